@@ -1,0 +1,50 @@
+#pragma once
+
+// The script language's int arithmetic, shared by the machine, the reducer and constant expressions: it wraps around
+// and is defined for all operands but a zero divisor.
+
+#include <cstdint>
+
+constexpr int32_t script_add(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+constexpr int32_t script_subtract(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+constexpr int32_t script_multiply(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+/// `b` must not be 0.
+constexpr int32_t script_divide(int32_t a, int32_t b)
+{
+    return b == -1 ? script_subtract(0, a) : a / b;
+}
+
+/// `b` must not be 0.
+constexpr int32_t script_remainder(int32_t a, int32_t b)
+{
+    return b == -1 ? 0 : a % b;
+}
+
+constexpr int32_t script_shift_left(int32_t a, int32_t count)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << (count & 31));
+}
+
+constexpr int32_t script_shift_right(int32_t a, int32_t count)
+{
+    return a >> (count & 31);
+}
+
+/// Truncates and keeps the low 32 bits; NaN and values beyond 64 bits give 0.
+constexpr int32_t script_to_int(double value)
+{
+    constexpr double limit = 0x1p63;
+    return value >= -limit && value < limit ? static_cast<int32_t>(static_cast<int64_t>(value)) : 0;
+}

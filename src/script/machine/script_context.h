@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+/// What a host hands to a run, and through it to every native. Hosts derive from it.
+class ScriptContext {
+public:
+    virtual ~ScriptContext() = default;
+
+    /// Takes what the script prints. The base writes it to standard output.
+    virtual void output(std::string_view text);
+};
