@@ -1,0 +1,67 @@
+#include "platform/event.h"
+#include "platform/output_file.h"
+#include "support/environment.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using platform::OutputFile;
+
+TEST(Event, WaitingReportsTheFirstReadyHandleAndOnlyResetTakesTheSignal)
+{
+    ZelEvent first, second;
+    const std::array handles{platform::no_handle, first.handle(), second.handle()};
+    EXPECT_EQ(platform::wait_for_any(handles, 0), platform::wait_timed_out);
+
+    const std::jthread setter([&] { second.set(); });
+    EXPECT_EQ(platform::wait_for_any(handles, platform::wait_forever), 2);
+    first.set();
+    first.set();
+    EXPECT_EQ(platform::wait_for_any(handles, 0), 1);
+    EXPECT_EQ(first.wait(), 0);
+    EXPECT_EQ(first.wait(1), -1);
+}
+
+TEST(OutputFile, AppendsPatchesAndNeverOverwritesInCreateMode)
+{
+    const test_support::TempDir dir;
+    const QString path = dir.write("log", "head:");
+    const std::string large(200'000, 'x');
+
+    OutputFile file;
+    EXPECT_FALSE(file.open(path, OutputFile::Mode::create_new));
+    ASSERT_TRUE(file.open(path, OutputFile::Mode::append));
+    file.write("a");
+    file.write(large);
+    file.write_at(0, "HE");
+    file.write("cut");
+    file.truncate(file.size() - 2);
+    file.write("z");
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(dir.read("log").toStdString(), "HEad:a" + large + "cz");
+}
+
+TEST(OutputFile, ReportsAFullDiskAtTheLatestOnClosing)
+{
+    OutputFile file;
+    ASSERT_TRUE(file.open("/dev/full"));
+    file.write("buffered");
+    EXPECT_FALSE(file.close());
+    EXPECT_EQ(file.error_text(), "No space left on device");
+}
+
+TEST(AtomicWrite, KeepsTheOldFileWhenWritingFails)
+{
+    const test_support::TempDir dir;
+    const QString path = dir.write("file", "old");
+    bool written = true;
+    {
+        const test_support::FileSizeLimit limit(4);
+        written = platform::write_file_atomically(path, "longer than the limit");
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(dir.read("file"), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
+}

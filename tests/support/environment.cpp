@@ -1,0 +1,80 @@
+#include "support/environment.h"
+
+#include "support/programs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QLockFile>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace test_support {
+
+Environment::Environment(int& argc, char** argv)
+{
+    qputenv("HOME", home_.path().toUtf8());
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home_.filePath(QString(variable).toLower());
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(variable, path.toUtf8());
+    }
+    qputenv("LC_ALL", "C.UTF-8");
+    if (!qEnvironmentVariableIsSet("ZEL_SCREENSHOT_DIR") || !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    application_ = std::make_unique<QApplication>(argc, argv);
+}
+
+Environment::~Environment() = default;
+
+QString beside_programs(const QString& relative_path)
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + '/' + relative_path);
+}
+
+CommaLocale::CommaLocale()
+{
+    // Compiling a locale takes a second, so it is kept in the build folder.
+    const QString folder = beside_programs("../locales");
+    QDir().mkpath(folder);
+    QLockFile lock(folder + "/lock");
+    lock.lock();
+    if (!QFile::exists(folder + "/de_DE.UTF-8/LC_NUMERIC"))
+        run_program("localedef", {"-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
+
+    qputenv("LOCPATH", folder.toUtf8());
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    EXPECT_TRUE(std::setlocale(LC_ALL, "")) << "the German locale could not be made; install the package locales";
+    QLocale::setDefault(QLocale(QLocale::German));
+}
+
+CommaLocale::~CommaLocale()
+{
+    qunsetenv("LOCPATH");
+    qputenv("LC_ALL", "C.UTF-8");
+    std::setlocale(LC_ALL, "");
+    QLocale::setDefault(QLocale::c());
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    former_limit_ = std::exchange(limit.rlim_cur, bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = former_limit_;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+} // namespace test_support

@@ -1,0 +1,30 @@
+#include "support/gui.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace test_support {
+
+bool wait_until(const std::function<bool()>& condition, int time_limit_ms)
+{
+    const QDeadlineTimer deadline(time_limit_ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+void screenshot(QWidget& widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ZEL_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    widget.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder);
+    widget.grab().save(folder + '/' + name + ".png");
+}
+
+} // namespace test_support
