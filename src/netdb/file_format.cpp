@@ -1,0 +1,44 @@
+#include "netdb/file_format.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+std::deque<CANdbFileFormat>& registry()
+{
+    static std::deque<CANdbFileFormat> formats;
+    return formats;
+}
+
+} // namespace
+
+std::unique_ptr<CANdbFileIo> CANdbFileFormat::create_io(const std::string& file_name) const
+{
+    std::unique_ptr<CANdbFileIo> io = factory ? factory() : nullptr;
+    if (io)
+        io->set_file_name(file_name);
+    return io;
+}
+
+void CANdbFileFormat::add(CANdbFileFormat format)
+{
+    if (std::ranges::find(registry(), format.name, &CANdbFileFormat::name) == registry().end())
+        registry().push_back(std::move(format));
+}
+
+const std::deque<CANdbFileFormat>& CANdbFileFormat::all()
+{
+    return registry();
+}
+
+const CANdbFileFormat* CANdbFileFormat::find_by_extension(std::string_view extension)
+{
+    const QString wanted = QString::fromUtf8(extension.data(), int(extension.size()));
+    for (const CANdbFileFormat& format : registry()) {
+        if (wanted.compare(QString::fromStdString(format.extension), Qt::CaseInsensitive) == 0)
+            return &format;
+    }
+    return nullptr;
+}

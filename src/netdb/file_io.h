@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+class CANdbCluster;
+class CANdbLogSink;
+
+/// Base of the readers and writers of network descriptions. File names and texts are UTF-8.
+class CANdbFileIo {
+public:
+    /// Results of `load` and `save`.
+    static constexpr int success = 0;
+    static constexpr int failure = -1;    ///< no file name, or the format cannot do this
+    static constexpr int file_error = -2; ///< the file cannot be opened, read or written
+    static constexpr int syntax_error = -3;
+
+    explicit CANdbFileIo(std::string file_name = {}) : file_name_(std::move(file_name)) {}
+    virtual ~CANdbFileIo() = default;
+
+    const std::string& file_name() const { return file_name_; }
+    void set_file_name(std::string file_name) { file_name_ = std::move(file_name); }
+    /// Without a sink, remarks go to the logging category "zel.netdb".
+    void set_log_sink(CANdbLogSink* sink) { sink_ = sink; }
+
+    /// Names the cluster after the file: its name without directory, up to the first dot.
+    void set_cluster_name(CANdbCluster& cluster) const;
+
+    virtual int load(CANdbCluster& cluster) = 0;
+    virtual int save(const CANdbCluster& cluster) = 0;
+    /// True once a `load` has filled a cluster.
+    bool is_loaded() const { return loaded_; }
+
+    void log(int line, const std::string& text) const;
+    void error(int line, const std::string& text) const;
+    void warning(int line, const std::string& text) const;
+
+protected:
+    void set_loaded() { loaded_ = true; }
+
+private:
+    std::string file_name_;
+    CANdbLogSink* sink_ = nullptr;
+    bool loaded_ = false;
+};
