@@ -1,0 +1,7 @@
+#include "interfaces/startup_options.h"
+
+ZelStartupOptions& startup_options()
+{
+    static ZelStartupOptions options;
+    return options;
+}
