@@ -28,6 +28,8 @@ public:
 
     /// The `size` bytes at `address`, or none if they do not all lie in the segment. Valid until the next reservation.
     std::span<uint8_t> data_bytes(uint32_t address, size_t size);
+    /// Those of them that do.
+    std::span<uint8_t> data_bytes_up_to(uint32_t address, size_t size);
     /// The text at `address`, up to its terminator or `max_length` characters.
     std::string_view data_read_text(uint32_t address, size_t max_length);
 

@@ -62,7 +62,6 @@ public:
 
 private:
     friend class Interpreter;
-    friend class ScriptCall;
 
     struct Function {
         ScriptNative native;
@@ -72,6 +71,7 @@ private:
     };
 
     Function& function_entry(int id);
+    ScriptHostAttribute* find_attribute(uint32_t handle) const;
 
     std::vector<Function> functions_;
     std::vector<std::unique_ptr<ScriptHostAttribute>> attributes_;

@@ -42,6 +42,12 @@ constexpr int32_t script_shift_right(int32_t a, int32_t count)
     return a >> (count & 31);
 }
 
+/// 0 also for NaN.
+constexpr int32_t script_sign(double value)
+{
+    return (value > 0.0) - (value < 0.0);
+}
+
 /// Truncates and keeps the low 32 bits; NaN and values beyond 64 bits give 0.
 constexpr int32_t script_to_int(double value)
 {
