@@ -48,7 +48,8 @@ public:
 
 private:
     template <Opcode opcode>
-    struct Op {};
+    struct Op {
+    };
 
     using Int = int32_t;
 
@@ -77,13 +78,34 @@ private:
 
     // --- Ints
 
-    bool step(Op<OP_I_ADD>) { return binary<Int>([](Int a, Int b) { return script_add(a, b); }); }
-    bool step(Op<OP_I_SUB>) { return binary<Int>([](Int a, Int b) { return script_subtract(a, b); }); }
-    bool step(Op<OP_I_MUL>) { return binary<Int>([](Int a, Int b) { return script_multiply(a, b); }); }
-    bool step(Op<OP_I_DIV>) { return divide([](Int a, Int b) { return script_divide(a, b); }); }
-    bool step(Op<OP_I_MOD>) { return divide([](Int a, Int b) { return script_remainder(a, b); }); }
-    bool step(Op<OP_I_SHL>) { return binary<Int>([](Int a, Int b) { return script_shift_left(a, b); }); }
-    bool step(Op<OP_I_SHR>) { return binary<Int>([](Int a, Int b) { return script_shift_right(a, b); }); }
+    bool step(Op<OP_I_ADD>)
+    {
+        return binary<Int>([](Int a, Int b) { return script_add(a, b); });
+    }
+    bool step(Op<OP_I_SUB>)
+    {
+        return binary<Int>([](Int a, Int b) { return script_subtract(a, b); });
+    }
+    bool step(Op<OP_I_MUL>)
+    {
+        return binary<Int>([](Int a, Int b) { return script_multiply(a, b); });
+    }
+    bool step(Op<OP_I_DIV>)
+    {
+        return divide([](Int a, Int b) { return script_divide(a, b); });
+    }
+    bool step(Op<OP_I_MOD>)
+    {
+        return divide([](Int a, Int b) { return script_remainder(a, b); });
+    }
+    bool step(Op<OP_I_SHL>)
+    {
+        return binary<Int>([](Int a, Int b) { return script_shift_left(a, b); });
+    }
+    bool step(Op<OP_I_SHR>)
+    {
+        return binary<Int>([](Int a, Int b) { return script_shift_right(a, b); });
+    }
     bool step(Op<OP_I_BIT_AND>) { return binary<Int>(std::bit_and()); }
     bool step(Op<OP_I_BIT_OR>) { return binary<Int>(std::bit_or()); }
     bool step(Op<OP_I_XOR>) { return binary<Int>(std::bit_xor()); }
@@ -105,8 +127,14 @@ private:
     bool step(Op<OP_D_SUB>) { return binary<double>(std::minus()); }
     bool step(Op<OP_D_MUL>) { return binary<double>(std::multiplies()); }
     bool step(Op<OP_D_DIV>) { return binary<double>(std::divides()); }
-    bool step(Op<OP_D_MOD>) { return binary<double>([](double a, double b) { return std::fmod(a, b); }); }
-    bool step(Op<OP_D_POW>) { return binary<double>([](double a, double b) { return std::pow(a, b); }); }
+    bool step(Op<OP_D_MOD>)
+    {
+        return binary<double>([](double a, double b) { return std::fmod(a, b); });
+    }
+    bool step(Op<OP_D_POW>)
+    {
+        return binary<double>([](double a, double b) { return std::pow(a, b); });
+    }
     bool step(Op<OP_D_AND>) { return binary<double>(std::logical_and()); }
     bool step(Op<OP_D_OR>) { return binary<double>(std::logical_or()); }
     bool step(Op<OP_D_EQ>) { return binary<double>(std::equal_to()); }

@@ -50,6 +50,7 @@ public:
 
     constexpr InstructionSequenceTable()
     {
+        entries.fill(OP_NOP);
         for (size_t opcode = 0; opcode < stack_effects.size(); ++opcode) {
             if (stack_effects[opcode])
                 add(static_cast<Opcode>(opcode));

@@ -25,7 +25,7 @@ private:
         uint32_t local_base = 0;
         uint32_t local_size = 0;
         const Instruction* return_to = nullptr; ///< null in the frame of a hook
-        size_t stack_depth = 0; ///< the arguments end here
+        size_t stack_depth = 0;                 ///< the arguments end here
     };
 
     /// The innermost run, as the dispatch loop left it when it last called out.

@@ -18,8 +18,8 @@ constexpr auto stack_effects = [] {
             effects[opcode] = std::optional(effect);
     };
     // OP_DROP_N checks its own count.
-    set({0, 0}, {OP_NOP, OP_RETURN, OP_END, OP_SET_LOCAL_SIZE, OP_JUMP, OP_DROP_N, op_invalid_position,
-                 op_end_of_code});
+    set({0, 0},
+        {OP_NOP, OP_RETURN, OP_END, OP_SET_LOCAL_SIZE, OP_JUMP, OP_DROP_N, op_invalid_position, op_end_of_code});
     set({0, 1}, {OP_PUSH_INT, OP_PUSH_DOUBLE, op_push_address, op_load_variable, op_load_host_variable, op_initialize});
     set({1, 0}, {OP_DROP, OP_CALL, OP_CALL_SIZED, OP_JUMP_POPPED, OP_JUMP_IF_ZERO, OP_JUMP_IF_NOT_ZERO, OP_SWITCH,
                  OP_HOST_ACTION});
@@ -36,9 +36,9 @@ constexpr auto stack_effects = [] {
     set({1, 1}, {OP_LOAD_DOUBLE_HOST, OP_PRE_INC_DOUBLE_HOST, OP_PRE_DEC_DOUBLE_HOST, OP_POST_INC_DOUBLE_HOST,
                  OP_POST_DEC_DOUBLE_HOST});
     set({1, 2}, {OP_DUP});
-    set({2, 0}, {OP_STORE_INT, OP_STORE_BYTE, OP_STORE_DOUBLE, OP_STORE_REFERENCE, OP_STORE_INT_HOST,
-                 OP_STORE_DOUBLE_HOST, OP_COPY_BLOCK, OP_SET_RESULT, OP_JUMP_POPPED_IF_ZERO,
-                 OP_JUMP_POPPED_IF_NOT_ZERO});
+    set({2, 0},
+        {OP_STORE_INT, OP_STORE_BYTE, OP_STORE_DOUBLE, OP_STORE_REFERENCE, OP_STORE_INT_HOST, OP_STORE_DOUBLE_HOST,
+         OP_COPY_BLOCK, OP_SET_RESULT, OP_JUMP_POPPED_IF_ZERO, OP_JUMP_POPPED_IF_NOT_ZERO});
     set({2, 1}, {OP_I_ADD, OP_I_SUB, OP_I_MUL, OP_I_DIV, OP_I_MOD, OP_I_BIT_AND, OP_I_BIT_OR, OP_I_AND, OP_I_OR,
                  OP_I_XOR, OP_I_SHL, OP_I_SHR});
     set({2, 1}, {OP_I_EQ, OP_I_GT, OP_I_GE, OP_I_LT, OP_I_LE, OP_I_NE, OP_SIZE_CHK_I_ADD, OP_ARRAY_OFFSET});
