@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTableWidget>
+
+class QPropertyList;
+
+/// Shows a property list as Name, Value and Unit and edits the values in place.
+///
+/// The table keeps only texts, not the list: get_properties() matches its rows to properties by name.
+class QPropertyTable : public QTableWidget {
+    Q_OBJECT
+
+public:
+    enum Column { name_column, value_column, unit_column, column_count };
+
+    explicit QPropertyTable(QWidget* parent = nullptr, const QString& name = {});
+
+    /// Replaces the rows; a null list leaves the table empty.
+    void set_properties(const QPropertyList* properties);
+    /// Copies the edited values back, the one still being typed too. `*changed` tells whether any differed.
+    void get_properties(QPropertyList* properties, bool* changed);
+
+public slots:
+    /// Removes every row and keeps the header.
+    void clear();
+    /// Closes the open editor and accepts its content.
+    virtual void end_edit();
+
+signals:
+    void delete_key_pressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
