@@ -1,0 +1,64 @@
+#include "widgets/view_helpers.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+template <class Matches>
+int select_first(QComboBox* combo, Matches matches)
+{
+    for (int index = 0; index < combo->count(); ++index) {
+        if (matches(combo->itemText(index))) {
+            combo->setCurrentIndex(index);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void fit_table_columns(QTableView* table)
+{
+    constexpr int narrowest = 20;
+    if (table->model()->rowCount() == 0)
+        return;
+    table->resizeColumnsToContents();
+
+    const QHeaderView* header = table->horizontalHeader();
+    const int total = std::max(header->length(), 1);
+    int rest = header->width();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const auto share = int(int64_t(table->columnWidth(column)) * header->width() / total);
+        const int width = column == header->count() - 1 ? rest : std::min(std::max(share, narrowest), rest);
+        table->setColumnWidth(column, width);
+        rest -= width;
+    }
+}
+
+int combo_select_number(QComboBox* combo, int number)
+{
+    return select_first(combo, [&](const QString& item) {
+        bool is_number = false;
+        return item.toInt(&is_number) == number && is_number;
+    });
+}
+
+int combo_select_text(QComboBox* combo, const QString& text)
+{
+    return select_first(combo, [&](const QString& item) { return item == text; });
+}
+
+int combo_select_prefix(QComboBox* combo, const QString& prefix)
+{
+    return select_first(combo, [&](const QString& item) { return item.startsWith(prefix); });
+}
+
+int combo_select_suffix(QComboBox* combo, const QString& suffix)
+{
+    return select_first(combo, [&](const QString& item) { return item.endsWith(suffix); });
+}

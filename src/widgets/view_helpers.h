@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QTableView;
+
+/// Sizes the columns by their contents and stretches or shrinks them to fill the table. An empty table is left alone.
+void fit_table_columns(QTableView* table);
+
+// These select the first item that matches and answer 0, or change nothing and answer -1.
+int combo_select_number(QComboBox* combo, int number);
+int combo_select_text(QComboBox* combo, const QString& text);
+int combo_select_prefix(QComboBox* combo, const QString& prefix);
+int combo_select_suffix(QComboBox* combo, const QString& suffix);
