@@ -61,7 +61,8 @@ QStringList UserPrompts::pick_files(QWidget* parent, const FilePrompt& prompt)
     case FilePrompt::Mode::open_files:
         return QFileDialog::getOpenFileNames(parent, title, start, filter, prompt.selected_filter);
     case FilePrompt::Mode::save_file: {
-        const auto options = QFileDialog::Options().setFlag(QFileDialog::DontConfirmOverwrite, !prompt.confirm_overwrite);
+        const auto options =
+            QFileDialog::Options().setFlag(QFileDialog::DontConfirmOverwrite, !prompt.confirm_overwrite);
         return list_of(QFileDialog::getSaveFileName(parent, title, start, filter, prompt.selected_filter, options));
     }
     case FilePrompt::Mode::directory: break;
