@@ -10,8 +10,9 @@ namespace {
 
 constexpr int frame_width = 2;
 constexpr int thickness = 10;
-/// What frame, bar and ticks take across the scale, less the tick length.
 constexpr int framed_thickness = thickness + 2 * frame_width;
+/// A tick that touches its label would read as a minus sign.
+constexpr int label_gap = 3;
 
 /// Adds a half and cuts toward zero, so negative distances come out one pixel shorter.
 int to_pixels(double distance)
@@ -86,10 +87,11 @@ void QtBar::layoutScale()
 
     const QFontMetrics metrics = fontMetrics();
     const int beyond_ticks = framed_thickness + tick_length;
+    const int gap = std::min(label_gap, width() - beyond_ticks - largestLabel().width());
     for (ScaleLabel& label : labels_) {
         const int along = coordinateOf(label.value);
         if (isVertical())
-            label.rect.moveTo(beyond_ticks, along + metrics.height() / 2 - metrics.descent());
+            label.rect.moveTo(beyond_ticks + gap, along + metrics.height() / 2 - metrics.descent());
         else
             label.rect.moveTo(along - label.rect.width() / 2, beyond_ticks + metrics.height());
     }

@@ -58,20 +58,22 @@ void QtCompass::drawBackground(QPainter& painter)
     if (has_face)
         dial_.draw_face(painter, palette().color(QPalette::Base).darker(120));
     drawPixmap(painter);
-
-    const QFontMetrics metrics = fontMetrics();
-    const QPoint to_baseline(metrics.horizontalAdvance(text()) / 2, metrics.height() / 2 + metrics.ascent());
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(dial_.centre + to_baseline, text());
-
-    if (!has_face)
-        return;
     if (dial_.scale_radius >= min_scale_radius) {
         if (paintScale())
             drawRose(painter);
         drawLabels(painter);
     }
-    dial_.draw_ring(painter, palette());
+    drawText(painter);
+    if (has_face)
+        dial_.draw_ring(painter, palette());
+}
+
+void QtCompass::drawText(QPainter& painter) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const QPoint to_baseline(metrics.horizontalAdvance(text()) / 2, metrics.height() / 2 + metrics.ascent());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(dial_.centre + to_baseline, text());
 }
 
 void QtCompass::drawRose(QPainter& painter) const

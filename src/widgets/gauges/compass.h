@@ -17,6 +17,7 @@ protected:
     void drawIndicator(QPainter& painter) override;
 
 private:
+    void drawText(QPainter& painter) const;
     void drawRose(QPainter& painter) const;
 
     Dial dial_;

@@ -170,7 +170,6 @@ void QtLCDNumber::paintEvent(QPaintEvent* event)
 {
     QFrame::paintEvent(event);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     drawCells(painter, show_signal_name_ ? drawLabel(painter) : height());
 }
 

@@ -48,6 +48,9 @@ std::string_view segments_of(QChar character)
     return {};
 }
 
+/// Antialiasing would only blur shorter segments.
+constexpr int min_smooth_length = 15;
+
 constexpr auto light = QPalette::Light;
 constexpr auto dark = QPalette::Dark;
 
@@ -113,8 +116,10 @@ Outline outline_of(Segment segment, int length, bool small_point)
 
 void LcdPainter::draw(QPoint origin, QChar character) const
 {
-    // Through the middle of the pixels, so that straight edges stay sharp under antialiasing.
-    const QPointF offset = origin + QPointF(0.5, 0.5);
+    // Antialiased outlines run through the middle of the pixels, so that their straight edges stay sharp.
+    const bool smooth = segment_length >= min_smooth_length || painter.device()->devicePixelRatioF() > 1;
+    const QPointF offset = smooth ? origin + QPointF(0.5, 0.5) : origin;
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     for (const char number : segments_of(character)) {
         const Outline outline = outline_of(static_cast<Segment>(number - '0'), segment_length, small_point);
         QPolygonF corners;
@@ -125,8 +130,6 @@ void LcdPainter::draw(QPoint origin, QChar character) const
             painter.setPen(palette.color(QPalette::WindowText));
             painter.setBrush(palette.color(QPalette::WindowText));
             painter.drawPolygon(corners);
-            // Segments of the smallest cells have no area, and the polygon of a dot collapses to a point.
-            painter.drawPoints(corners);
         }
         for (int i = 0; shadow && i < corners.size(); ++i) {
             painter.setPen(palette.color(outline[i].shade));

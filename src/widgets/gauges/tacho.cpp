@@ -159,16 +159,18 @@ void QtTacho::drawTicks(QPainter& painter) const
     if (!std::isfinite(arc_end))
         return;
 
-    // With the labels inside, the arc lies under the ring and must not show beyond it.
-    const double radius = std::min<double>(dial_.scale_radius, dial_.ring_radius() - 0.5);
-    const int qt_start = qRound(std::fmod(180 - arc_end, 360.0) * 16);
-    const int qt_span = qRound(std::clamp(arc_size_, -360.0, 360.0) * 16);
     const QColor color = palette().color(QPalette::WindowText);
-    painter.setPen(QPen(color, scale_pen_width, Qt::SolidLine, Qt::SquareCap));
-    painter.drawArc(dial_.square(radius), qt_start, qt_span);
+    // With the labels inside, the ring takes the place of the arc.
+    if (!labels_inside_) {
+        const int qt_start = qRound(std::fmod(180 - arc_end, 360.0) * 16);
+        const int qt_span = qRound(std::clamp(arc_size_, -360.0, 360.0) * 16);
+        painter.setPen(QPen(color, scale_pen_width, Qt::SolidLine, Qt::SquareCap));
+        painter.drawArc(dial_.square(dial_.scale_radius), qt_start, qt_span);
+    }
 
     painter.setPen(QPen(color, scale_pen_width, Qt::SolidLine, Qt::FlatCap));
-    const double tip_radius = radius + (labels_inside_ ? -tick_length : tick_length);
+    const double radius = labels_inside_ ? dial_.ring_radius() : dial_.scale_radius;
+    const double tip_radius = dial_.scale_radius + (labels_inside_ ? -tick_length : tick_length);
     for (int i = 0; scaleDist() > 0 && i < max_ticks; ++i) {
         const double angle = angleOf(scaleMin() + i * scaleDist());
         if (rangeMin() < rangeMax() && angle >= arc_start_ - angle_noise && angle <= arc_end + angle_noise)
