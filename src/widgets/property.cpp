@@ -1,5 +1,7 @@
 #include "widgets/property.h"
 
+#include "config/config_group.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -75,4 +77,32 @@ const QProperty* QPropertyList::find(const QString& name) const
 {
     const auto found = std::ranges::find(properties_, name, &QProperty::name);
     return found == properties_.end() ? nullptr : &*found;
+}
+
+void QPropertyList::write_configuration(PnxConfigGroup& group) const
+{
+    for (const QProperty& property : properties_) {
+        const PnxKey key = property.name();
+        switch (property.kind()) {
+        case QProperty::Kind::none: break;
+        case QProperty::Kind::integer: group.write_int(key, property.int_value()); break;
+        case QProperty::Kind::boolean: group.write_bool(key, property.bool_value()); break;
+        case QProperty::Kind::real: group.write_exact_double(key, property.double_value()); break;
+        case QProperty::Kind::string: group.write_string_utf8(key, property.string_value()); break;
+        }
+    }
+}
+
+void QPropertyList::read_configuration(const PnxConfigGroup& group)
+{
+    for (QProperty& property : properties_) {
+        const PnxKey key = property.name();
+        switch (property.kind()) {
+        case QProperty::Kind::none: break;
+        case QProperty::Kind::integer: property.set_int(group.read_int(key, property.int_value())); break;
+        case QProperty::Kind::boolean: property.set_bool(group.read_bool(key, property.bool_value())); break;
+        case QProperty::Kind::real: property.set_double(group.read_double(key, property.double_value())); break;
+        case QProperty::Kind::string: property.set_string(group.read_string_utf8(key, property.string_value())); break;
+        }
+    }
 }

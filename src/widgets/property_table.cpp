@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(log_properties, "zel.widgets.properties", QtWarningMsg)
 
 using Kind = QProperty::Kind;
 
+constexpr int row_padding = 6;
 constexpr int kind_role = Qt::UserRole;
 /// The texts a value is chosen from; empty for a value that is typed.
 constexpr int choices_role = Qt::UserRole + 1;
@@ -185,6 +186,7 @@ QPropertyTable::QPropertyTable(QWidget* parent, const QString& name) : QTableWid
     setHorizontalHeaderLabels({tr("Name"), tr("Value"), tr("Unit")});
     horizontalHeader()->setSectionResizeMode(value_column, QHeaderView::Stretch);
     verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + row_padding);
 }
 
 void QPropertyTable::set_properties(const QPropertyList* properties)
@@ -201,6 +203,8 @@ void QPropertyTable::set_properties(const QPropertyList* properties)
         setItem(row, unit_column, make_label_item(property.unit()));
         ++row;
     }
+    resizeColumnToContents(name_column);
+    resizeColumnToContents(unit_column);
 }
 
 void QPropertyTable::get_properties(QPropertyList* properties, bool* changed)

@@ -1,6 +1,8 @@
 #include "widgets/property.h"
 #include "widgets/property_table.h"
 
+#include "config/config.h"
+#include "support/files.h"
 #include "support/gui.h"
 
 #include <QComboBox>
@@ -113,6 +115,32 @@ TEST_F(PropertyTable, RowsAreMatchedByName)
     EXPECT_TRUE(changed);
     EXPECT_EQ(other.find("title")->string_value(), "Größe");
     EXPECT_EQ(other.find("heading")->int_value(), 7);
+}
+
+TEST(PropertyList, ValuesSurviveTheConfigurationFile)
+{
+    test_support::TempDir dir;
+    PnxConfig written(dir.filePath("properties.zel"));
+    QPropertyList stored = sample_properties();
+    stored.append({"sample rate", 7});
+    stored.write_configuration(*written.add_group("plugin"));
+    ASSERT_EQ(written.write(), 0);
+
+    QPropertyList list;
+    list.append({"gain", 0.0});
+    list.append({"enabled", false});
+    list.append({"sample rate", 0});
+    list.append({"title", ""});
+    list.append({"not stored", 5});
+    PnxConfig read(written.filename());
+    ASSERT_EQ(read.read(), 0);
+    list.read_configuration(*read.get_group("plugin"));
+
+    EXPECT_EQ(list.find("gain")->double_value(), 1.2345678);
+    EXPECT_TRUE(list.find("enabled")->bool_value());
+    EXPECT_EQ(list.find("sample rate")->int_value(), 7);
+    EXPECT_EQ(list.find("title")->string_value(), "Größe");
+    EXPECT_EQ(list.find("not stored")->int_value(), 5);
 }
 
 TEST_F(PropertyTable, ReportsTheDeleteKey)
