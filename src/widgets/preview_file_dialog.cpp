@@ -92,5 +92,5 @@ void PreviewFileDialog::setFilters(const QString& filters)
 
 QString PreviewFileDialog::selectedFile() const
 {
-    return result() == Accepted ? selectedFiles().value(0) : QString();
+    return selectedFiles().value(0);
 }

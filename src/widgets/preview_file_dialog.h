@@ -28,6 +28,6 @@ public:
     void setCaption(const QString& caption);
     /// Takes the filters separated by ";;".
     void setFilters(const QString& filters);
-    /// The chosen path; empty unless the dialog was accepted.
+    /// The chosen path, or an empty text.
     QString selectedFile() const;
 };

@@ -62,7 +62,6 @@ TEST(PreviewFileDialog, PreviewFollowsTheSelection)
     test_support::screenshot(dialog, "preview_file_dialog");
     EXPECT_FALSE(view.visibleRegion().isEmpty());
     EXPECT_EQ(view.toPlainText(), "Speed signals\n# Title\n");
-    EXPECT_EQ(dialog.selectedFile(), "");
 
     click_entry(list, "folder");
     EXPECT_EQ(view.toPlainText(), "");

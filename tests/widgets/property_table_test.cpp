@@ -74,7 +74,9 @@ TEST_F(PropertyTable, UntouchedValuesAreNoChange)
 
 TEST_F(PropertyTable, TextStillBeingTypedCounts)
 {
-    QTest::keyClicks(&open_editor<QLineEdit>(attempts), "x-1");
+    table.setCurrentCell(attempts, QPropertyTable::value_column);
+    QTest::keyClicks(&table, "-");
+    QTest::keyClicks(&test_support::child<QLineEdit>(table), "x1");
     EXPECT_TRUE(read_back());
     EXPECT_EQ(list.find("attempts")->int_value(), -131);
 
@@ -123,7 +125,7 @@ TEST(PropertyList, ValuesSurviveTheConfigurationFile)
     PnxConfig written(dir.filePath("properties.zel"));
     QPropertyList stored = sample_properties();
     stored.append({"sample rate", 7});
-    stored.write_configuration(*written.add_group("plugin"));
+    stored.write_configuration(*written.add_group("plugin")->add_group("properties"));
     ASSERT_EQ(written.write(), 0);
 
     QPropertyList list;
@@ -134,7 +136,7 @@ TEST(PropertyList, ValuesSurviveTheConfigurationFile)
     list.append({"not stored", 5});
     PnxConfig read(written.filename());
     ASSERT_EQ(read.read(), 0);
-    list.read_configuration(*read.get_group("plugin"));
+    list.read_configuration(*read.get_group("plugin")->get_group("properties"));
 
     EXPECT_EQ(list.find("gain")->double_value(), 1.2345678);
     EXPECT_TRUE(list.find("enabled")->bool_value());
