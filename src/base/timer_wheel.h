@@ -80,6 +80,7 @@ public:
     void set_time(uint32_t time);
     /// Needs no lock.
     uint32_t current_time() const { return current_time_.load(std::memory_order_relaxed); }
+    uint32_t tick() const { return tick_; }
 
     /// Keeps the driver out, for `std::scoped_lock`. The lock is recursive.
     void lock() { mutex_.lock(); }

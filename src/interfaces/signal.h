@@ -44,7 +44,7 @@ public:
 
     ZelSignal() = default;
     explicit ZelSignal(const QString& name) { set_name(name); }
-    virtual ~ZelSignal() = default;
+    virtual ~ZelSignal();
 
     const QString& name() const { return name_; }
     void set_name(const QString& name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/frame_subscriber.h"
+#include "interfaces/runtime_host.h"
 #include "interfaces/signal_if_type.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,11 @@ enum ZelCommunicationStatus : int {
     communication_access_denied = -5,
     communication_invalid_address = -6,
 };
+
+constexpr bool is_communication_failure(int status)
+{
+    return status < communication_ok || status > communication_no_value_yet;
+}
 
 /// One configured connection to a bus, a device or a target, with its signals, its script and its real-time thread.
 ///
@@ -104,8 +110,11 @@ public:
     const QString& script_file() const;
     void set_script_file(const QString& path);
     virtual bool has_source_files() const;
-    /// Reloads what changed on disk, after asking. Positive when the user cancels, negative when a reload fails.
+    static constexpr int check_cancelled = 1;
+    /// Reloads what changed on disk, after asking. `check_cancelled` when the user cancels, negative on a failure.
     virtual int check_files_changed();
+    /// Asks the user through the host; under remote control the answer is yes.
+    ZelReloadAnswer ask_reload(const QString& question, const QString& yes_text) const;
     virtual int reload_files();
     virtual int reload_script();
     /// Keeps relative paths pointing at the same files when the configuration moves.
@@ -124,12 +133,16 @@ public:
 
     ZelSignalList& signal_list() const { return *signal_list_; }
     void set_signal_list(std::unique_ptr<ZelSignalList> list);
-    /// A signal that the caller gives an owner and adds to the list. Takes `predefined` and `from_script` of `flags`.
+    /// A signal that the caller gives an owner and adds to the list. Of `flags` it takes `predefined`, `from_script`
+    /// and `from_database`; the last makes it a `ZelDbSignal`.
     virtual std::unique_ptr<ZelSignal> create_signal(const QString& name, uint32_t flags);
     /// Subscribes a consumer until the measurement stops; -1 when its signal is missing or undefined.
     int register_signal_consumer(ZelSignalConsumer* consumer);
     /// The same for a consumer whose window may be closed earlier: the interface keeps it alive until the stop.
     int register_signal_consumer(std::shared_ptr<ZelSignalConsumer> consumer);
+    /// Ends a reload of the signals with the flag `origin`: deletes those that are neither defined, in use nor
+    /// placeholders, and announces the new, the changed and the orphaned ones.
+    void announce_reloaded_signals(uint32_t origin);
     const ZelSignalRegistrations& registrations() const { return *registrations_; }
     /// Queues a value for the real-time thread; -1 unless the signal is a registered output. Any thread.
     int write_signal(const ZelSignal* signal, const ZelSignalValue& value);
@@ -155,11 +168,11 @@ public:
     virtual bool has_own_thread() const { return true; }
     /// True for an interface that talks through another one; it is neither pinned nor given the timebase tick.
     virtual bool is_dependent() const { return false; }
-    /// Drops the triggers and jobs that were queued between measurements.
-    void discard_queued_work();
     virtual void set_timer_wheel(ZelTimerWheel* wheel, bool primary);
     /// Runs the script's "variables" and "init" hooks.
     virtual int run_init_hooks();
+    /// Drops the triggers and jobs queued so far. What is queued later waits for the thread.
+    void discard_queued_work();
     /// Opens the connection. Overrides call the base first.
     virtual int start_measurement();
     /// The second start step, when every interface has opened its connection.
@@ -168,6 +181,10 @@ public:
     /// Ends the thread. Overrides call the base first and release nothing when it answers -1: the thread still runs
     /// then, and `stop` is called again later. It is also called for an interface that was never started.
     virtual int stop();
+    /// The first half of `stop`: ends the thread and releases nothing. False when it does not end in time.
+    bool stop_thread();
+    /// How long each of the five attempts to end the thread waits; one second at first.
+    void set_stop_wait(std::chrono::milliseconds wait);
     /// Ends all registrations and their polling, once every interface has stopped.
     void release_output_timers();
 
@@ -184,7 +201,8 @@ public:
     /// Readable for as long as `is_stopping`, for a blocking wait to include.
     int stop_descriptor() const;
     /// Makes the thread call `rt_receive` whenever the descriptor is readable. The caller keeps owning it.
-    void add_notification_handle(int descriptor);
+    /// False when the thread has 33 of them already.
+    bool add_notification_handle(int descriptor);
     /// When this returns the thread no longer waits on the descriptor. `stop` removes all of them.
     void remove_notification_handle(int descriptor);
     /// The longest time between two calls of `rt_receive`; one second at first.
@@ -239,10 +257,14 @@ protected:
 private:
     friend class ZelRtThread;
 
-    void announce_script_signals();
+    void log_warning_named(const QString& text) const;
+    void log_error_named(const QString& text) const;
+    int reload_changed_script();
+    void read_placeholder(const PnxConfigGroup& entry);
 
     ZelRuntimeHost* host_;
     ZelSignalIfNotification* notification_;
+    const ZelSignalIfRegistry* registry_ = &ZelSignalIfRegistry::global();
     QString type_name_;
     int instance_number_ = 1;
     QString display_name_;

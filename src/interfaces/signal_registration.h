@@ -26,6 +26,7 @@ public:
     explicit ZelSignalRegistration(ZelSignal& signal);
     ~ZelSignalRegistration();
 
+    /// Null once the signal has been deleted, which happens only between measurements.
     ZelSignal* signal() const { return signal_; }
 
     /// Ignores a consumer that it has already. The pointer keeps the consumer alive if it owns it.
@@ -34,6 +35,7 @@ public:
     void notify_consumers(const ZelSignalValue& value) const;
 
 private:
+    friend class ZelSignal;
     friend class ZelWriteQueue;
 
     struct Link {

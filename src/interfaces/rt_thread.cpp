@@ -1,0 +1,279 @@
+#include "interfaces/rt_thread.h"
+
+#include "base/time_base.h"
+#include "interfaces/log_format.h"
+#include "interfaces/signal_if.h"
+#include "interfaces/signal_registrations.h"
+#include "interfaces/startup_options.h"
+#include "interfaces/wheel_driver.h"
+#include "platform/periodic_timer.h"
+#include "platform/scheduling.h"
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int stop_attempts = 5;
+constexpr int shortest_timeout_ms = 1;
+
+/// Decides after which wake-ups the wheel is advanced: after ticks and time-outs, and after every tenth other one, so
+/// that a flood of work cannot hold the timers up.
+class TickRule {
+public:
+    bool is_tick_due(ZelWakeUp reason)
+    {
+        if (reason == ZelWakeUp::timebase || reason == ZelWakeUp::time_out)
+            return true;
+        busy_wake_ups_ = (busy_wake_ups_ + 1) % forced_tick_interval;
+        return busy_wake_ups_ == 0 || (reason == ZelWakeUp::notification && startup_options().use_timer_events);
+    }
+
+private:
+    static constexpr int forced_tick_interval = 10;
+
+    int busy_wake_ups_ = 0;
+};
+
+void set_rt_priority()
+{
+    if (const int error = platform::set_thread_realtime(true))
+        qCDebug(runtime_log, "Zel Error: SetThreadPriority() failed, prio=%d, stat=0x%08x",
+                platform::realtime_thread_priority, error);
+}
+
+} // namespace
+
+ZelRtThread::ZelRtThread(ZelSignalIf& owner) : owner_(owner) {}
+
+ZelRtThread::~ZelRtThread()
+{
+    join();
+}
+
+void ZelRtThread::start()
+{
+    if (running_)
+        return;
+    join();
+    withdraw_stop_request();
+    stopped_event_.reset();
+    reconnect_due_ = false;
+    fast_poll_count_ = 0;
+    running_ = true;
+    thread_ = std::thread([this] {
+        run();
+        running_ = false;
+        stopped_event_.set();
+    });
+}
+
+bool ZelRtThread::stop()
+{
+    request_stop();
+    for (int attempt = 0; running_ && attempt < stop_attempts; ++attempt) {
+        if (stopped_event_.wait(stop_wait_ms_) != 0)
+            qCDebug(runtime_log, "RT-Thread not stopped (%s)", qUtf8Printable(owner_.display_name()));
+    }
+    if (running_)
+        return false;
+    join();
+    return true;
+}
+
+void ZelRtThread::join()
+{
+    if (!thread_.joinable())
+        return;
+    request_stop();
+    thread_.join();
+    qCDebug(runtime_log, "ZelSignalIf::stop (%s) - stopped", qUtf8Printable(owner_.display_name()));
+}
+
+void ZelRtThread::request_stop()
+{
+    stopping_ = true;
+    wait_set_.stop_event.set();
+}
+
+void ZelRtThread::withdraw_stop_request()
+{
+    wait_set_.stop_event.reset();
+    stopping_ = false;
+}
+
+void ZelRtThread::request_reconnect()
+{
+    reconnect_due_ = true;
+    wait_set_.service_event.set();
+}
+
+void ZelRtThread::schedule_reconnect(ZelTimerWheel& wheel, uint32_t delay_ms)
+{
+    wheel.add_timer(reconnect_timer_, delay_ms);
+}
+
+void ZelRtThread::cancel_reconnect()
+{
+    if (ZelTimerWheel* wheel = owner_.timer_wheel())
+        wheel->cancel_timer(reconnect_timer_);
+    reconnect_due_ = false;
+}
+
+bool ZelRtThread::keeps_time() const
+{
+    return owner_.is_primary() && !owner_.is_dependent();
+}
+
+bool ZelRtThread::polls_without_sleeping() const
+{
+    return startup_options().use_timer_cpu && keeps_time();
+}
+
+void ZelRtThread::run()
+{
+    apply_scheduling();
+
+    std::optional<ZelWheelDriver> wheel_driver;
+    if (owner_.is_primary() && owner_.timer_wheel())
+        wheel_driver.emplace(owner_, *owner_.timer_wheel());
+    platform::PeriodicTimer timebase;
+    if (keeps_time() && !startup_options().no_timebase)
+        start_timebase(timebase);
+
+    start_communication();
+
+    TickRule tick_rule;
+    const bool has_timebase = timebase.handle() != platform::no_handle;
+    for (;;) {
+        const ZelWakeUp reason = wait_set_.wait(timebase.handle(), next_timeout_ms(has_timebase));
+        if (reason == ZelWakeUp::stop)
+            break;
+        if (reason == ZelWakeUp::timebase)
+            timebase.acknowledge();
+        serve(reason);
+        if (tick_rule.is_tick_due(reason) && wheel_driver)
+            wheel_driver->advance();
+    }
+
+    owner_.run_stop_hooks();
+}
+
+void ZelRtThread::apply_scheduling() const
+{
+    platform::minimise_timer_slack();
+
+    if (keeps_time()) {
+        qCDebug(runtime_log, "Primary signal interface: name=%s", qUtf8Printable(owner_.name()));
+        if (const auto change = platform::pin_thread_to_first_processor())
+            owner_.log_info(
+                QString::asprintf("SetThreadAffinityMask (%08x) -> %08x.", change->mask, change->former_mask));
+    }
+
+    const ZelStartupOptions& options = startup_options();
+    if (options.no_realtime && !options.nice)
+        owner_.log_warning(ZelSignalIf::tr("No realtime thread priority set !"));
+    else if (!polls_without_sleeping()) // spinning at real-time priority would lock its processor up
+        set_rt_priority();
+}
+
+void ZelRtThread::start_timebase(platform::PeriodicTimer& timebase) const
+{
+    owner_.log_info_printf("Using MARVOLIN Driver as timebase\n");
+
+    // The wheel moves when the time base passes a whole millisecond. A tick just behind that boundary fires the timers
+    // without delay; one just before it would fire some of them a millisecond late.
+    constexpr std::chrono::microseconds period = 1ms;
+    constexpr auto margin = 2us;
+    const auto into_period = std::chrono::microseconds(current_time().microseconds) % period;
+    if (!timebase.start(period - into_period + margin, period))
+        owner_.log_warning_printf("Failed to set MARVOLIN Event\n");
+}
+
+int ZelRtThread::next_timeout_ms(bool has_timebase)
+{
+    if (polls_without_sleeping()) {
+        platform::pause_processor();
+        return 0;
+    }
+    // The tick does all that a time-out would, every millisecond.
+    if (has_timebase)
+        return platform::wait_forever;
+    if (fast_poll_count_ > 0) {
+        --fast_poll_count_;
+        return shortest_timeout_ms;
+    }
+    const int timeout = owner_.is_primary() ? shortest_timeout_ms : wait_timeout_ms_.load();
+    const ZelTimerWheel* wheel = owner_.timer_wheel();
+    return owner_.is_dependent() && wheel ? timeout * int(wheel->tick()) : timeout;
+}
+
+void ZelRtThread::serve(ZelWakeUp reason)
+{
+    switch (reason) {
+    case ZelWakeUp::stop: break;
+    case ZelWakeUp::write_queue: write_queued_values(); break;
+    case ZelWakeUp::script_trigger: owner_.process_script_triggers(); break;
+    case ZelWakeUp::service: process_service_requests(); break;
+    case ZelWakeUp::timebase:
+    case ZelWakeUp::time_out: owner_.rt_receive(); break;
+    case ZelWakeUp::notification:
+        // A logger that has just been started must see the frames that caused this notification.
+        if (jobs_.size() > 0)
+            process_service_requests();
+        owner_.rt_receive();
+        break;
+    }
+}
+
+void ZelRtThread::write_queued_values()
+{
+    write_queue_.drain([this](ZelSignalRegistration& registration, const ZelSignalValue& value) {
+        const int status = owner_.write_signal_value(registration, value);
+        if (is_communication_failure(status))
+            owner_.communication_failed(status);
+    });
+}
+
+void ZelRtThread::process_service_requests()
+{
+    jobs_.run_pending();
+    if (owner_.failure_code() == communication_ok) {
+        owner_.registrations_->serve_poll_requests(
+            [this](ZelSignalRegistration& registration) { return poll_signal(registration); });
+    }
+    if (reconnect_due_.exchange(false))
+        reconnect();
+}
+
+bool ZelRtThread::poll_signal(ZelSignalRegistration& registration)
+{
+    if (owner_.failure_code() != communication_ok || stopping_)
+        return false;
+
+    ZelSignalValue value;
+    const int status = owner_.read_signal_value(registration, value);
+    if (status == communication_ok)
+        registration.notify_consumers(value);
+    else if (is_communication_failure(status))
+        owner_.communication_failed(status);
+    return status == communication_ok || status == communication_no_value_yet;
+}
+
+void ZelRtThread::start_communication()
+{
+    if (ZelTimerWheel* wheel = owner_.timer_wheel())
+        owner_.registrations_->start_polling(*wheel);
+    if (const int status = owner_.run_start_hooks())
+        owner_.communication_failed(status);
+}
+
+void ZelRtThread::reconnect()
+{
+    owner_.log_info_printf("Reconnect - close old connection\n");
+    owner_.run_stop_hooks();
+    owner_.communication_failed(communication_ok);
+    owner_.log_info_printf("Reconnect - open new connection\n");
+    start_communication();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/timestamp.h"
+
+#include <cstdint>
+
+class ZelSignalIf;
+class ZelTimerWheel;
+
+/// Keeps the timer wheel in step with the time base, on the primary interface's thread.
+class ZelWheelDriver {
+public:
+    /// The wheel's time 0 is now. Warnings go to the log of `owner`.
+    ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel);
+
+    /// Brings the wheel up to the present, but by at most a second.
+    void advance();
+
+private:
+    uint32_t elapsed_ms() const;
+    uint32_t bounded_target();
+
+    const ZelSignalIf& owner_;
+    ZelTimerWheel& wheel_;
+    const ZelTimestamp start_;
+    const int32_t step_ms_;
+};

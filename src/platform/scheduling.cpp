@@ -1,0 +1,88 @@
+#include "platform/scheduling.h"
+
+#include <cerrno>
+#include <limits>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
+namespace platform {
+
+namespace {
+
+uint32_t mask_of(const cpu_set_t& processors)
+{
+    uint32_t mask = 0;
+    for (int processor = 0; processor < std::numeric_limits<uint32_t>::digits; ++processor) {
+        if (CPU_ISSET(processor, &processors))
+            mask |= 1U << processor;
+    }
+    return mask;
+}
+
+} // namespace
+
+int process_priority()
+{
+    return getpriority(PRIO_PROCESS, 0);
+}
+
+bool set_process_priority(int priority)
+{
+    return setpriority(PRIO_PROCESS, 0, priority) == 0;
+}
+
+bool lock_current_memory()
+{
+    return mlockall(MCL_CURRENT) == 0;
+}
+
+void unlock_memory()
+{
+    munlockall();
+}
+
+int set_thread_realtime(bool on)
+{
+    sched_param parameters{};
+    parameters.sched_priority = on ? realtime_thread_priority : 0;
+    // Programs that the thread starts must not inherit its priority.
+    const int policy = (on ? SCHED_FIFO : SCHED_OTHER) | SCHED_RESET_ON_FORK;
+    return sched_setscheduler(0, policy, &parameters) == 0 ? 0 : errno;
+}
+
+void minimise_timer_slack()
+{
+    constexpr unsigned long least_slack_ns = 1;
+    prctl(PR_SET_TIMERSLACK, least_slack_ns);
+}
+
+std::optional<AffinityChange> pin_thread_to_first_processor()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return std::nullopt;
+
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+        ++first;
+
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    CPU_SET(first, &pinned);
+    if (sched_setaffinity(0, sizeof pinned, &pinned) != 0)
+        return std::nullopt;
+    return AffinityChange{mask_of(pinned), mask_of(allowed)};
+}
+
+void pause_processor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform {
+
+/// Nice values; threads started afterwards inherit the one of the thread that starts them.
+constexpr int realtime_process_priority = -20;
+constexpr int above_normal_process_priority = -5;
+
+int process_priority();
+/// False when the system refuses, as it does when an ordinary user asks for a higher one.
+bool set_process_priority(int priority);
+
+/// Keeps the pages that are mapped now, but no later ones, from being paged out.
+bool lock_current_memory();
+void unlock_memory();
+
+/// Above every ordinary thread, and below the kernel's interrupt threads, on which the devices depend.
+constexpr int realtime_thread_priority = 15;
+
+/// Moves the calling thread to or from real-time scheduling. Answers 0, or the system's error number.
+int set_thread_realtime(bool on);
+
+/// Asks the system not to delay the calling thread's time-outs in order to save wake-ups.
+void minimise_timer_slack();
+
+/// Sets of processors, as masks of the first 32.
+struct AffinityChange {
+    uint32_t mask = 0;
+    uint32_t former_mask = 0;
+};
+
+/// Confines the calling thread to the first processor that it may use.
+std::optional<AffinityChange> pin_thread_to_first_processor();
+
+/// Tells the processor that the calling thread is spinning.
+void pause_processor();
+
+} // namespace platform
