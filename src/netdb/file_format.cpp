@@ -1,5 +1,8 @@
 #include "netdb/file_format.h"
 
+#include "netdb/file_io_dbc.h"
+#include "netdb/file_io_ldf.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -41,4 +44,20 @@ const CANdbFileFormat* CANdbFileFormat::find_by_extension(std::string_view exten
             return &format;
     }
     return nullptr;
+}
+
+void register_network_database_formats()
+{
+    CANdbFileFormat::add({.name = "DBC",
+                          .filter = "DBC Files",
+                          .description = "Description of CAN network traffic in DBC format",
+                          .extension = "dbc",
+                          .flags = CANdbFileFormat::readable | CANdbFileFormat::writable,
+                          .factory = [] { return std::make_unique<CANdbFileIoDbc>(); }});
+    CANdbFileFormat::add({.name = "LDF",
+                          .filter = "LIN Description Files",
+                          .description = "Description of LIN network traffic in LDF format",
+                          .extension = "ldf",
+                          .flags = CANdbFileFormat::readable,
+                          .factory = [] { return std::make_unique<CANdbFileIoLdf>(); }});
 }

@@ -2,7 +2,10 @@
 
 #include "netdb/cluster.h"
 #include "netdb/log_sink.h"
+#include "netdb/text_encoding.h"
+#include "netdb/text_scanner.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 namespace {
@@ -33,17 +36,40 @@ void CANdbFileIo::set_cluster_name(CANdbCluster& cluster) const
     cluster.set_name(QString::fromStdString(base.substr(0, base.find('.'))).left(max_name_length).toStdString());
 }
 
-void CANdbFileIo::log(int line, const std::string& text) const
+int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
 {
-    report(sink_, &CANdbLogSink::log, line, file_name_, text);
+    if (file_name_.empty())
+        return failure;
+    QFile file(QString::fromStdString(file_name_));
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        error(0, tr("Unable to read the file: %1").arg(file.errorString()));
+        return file_error;
+    }
+
+    CANdbCluster contents;
+    try {
+        parse(decode_database_text(bytes), contents, *this);
+    } catch (const TextScanner::Error& fault) {
+        error(fault.line, fault.text);
+        return syntax_error;
+    }
+    cluster.take_contents(contents);
+    set_loaded();
+    return success;
 }
 
-void CANdbFileIo::error(int line, const std::string& text) const
+void CANdbFileIo::log(int line, const QString& text) const
 {
-    report(sink_, &CANdbLogSink::error, line, file_name_, text);
+    report(sink_, &CANdbLogSink::log, line, file_name_, text.toStdString());
 }
 
-void CANdbFileIo::warning(int line, const std::string& text) const
+void CANdbFileIo::error(int line, const QString& text) const
 {
-    report(sink_, &CANdbLogSink::warning, line, file_name_, text);
+    report(sink_, &CANdbLogSink::error, line, file_name_, text.toStdString());
+}
+
+void CANdbFileIo::warning(int line, const QString& text) const
+{
+    report(sink_, &CANdbLogSink::warning, line, file_name_, text.toStdString());
 }

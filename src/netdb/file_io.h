@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <string>
+#include <string_view>
 
 class CANdbCluster;
 class CANdbLogSink;
 
 /// Base of the readers and writers of network descriptions. File names and texts are UTF-8.
 class CANdbFileIo {
+    Q_DECLARE_TR_FUNCTIONS(CANdbFileIo)
+
 public:
     /// Results of `load` and `save`.
     static constexpr int success = 0;
@@ -30,11 +35,16 @@ public:
     /// True once a `load` has filled a cluster.
     bool is_loaded() const { return loaded_; }
 
-    void log(int line, const std::string& text) const;
-    void error(int line, const std::string& text) const;
-    void warning(int line, const std::string& text) const;
+    void log(int line, const QString& text) const;
+    void error(int line, const QString& text) const;
+    void warning(int line, const QString& text) const;
 
 protected:
+    /// Fills an empty cluster from UTF-8 text, or throws a `TextScanner::Error`.
+    using TextParser = void (*)(std::string_view text, CANdbCluster& cluster, const CANdbFileIo& io);
+
+    /// The `load` of a text format. The cluster keeps its name, and on failure everything else too.
+    int load_text(CANdbCluster& cluster, TextParser parse);
     void set_loaded() { loaded_ = true; }
 
 private:

@@ -7,8 +7,18 @@
 #include <string_view>
 #include <vector>
 
+inline constexpr uint32_t LIN_MAX_ID = 0x3f;
 inline constexpr uint32_t LIN_MASTER_REQUEST_ID = 0x3c;
 inline constexpr uint32_t LIN_SLAVE_RESPONSE_ID = 0x3d;
+
+/// The six bits of a frame identifier with their two parity bits, as sent in the header.
+constexpr uint8_t lin_protected_id(uint32_t id)
+{
+    const auto bit = [id](int number) { return (id >> number) & 1; };
+    const uint32_t even = bit(0) ^ bit(1) ^ bit(2) ^ bit(4);
+    const uint32_t odd = bit(1) ^ bit(3) ^ bit(4) ^ bit(5) ^ 1;
+    return uint8_t((id & LIN_MAX_ID) | even << 6 | odd << 7);
+}
 
 /// One slot of a schedule table.
 struct CANdbLinSlot {

@@ -26,7 +26,7 @@ public:
     uint32_t id = 0; ///< without `CANDB_KEY_EXTENDED`
     bool extended = false;
     bool can_fd = false;
-    uint32_t length = 0; ///< in bytes; from a file it can exceed what the bus carries in one frame
+    uint32_t length = 0; ///< in bytes, at most `CANDB_MAX_MESSAGE_LENGTH`: it can exceed one frame of the bus
     CANdbFrameKind frame_kind = CANdbFrameKind::plain;
     uint32_t sub_index_step = 0;  ///< FlexRay cycle repetition
     uint32_t first_sub_index = 0; ///< FlexRay base cycle

@@ -1,0 +1,111 @@
+#include "netdb/dbc/standard_attributes.h"
+
+#include "netdb/cluster.h"
+#include "netdb/dbc/keywords.h"
+
+#include <algorithm>
+
+namespace dbc {
+namespace {
+
+/// Reads one attribute as text: an object's own value or else the default, and of an enumeration the label.
+class TextAttribute {
+public:
+    TextAttribute(const CANdbCluster& cluster, std::string_view name) : name_(name)
+    {
+        const auto found = std::ranges::find(cluster.attribute_definitions, name, &CANdbAttributeDefinition::name);
+        if (found != cluster.attribute_definitions.end())
+            definition_ = &*found;
+    }
+
+    std::string_view of(const CANdbAttributes& attributes) const
+    {
+        if (const auto own = attributes.find(name_); own != attributes.end())
+            return text_of(own->second);
+        return definition_ && definition_->default_value ? text_of(*definition_->default_value) : std::string_view();
+    }
+
+private:
+    std::string_view text_of(const CANdbAttributeValue& value) const
+    {
+        if (const auto* text = std::get_if<std::string>(&value))
+            return *text;
+        const double index = std::get<double>(value);
+        if (!definition_ || index < 0 || index >= double(definition_->labels.size()))
+            return {};
+        return definition_->labels[size_t(index)];
+    }
+
+    std::string_view name_;
+    const CANdbAttributeDefinition* definition_ = nullptr;
+};
+
+void mark_frame_formats(CANdbCluster& cluster)
+{
+    constexpr uint32_t max_classic_length = 8;
+    const std::string_view protocol = TextAttribute(cluster, "ProtocolType").of(cluster.attributes);
+    const bool is_iso11783 = protocol == "ISO11783" || protocol == "NMEA2000";
+    const bool uses_parameter_groups = is_iso11783 || protocol == "J1939";
+
+    const TextAttribute frame_format(cluster, "VFrameFormat");
+    for (const auto& message : cluster.messages()) {
+        const std::string_view format = frame_format.of(message->attributes);
+        if (message->extended && (format.empty() ? uses_parameter_groups : format.starts_with("J1939")))
+            message->frame_kind = is_iso11783 ? CANdbFrameKind::iso11783 : CANdbFrameKind::j1939;
+        message->can_fd = format.ends_with("_FD") || (!message->is_j1939() && message->length > max_classic_length);
+    }
+}
+
+/// Removes the long name from the attributes and returns it, or `short_name` when there is none.
+std::string take_long_name(CANdbAttributes& attributes, Object object, const std::string& short_name)
+{
+    const auto found = attributes.find(long_name_attributes[size_t(object)]);
+    if (found == attributes.end())
+        return short_name;
+    const auto entry = attributes.extract(found);
+    const auto* text = std::get_if<std::string>(&entry.mapped());
+    return text && !text->empty() ? *text : short_name;
+}
+
+void restore_long_names(CANdbCluster& cluster)
+{
+    std::unordered_map<std::string, std::string> node_names;
+    for (CANdbNode& node : cluster.nodes) {
+        const std::string name = take_long_name(node.attributes, Object::node, node.name);
+        if (name != node.name)
+            node_names[std::exchange(node.name, name)] = name;
+    }
+    const auto rename_nodes = [&node_names](std::vector<std::string>& names) {
+        for (std::string& name : names) {
+            if (const auto found = node_names.find(name); found != node_names.end())
+                name = found->second;
+        }
+    };
+
+    for (const auto& message : cluster.messages()) {
+        message->set_name(take_long_name(message->attributes, Object::message, message->name()));
+        rename_nodes(message->transmitters);
+        for (const auto& signal : message->signal_list()) {
+            signal->set_name(take_long_name(signal->attributes, Object::signal, signal->name()));
+            rename_nodes(signal->receivers);
+        }
+    }
+    for (CANdbEnvVar& variable : cluster.env_vars) {
+        variable.name = take_long_name(variable.attributes, Object::env_var, variable.name);
+        rename_nodes(variable.access_nodes);
+    }
+    std::erase_if(cluster.attribute_definitions, [](const CANdbAttributeDefinition& definition) {
+        return definition.name == long_name_attributes[size_t(definition.object)];
+    });
+}
+
+} // namespace
+
+void apply_standard_attributes(CANdbCluster& cluster)
+{
+    restore_long_names(cluster);
+    mark_frame_formats(cluster);
+    cluster.rebuild_index();
+}
+
+} // namespace dbc

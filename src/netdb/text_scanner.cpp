@@ -1,0 +1,213 @@
+#include "netdb/text_scanner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr char end_of_file_mark = '\x1a';
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_word_character(char c)
+{
+    return is_identifier_character(c) || uint8_t(c) >= 0x80;
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark;
+}
+
+size_t sign_length(std::string_view text)
+{
+    return text.starts_with('-') || text.starts_with('+') ? 1 : 0;
+}
+
+bool is_hexadecimal(std::string_view digits)
+{
+    return digits.starts_with("0x") || digits.starts_with("0X");
+}
+
+} // namespace
+
+TextScanner::TextScanner(std::string_view text) : rest_(text)
+{
+    skip_space();
+}
+
+void TextScanner::advance(size_t count)
+{
+    const std::string_view passed = rest_.substr(0, count);
+    line_ += int(std::ranges::count(passed, '\n'));
+    rest_.remove_prefix(passed.size());
+}
+
+void TextScanner::take(size_t count)
+{
+    advance(count);
+    token_line_ = line_;
+    skip_space();
+}
+
+void TextScanner::skip_space()
+{
+    while (!at_end()) {
+        if (is_space(rest_.front())) {
+            advance(1);
+        } else if (rest_.starts_with("//")) {
+            advance(rest_.find('\n'));
+        } else if (rest_.starts_with("/*")) {
+            const size_t end = rest_.find("*/", 2);
+            if (end == std::string_view::npos)
+                throw Error{line_, tr("Comment is not closed")};
+            advance(end + 2);
+        } else {
+            break;
+        }
+    }
+}
+
+bool TextScanner::at_number() const
+{
+    std::string_view digits = rest_.substr(sign_length(rest_));
+    if (digits.starts_with('.'))
+        digits.remove_prefix(1);
+    return !digits.empty() && is_digit(digits.front());
+}
+
+std::string_view TextScanner::peek_word() const
+{
+    return {rest_.begin(), std::ranges::find_if_not(rest_, is_word_character)};
+}
+
+bool TextScanner::accept(char mark)
+{
+    if (!at(mark))
+        return false;
+    take(1);
+    return true;
+}
+
+bool TextScanner::accept_word(std::string_view word)
+{
+    if (peek_word() != word)
+        return false;
+    take(word.size());
+    return true;
+}
+
+void TextScanner::expect(char mark)
+{
+    if (!accept(mark))
+        fail_expecting(QStringLiteral("'%1'").arg(mark));
+}
+
+void TextScanner::expect_word(std::string_view word)
+{
+    if (!accept_word(word))
+        fail_expecting(QStringLiteral("'%1'").arg(to_qstring(word)));
+}
+
+std::string TextScanner::expect_name()
+{
+    const std::string_view word = peek_word();
+    if (word.empty())
+        fail_expecting(tr("Name"));
+    take(word.size());
+    return std::string(word);
+}
+
+std::string TextScanner::expect_string()
+{
+    if (!at('"'))
+        fail_expecting(tr("String"));
+    std::string text;
+    for (size_t start = 1;;) {
+        const size_t quote = rest_.find('"', start);
+        if (quote == std::string_view::npos)
+            throw Error{line_, tr("String is not closed")};
+        const size_t backslashes = quote - 1 - rest_.find_last_not_of('\\', quote - 1);
+        text += rest_.substr(start, quote - start - (backslashes + 1) / 2);
+        start = quote + 1;
+        if (backslashes % 2 == 0) {
+            take(start);
+            return text;
+        }
+        text += '"';
+    }
+}
+
+double TextScanner::expect_real()
+{
+    if (!at_number())
+        fail_expecting(tr("Number"));
+    const std::string_view digits = rest_.substr(sign_length(rest_));
+    if (is_hexadecimal(digits))
+        return double(expect_integer());
+
+    double value = 0;
+    const auto [end, status] = std::from_chars(digits.begin(), digits.end(), value);
+    if (status == std::errc::result_out_of_range) {
+        // Limits are often written as the largest double, rounded up.
+        const bool is_tiny = std::find(digits.begin(), end, '-') != end;
+        value = is_tiny ? 0 : std::numeric_limits<double>::max();
+    }
+    if (at('-'))
+        value = -value;
+    take(size_t(end - rest_.begin()));
+    return value;
+}
+
+int64_t TextScanner::expect_integer()
+{
+    if (!at_number())
+        fail_expecting(tr("Number"));
+    const std::string_view digits = rest_.substr(sign_length(rest_));
+    const bool hexadecimal = is_hexadecimal(digits);
+    uint64_t magnitude = 0;
+    const auto [end, status] =
+        std::from_chars(digits.begin() + (hexadecimal ? 2 : 0), digits.end(), magnitude, hexadecimal ? 16 : 10);
+
+    if (!hexadecimal && end != digits.end() && (*end == '.' || *end == 'e' || *end == 'E')) {
+        const double value = expect_real();
+        if (std::abs(value) >= 0x1p63)
+            fail(tr("Number is too large"));
+        return int64_t(value);
+    }
+    if (status != std::errc())
+        fail_expecting(tr("Number of up to 64 bits"));
+    const bool negative = at('-');
+    take(size_t(end - rest_.begin()));
+    return int64_t(negative ? 0 - magnitude : magnitude);
+}
+
+uint32_t TextScanner::expect_unsigned(uint32_t maximum)
+{
+    const int64_t value = expect_integer();
+    if (value < 0 || value > maximum)
+        fail(tr("Number from 0 to %1 expected, found %2").arg(maximum).arg(value));
+    return uint32_t(value);
+}
+
+void TextScanner::skip_token()
+{
+    if (at('"'))
+        expect_string();
+    else
+        take(std::max<size_t>(peek_word().size(), 1));
+}
+
+void TextScanner::fail_expecting(const QString& what) const
+{
+    constexpr size_t max_shown_length = 40;
+    if (at_end())
+        throw Error{std::max(token_line_, 1), tr("%1 expected at the end of the file").arg(what)};
+    const size_t length = std::clamp<size_t>(peek_word().size(), 1, max_shown_length);
+    throw Error{line_, tr("%1 expected before '%2'").arg(what, to_qstring(rest_.substr(0, length)))};
+}

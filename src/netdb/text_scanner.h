@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// Reads the words, numbers, strings and marks of a DBC or LDF text as the parser asks for them.
+/// It always stands on the next token: white space and comments in the style of C++ are passed over.
+/// Each `expect` throws an `Error` when something else stands there.
+class TextScanner {
+    Q_DECLARE_TR_FUNCTIONS(TextScanner)
+
+public:
+    struct Error {
+        int line;
+        QString text;
+    };
+
+    explicit TextScanner(std::string_view text);
+
+    bool at_end() const { return rest_.empty(); }
+    /// True when the next token is the first of its line, or the text is at its end.
+    bool at_line_start() const { return line_ != token_line_ || at_end(); }
+    bool at(char mark) const { return rest_.starts_with(mark); }
+    bool at_number() const;
+    /// The line of the token read last.
+    int line() const { return token_line_; }
+    /// The run of letters, digits and underscores that comes next; empty when there is none.
+    std::string_view peek_word() const;
+
+    bool accept(char mark);
+    bool accept_word(std::string_view word);
+    void expect(char mark);
+    void expect_word(std::string_view word);
+    std::string expect_name();
+    /// Backslashes are special only before a quote: there a pair is one backslash, and an odd one escapes the quote.
+    std::string expect_string();
+    /// Decimal, or hexadecimal after "0x". A number too large for a double becomes the largest double.
+    double expect_real();
+    /// Values up to 2^64 - 1 keep their bit pattern. A fraction is cut off.
+    int64_t expect_integer();
+    uint32_t expect_unsigned(uint32_t maximum = UINT32_MAX);
+    void skip_token();
+
+    /// Fails with "<what> expected", naming what stands there instead.
+    [[noreturn]] void fail_expecting(const QString& what) const;
+    /// Fails on the line of the token read last.
+    [[noreturn]] void fail(const QString& text) const { throw Error{token_line_, text}; }
+
+private:
+    void take(size_t count);
+    void advance(size_t count);
+    void skip_space();
+
+    std::string_view rest_;
+    int line_ = 1;
+    int token_line_ = 0;
+};
+
+/// A letter, digit or underscore of ASCII.
+constexpr bool is_identifier_character(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+inline QString to_qstring(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), int(utf8.size()));
+}
