@@ -13,7 +13,7 @@ std::string NameScope::identifier_for(const std::string& name)
     std::string stem = name;
     std::ranges::replace_if(stem, std::not_fn(is_identifier_character), '_');
     if (stem.empty() || (stem.front() >= '0' && stem.front() <= '9') || is_keyword(stem))
-        stem.insert(0, "_");
+        stem.insert(stem.begin(), '_');
 
     std::string identifier = stem.substr(0, max_length);
     while (!taken_.insert(identifier).second) {

@@ -119,7 +119,7 @@ Request Resolver::command_request(const Slot& command) const
     if (is("AssignFrameId", 2, 0) || is("UnassignFrameId", 2, 0))
         return assign_frame_id(command, command.subject.name == "AssignFrameId");
     if (is("FreeFormat", 0, max_frame_length)) {
-        Request request;
+        Request request{};
         std::ranges::copy(bytes, request.begin());
         return request;
     }
