@@ -12,9 +12,10 @@ using testing::IsEmpty;
 
 auto fields(const CANdbSignal& s)
 {
-    return std::tuple(s.name(), s.start_bit, s.bit_length, s.motorola, s.value_type, s.is_multiplexor, s.multiplex_value,
-                      s.extended_multiplexor ? s.extended_multiplexor->name() : "", s.multiplex_ranges, s.factor, s.offset,
-                      s.minimum, s.maximum, s.unit, s.comment, s.receivers, s.value_descriptions, s.attributes);
+    return std::tuple(s.name(), s.start_bit, s.bit_length, s.motorola, s.value_type, s.is_multiplexor,
+                      s.multiplex_value, s.extended_multiplexor ? s.extended_multiplexor->name() : "",
+                      s.multiplex_ranges, s.factor, s.offset, s.minimum, s.maximum, s.unit, s.comment, s.receivers,
+                      s.value_descriptions, s.attributes);
 }
 
 auto fields(const CANdbMessage& m)
@@ -42,7 +43,8 @@ void expect_same_model(const CANdbCluster& actual, const CANdbCluster& expected)
     }
 }
 
-/// Prints "key payload name raw physical ..." for random payloads. Half have small bytes, to select multiplexed signals.
+/// Prints "key payload name raw physical ..." for random payloads. Half have small bytes, to select multiplexed
+/// signals.
 constexpr auto canmatrix_decoder = R"(
 import random, sys, canmatrix.formats
 random.seed(1)
@@ -188,12 +190,15 @@ TEST(Dbc, ReadsBothEncodingsAndTheHabitsOfHandEditedFiles)
     for (const QByteArray& unit : {QByteArray("\xb0\x80"), QByteArray("°€")}) {
         const LoadedFile file("loose.DBC", "BU_: A\r\n B\r\nSIG_GROUP_ 1 g 1 : s;\r\nSIG_GROUP_ 1 h 1 : s;\r\n"
                                            "BO_ 4096 4x4 : 8 A // no bit 31\r\n"
-                                           " SG_ s : 0|8@1+ (+.5,0) [0|0] \"" + unit + "\" A B\r\n"
-                                           " SG_ blob : 0|128@1+ (1,0) [0|0] \"\" A\r\n"
-                                           "VAL_ 4096 s 1.0 \"one\"\r\nCM_ BO_ 7 \"gone\";\r\n");
+                                           " SG_ s : 0|8@1+ (+.5,0) [0|0] \"" +
+                                               unit +
+                                               "\" A B\r\n"
+                                               " SG_ blob : 0|128@1+ (1,0) [0|0] \"\" A\r\n"
+                                               "VAL_ 4096 s 1.0 \"one\"\r\nCM_ BO_ 7 \"gone\";\r\n");
         ASSERT_THAT(file.errors, IsEmpty());
-        EXPECT_THAT(file.warnings, ElementsAre("3: Statements of the kind 'SIG_GROUP_' are ignored",
-                                               "7: Signal 'blob' of 128 bits is ignored", "9: Message 7 is not defined"));
+        EXPECT_THAT(file.warnings,
+                    ElementsAre("3: Statements of the kind 'SIG_GROUP_' are ignored",
+                                "7: Signal 'blob' of 128 bits is ignored", "9: Message 7 is not defined"));
         EXPECT_EQ(file.cluster.nodes.size(), 2U);
         const CANdbSignal* signal = file.cluster.find_message(4096 | CANDB_KEY_EXTENDED)->find_signal("s");
         EXPECT_EQ(signal->unit, "°€");

@@ -17,8 +17,10 @@ TEST(FileFormat, ListsDbcThenLdfOnce)
 TEST(FileFormat, NamesTheClusterAfterTheFile)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"/data.d/body.v2.dbc", "body"},         {"C:\\data\\chassis.dbc", "chassis"},
-        {"fibex://Car::A", "Car::A"},            {"", "unkown"},
+        {"/data.d/body.v2.dbc", "body"},
+        {"C:\\data\\chassis.dbc", "chassis"},
+        {"fibex://Car::A", "Car::A"},
+        {"", "unkown"},
         {std::string(120, 'x'), std::string(100, 'x')},
     };
     for (const auto& [file_name, name] : cases) {

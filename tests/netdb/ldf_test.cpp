@@ -64,7 +64,8 @@ TEST(Ldf, FailsOnAnErrorAndNamesItsLine)
         {"Frames {\nF: 1, A, 9 {} }", "3: Number from 0 to 8 expected, found 9"},
         {"Frames { F: 1, A, 1 {\nS, 0; } }", "3: Signal 'S' is not defined"},
         {"Schedule_tables { T {\nF delay 1 ms; } }", "3: Frame 'F' is not defined"},
-        {"Schedule_tables { T { FreeFormat { 1 } delay 1 ms; } }", "2: Unknown command or wrong arguments: 'FreeFormat'"},
+        {"Schedule_tables { T { FreeFormat { 1 } delay 1 ms; } }",
+         "2: Unknown command or wrong arguments: 'FreeFormat'"},
         {"Signal_groups { {", "2: '}' expected at the end of the file"},
     };
     for (const auto& [text, error] : cases) {

@@ -97,10 +97,17 @@ TEST(Signal, EncodesNumbersByItsValueType)
         int result;
         double read;
     } cases[] = {
-        {signed_int, 8, -2.5, 0, -3},         {unsigned_int, 8, 2.4, 0, 2},       {unsigned_int, 64, 0x1p63, 0, 0x1p63},
-        {signed_int, 64, 1e300, 0, 0x1p63},   {signed_int, 64, -1e300, 0, -0x1p63}, {signed_int, 8, NAN, -1, 0},
-        {float32, 32, 0.1, 0, double(0.1F)},  {float64, 64, 0.1, 0, 0.1},         {float64, 32, 0.1, -1, 0},
-        {unsigned_int, 0, 1, -1, 0},          {unsigned_int, 65, 1, -1, 0},
+        {signed_int, 8, -2.5, 0, -3},
+        {unsigned_int, 8, 2.4, 0, 2},
+        {unsigned_int, 64, 0x1p63, 0, 0x1p63},
+        {signed_int, 64, 1e300, 0, 0x1p63},
+        {signed_int, 64, -1e300, 0, -0x1p63},
+        {signed_int, 8, NAN, -1, 0},
+        {float32, 32, 0.1, 0, double(0.1F)},
+        {float64, 64, 0.1, 0, 0.1},
+        {float64, 32, 0.1, -1, 0},
+        {unsigned_int, 0, 1, -1, 0},
+        {unsigned_int, 65, 1, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);

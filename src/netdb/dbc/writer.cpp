@@ -14,8 +14,8 @@
 namespace dbc {
 namespace {
 
-constexpr std::string_view new_symbols[] = {
-    "CM_", "BA_DEF_", "BA_", "VAL_", "BA_DEF_DEF_", "ENVVAR_DATA_", "VAL_TABLE_", "SIG_VALTYPE_", "BO_TX_BU_", "SG_MUL_VAL_"};
+constexpr std::string_view new_symbols[] = {"CM_",          "BA_DEF_",    "BA_",          "VAL_",      "BA_DEF_DEF_",
+                                            "ENVVAR_DATA_", "VAL_TABLE_", "SIG_VALTYPE_", "BO_TX_BU_", "SG_MUL_VAL_"};
 
 /// Appends the pieces and a line end.
 template <typename... Pieces>
@@ -158,8 +158,9 @@ std::string Writer::file()
         attribute_definition(definition);
     }
 
-    for (const std::string* section : {&messages_, &transmitters_, &env_vars_, &env_var_data_, &comments_, &definitions_,
-                                       &defaults_, &attributes_, &descriptions_, &value_types_, &multiplexing_}) {
+    for (const std::string* section :
+         {&messages_, &transmitters_, &env_vars_, &env_var_data_, &comments_, &definitions_, &defaults_, &attributes_,
+          &descriptions_, &value_types_, &multiplexing_}) {
         if (!section->empty())
             add_line(text, *section);
     }
@@ -191,7 +192,8 @@ std::string Writer::header()
 void Writer::message(const CANdbMessage& message)
 {
     // Other tools refuse a standard identifier of more than 11 bits.
-    const std::string id = std::to_string(message.key() > max_standard_id ? message.id | CANDB_KEY_EXTENDED : message.id);
+    const std::string id =
+        std::to_string(message.key() > max_standard_id ? message.id | CANDB_KEY_EXTENDED : message.id);
     const std::string name = message_scope_.identifier_for(message.name());
     const std::span<const std::string> senders = message.transmitters;
     add_line(messages_, "BO_ ", id, ' ', name, ": ", std::to_string(message.length), ' ',
@@ -275,7 +277,8 @@ void Writer::attribute_definition(const CANdbAttributeDefinition& definition)
     add_line(definitions_, "BA_DEF_ ", object_keywords[size_t(definition.object)], ' ', in_quotes(definition.name), ' ',
              type_keywords[size_t(definition.type)], ' ', range, ';');
     if (definition.default_value)
-        add_line(defaults_, "BA_DEF_DEF_ ", in_quotes(definition.name), ' ', value_text(*definition.default_value), ';');
+        add_line(defaults_, "BA_DEF_DEF_ ", in_quotes(definition.name), ' ', value_text(*definition.default_value),
+                 ';');
 }
 
 void Writer::annotations(const std::string& reference, const std::string& comment, const CANdbAttributes& attributes)
@@ -292,7 +295,8 @@ void Writer::long_name(Object object, const std::string& reference, const std::s
     if (name == identifier || name.empty())
         return;
     objects_with_long_names_.insert(object);
-    add_line(attributes_, "BA_ ", in_quotes(long_name_attributes[size_t(object)]), ' ', reference, in_quotes(name), ';');
+    add_line(attributes_, "BA_ ", in_quotes(long_name_attributes[size_t(object)]), ' ', reference, in_quotes(name),
+             ';');
 }
 
 const std::string& Writer::node_identifier(const std::string& name)

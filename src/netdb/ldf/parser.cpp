@@ -12,7 +12,7 @@ namespace {
 
 /// Known statements that say nothing about the frames on the bus.
 constexpr std::string_view needless_statements[] = {
-    "LIN_language_version", "LDF_file_revision", "Channel_name",   "LIN_sig_byte_order_little_endian",
+    "LIN_language_version", "LDF_file_revision", "Channel_name",     "LIN_sig_byte_order_little_endian",
     "Signal_groups",        "Dynamic_frames",    "Node_composition", "composite"};
 
 class Parser : private TextScanner {

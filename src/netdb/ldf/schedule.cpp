@@ -93,7 +93,8 @@ Request Resolver::command_request(const Slot& command) const
 {
     const std::vector<uint16_t>& numbers = command.numbers;
     const auto is = [&command](std::string_view name, size_t name_count, size_t number_count) {
-        return command.subject.name == name && command.names.size() == name_count && command.numbers.size() == number_count;
+        return command.subject.name == name && command.names.size() == name_count &&
+               command.numbers.size() == number_count;
     };
 
     if (is("AssignNAD", 1, 0)) {
@@ -135,7 +136,8 @@ Request Resolver::assign_frame_id(const Slot& command, bool assigns) const
     const auto entry = std::ranges::find_if(slave.frames, is_frame);
     if (entry == slave.frames.end()) {
         const QString text = tr("Frame '%1' is not configurable in node '%2'");
-        throw TextScanner::Error{command.subject.line, text.arg(to_qstring(frame.name()), to_qstring(command.names[0]))};
+        throw TextScanner::Error{command.subject.line,
+                                 text.arg(to_qstring(frame.name()), to_qstring(command.names[0]))};
     }
     const uint8_t protected_id = assigns ? lin_protected_id(frame.id) : unassigned_id;
     return make_request(slave.properties.configured_nad, Service::assign_frame_id,
