@@ -1,7 +1,7 @@
 #include "script/machine/code_buffer.h"
 
 #include "script/machine/constant_forms.h"
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <utility>
 
@@ -14,7 +14,7 @@ class OperandBytes {
 public:
     OperandBytes(uint64_t value, int count) : count_(static_cast<size_t>(std::clamp<int>(count, 0, sizeof value)))
     {
-        store_unaligned(bytes_.data(), value);
+        store_le<uint64_t>(bytes_.data(), value);
     }
     explicit OperandBytes(double value) : OperandBytes(std::bit_cast<uint64_t>(value), sizeof value) {}
 
@@ -222,9 +222,9 @@ void CodeBuffer::patch_jumps(int from, uint32_t label, int target)
         uint8_t& opcode = rest.front();
         const bool unresolved =
             opcode == OP_JUMP_LABEL || opcode == OP_JUMP_IF_ZERO_LABEL || opcode == OP_JUMP_IF_NOT_ZERO_LABEL;
-        if (unresolved && load_unaligned<uint32_t>(&rest[1]) == label) {
+        if (unresolved && load_le<uint32_t>(&rest[1]) == label) {
             opcode ^= label_form_bit;
-            store_unaligned<int32_t>(&rest[1], target);
+            store_le<int32_t>(&rest[1], target);
         }
         rest = rest.subspan(length);
     }

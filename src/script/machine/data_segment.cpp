@@ -1,6 +1,6 @@
 #include "script/machine/data_segment.h"
 
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <algorithm>
 
@@ -80,7 +80,7 @@ template <typename T>
 T DataSegment::read(uint32_t address)
 {
     const auto bytes = data_bytes(address, sizeof(T));
-    return bytes.empty() ? T{} : load_unaligned<T>(bytes.data());
+    return bytes.empty() ? T{} : load_le<T>(bytes.data());
 }
 
 template <typename T>
@@ -89,7 +89,7 @@ bool DataSegment::write(uint32_t address, T value)
     const auto bytes = data_bytes(address, sizeof(T));
     if (bytes.empty())
         return false;
-    store_unaligned(bytes.data(), value);
+    store_le<T>(bytes.data(), value);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "script/machine/cell.h"
 #include "script/machine/constant_forms.h"
 #include "script/machine/instruction_sequences.h"
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -60,8 +60,8 @@ Instruction decode(std::span<const uint8_t> bytes, size_t position)
     std::copy_n(bytes.begin() + 1, std::min(bytes.size() - 1, operands.size()), operands.begin());
     Instruction instruction{.opcode = static_cast<Opcode>(bytes.front()),
                             .position = static_cast<int32_t>(position),
-                            .first = load_unaligned<uint32_t>(&operands[0]),
-                            .second = load_unaligned<uint32_t>(&operands[word_size])};
+                            .first = load_le<uint32_t>(&operands[0]),
+                            .second = load_le<uint32_t>(&operands[word_size])};
     normalize(instruction);
     return instruction;
 }
@@ -135,10 +135,10 @@ void DecodedProgram::read_case_table(Instruction& instruction, std::span<const u
         return;
     }
     instruction.first = static_cast<uint32_t>(cases_.size());
-    instruction.second = load_unaligned<uint32_t>(&table[1]);
+    instruction.second = load_le<uint32_t>(&table[1]);
     for (size_t number = 0; number < instruction.second; ++number) {
         const uint8_t* entry = &table[1 + word_size + number * 2 * word_size];
-        cases_.push_back({load_unaligned<int32_t>(entry), index_of(load_unaligned<uint32_t>(entry + word_size))});
+        cases_.push_back({load_le<int32_t>(entry), index_of(load_le<uint32_t>(entry + word_size))});
     }
 }
 

@@ -7,7 +7,7 @@
 #include "script/machine/interpreter.h"
 #include "script/machine/machine_errors.h"
 #include "script/machine/script_arithmetic.h"
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <cmath>
 
@@ -170,7 +170,7 @@ private:
         const Cell source = pop();
         const uint32_t address = cell_address(source);
         return check_data(address, sizeof(Int)) &&
-               push(make_array_cell(load_unaligned<uint32_t>(data_ + address), cell_size(source)));
+               push(make_array_cell(load_le<uint32_t>(data_ + address), cell_size(source)));
     }
 
     bool step(Op<OP_STORE_INT>) { return store<Int>(); }
@@ -218,7 +218,7 @@ private:
     {
         const auto address = pop<uint32_t>();
         return check_data(address, sizeof(Cell)) &&
-               push(make_array_cell(address, load_unaligned<uint32_t>(data_ + address + sizeof address)));
+               push(make_array_cell(address, load_le<uint32_t>(data_ + address + sizeof address)));
     }
 
     // An index out of bounds is reported and counts as 0, which needs an array that has a first element.
@@ -377,7 +377,7 @@ private:
     template <typename T>
     bool load(uint32_t address)
     {
-        return check_data(address, sizeof(T)) && push_value(load_unaligned<T>(data_ + address));
+        return check_data(address, sizeof(T)) && push_value(load_le<T>(data_ + address));
     }
 
     template <typename T>
@@ -387,7 +387,7 @@ private:
         const T value = pop<T>();
         if (!check_data(address, sizeof value))
             return false;
-        store_unaligned(data_ + address, value);
+        store_le<T>(data_ + address, value);
         return true;
     }
 
@@ -397,9 +397,9 @@ private:
         const auto address = pop<uint32_t>();
         if (!check_data(address, sizeof(T)))
             return false;
-        const T old_value = load_unaligned<T>(data_ + address);
+        const T old_value = load_le<T>(data_ + address);
         const T new_value = static_cast<T>(old_value + difference);
-        store_unaligned(data_ + address, new_value);
+        store_le<T>(data_ + address, new_value);
         return push_value(yield == Yield::old_value ? old_value : new_value);
     }
 

@@ -1,6 +1,6 @@
 #include "script/machine/opcodes.h"
 
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <array>
 
@@ -35,7 +35,7 @@ size_t instruction_length(std::span<const uint8_t> code)
     if (fixed > code.size())
         return fixed;
 
-    const auto last_operand = [&] { return size_t{load_unaligned<uint32_t>(&code[fixed - sizeof(uint32_t)])}; };
+    const auto last_operand = [&] { return size_t{load_le<uint32_t>(&code[fixed - sizeof(uint32_t)])}; };
     if (opcode == OP_CASE_TABLE)
         return fixed + last_operand() * 2 * sizeof(uint32_t);
     if (opcode == OP_INIT_LOCAL || opcode == OP_INIT_GLOBAL)

@@ -2,7 +2,7 @@
 
 #include "script/machine/cell.h"
 #include "script/machine/machine_errors.h"
-#include "script/machine/unaligned.h"
+#include "base/byte_order.h"
 
 #include <utility>
 
@@ -117,25 +117,25 @@ void ScriptCall::copy_text(int index, std::string_view text, int64_t limit)
 int32_t ScriptCall::read_int(int index, size_t element)
 {
     const auto source = element_bytes(index, element, sizeof(int32_t));
-    return source.empty() ? 0 : load_unaligned<int32_t>(source.data());
+    return source.empty() ? 0 : load_le<int32_t>(source.data());
 }
 
 double ScriptCall::read_double(int index, size_t element)
 {
     const auto source = element_bytes(index, element, sizeof(double));
-    return source.empty() ? 0.0 : load_unaligned<double>(source.data());
+    return source.empty() ? 0.0 : load_le<double>(source.data());
 }
 
 void ScriptCall::write_int(int index, int32_t value, size_t element)
 {
     if (const auto target = element_bytes(index, element, sizeof value); !target.empty())
-        store_unaligned(target.data(), value);
+        store_le<decltype(value)>(target.data(), value);
 }
 
 void ScriptCall::write_double(int index, double value, size_t element)
 {
     if (const auto target = element_bytes(index, element, sizeof value); !target.empty())
-        store_unaligned(target.data(), value);
+        store_le<decltype(value)>(target.data(), value);
 }
 
 void ScriptCall::return_int(int32_t value)
