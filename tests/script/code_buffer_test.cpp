@@ -24,9 +24,15 @@ void emit_global_array(CodeBuffer& code, uint32_t address, uint32_t size)
 TEST(CodeBuffer, PushesIntsInTheirShortestForm)
 {
     const std::pair<int32_t, Bytes> cases[] = {
-        {-1, {77}},          {8, {76}},           {5, {113, 5}},
-        {-255, {78, 255}},   {255, {113, 255}},   {256, {79, 0, 1}},
-        {-256, {79, 0, 255}}, {40000, {1, 64, 156, 0, 0}}, {INT32_MIN, {1, 0, 0, 0, 128}},
+        {-1, {77}},
+        {8, {76}},
+        {5, {113, 5}},
+        {-255, {78, 255}},
+        {255, {113, 255}},
+        {256, {79, 0, 1}},
+        {-256, {79, 0, 255}},
+        {40000, {1, 64, 156, 0, 0}},
+        {INT32_MIN, {1, 0, 0, 0, 128}},
     };
     for (const auto& [value, expected] : cases) {
         CodeBuffer code;
@@ -87,7 +93,7 @@ TEST(Reducer, ReplacesItsPatterns)
 {
     const struct {
         const char* name;
-        void (*emit)(CodeBuffer&);
+        void (*build)(CodeBuffer&);
         Bytes expected;
     } cases[] = {
         {"drops", [](CodeBuffer& c) { c.emit_drop(2, true), c.emit_drop(3, true); }, {OP_DROP_5}},
@@ -95,7 +101,9 @@ TEST(Reducer, ReplacesItsPatterns)
          [](CodeBuffer& c) { c.emit_drop(200, true), c.emit_drop(100, true); },
          {OP_DROP_N, 200, OP_DROP_N, 100}},
         {"negation",
-         [](CodeBuffer& c) { c.emit_push_int(7, true), c.emit_push_int(0, true), emit_all(c, {OP_SWAP, OP_I_SUB}); },
+         [](CodeBuffer& c) {
+             c.emit_push_int(7, true), c.emit_push_int(0, true), emit_all(c, {OP_SWAP, OP_I_SUB});
+         },
          {OP_PUSH_NEGATED_8, 7}},
         {"product",
          [](CodeBuffer& c) { c.emit_push_int(65536, true), c.emit_push_int(65536, true), c.emit_byte(OP_I_MUL); },
@@ -123,7 +131,7 @@ TEST(Reducer, ReplacesItsPatterns)
     };
     for (const auto& c : cases) {
         CodeBuffer code;
-        c.emit(code);
+        c.build(code);
         code.reduce(true);
         EXPECT_EQ(bytes_of(code), c.expected) << c.name;
     }

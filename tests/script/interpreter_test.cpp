@@ -138,7 +138,8 @@ TEST(Interpreter, SurvivesRandomCode)
     for (int round = 0; round < 300; ++round) {
         Machine machine({1, 2, 3, 4, 8, 0.5, 1, 2, 3, 4});
         machine.bind_function(1, 0);
-        machine.bind_native(2, [](ScriptCall& call) { call.set_text(0, call.text(1)); }, 2, round % 2);
+        machine.bind_native(
+            2, [](ScriptCall& call) { call.set_text(0, call.text(1)); }, 2, round % 2);
         for (int count = 0; count < 40; ++count)
             machine.emit_byte(static_cast<uint8_t>(random() % 3 ? random() % (OP_CALL_SIZED + 2) : 0));
         const int result = machine.run();
@@ -193,14 +194,16 @@ TEST(Interpreter, ANativeMayStartAFurtherRun)
     Machine machine({40, 0, 1, OP_CALL, OP_I_ADD, 0, OP_STORE_INT, OP_END});
     const int inner = machine.code_position();
     machine.add({7, 7, 7, 4, OP_STORE_INT, OP_END});
-    machine.bind_native(1, [&](ScriptCall& call) { call.return_int(2 + machine.run(inner)); }, 0);
+    machine.bind_native(
+        1, [&](ScriptCall& call) { call.return_int(2 + machine.run(inner)); }, 0);
 
     EXPECT_EQ(machine.run(), 0);
     EXPECT_EQ(machine.data_read_int(0), 42);
     EXPECT_EQ(machine.data_read_int(4), 7);
     EXPECT_THAT(machine.errors, IsEmpty());
 
-    machine.bind_native(1, [&](ScriptCall&) { machine.run(); }, 0);
+    machine.bind_native(
+        1, [&](ScriptCall&) { machine.run(); }, 0);
     machine.run();
     EXPECT_THAT(machine.errors, ElementsAre(machine_error::frame_limit));
 }

@@ -40,6 +40,21 @@ void compare(ScriptCall& call)
     call.return_int((first.size() > second.size()) - (first.size() < second.size()));
 }
 
+void ascii_to_double(ScriptCall& call)
+{
+    // Words that begin with "inf" or "nan" are no numbers here.
+    const std::string_view text = call.text(0);
+    call.return_double(leading_double(text.substr(0, text.find_first_of("iInN"))));
+}
+
+void int_to_ascii(ScriptCall& call)
+{
+    const int32_t base = call.get_int(2);
+    const int32_t max_length = call.get_int(3);
+    const bool possible = base >= 2 && base <= 16 && max_length >= 0;
+    call.set_text(1, possible ? int_to_text(call.get_int(0), base, max_length) : "");
+}
+
 /// Takes the next number off the text: up to `group_size` digits, ended early by a blank or the end of the text.
 /// Letters count as digits in every base.
 std::optional<int32_t> take_group(std::string_view& text, size_t group_size, int32_t base)
@@ -93,11 +108,10 @@ ScriptNativeTable string_builtins()
         {"strcmp", compare},
         {"strlen", [](ScriptCall& call) { call.return_int(static_cast<int32_t>(call.text(0).size())); }},
         {"atoi", [](ScriptCall& call) { call.return_int(text_to_int(call.text(0))); }},
-        {"atod", [](ScriptCall& call) { call.return_double(leading_double(call.text(0))); }},
+        {"atod", ascii_to_double},
         {"splitHexString2", [](ScriptCall& call) { split(call, 2, 16); }},
         {"splitHexString4", [](ScriptCall& call) { split(call, 4, 16); }},
         {"splitIntString", [](ScriptCall& call) { split(call, 4, 10); }},
-        {"int_to_ascii",
-         [](ScriptCall& call) { call.set_text(1, int_to_text(call.get_int(0), call.get_int(2), call.get_int(3))); }},
+        {"int_to_ascii", int_to_ascii},
     };
 }

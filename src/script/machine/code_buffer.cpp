@@ -1,7 +1,7 @@
 #include "script/machine/code_buffer.h"
 
-#include "script/machine/constant_forms.h"
 #include "base/byte_order.h"
+#include "script/machine/constant_forms.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "script/machine/decoded_program.h"
 
+#include "base/byte_order.h"
 #include "script/machine/cell.h"
 #include "script/machine/constant_forms.h"
 #include "script/machine/instruction_sequences.h"
-#include "base/byte_order.h"
 
 #include <algorithm>
 #include <unordered_map>

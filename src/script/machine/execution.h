@@ -3,11 +3,11 @@
 // What each instruction does. Only the dispatch loop includes this file; it inlines all of it, so that the members of
 // Execution live in processor registers.
 
+#include "base/byte_order.h"
 #include "script/machine/instruction_sequences.h"
 #include "script/machine/interpreter.h"
 #include "script/machine/machine_errors.h"
 #include "script/machine/script_arithmetic.h"
-#include "base/byte_order.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "script/machine/script_call.h"
 
+#include "base/byte_order.h"
 #include "script/machine/cell.h"
 #include "script/machine/machine_errors.h"
-#include "base/byte_order.h"
 
 #include <utility>
 
