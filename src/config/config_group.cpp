@@ -74,6 +74,18 @@ PnxConfigGroup* PnxConfigGroup::current_group() const
     return current() ? current()->to_group() : nullptr;
 }
 
+std::vector<const PnxConfigGroup*> PnxConfigGroup::groups_in(const PnxKey& list_name) const
+{
+    std::vector<const PnxConfigGroup*> groups;
+    if (const PnxConfigGroup* list = get_group(list_name)) {
+        for (const PnxConfigEntry& element : list->entries()) {
+            if (const PnxConfigGroup* group = element.value.to_group())
+                groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
 PnxConfigGroup* PnxConfigGroup::add_group(const PnxKey& name)
 {
     return name.is_null() ? nullptr : append(PnxConfigValue(std::make_unique<PnxConfigGroup>()), name).to_group();

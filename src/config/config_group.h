@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <list>
+#include <vector>
 
 /// The name of an entry, from any kind of text. A null key stands for the entry under the cursor.
 class PnxKey {
@@ -59,6 +60,9 @@ public:
     PnxConfigGroup* first_group() const;
     PnxConfigGroup* next_group() const;
     PnxConfigGroup* current_group() const;
+
+    /// The groups that the list of that name holds, in order; none when there is no such list.
+    std::vector<const PnxConfigGroup*> groups_in(const PnxKey& list_name) const;
 
     /// Appends a group even when the name exists. An empty name gives an unlabelled list element, a null one null.
     PnxConfigGroup* add_group(const PnxKey& name);
