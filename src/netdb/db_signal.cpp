@@ -1,11 +1,11 @@
 #include "netdb/db_signal.h"
 
+#include "base/numeric.h"
 #include "netdb/message.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -73,14 +73,8 @@ int write_bits(const CANdbSignal& signal, uint8_t* data, size_t length, uint64_t
 /// The two's complement of the nearest whole number, held within what 64 bits can carry.
 uint64_t round_to_bits(double value, bool is_signed)
 {
-    constexpr double signed_limit = 0x1p63;
-    constexpr double unsigned_limit = 0x1p64;
     const double whole = std::round(value);
-    if (whole < 0)
-        return uint64_t(int64_t(std::max(whole, -signed_limit)));
-    if (is_signed && whole >= signed_limit)
-        return std::numeric_limits<int64_t>::max();
-    return whole >= unsigned_limit ? std::numeric_limits<uint64_t>::max() : uint64_t(whole);
+    return is_signed || whole < 0 ? uint64_t(saturating_cast<int64_t>(whole)) : saturating_cast<uint64_t>(whole);
 }
 
 /// Converts a bit number to its place in the order of transmission (most significant bit first), and back.

@@ -1,5 +1,6 @@
 #include "netdb/file_format.h"
 
+#include "base/utf8.h"
 #include "netdb/file_io_dbc.h"
 #include "netdb/file_io_ldf.h"
 
@@ -38,7 +39,7 @@ const std::deque<CANdbFileFormat>& CANdbFileFormat::all()
 
 const CANdbFileFormat* CANdbFileFormat::find_by_extension(std::string_view extension)
 {
-    const QString wanted = QString::fromUtf8(extension.data(), int(extension.size()));
+    const QString wanted = from_utf8(extension);
     for (const CANdbFileFormat& format : registry()) {
         if (wanted.compare(QString::fromStdString(format.extension), Qt::CaseInsensitive) == 0)
             return &format;

@@ -1,5 +1,6 @@
 #include "netdb/file_io_dbc.h"
 
+#include "base/utf8.h"
 #include "netdb/dbc/parser.h"
 #include "netdb/dbc/writer.h"
 #include "netdb/text_encoding.h"
@@ -16,7 +17,7 @@ int CANdbFileIoDbc::save(const CANdbCluster& cluster)
         return failure;
     const QByteArray bytes = encode_database_text(dbc::write(cluster, *this));
     QString reason;
-    if (!platform::write_file_atomically(QString::fromStdString(file_name()), bytes.toStdString(), &reason)) {
+    if (!platform::write_file_atomically(QString::fromStdString(file_name()), as_view(bytes), &reason)) {
         error(0, tr("Unable to write the file: %1").arg(reason));
         return file_error;
     }

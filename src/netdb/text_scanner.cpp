@@ -1,5 +1,7 @@
 #include "netdb/text_scanner.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -111,7 +113,7 @@ void TextScanner::expect(char mark)
 void TextScanner::expect_word(std::string_view word)
 {
     if (!accept_word(word))
-        fail_expecting(QStringLiteral("'%1'").arg(to_qstring(word)));
+        fail_expecting(QStringLiteral("'%1'").arg(from_utf8(word)));
 }
 
 std::string TextScanner::expect_name()
@@ -209,5 +211,5 @@ void TextScanner::fail_expecting(const QString& what) const
     if (at_end())
         throw Error{std::max(token_line_, 1), tr("%1 expected at the end of the file").arg(what)};
     const size_t length = std::clamp<size_t>(peek_word().size(), 1, max_shown_length);
-    throw Error{line_, tr("%1 expected before '%2'").arg(what, to_qstring(rest_.substr(0, length)))};
+    throw Error{line_, tr("%1 expected before '%2'").arg(what, from_utf8(rest_.substr(0, length)))};
 }

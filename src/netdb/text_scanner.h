@@ -64,8 +64,3 @@ constexpr bool is_identifier_character(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
-
-inline QString to_qstring(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), int(utf8.size()));
-}

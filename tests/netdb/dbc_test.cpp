@@ -43,17 +43,31 @@ void expect_same_model(const CANdbCluster& actual, const CANdbCluster& expected)
     }
 }
 
-/// Prints "key payload name raw physical ..." for random payloads. Half have small bytes, to select multiplexed
-/// signals.
+/// Prints the number of frames, then "key payload name raw physical ..." for random payloads.
+/// Half of them have small bytes, to select multiplexed signals.
 constexpr auto canmatrix_decoder = R"(
 import random, sys, canmatrix.formats
+
+def decode(frame, data):
+    if sum(s.is_multiplexer and s.mux_val is None for s in frame.signals) < 2:
+        return frame.decode(data)
+    # That follows only one of several independent multiplexors.
+    values = frame.unpack(data)
+    def present(signal):
+        switch = values.get(signal.muxer_for_signal)
+        return not switch or present(switch.signal) and signal.multiplexer_value_in_range(switch.raw_value)
+    return {name: value for name, value in values.items() if present(value.signal)}
+
 random.seed(1)
-for frame in canmatrix.formats.loadp_flat(sys.argv[1]).frames:
+frames = canmatrix.formats.loadp_flat(sys.argv[1]).frames
+print(sum(frame.size > 0 for frame in frames))
+for frame in frames:
     if not frame.signals or frame.size == 0:
         continue
+    frame.size = max(frame.size, *((s.start_bit + s.size + 7) // 8 for s in frame.signals))
     for limit in (256, 4) * 12:
         data = bytes(random.randrange(limit) for _ in range(frame.size))
-        values = [f'{name} {value.raw_value!r} {float(value.phys_value)!r}' for name, value in frame.decode(data).items()]
+        values = [f'{name} {v.raw_value!r} {float(v.phys_value)!r}' for name, v in decode(frame, data).items()]
         print(frame.arbitration_id.to_compound_integer(), data.hex(), *values)
 )";
 
@@ -82,9 +96,10 @@ void expect_value(const CANdbSignal& signal, const QByteArray& payload, const QB
 
 void expect_decoding_like_canmatrix(const CANdbCluster& cluster, const QString& path)
 {
-    const QByteArray output = test_support::run_python(canmatrix_decoder, {path}).trimmed();
-    ASSERT_FALSE(output.isEmpty());
-    for (const QByteArray& line : output.split('\n')) {
+    QList<QByteArray> lines = test_support::run_python(canmatrix_decoder, {path}).trimmed().split('\n');
+    const auto has_data = [](const auto& message) { return message->length > 0; };
+    ASSERT_EQ(lines.takeFirst(), QByteArray::number(int(std::ranges::count_if(cluster.messages(), has_data))));
+    for (const QByteArray& line : lines) {
         const QList<QByteArray> words = line.split(' ');
         const CANdbMessage* message = cluster.find_message(words[0].toUInt());
         ASSERT_TRUE(message) << line.data();

@@ -1,5 +1,6 @@
 #include "netdb/dbc/parser.h"
 
+#include "base/utf8.h"
 #include "netdb/cluster.h"
 #include "netdb/dbc/keywords.h"
 #include "netdb/dbc/standard_attributes.h"
@@ -150,7 +151,7 @@ void Parser::unknown_statement()
         fail_expecting(tr("Keyword"));
     skip_token();
     if (unknown_keywords_.emplace(word).second)
-        warn(tr("Statements of the kind '%1' are ignored").arg(to_qstring(word)));
+        warn(tr("Statements of the kind '%1' are ignored").arg(from_utf8(word)));
     while (!at_next_statement() && !accept(';'))
         skip_token();
 }
@@ -232,11 +233,11 @@ void Parser::message()
     parsed->length = expect_unsigned();
     if (parsed->length > CANDB_MAX_MESSAGE_LENGTH) {
         parsed->length = CANDB_MAX_MESSAGE_LENGTH;
-        warn(tr("Message '%1' is cut to %2 bytes").arg(to_qstring(parsed->name())).arg(parsed->length));
+        warn(tr("Message '%1' is cut to %2 bytes").arg(from_utf8(parsed->name())).arg(parsed->length));
     }
     node_list(parsed->transmitters);
     if (!messages_by_file_id_.try_emplace(file_id, file_id == unused_signals_id ? nullptr : parsed.get()).second)
-        warn(tr("Message '%1' has the identifier of an earlier message").arg(to_qstring(parsed->name())));
+        warn(tr("Message '%1' has the identifier of an earlier message").arg(from_utf8(parsed->name())));
 
     while (accept_word("SG_"))
         signal(*parsed);
@@ -272,7 +273,7 @@ void Parser::signal(CANdbMessage& owner)
     node_list(parsed->receivers);
 
     if (parsed->bit_length == 0 || parsed->bit_length > CANdbSignal::max_bit_length) {
-        warn(tr("Signal '%1' of %2 bits is ignored").arg(to_qstring(parsed->name())).arg(parsed->bit_length));
+        warn(tr("Signal '%1' of %2 bits is ignored").arg(from_utf8(parsed->name())).arg(parsed->bit_length));
         return;
     }
     if (parsed->motorola)
@@ -456,7 +457,7 @@ void Parser::signal_value_type()
         else if (code == float64_code && target->bit_length == 64)
             target->value_type = CANdbValueType::float64;
         else
-            warn(tr("Value type %1 does not fit the length of signal '%2'").arg(code).arg(to_qstring(target->name())));
+            warn(tr("Value type %1 does not fit the length of signal '%2'").arg(code).arg(from_utf8(target->name())));
         target->update_conversion_kind();
     }
     end_statement();
@@ -519,7 +520,7 @@ CANdbSignal* Parser::signal_reference(const CANdbMessage* owner)
     const std::string name = expect_name();
     CANdbSignal* found = owner ? owner->find_signal(name) : nullptr;
     if (owner && !found)
-        warn(tr("Message '%1' has no signal '%2'").arg(to_qstring(owner->name()), to_qstring(name)));
+        warn(tr("Message '%1' has no signal '%2'").arg(from_utf8(owner->name()), from_utf8(name)));
     return found;
 }
 
@@ -528,7 +529,7 @@ Item* Parser::reference_to(std::vector<Item>& items, const std::string& name)
 {
     Item* found = find_named(items, name);
     if (!found)
-        warn(tr("'%1' is not defined").arg(to_qstring(name)));
+        warn(tr("'%1' is not defined").arg(from_utf8(name)));
     return found;
 }
 

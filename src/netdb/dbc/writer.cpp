@@ -1,5 +1,6 @@
 #include "netdb/dbc/writer.h"
 
+#include "base/utf8.h"
 #include "netdb/cluster.h"
 #include "netdb/dbc/keywords.h"
 #include "netdb/dbc/name_scope.h"
@@ -210,7 +211,7 @@ void Writer::message(const CANdbMessage& message)
         if (can_be_written(*entry))
             signal(*entry, id, names[entry.get()] = scope.identifier_for(entry->name()));
         else
-            io_.warning(0, tr("Signal '%1' has no valid position and is left out").arg(entry->name().c_str()));
+            io_.warning(0, tr("Signal '%1' has no valid position and is left out").arg(from_utf8(entry->name())));
     }
     for (const auto& entry : message.signal_list())
         extended_multiplexing(*entry, id, names);

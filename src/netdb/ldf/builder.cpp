@@ -1,5 +1,6 @@
 #include "netdb/ldf/builder.h"
 
+#include "base/utf8.h"
 #include "netdb/cluster.h"
 #include "netdb/file_io.h"
 #include "netdb/ldf/schedule.h"
@@ -87,7 +88,7 @@ void Builder::add_signal(const PlacedSignal& placed, CANdbMessage& message)
     const auto& [name, line] = placed.signal;
     const auto found = description_.signal_definitions.find(name);
     if (found == description_.signal_definitions.end())
-        throw TextScanner::Error{line, tr("Signal '%1' is not defined").arg(to_qstring(name))};
+        throw TextScanner::Error{line, tr("Signal '%1' is not defined").arg(from_utf8(name))};
     const Signal& definition = found->second;
 
     CANdbSignal& signal = *message.add_signal(std::make_unique<CANdbSignal>());
@@ -103,7 +104,7 @@ void Builder::add_signal(const PlacedSignal& placed, CANdbMessage& message)
     signal.update_conversion_kind();
 
     if (signal.encode_int(message.initial_data.data(), message.length, int64_t(definition.initial_value)) != 0)
-        io_.warning(line, tr("Signal '%1' does not fit into its frame").arg(to_qstring(name)));
+        io_.warning(line, tr("Signal '%1' does not fit into its frame").arg(from_utf8(name)));
 }
 
 // A signal has one factor and one offset: those of the widest range.
@@ -111,7 +112,7 @@ void Builder::apply_encoding(const Reference& name, CANdbSignal& signal)
 {
     const auto found = description_.encodings.find(name.name);
     if (found == description_.encodings.end()) {
-        io_.warning(name.line, tr("Encoding '%1' is not defined").arg(to_qstring(name.name)));
+        io_.warning(name.line, tr("Encoding '%1' is not defined").arg(from_utf8(name.name)));
         return;
     }
     const auto& [ranges, descriptions] = found->second;
@@ -132,7 +133,7 @@ void Builder::apply_encoding(const Reference& name, CANdbSignal& signal)
     }
     if (!is_uniform) {
         const QString text = tr("Signal '%1' has several scales; that of the raw values %2 to %3 is used for all");
-        io_.warning(name.line, text.arg(to_qstring(signal.name())).arg(scale.raw_minimum).arg(scale.raw_maximum));
+        io_.warning(name.line, text.arg(from_utf8(signal.name())).arg(scale.raw_minimum).arg(scale.raw_maximum));
     }
 
     signal.factor = scale.factor;
@@ -157,7 +158,7 @@ void build_cluster(const Description& description, CANdbCluster& cluster, const 
         if (group.id)
             builder.add_event_triggered_frame(group);
     }
-    cluster.lin->schedule_tables = resolve_schedule_tables(description, cluster);
+    cluster.lin->schedule_tables = resolve_schedule_tables(description, cluster, io);
 }
 
 } // namespace ldf

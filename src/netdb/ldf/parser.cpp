@@ -1,5 +1,6 @@
 #include "netdb/ldf/parser.h"
 
+#include "base/utf8.h"
 #include "netdb/db_signal.h"
 #include "netdb/file_io.h"
 #include "netdb/text_scanner.h"
@@ -102,7 +103,7 @@ void Parser::statement()
         speed();
     } else {
         if (std::ranges::find(needless_statements, name) == std::end(needless_statements))
-            io_.warning(line(), tr("'%1' is ignored").arg(to_qstring(name)));
+            io_.warning(line(), tr("'%1' is ignored").arg(from_utf8(name)));
         skip_statement();
     }
 }

@@ -4,7 +4,9 @@
 
 #include "netdb/ldf/schedule.h"
 
+#include "base/utf8.h"
 #include "netdb/cluster.h"
+#include "netdb/file_io.h"
 #include "netdb/text_scanner.h"
 
 #include <algorithm>
@@ -46,15 +48,15 @@ class Resolver {
     Q_DECLARE_TR_FUNCTIONS(LdfSchedule)
 
 public:
-    Resolver(const Description& description, const CANdbCluster& cluster) : description_(description), cluster_(cluster)
-    {
+    Resolver(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io) : description_(description), cluster_(cluster), io_(io)
+{
     }
 
     CANdbLinSlot resolve(const Slot& source) const;
 
 private:
-    Request command_request(const Slot& command) const;
-    Request assign_frame_id(const Slot& command, bool assigns) const;
+    std::optional<Request> command_request(const Slot& command) const;
+    std::optional<Request> assign_frame_id(const Slot& command, bool assigns) const;
     Request assign_frame_id_range(const Slave& slave, std::vector<uint8_t> data) const;
     static uint8_t to_byte(uint16_t number, const Slot& command);
     const Slave& addressed_slave(const Slot& command) const;
@@ -62,6 +64,7 @@ private:
 
     const Description& description_;
     const CANdbCluster& cluster_;
+    const CANdbFileIo& io_;
 };
 
 CANdbLinSlot Resolver::resolve(const Slot& source) const
@@ -89,7 +92,7 @@ CANdbLinSlot Resolver::resolve(const Slot& source) const
     return slot;
 }
 
-Request Resolver::command_request(const Slot& command) const
+std::optional<Request> Resolver::command_request(const Slot& command) const
 {
     const std::vector<uint16_t>& numbers = command.numbers;
     const auto is = [&command](std::string_view name, size_t name_count, size_t number_count) {
@@ -125,19 +128,19 @@ Request Resolver::command_request(const Slot& command) const
         return request;
     }
     throw TextScanner::Error{command.subject.line,
-                             tr("Unknown command or wrong arguments: '%1'").arg(to_qstring(command.subject.name))};
+                             tr("Unknown command or wrong arguments: '%1'").arg(from_utf8(command.subject.name))};
 }
 
-Request Resolver::assign_frame_id(const Slot& command, bool assigns) const
+std::optional<Request> Resolver::assign_frame_id(const Slot& command, bool assigns) const
 {
     const Slave& slave = addressed_slave(command);
     const CANdbMessage& frame = find_frame(cluster_, {command.names[1], command.subject.line});
     const auto is_frame = [&frame](const ConfigurableFrame& entry) { return entry.frame.name == frame.name(); };
     const auto entry = std::ranges::find_if(slave.frames, is_frame);
     if (entry == slave.frames.end()) {
-        const QString text = tr("Frame '%1' is not configurable in node '%2'");
-        throw TextScanner::Error{command.subject.line,
-                                 text.arg(to_qstring(frame.name()), to_qstring(command.names[0]))};
+        const QString text = tr("Frame '%1' is not configurable in node '%2'; the command is not sent");
+        io_.warning(command.subject.line, text.arg(from_utf8(frame.name()), from_utf8(command.names[0])));
+        return std::nullopt;
     }
     const uint8_t protected_id = assigns ? lin_protected_id(frame.id) : unassigned_id;
     return make_request(slave.properties.configured_nad, Service::assign_frame_id,
@@ -167,7 +170,7 @@ const Slave& Resolver::addressed_slave(const Slot& command) const
     const std::string& name = command.names.front();
     const auto found = description_.slaves.find(name);
     if (found == description_.slaves.end())
-        throw TextScanner::Error{command.subject.line, tr("Node '%1' has no address").arg(to_qstring(name))};
+        throw TextScanner::Error{command.subject.line, tr("Node '%1' has no address").arg(from_utf8(name))};
     return found->second;
 }
 
@@ -183,12 +186,12 @@ const CANdbMessage& find_frame(const CANdbCluster& cluster, const Reference& nam
 {
     if (const CANdbMessage* frame = cluster.find_message_by_name(name.name))
         return *frame;
-    throw TextScanner::Error{name.line, Resolver::tr("Frame '%1' is not defined").arg(to_qstring(name.name))};
+    throw TextScanner::Error{name.line, Resolver::tr("Frame '%1' is not defined").arg(from_utf8(name.name))};
 }
 
-std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster)
+std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io)
 {
-    const Resolver resolver(description, cluster);
+    const Resolver resolver(description, cluster, io);
     std::vector<CANdbLinScheduleTable> tables;
     for (const ScheduleTable& source : description.schedule_tables) {
         CANdbLinScheduleTable& table = tables.emplace_back();
