@@ -48,8 +48,9 @@ class Resolver {
     Q_DECLARE_TR_FUNCTIONS(LdfSchedule)
 
 public:
-    Resolver(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io) : description_(description), cluster_(cluster), io_(io)
-{
+    Resolver(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io)
+        : description_(description), cluster_(cluster), io_(io)
+    {
     }
 
     CANdbLinSlot resolve(const Slot& source) const;
@@ -189,7 +190,8 @@ const CANdbMessage& find_frame(const CANdbCluster& cluster, const Reference& nam
     throw TextScanner::Error{name.line, Resolver::tr("Frame '%1' is not defined").arg(from_utf8(name.name))};
 }
 
-std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io)
+std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster,
+                                                           const CANdbFileIo& io)
 {
     const Resolver resolver(description, cluster, io);
     std::vector<CANdbLinScheduleTable> tables;

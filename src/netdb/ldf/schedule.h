@@ -13,6 +13,7 @@ const CANdbMessage& find_frame(const CANdbCluster& cluster, const Reference& nam
 
 /// Turns frame names into identifiers and configuration commands into master requests, or throws `TextScanner::Error`.
 /// The cluster already holds the frames.
-std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster, const CANdbFileIo& io);
+std::vector<CANdbLinScheduleTable> resolve_schedule_tables(const Description& description, const CANdbCluster& cluster,
+                                                           const CANdbFileIo& io);
 
 } // namespace ldf
