@@ -54,7 +54,8 @@ void QGraphContextMenu::add_commands(QMenu& menu) const
     const bool grid = window_->grid();
     const bool cursors = window_->cursor_mode();
     add_choice(menu, tr("Grid"), grid, window_, &QGraphWindow::set_grid, !grid);
-    add_choice(menu, tr("Cursor Mode"), cursors, window_, &QGraphWindow::set_cursor_mode, !cursors)->setEnabled(offline);
+    add_choice(menu, tr("Cursor Mode"), cursors, window_, &QGraphWindow::set_cursor_mode, !cursors)
+        ->setEnabled(offline);
 }
 
 void QGraphContextMenu::add_signal_properties(QMenu& menu) const

@@ -11,7 +11,8 @@ constexpr int crossing_z = 2010;
 } // namespace
 
 QGraphCrossing::QGraphCrossing(QGraphWindow* window)
-    : QGraphRegion(window, becomes_current | moves_horizontally | moves_vertically | takes_double_click | has_hover_shape,
+    : QGraphRegion(window,
+                   becomes_current | moves_horizontally | moves_vertically | takes_double_click | has_hover_shape,
                    Qt::CrossCursor)
 {
     set_z(crossing_z);

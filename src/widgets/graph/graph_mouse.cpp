@@ -148,7 +148,8 @@ void QGraphMouse::hover(const QPoint& point)
 {
     // Curves have no shape of their own, so there is no need to search for the nearest.
     const QGraphRegion* region = window_.region_at(point);
-    const auto shape = region && region->has_flag(QGraphRegion::has_hover_shape) ? region->hover_shape() : Qt::ArrowCursor;
+    const auto shape =
+        region && region->has_flag(QGraphRegion::has_hover_shape) ? region->hover_shape() : Qt::ArrowCursor;
     if (window_.cursor().shape() != shape)
         window_.setCursor(shape);
 }

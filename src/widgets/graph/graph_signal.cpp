@@ -68,7 +68,8 @@ void QGraphSignal::find_nearest(QGraphNearestPoint& nearest)
         const double value = samples_.value_at(column);
         if (!is_sample(value))
             continue;
-        const QPointF point(geometry().left() + column, geometry().bottom() - bounded_pixels(pixels_above_bottom(value)));
+        const QPointF point(geometry().left() + column,
+                            geometry().bottom() - bounded_pixels(pixels_above_bottom(value)));
         offer(point, value);
         if (has_lines && is_sample(last_value)) {
             if (const auto share = projection(nearest.query, last_point, point))

@@ -128,7 +128,6 @@ private:
         double value = 0;
     };
 
-
     void drop_columns(int count);
     double pixels_above_bottom(double value) const;
 

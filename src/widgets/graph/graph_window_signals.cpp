@@ -26,7 +26,8 @@ QColor palette_color(std::size_t index)
 /// Widens a range, which may still be missing, to hold another.
 void include(std::optional<QGraphRange>& range, double upper, double lower)
 {
-    range = range ? QGraphRange{std::max(range->upper, upper), std::min(range->lower, lower)} : QGraphRange{upper, lower};
+    range =
+        range ? QGraphRange{std::max(range->upper, upper), std::min(range->lower, lower)} : QGraphRange{upper, lower};
 }
 
 } // namespace
@@ -251,7 +252,8 @@ void QGraphWindow::set_draw_mode_of_selected(QGraphDrawMode mode)
 QGraphDrawMode QGraphWindow::common_draw_mode() const
 {
     const auto affected = affected_curves();
-    const bool differ = std::ranges::adjacent_find(affected, std::not_equal_to(), &QGraphSignal::draw_mode) != affected.end();
+    const bool differ =
+        std::ranges::adjacent_find(affected, std::not_equal_to(), &QGraphSignal::draw_mode) != affected.end();
     return affected.empty() || differ ? QGraphDrawMode::none : affected.front()->draw_mode();
 }
 

@@ -152,5 +152,6 @@ void QGraphYAxis::paint_tick(QPainter* painter, double value) const
     baseline = std::max(baseline, area.top() + metrics().ascent);
     baseline = std::min(baseline, area.bottom() - metrics().descent);
     const QString label = tick_label(value);
-    painter->drawText(area.right() - 2 * tick_length - painter->fontMetrics().horizontalAdvance(label), baseline, label);
+    painter->drawText(area.right() - 2 * tick_length - painter->fontMetrics().horizontalAdvance(label), baseline,
+                      label);
 }

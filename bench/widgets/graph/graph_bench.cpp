@@ -1,0 +1,75 @@
+#include "widgets/graph/graph_x_axis.h"
+#include "widgets/graph/vector_signal.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+/// A full-HD graph with 16 noisy sine curves that have several samples in every pixel column.
+class DenseGraph {
+public:
+    explicit DenseGraph(const benchmark::State& state) : noise_(0, static_cast<double>(state.range(1)) / 5)
+    {
+        window.resize(1920, 1080);
+        for (int index = 0; index < 16; ++index)
+            curves_.push_back(
+                &VectorSignal::add_to(window, QStringLiteral("signal_%1").arg(index), QStringLiteral("V")));
+        window.set_draw_mode_of_selected(static_cast<QGraphDrawMode>(state.range(0)));
+        window.show();
+        window.set_online(true);
+        measure(10);
+        QApplication::processEvents();
+    }
+
+    /// Records samples at 1 kHz and scrolls after them.
+    void measure(double seconds)
+    {
+        for (const double end = time_ + seconds; time_ < end; time_ += 0.001) {
+            for (VectorSignal* curve : curves_)
+                curve->record(time_, 7 * std::sin(time_ * curve->id()) + noise_(random_));
+        }
+        window.scroll_time(std::max(time_ - window.x_axis()->upper(), 0.0));
+    }
+
+    QGraphWindow window;
+
+private:
+    std::vector<VectorSignal*> curves_;
+    std::minstd_rand random_;
+    std::uniform_real_distribution<double> noise_;
+    double time_ = 0;
+};
+
+void full_repaint(benchmark::State& state)
+{
+    DenseGraph graph(state);
+    for ([[maybe_unused]] auto iteration : state) {
+        graph.window.update();
+        QApplication::processEvents();
+    }
+}
+
+/// One update tick of 50 ms, which scrolls by nine or ten pixels.
+void scroll_step(benchmark::State& state)
+{
+    DenseGraph graph(state);
+    for ([[maybe_unused]] auto iteration : state) {
+        graph.measure(0.05);
+        QApplication::processEvents();
+    }
+}
+
+void dense_cases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"draw_mode", "noise_percent"})
+        ->ArgsProduct({{1, 2, 3}, {1, 10}})
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(full_repaint)->Apply(dense_cases);
+BENCHMARK(scroll_step)->Apply(dense_cases);
