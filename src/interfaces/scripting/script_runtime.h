@@ -49,8 +49,8 @@ public:
     ZelScriptProgram& program() { return program_; }
     ScriptSymbolTable& symbols() { return symbols_; }
 
-    /// Compiles declarations as a header of the program's own, and binds natives to those of their names that are
-    /// declared, even after a failure. Answers the compiler's result.
+    /// Compiles declarations as an internal header, whose "__pragma_internal;" may be left out, and binds the natives
+    /// whose names are declared, even after a failure. Answers the compiler's result.
     int add_definitions(std::string_view declarations, std::span<const ScriptNativeBinding> natives);
     int add_definitions(std::string_view declarations, std::initializer_list<ScriptNativeBinding> natives = {});
 
