@@ -74,9 +74,9 @@ SeedKeyHandler::Result DiagSeedKeyHandler::compute(std::span<const uint8_t> seed
     seed_copy.push_back('\0');
 
     uint32_t reported_length = 0;
-    const int status = entry_point_(seed_copy.data(), static_cast<uint32_t>(seed.size()),
-                                    reinterpret_cast<char*>(key.data()), static_cast<uint32_t>(key.size()),
-                                    &reported_length);
+    const int status =
+        entry_point_(seed_copy.data(), static_cast<uint32_t>(seed.size()), reinterpret_cast<char*>(key.data()),
+                     static_cast<uint32_t>(key.size()), &reported_length);
     const size_t key_length = std::min<size_t>(reported_length & key_length_mask, key.size());
 
     if (owner_) {

@@ -135,7 +135,6 @@ void ZelEnvVar::add_hook(const ZelEnvVarSource& source, ScriptTrigger& trigger)
 void ZelEnvVar::remove_hooks(const ScriptHost& host, uint32_t mask)
 {
     const std::scoped_lock lock(mutex_);
-    std::erase_if(hooks_, [&](const Hook& hook) {
-        return &hook.trigger->host() == &host && (hook.trigger->kind() & mask) != 0;
-    });
+    std::erase_if(
+        hooks_, [&](const Hook& hook) { return &hook.trigger->host() == &host && (hook.trigger->kind() & mask) != 0; });
 }

@@ -1,7 +1,7 @@
 #include "interfaces/scripting/env_var_list.h"
 
-ZelEnvVarList::Declaration ZelEnvVarList::declare(EnvVarType type, std::string_view name,
-                                                  const ZelEnvVarSource& source, bool external)
+ZelEnvVarList::Declaration ZelEnvVarList::declare(EnvVarType type, std::string_view name, const ZelEnvVarSource& source,
+                                                  bool external)
 {
     const std::scoped_lock lock(mutex_);
     Pointer& variable = by_name_[std::string(name)];

@@ -66,9 +66,14 @@ int add_timer_natives(ZelScriptRuntime& runtime)
     };
 
     const ScriptNativeBinding natives[] = {
-        {"timerStart", start},   {"timerCancel", cancel}, {"timerIsPending", is_pending},
-        {"setTimer", set},       {"settimer", set},       {"cancelTimer", cancel},
-        {"canceltimer", cancel}, {"getSimulationTime", simulation_time},
+        {"timerStart", start},
+        {"timerCancel", cancel},
+        {"timerIsPending", is_pending},
+        {"setTimer", set},
+        {"settimer", set},
+        {"cancelTimer", cancel},
+        {"canceltimer", cancel},
+        {"getSimulationTime", simulation_time},
     };
     return runtime.add_definitions(declarations, natives);
 }

@@ -31,8 +31,7 @@ int ZelScriptRuntime::add_definitions(std::string_view declarations, std::span<c
     return result;
 }
 
-int ZelScriptRuntime::add_definitions(std::string_view declarations,
-                                      std::initializer_list<ScriptNativeBinding> natives)
+int ZelScriptRuntime::add_definitions(std::string_view declarations, std::initializer_list<ScriptNativeBinding> natives)
 {
     return add_definitions(declarations, std::span(natives.begin(), natives.size()));
 }

@@ -2,8 +2,8 @@
 
 #include "interfaces/scripting/signal_if_compiler.h"
 
-#include "base/utf8.h"
 #include "base/key_code.h"
+#include "base/utf8.h"
 #include "interfaces/scripting/env_var_list.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
@@ -27,9 +27,9 @@ constexpr std::array phase_hooks{
 
 /// The hooks that interface types serve. Any other unknown name is a mistake in the script.
 constexpr auto interface_hooks = std::to_array<std::string_view>({
-    "CanMessage", "LinMessage", "LinSynchError", "LinWakeup", "FrMessage", "message",    "busOff",
-    "CanTpMessage", "UdpPacket", "GioPacket", "MsxRecord", "LjRecord", "UsbPacket", "PscEthPacket",
-    "Disconnect", "SerialChar", "SerialBreak", "SerialCts", "SerialDsr", "SerialRing", "DataRecord",
+    "CanMessage",   "LinMessage", "LinSynchError", "LinWakeup", "FrMessage", "message",    "busOff",
+    "CanTpMessage", "UdpPacket",  "GioPacket",     "MsxRecord", "LjRecord",  "UsbPacket",  "PscEthPacket",
+    "Disconnect",   "SerialChar", "SerialBreak",   "SerialCts", "SerialDsr", "SerialRing", "DataRecord",
 });
 
 uint32_t next_action_number()

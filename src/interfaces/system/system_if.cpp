@@ -51,7 +51,8 @@ const ZelPacketFormat& event_format()
 
 ZelSignalIfType ZelSystemIf::type()
 {
-    return {.name = type_key, .title = tr("System Interface"), .description = tr("System Interface"), .factory = create};
+    return {
+        .name = type_key, .title = tr("System Interface"), .description = tr("System Interface"), .factory = create};
 }
 
 std::unique_ptr<ZelSystemIf> ZelSystemIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
@@ -72,7 +73,8 @@ ZelSystemIf* ZelSystemIf::first()
 }
 
 ZelSystemIf::ZelSystemIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
-    : ZelSignalIf(type_key, host, notification), source_(this, "system"), packet_source_(std::make_unique<ZelPacketSource>("System Events", event_format()))
+    : ZelSignalIf(type_key, host, notification), source_(this, "system"),
+      packet_source_(std::make_unique<ZelPacketSource>("System Events", event_format()))
 {
 }
 
