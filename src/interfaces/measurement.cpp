@@ -1,8 +1,11 @@
 #include "interfaces/measurement.h"
 
+#include "interfaces/global_accel.h"
 #include "interfaces/measurement_time.h"
 #include "interfaces/runtime_host.h"
 #include "interfaces/signal_if.h"
+#include "interfaces/triggers/trigger_cond.h"
+#include "interfaces/triggers/trigger_list.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -41,7 +44,7 @@ bool run_pass(const std::vector<ZelSignalIf*>& interfaces, int (ZelSignalIf::*st
 } // namespace
 
 ZelMeasurement::ZelMeasurement(ZelRuntimeHost& host, const ZelSignalIfRegistry& registry)
-    : host_(host), registry_(registry)
+    : host_(host), registry_(registry), conditions_(global_trigger_cond_list())
 {
     stuck_thread_check_.setInterval(stuck_thread_check_ms);
     connect(&stuck_thread_check_, &QTimer::timeout, this, &ZelMeasurement::stop);
@@ -68,6 +71,8 @@ ZelMeasurement::StartResult ZelMeasurement::start(const ZelTuningSettings& setti
 
     registry_.call_enumerate();
     const int check = check_files_changed();
+    for (const auto& trigger : global_trigger_list())
+        trigger->reset();
     if (check < 0 && host_.is_remote_controlled())
         host_.log_message(ZelLogLevel::error, tr("Start failed !") + '\n');
     if (check != 0)
@@ -77,6 +82,7 @@ ZelMeasurement::StartResult ZelMeasurement::start(const ZelTuningSettings& setti
     const std::vector<ZelSignalIf*> interfaces = by_level(highest_start_level, std::less());
     run_init_hooks(interfaces);
     emit prepare_automatic_update();
+    start_conditions();
 
     const bool opened = run_pass(interfaces, &ZelSignalIf::start_measurement);
     const bool started_up = run_pass(interfaces, &ZelSignalIf::startup);
@@ -89,6 +95,8 @@ ZelMeasurement::StartResult ZelMeasurement::start(const ZelTuningSettings& setti
     run_pass(interfaces, &ZelSignalIf::start_thread);
     sleep_ms(1);
     emit start_automatic_update();
+    global_trigger_list().running().set();
+    global_accel().set_enabled(true);
     state_ = State::running;
     emit started();
 
@@ -133,12 +141,21 @@ void ZelMeasurement::run_init_hooks(const std::vector<ZelSignalIf*>& interfaces)
         interface->discard_queued_work();
 }
 
+void ZelMeasurement::start_conditions()
+{
+    conditions_.start_key_conditions();
+    conditions_.start_signal_conditions();
+    conditions_.start_timer_conditions(wheel_);
+}
+
 void ZelMeasurement::stop()
 {
     if (state_ == State::starting) {
         stop_wanted_ = true;
     } else if (state_ == State::running) {
         state_ = State::stopping;
+        global_accel().set_enabled(false);
+        global_trigger_list().running().reset();
         continue_stop();
     } else if (stuck_thread_check_.isActive() && std::ranges::none_of(unstopped_, &ZelSignalIf::is_thread_running)) {
         stuck_thread_check_.stop();
@@ -175,9 +192,12 @@ void ZelMeasurement::finish_stop()
 {
     // Interfaces that stopped after the primary one may have armed timers since it cleared the wheel.
     wheel_.clear();
+    conditions_.stop_key_conditions();
     emit stop_automatic_update();
     for (ZelSignalIf* interface : ZelSignalIf::interfaces())
         interface->release_output_timers();
+    conditions_.stop_signal_conditions();
+    conditions_.stop_timer_conditions();
 
     log_with_time(tr("%1: measurement stopped."));
     tuning_.reset();

@@ -3,6 +3,7 @@
 #include "base/timer_wheel.h"
 #include "interfaces/process_tuning.h"
 #include "interfaces/signal_if_type.h"
+#include "interfaces/triggers/trigger_cond_handlers.h"
 
 #include <QObject>
 #include <QTimer>
@@ -57,6 +58,7 @@ private:
     int check_files_changed();
     void begin(const ZelTuningSettings& settings);
     void run_init_hooks(const std::vector<ZelSignalIf*>& interfaces);
+    void start_conditions();
     void continue_stop();
     void wait_for_stuck_thread(const ZelSignalIf& stuck);
     void finish_stop();
@@ -65,6 +67,7 @@ private:
     ZelRuntimeHost& host_;
     const ZelSignalIfRegistry& registry_;
     ZelTimerWheel wheel_;
+    ZelTriggerCondHandlers conditions_;
     std::optional<ZelProcessTuning> tuning_;
 
     State state_ = State::idle;
