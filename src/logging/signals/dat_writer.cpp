@@ -75,8 +75,7 @@ double DatWriter::novalue_value() const
 
 bool DatWriter::writeHeader()
 {
-    rule_ = NoValueRule(NoValueMode(novalue_mode_.to_int()), novalue_samples_.to_int(), novalue_time_.to_int(),
-                        channels().size());
+    rule_.start(channels().size());
 
     const QDateTime now = QDateTime::currentDateTime();
     std::string entries = entry(Key::system, "WINDOWS");

@@ -26,15 +26,12 @@ private:
     /// The position of a column in the record counts from 1.
     std::string storage_entries(int position) const;
 
-    const OutputOption& novalue_mode_ = add_option("novalue_mode", int(NoValueMode::after_time));
-    const OutputOption& novalue_samples_ = add_option("novalue_samples", 100);
-    const OutputOption& novalue_time_ = add_option("novalue_time", 1000);
+    NoValueRule rule_{*this};
     const OutputOption& novalue_value_ = add_option("novalue_value", 0.0);
     const OutputOption& use_standard_novalue_ = add_option("novalue_use_diadem_default", true);
     const OutputOption& time_implicit_ = add_option("time_implicit", true);
     const OutputOption& time_start_ = add_option("time_start", 0);
     const OutputOption& time_interval_ = add_option("time_interval", 10);
 
-    NoValueRule rule_;
     std::string record_;
 };

@@ -64,8 +64,7 @@ bool MAT::writeHeader()
 {
     qCDebug(log_mat, "MAT::writeHeader ()");
     rows_ = RowStore(channels().size() + 1);
-    rule_ = NoValueRule(NoValueMode(novalue_mode_.to_int()), novalue_samples_.to_int(), novalue_time_.to_int(),
-                        channels().size());
+    rule_.start(channels().size());
 
     const QString now = QLocale::c().toString(QDateTime::currentDateTime(), "ddd MMM d HH:mm:ss yyyy");
     MatEncoder(file()).write_file_header("MATLAB 5.0 MAT-file, Platform: WMZ.EXE, Created on: " + now);

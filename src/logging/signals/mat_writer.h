@@ -35,9 +35,7 @@ private:
     /// Returns the smallest and the largest value.
     std::pair<double, double> write_column(MatEncoder& encoder, size_t column, size_t first_row) const;
 
-    const OutputOption& novalue_mode_ = add_option("novalue_mode", int(NoValueMode::after_time));
-    const OutputOption& novalue_samples_ = add_option("novalue_samples", 100);
-    const OutputOption& novalue_time_ = add_option("novalue_time", 1000);
+    NoValueRule rule_{*this};
     const OutputOption& nan_mode_ = add_option("nan_mode", int(MatNanMode::cut_off));
     const OutputOption& nan_value_ = add_option("nan_value", 0.0);
     const OutputOption& time_implicit_ = add_option("time_implicit", false);
@@ -47,6 +45,5 @@ private:
     const OutputOption& start_time_ = add_option("hstart_time", QString("12:13:01"));
     const OutputOption& full_signal_names_ = add_option("full_signal_names", false);
 
-    NoValueRule rule_;
     RowStore rows_; // a cell for each channel, then the time
 };

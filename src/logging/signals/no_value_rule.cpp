@@ -1,9 +1,9 @@
 #include "logging/signals/no_value_rule.h"
 
-#include "logging/signals/output_channel.h"
+#include "logging/signals/output_writer.h"
 
-NoValueRule::NoValueRule(NoValueMode mode, int hold_rows, int hold_ms, size_t channel_count)
-    : mode_(mode), hold_rows_(hold_rows), hold_ms_(hold_ms), ages_(channel_count)
+NoValueRule::NoValueRule(OutputWriter& writer)
+    : mode_(writer.add_option("novalue_mode", int(NoValueMode::after_time))), hold_rows_(writer.add_option("novalue_samples", 100)), hold_ms_(writer.add_option("novalue_time", 1000))
 {
 }
 
@@ -19,10 +19,10 @@ bool NoValueRule::has_value(size_t index, const OutputChannel& channel, int64_t 
     }
 
     ++age.rows_without_sample;
-    switch (mode_) {
+    switch (NoValueMode(mode_.to_int())) {
     case NoValueMode::never: return true;
-    case NoValueMode::after_time: return time_ms - age.changed_at_ms < hold_ms_;
-    case NoValueMode::after_samples: return age.rows_without_sample <= hold_rows_;
+    case NoValueMode::after_time: return time_ms - age.changed_at_ms < hold_ms_.to_int();
+    case NoValueMode::after_samples: return age.rows_without_sample <= hold_rows_.to_int();
     }
     return false;
 }

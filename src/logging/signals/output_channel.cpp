@@ -3,6 +3,7 @@
 #include "base/numeric.h"
 
 #include <algorithm>
+#include <cmath>
 
 void OutputChannel::set_type(OutputValueType type, size_t block_size)
 {
@@ -36,6 +37,11 @@ void OutputChannel::store(std::span<const uint8_t> bytes)
 {
     std::copy_n(bytes.begin(), std::min(bytes.size(), block_.size()), block_.begin());
     keep(value_);
+}
+
+double OutputChannel::value_or(double fallback) const
+{
+    return set_ && !std::isnan(value_) ? value_ : converted(fallback);
 }
 
 double OutputChannel::converted(double value) const

@@ -32,10 +32,9 @@ public:
     void store(double value);
     void store(std::span<const uint8_t> bytes);
 
-    /// What the channel would hold after storing the value.
-    double converted(double value) const;
-
     double to_double() const { return value_; }
+    /// The value, or the fallback in the channel's type while there is none or it is not a number.
+    double value_or(double fallback) const;
     std::span<const uint8_t> block() const { return block_; }
     double physical(double raw) const { return raw * factor + offset; }
 
@@ -47,6 +46,7 @@ public:
     void clear_changed() { changed_ = false; }
 
 private:
+    double converted(double value) const;
     void keep(double value);
 
     OutputValueType type_ = OutputValueType::signed_integer;

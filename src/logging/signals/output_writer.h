@@ -66,6 +66,8 @@ public:
     int64_t time_ms() const { return time_ms_; }
     int64_t time_seconds() const;
 
+    /// For a format's construction. Options are stored in the order they are added; the reference stays valid.
+    const OutputOption& add_option(const char* name, OutputOption::Value initial);
     const std::deque<OutputOption>& options() const { return options_; }
     int option_count() const { return static_cast<int>(options_.size()); }
     /// Null for an invalid index.
@@ -77,8 +79,6 @@ public:
     void options_dialog(QWidget* parent);
 
 protected:
-    /// The reference stays valid for the writer's life. Options are stored in the order they are added.
-    const OutputOption& add_option(const char* name, OutputOption::Value initial);
     /// The interval that the options ask for, in milliseconds.
     virtual int requested_interval() const = 0;
 

@@ -106,7 +106,8 @@ bool Rpc3Writer::writeRow()
         return true;
 
     for (size_t index = 0; Rpc3ChannelState & state : states_) {
-        const double value = physical_value(channels().at(index++));
+        const OutputChannel& channel = channels().at(index++);
+        const double value = channel.physical(channel.value_or(default_value_.to_double()));
         state.frame[fill_] = saturating_cast<int16_t>(value / state.scale);
         const auto [lower, upper] = state.limits.value_or(Rpc3ChannelState::Limits{value, value});
         state.limits = {std::min(lower, value), std::max(upper, value)};
@@ -117,12 +118,6 @@ bool Rpc3Writer::writeRow()
 bool Rpc3Writer::writeTrailer()
 {
     return (fill_ == 0 || flush_frame()) && file().write_at(0, header());
-}
-
-double Rpc3Writer::physical_value(const OutputChannel& channel) const
-{
-    const bool usable = channel.is_set() && !std::isnan(channel.to_double());
-    return channel.physical(usable ? channel.to_double() : channel.converted(default_value_.to_double()));
 }
 
 bool Rpc3Writer::flush_frame()

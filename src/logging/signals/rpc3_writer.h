@@ -34,7 +34,6 @@ private:
 
     bool has_nominal_frequency() const;
     std::string header() const;
-    double physical_value(const OutputChannel& channel) const;
     bool flush_frame();
 
     const OutputOption& default_value_ = add_option("default_value", 0.0);

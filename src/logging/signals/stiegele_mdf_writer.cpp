@@ -15,8 +15,6 @@
 
 #include <QDateTime>
 
-#include <cmath>
-
 namespace {
 
 namespace chrono = std::chrono;
@@ -178,8 +176,7 @@ bool StiegeleMdfWriter::writeRow()
     if (time_channel_.to_bool())
         append_le<uint32_t>(record_, packed(calendar_time(started_at_ + chrono::seconds(time_seconds()))));
     for (const OutputChannel& channel : channels()) {
-        const bool usable = channel.is_set() && !std::isnan(channel.to_double());
-        const double value = usable ? channel.to_double() : default_value_.to_double();
+        const double value = channel.value_or(default_value_.to_double());
         if (channel.type() == OutputValueType::real)
             append_le<double>(record_, value);
         else if (channel.type() != OutputValueType::byte_block)
