@@ -3,7 +3,8 @@
 #include "logging/signals/output_writer.h"
 
 NoValueRule::NoValueRule(OutputWriter& writer)
-    : mode_(writer.add_option("novalue_mode", int(NoValueMode::after_time))), hold_rows_(writer.add_option("novalue_samples", 100)), hold_ms_(writer.add_option("novalue_time", 1000))
+    : mode_(writer.add_option("novalue_mode", int(NoValueMode::after_time))),
+      hold_rows_(writer.add_option("novalue_samples", 100)), hold_ms_(writer.add_option("novalue_time", 1000))
 {
 }
 
