@@ -54,9 +54,9 @@ void Assignments::copy(const Operand& target, const Operand& source)
 {
     host_.warning(copy_warning(target, source));
     if (target.on_stack)
-        emitter_.emit(OP_SWAP);
+        emitter_.emit_op(OP_SWAP);
     memory_.push_address(target);
-    emitter_.emit(OP_COPY_BLOCK, std::min(target.object_size(), source.object_size()));
+    emitter_.emit_op(OP_COPY_BLOCK, std::min(target.object_size(), source.object_size()));
 }
 
 void Assignments::assign_compound(const Operand& target, int token, const Operand& value)
@@ -73,12 +73,12 @@ void Assignments::assign_compound(const Operand& target, int token, const Operan
     // The operation takes place in the target's type: `i *= 2.5` doubles i.
     emitter_.convert(value.type, target.type);
     if (target.on_stack)
-        emitter_.emit(OP_OVER);
+        emitter_.emit_op(OP_OVER);
     const ScriptType loaded = memory_.emit_load(target, LoadMode::read);
     if (!is_number(loaded) || !is_number(value.type))
         fail("Invalid data type - no suited operator available.");
     if (!is_commutative(token))
-        emitter_.emit(OP_SWAP);
+        emitter_.emit_op(OP_SWAP);
     emitter_.emit_reduced(operation.opcode(loaded));
     memory_.emit_store(target, loaded);
 }

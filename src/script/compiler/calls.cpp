@@ -77,7 +77,7 @@ Operand Calls::end()
     if (function->variable_arguments)
         emitter_.push_int(cell_count++);
     host_.program->emit_push_int(static_cast<int32_t>(function->id), false);
-    emitter_.emit(emitter_.checked_arrays() ? OP_CALL_SIZED : OP_CALL);
+    emitter_.emit_op(emitter_.checked_arrays() ? OP_CALL_SIZED : OP_CALL);
     emitter_.drop(cell_count);
     return emitter_.value(is_character(function->return_type) ? ScriptType::Int : function->return_type);
 }

@@ -10,12 +10,12 @@ namespace script {
 
 void ControlFlow::begin_if()
 {
-    emitter_.emit(OP_JUMP_IF_ZERO_LABEL, open(Kind::branch).inner_label);
+    emitter_.emit_op(OP_JUMP_IF_ZERO_LABEL, open(Kind::branch).inner_label);
 }
 
 void ControlFlow::begin_else()
 {
-    emitter_.emit(OP_JUMP_LABEL, statements_.back().end_label);
+    emitter_.emit_op(OP_JUMP_LABEL, statements_.back().end_label);
     place_inner_label();
 }
 
@@ -31,7 +31,7 @@ void ControlFlow::begin_loop()
 
 void ControlFlow::leave_loop_if_false()
 {
-    emitter_.emit(OP_JUMP_IF_ZERO_LABEL, statements_.back().end_label);
+    emitter_.emit_op(OP_JUMP_IF_ZERO_LABEL, statements_.back().end_label);
 }
 
 void ControlFlow::place_continue_target()
@@ -44,13 +44,13 @@ void ControlFlow::end_while()
     Statement& loop = statements_.back();
     program_.patch_jumps(loop.start, loop.inner_label, loop.start);
     loop.inner_label_placed = true;
-    emitter_.emit(OP_JUMP, loop.start);
+    emitter_.emit_op(OP_JUMP, loop.start);
     close();
 }
 
 void ControlFlow::end_do()
 {
-    emitter_.emit(OP_JUMP_IF_NOT_ZERO, statements_.back().start);
+    emitter_.emit_op(OP_JUMP_IF_NOT_ZERO, statements_.back().start);
     close();
 }
 
@@ -74,7 +74,7 @@ void ControlFlow::end_for()
     place_inner_label();
     // Behind this loop's increment may lie those of the loops around it.
     program_.set_insert_position(emitter_.position() + loop.increment_length);
-    emitter_.emit(OP_JUMP, loop.start);
+    emitter_.emit_op(OP_JUMP, loop.start);
     close();
 }
 
@@ -82,8 +82,8 @@ void ControlFlow::begin_switch(const Operand& selector)
 {
     emitter_.convert(selector.type, ScriptType::Int);
     const Statement& selection = open(Kind::selection);
-    emitter_.emit(OP_SWITCH, 0); // end_switch() fills in where the case table is
-    emitter_.emit(OP_JUMP_LABEL, selection.inner_label);
+    emitter_.emit_op(OP_SWITCH, 0); // end_switch() fills in where the case table is
+    emitter_.emit_op(OP_JUMP_LABEL, selection.inner_label);
 }
 
 void ControlFlow::add_case(int32_t value)
@@ -101,9 +101,9 @@ void ControlFlow::add_default()
 void ControlFlow::end_switch()
 {
     const Statement& selection = statements_.back();
-    emitter_.emit(OP_JUMP_LABEL, selection.end_label);
+    emitter_.emit_op(OP_JUMP_LABEL, selection.end_label);
     program_.patch_word(emitter_.position(), selection.start + 1);
-    emitter_.emit(OP_CASE_TABLE, static_cast<uint32_t>(selection.cases.size()));
+    emitter_.emit_op(OP_CASE_TABLE, static_cast<uint32_t>(selection.cases.size()));
     for (const Case& entry : selection.cases) {
         program_.emit_word(entry.value);
         program_.emit_word(entry.position);
@@ -117,7 +117,7 @@ void ControlFlow::emit_break()
                                         [](const Statement& statement) { return statement.kind != Kind::branch; });
     if (innermost == statements_.rend())
         fail("'break' is not allowed outside of loops.");
-    emitter_.emit(OP_JUMP_LABEL, innermost->end_label);
+    emitter_.emit_op(OP_JUMP_LABEL, innermost->end_label);
 }
 
 void ControlFlow::emit_continue()
@@ -126,7 +126,7 @@ void ControlFlow::emit_continue()
                                         [](const Statement& statement) { return statement.kind == Kind::loop; });
     if (innermost == statements_.rend())
         fail("'continue' is not allowed outside of loops.");
-    emitter_.emit(OP_JUMP_LABEL, innermost->inner_label);
+    emitter_.emit_op(OP_JUMP_LABEL, innermost->inner_label);
 }
 
 ControlFlow::Statement& ControlFlow::open(Kind kind)

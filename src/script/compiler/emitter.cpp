@@ -35,12 +35,12 @@ void Emitter::set_line(int line)
     program_.set_source_line(line);
 }
 
-void Emitter::emit(Opcode opcode)
+void Emitter::emit_op(Opcode opcode)
 {
     program_.emit_byte(opcode);
 }
 
-void Emitter::emit(Opcode opcode, uint32_t operand)
+void Emitter::emit_op(Opcode opcode, uint32_t operand)
 {
     program_.emit_byte(opcode);
     program_.emit_word(operand);
@@ -48,7 +48,7 @@ void Emitter::emit(Opcode opcode, uint32_t operand)
 
 void Emitter::emit_reduced(Opcode opcode)
 {
-    emit(opcode);
+    emit_op(opcode);
     reduce();
 }
 
@@ -92,7 +92,7 @@ void Emitter::drop(int count)
 
 void Emitter::emit_data_block(uint32_t address, bool local, std::span<const uint8_t> bytes)
 {
-    emit(local ? OP_INIT_LOCAL : OP_INIT_GLOBAL, address);
+    emit_op(local ? OP_INIT_LOCAL : OP_INIT_GLOBAL, address);
     program_.emit_word(static_cast<uint32_t>(bytes.size()));
     program_.emit_data(bytes);
 }
@@ -105,7 +105,7 @@ Operand Emitter::value(ScriptType type) const
 void Emitter::convert(ScriptType from, ScriptType to)
 {
     if (const auto opcode = conversion(from, to))
-        emit(*opcode);
+        emit_op(*opcode);
 }
 
 void Emitter::convert_earlier(const Operand& value, ScriptType to)

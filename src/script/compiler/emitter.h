@@ -18,8 +18,8 @@ public:
     int position() const;
     void set_line(int line);
 
-    void emit(Opcode opcode);
-    void emit(Opcode opcode, uint32_t operand);
+    void emit_op(Opcode opcode);
+    void emit_op(Opcode opcode, uint32_t operand);
     /// Emits an operator and lets the machine shorten the last instructions.
     void emit_reduced(Opcode opcode);
     void reduce();

@@ -71,10 +71,10 @@ void Functions::check_redeclaration(const ScriptSymbol& earlier) const
 void Functions::begin_body(bool inside_hook)
 {
     if (inside_hook) {
-        emitter_.emit(OP_JUMP, 0);
+        emitter_.emit_op(OP_JUMP, 0);
         skip_operand_ = emitter_.position() - word_size;
     } else {
-        emitter_.emit(OP_END); // the top-level statements of an internal text must not run into the body
+        emitter_.emit_op(OP_END); // the top-level statements of an internal text must not run into the body
         skip_operand_.reset();
     }
 
@@ -82,13 +82,13 @@ void Functions::begin_body(bool inside_hook)
     scopes_.enter_function(head_);
     for (size_t index = 0; index < head_.parameters.size(); ++index)
         store_parameter(static_cast<int>(index));
-    emitter_.emit(OP_SET_LOCAL_SIZE, 0);
+    emitter_.emit_op(OP_SET_LOCAL_SIZE, 0);
     frame_size_operand_ = emitter_.position() - word_size;
 }
 
 void Functions::end_body()
 {
-    emitter_.emit(OP_RETURN);
+    emitter_.emit_op(OP_RETURN);
     host_.program->patch_word(scopes_.leave_function(), frame_size_operand_);
     if (skip_operand_)
         host_.program->patch_word(emitter_.position(), *skip_operand_);
@@ -99,14 +99,14 @@ void Functions::store_parameter(int index)
 {
     const ScriptVariable& variable = scopes_.define_parameter(head_.parameters[index]);
     push_argument_depth(static_cast<int>(head_.parameters.size()) - index - 1);
-    emitter_.emit(OP_GET_ARGUMENT);
+    emitter_.emit_op(OP_GET_ARGUMENT);
     emitter_.push_address(variable.address, true);
     if (variable.reference)
-        emitter_.emit(emitter_.checked_arrays() ? OP_STORE_REFERENCE : OP_STORE_INT);
+        emitter_.emit_op(emitter_.checked_arrays() ? OP_STORE_REFERENCE : OP_STORE_INT);
     else if (is_character(variable.type))
-        emitter_.emit(OP_STORE_BYTE);
+        emitter_.emit_op(OP_STORE_BYTE);
     else
-        emitter_.emit(variable.type == ScriptType::Double ? OP_STORE_DOUBLE : OP_STORE_INT);
+        emitter_.emit_op(variable.type == ScriptType::Double ? OP_STORE_DOUBLE : OP_STORE_INT);
 }
 
 /// Pushes how far a cell lies below the frame. Variable arguments put the extra ones and their count in between.
@@ -117,9 +117,9 @@ void Functions::push_argument_depth(int depth_without_extras)
         return;
     }
     emitter_.push_int(0);
-    emitter_.emit(OP_GET_ARGUMENT); // the count, which includes the declared parameters
+    emitter_.emit_op(OP_GET_ARGUMENT); // the count, which includes the declared parameters
     emitter_.push_int(depth_without_extras + 1 - static_cast<int>(head_.parameters.size()));
-    emitter_.emit(OP_I_ADD);
+    emitter_.emit_op(OP_I_ADD);
 }
 
 void Functions::return_value(const Operand& value)
@@ -132,13 +132,13 @@ void Functions::return_value(const Operand& value)
     }
     emitter_.convert(value.type, head_.return_type);
     push_argument_depth(static_cast<int>(head_.parameters.size()) + 1);
-    emitter_.emit(OP_SET_RESULT);
-    emitter_.emit(OP_RETURN);
+    emitter_.emit_op(OP_SET_RESULT);
+    emitter_.emit_op(OP_RETURN);
 }
 
 void Functions::return_nothing()
 {
-    emitter_.emit(scopes_.function() ? OP_RETURN : OP_END);
+    emitter_.emit_op(scopes_.function() ? OP_RETURN : OP_END);
 }
 
 } // namespace script

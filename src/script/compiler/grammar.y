@@ -73,7 +73,7 @@ static void script_yyerror(const SCRIPT_YYLTYPE*, ScriptCompilation& c, const ch
 %type <number> envvar_type dimension opt_next_dimension
 %type <number> op_and_assignment sum_operator shift_operator prod_operator comparison_operator
 %type <operand> expr cond_expr logical_or logical_and comparison shift_expr bitwise_or bitwise_xor bitwise_and
-%type <operand> sum prod castedvalue unary value side_effect_value variable opt_index simple_variable lvalue
+%type <operand> sum prod castedvalue unary value side_effect_value variable indexed_variable simple_variable lvalue
 
 %%
 
@@ -623,15 +623,13 @@ funparam
 
 variable
     : simple_variable
-    | simple_variable '['                   <operand>{ $$ = c.operands.begin_index($1); }[array]
-      expr ']'                              { $<operand>$ = c.operands.add_index($array, $expr); }
-      opt_index                             { $$ = $opt_index; }
+    | indexed_variable
+    | indexed_variable '[' expr ']'         { $$ = c.operands.add_index($1, $3); }
     ;
 
-/* $0 is the operand that the first index gave. */
-opt_index
-    : '[' expr ']'                          { $$ = c.operands.add_index($<operand>0, $2); }
-    | %empty                                { $$ = $<operand>0; }
+indexed_variable
+    : simple_variable '['                   <operand>{ $$ = c.operands.begin_index($1); }[array]
+      expr ']'                              { $$ = c.operands.add_index($array, $expr); }
     ;
 
 simple_variable

@@ -58,7 +58,7 @@ void Hooks::begin_output(std::string_view keywords, std::string_view signal_name
 
 void Hooks::end()
 {
-    emitter_.emit(OP_END);
+    emitter_.emit_op(OP_END);
     in_variables_ = false;
 }
 

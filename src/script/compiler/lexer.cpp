@@ -20,19 +20,19 @@ constexpr int deepest_include = 8;
 int keyword_lookup(std::string_view word)
 {
     static const std::unordered_map<std::string_view, int> keywords{
-        {"double", T_DOUBLE},   {"float", T_DOUBLE},    {"int", T_INT},
-        {"word", T_INT},        {"dword", T_INT},       {"long", T_INT},
-        {"char", T_CHAR},       {"byte", T_BYTE},       {"string", T_STRING},
-        {"void", T_VOID},       {"typedef", T_TYPEDEF}, {"struct", T_STRUCT},
-        {"enum", T_ENUM},       {"message", T_MESSAGE}, {"const", T_CONST},
-        {"for", T_FOR},         {"while", T_WHILE},     {"do", T_DO},
-        {"if", T_IF},           {"else", T_ELSE},       {"return", T_RETURN},
-        {"break", T_BREAK},     {"switch", T_SWITCH},   {"case", T_CASE},
+        {"double", T_DOUBLE},   {"float", T_DOUBLE},      {"int", T_INT},
+        {"word", T_INT},        {"dword", T_INT},         {"long", T_INT},
+        {"char", T_CHAR},       {"byte", T_BYTE},         {"string", T_STRING},
+        {"void", T_VOID},       {"typedef", T_TYPEDEF},   {"struct", T_STRUCT},
+        {"enum", T_ENUM},       {"message", T_MESSAGE},   {"const", T_CONST},
+        {"for", T_FOR},         {"while", T_WHILE},       {"do", T_DO},
+        {"if", T_IF},           {"else", T_ELSE},         {"return", T_RETURN},
+        {"break", T_BREAK},     {"switch", T_SWITCH},     {"case", T_CASE},
         {"default", T_DEFAULT}, {"continue", T_CONTINUE}, {"variables", T_VARIABLES},
-        {"on", T_ON},           {"init", T_INIT},       {"signal", T_SIGNAL},
-        {"start", T_START},     {"startup", T_STARTUP}, {"stop", T_STOP},
-        {"input", T_INPUT},     {"output", T_OUTPUT},   {"extern", T_EXTERN},
-        {"envvar", T_ENVVAR},   {"thread", T_THREAD},   {"__pragma_internal", T_PRAGMA_INTERNAL},
+        {"on", T_ON},           {"init", T_INIT},         {"signal", T_SIGNAL},
+        {"start", T_START},     {"startup", T_STARTUP},   {"stop", T_STOP},
+        {"input", T_INPUT},     {"output", T_OUTPUT},     {"extern", T_EXTERN},
+        {"envvar", T_ENVVAR},   {"thread", T_THREAD},     {"__pragma_internal", T_PRAGMA_INTERNAL},
         {"sizeof", T_SIZEOF},   {"elCount", T_ELCOUNT},
     };
     const auto found = keywords.find(word);

@@ -87,8 +87,8 @@ ScriptType MemoryAccess::emit_load(const Operand& place, LoadMode mode)
         switch (type) {
         case ScriptType::Int: emit_access(int_loads[column], attribute); break;
         case ScriptType::Double: emit_access(double_loads[column], attribute); break;
-        case ScriptType::Char: emitter_.emit(char_loads[column]); break;
-        case ScriptType::Byte: emitter_.emit(byte_loads[column]); break;
+        case ScriptType::Char: emitter_.emit_op(char_loads[column]); break;
+        case ScriptType::Byte: emitter_.emit_op(byte_loads[column]); break;
         default: break;
         }
     }
@@ -102,13 +102,13 @@ void MemoryAccess::emit_direct_int_load(const Operand& place, uint32_t attribute
 {
     const Opcode load = place.local ? OP_LOAD_LOCAL_INT : OP_LOAD_GLOBAL_INT;
     if (place.reference) {
-        emitter_.emit(load, place.address);
+        emitter_.emit_op(load, place.address);
         emit_access(OP_LOAD_INT, attribute);
     } else if (attribute != 0) {
-        emitter_.emit(host_form(load), place.address);
+        emitter_.emit_op(host_form(load), place.address);
         host_.program->emit_word(attribute);
     } else {
-        emitter_.emit(load, place.address);
+        emitter_.emit_op(load, place.address);
     }
 }
 
@@ -123,10 +123,10 @@ void MemoryAccess::emit_store(const Operand& place, ScriptType value_type)
 
     emitter_.convert(value_type, type);
     if (place.on_stack)
-        emitter_.emit(OP_SWAP);
+        emitter_.emit_op(OP_SWAP);
     push_address(place);
     if (is_character(type))
-        emitter_.emit(OP_STORE_BYTE);
+        emitter_.emit_op(OP_STORE_BYTE);
     else
         emit_access(type == ScriptType::Double ? OP_STORE_DOUBLE : OP_STORE_INT, attribute);
     emitter_.reduce();
@@ -138,15 +138,15 @@ void MemoryAccess::push_address(const Operand& place)
         return;
     emitter_.push_address(place.address, place.local);
     if (place.reference)
-        emitter_.emit(OP_LOAD_INT);
+        emitter_.emit_op(OP_LOAD_INT);
 }
 
 void MemoryAccess::push_sized_address(const Operand& place)
 {
     if (place.reference && emitter_.checked_arrays()) {
         emitter_.push_address(place.address, place.local);
-        emitter_.emit(OP_LOAD_SIZE);
-        emitter_.emit(OP_LOAD_INT);
+        emitter_.emit_op(OP_LOAD_SIZE);
+        emitter_.emit_op(OP_LOAD_INT);
         return;
     }
     push_address(place);
@@ -158,9 +158,9 @@ void MemoryAccess::push_sized_address(const Operand& place)
 void MemoryAccess::emit_access(Opcode opcode, uint32_t attribute)
 {
     if (attribute != 0)
-        emitter_.emit(host_form(opcode), attribute);
+        emitter_.emit_op(host_form(opcode), attribute);
     else
-        emitter_.emit(opcode);
+        emitter_.emit_op(opcode);
 }
 
 } // namespace script

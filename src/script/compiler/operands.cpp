@@ -73,7 +73,7 @@ Operand Operands::member(const Operand& owner, std::string_view name)
         memory_.push_address(owner);
         if (member->address != 0) {
             emitter_.push_int(static_cast<int32_t>(member->address));
-            emitter_.emit(OP_I_ADD);
+            emitter_.emit_op(OP_I_ADD);
         }
     }
     return place;

@@ -12,24 +12,15 @@ namespace script {
 namespace {
 
 constexpr BinaryOperator binary_operators[] = {
-    {'+', OP_I_ADD, OP_D_ADD, false},
-    {'-', OP_I_SUB, OP_D_SUB, false},
-    {'*', OP_I_MUL, OP_D_MUL, false},
-    {'/', OP_I_DIV, OP_D_DIV, false},
-    {'%', OP_I_MOD, OP_D_MOD, false},
-    {T_EQ, OP_I_EQ, OP_D_EQ, true},
-    {T_NE, OP_I_NE, OP_D_NE, true},
-    {T_GE, OP_I_GE, OP_D_GE, true},
-    {T_GT, OP_I_GT, OP_D_GT, true},
-    {T_LE, OP_I_LE, OP_D_LE, true},
-    {T_LT, OP_I_LT, OP_D_LT, true},
-    {T_LOGICAL_AND, OP_I_AND, OP_D_AND, true},
-    {T_LOGICAL_OR, OP_I_OR, OP_D_OR, true},
-    {T_LSHIFT, OP_I_SHL, OP_NOP, false},
-    {T_RSHIFT, OP_I_SHR, OP_NOP, false},
-    {'&', OP_I_BIT_AND, OP_NOP, false},
-    {'^', OP_I_XOR, OP_NOP, false},
-    {'|', OP_I_BIT_OR, OP_NOP, false},
+    {'+', OP_I_ADD, OP_D_ADD, false},       {'-', OP_I_SUB, OP_D_SUB, false},
+    {'*', OP_I_MUL, OP_D_MUL, false},       {'/', OP_I_DIV, OP_D_DIV, false},
+    {'%', OP_I_MOD, OP_D_MOD, false},       {T_EQ, OP_I_EQ, OP_D_EQ, true},
+    {T_NE, OP_I_NE, OP_D_NE, true},         {T_GE, OP_I_GE, OP_D_GE, true},
+    {T_GT, OP_I_GT, OP_D_GT, true},         {T_LE, OP_I_LE, OP_D_LE, true},
+    {T_LT, OP_I_LT, OP_D_LT, true},         {T_LOGICAL_AND, OP_I_AND, OP_D_AND, true},
+    {T_LOGICAL_OR, OP_I_OR, OP_D_OR, true}, {T_LSHIFT, OP_I_SHL, OP_NOP, false},
+    {T_RSHIFT, OP_I_SHR, OP_NOP, false},    {'&', OP_I_BIT_AND, OP_NOP, false},
+    {'^', OP_I_XOR, OP_NOP, false},         {'|', OP_I_BIT_OR, OP_NOP, false},
 };
 
 } // namespace
@@ -46,7 +37,7 @@ Operand Operators::negate(const Operand& value)
     if (!is_number(value.type))
         fail("Unary '-' not allowed");
     emitter_.push(value.type == ScriptType::Double ? Constant(0.0) : Constant(0));
-    emitter_.emit(OP_SWAP);
+    emitter_.emit_op(OP_SWAP);
     emitter_.emit_reduced(binary_operator('-').opcode(value.type));
     return emitter_.value(value.type);
 }
@@ -55,7 +46,7 @@ Operand Operators::logical_not(const Operand& value)
 {
     if (!is_number(value.type))
         fail("'!' not allowed for type '", type_name(value.type), "'.");
-    emitter_.emit(value.type == ScriptType::Double ? OP_D_NOT : OP_I_NOT);
+    emitter_.emit_op(value.type == ScriptType::Double ? OP_D_NOT : OP_I_NOT);
     return emitter_.value(ScriptType::Int);
 }
 
@@ -63,7 +54,7 @@ Operand Operators::complement(const Operand& value)
 {
     if (!is_integer(value.type))
         fail("'~' not allowed for type '", type_name(value.type), "'.");
-    emitter_.emit(OP_I_COMPLEMENT);
+    emitter_.emit_op(OP_I_COMPLEMENT);
     return emitter_.value(ScriptType::Int);
 }
 
@@ -119,7 +110,7 @@ Operand Operators::condition(const Operand& value)
     if (value.type != ScriptType::Double)
         return value;
     emitter_.push(Constant(0.0));
-    emitter_.emit(OP_D_NE);
+    emitter_.emit_op(OP_D_NE);
     return emitter_.value(ScriptType::Int);
 }
 

@@ -100,7 +100,7 @@ const ScriptVariable& Scopes::define_variable(const ScriptVariable& variable)
     if (variable.struct_type && variable.struct_type->attribute != 0) {
         emitter_.push_address(storage.address, storage.local);
         host_.attribute_struct_defined(variable.struct_type->attribute);
-        emitter_.emit(OP_HOST_ACTION, variable.struct_type->attribute);
+        emitter_.emit_op(OP_HOST_ACTION, variable.struct_type->attribute);
     }
     return *host_.symbols->insert(std::move(defined));
 }
