@@ -46,7 +46,8 @@ uint entries_in(const char* directory)
 template <class Data>
 void add_condition(ZelTrigger& trigger, ZelTriggerAction action, const Data& data)
 {
-    global_trigger_cond_list().add({.name = {}, .comment = {}, .action = action, .trigger = &trigger, .data = data.clone()});
+    global_trigger_cond_list().add(
+        {.name = {}, .comment = {}, .action = action, .trigger = &trigger, .data = data.clone()});
 }
 
 /// A key sets "Keyed", the signal "beat" toggles "Beating", and a timer sets "Delayed" just after the start.

@@ -31,7 +31,9 @@ protected:
     TempDir dir;
     QDateTime time = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     FakeHost host;
-    FakeInterface interface{host};
+    FakeInterface interface {
+        host
+    };
 };
 
 } // namespace

@@ -193,7 +193,8 @@ TEST_F(SignalIf, RemovingASubscriberWaitsForTheDispatchInProgress)
     });
     interface.add_frame_subscriber(&subscriber);
 
-    const auto dispatch = std::async(std::launch::async, [&] { interface.dispatch_frame({}, {}, {}, packet_frame_key); });
+    const auto dispatch =
+        std::async(std::launch::async, [&] { interface.dispatch_frame({}, {}, {}, packet_frame_key); });
     entered.wait();
     const auto removal = std::async(std::launch::async, [&] { interface.remove_frame_subscriber(&subscriber); });
     EXPECT_EQ(removal.wait_for(30ms), std::future_status::timeout);
