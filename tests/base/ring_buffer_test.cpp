@@ -1,0 +1,86 @@
+#include "base/ring_buffer.h"
+#include "support/allocations.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <numeric>
+#include <random>
+#include <thread>
+
+TEST(RingBuffer, BehavesLikeABoundedDeque)
+{
+    constexpr std::size_t maximum = 50;
+    ZelRingBuffer<int> ring(8, 8, maximum);
+    std::deque<int> model;
+    std::mt19937 random(3);
+    int next = 0;
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<int> batch(random() % 20);
+        std::iota(batch.begin(), batch.end(), next);
+        next += int(batch.size());
+        const bool fits = model.size() + batch.size() <= maximum;
+        ASSERT_EQ(batch.size() == 1 ? ring.push(batch[0]) : ring.push_all(batch), fits ? 0 : -1);
+        if (fits)
+            model.insert(model.end(), batch.begin(), batch.end());
+
+        const std::size_t wanted = random() % 18;
+        const std::size_t dropped = std::min(wanted, model.size());
+        ASSERT_EQ(ring.advance_head(wanted), wanted - dropped);
+        model.erase(model.begin(), model.begin() + int(dropped));
+
+        std::vector<int> stored(ring.count());
+        ring.read(0, stored);
+        ASSERT_TRUE(std::ranges::equal(stored, model));
+        ASSERT_TRUE(model.empty() || ring[model.size() - 1] == model.back());
+    }
+}
+
+TEST(RingBuffer, TheCursorStopsAtBothEndsAndIsDraggedByTheHead)
+{
+    ZelChunkQueue<int> ring(4, 4, 100);
+    for (int i = 0; i < 10; ++i)
+        ring.push(i);
+    EXPECT_EQ(ring.advance_cursor(12), 2);
+    EXPECT_TRUE(ring.cursor_at_end());
+    EXPECT_EQ(ring.advance_cursor(-5), 0);
+    ring.advance_head(3);
+    EXPECT_EQ(ring.at_cursor(), 5);
+    ring.advance_head(4);
+    EXPECT_TRUE(ring.cursor_at_start());
+    EXPECT_EQ(ring.at_cursor(), 7);
+    EXPECT_EQ(ring.advance_cursor(-2), -2);
+    ring.flush();
+    EXPECT_TRUE(ring.is_empty() && ring.cursor_at_start() && ring.cursor_at_end());
+}
+
+TEST(RingBuffer, ADrainedQueueReusesItsBlocks)
+{
+    ZelRingBuffer<int> ring(32, 16, 1'000'000);
+    const auto before = test_support::allocation_count();
+    for (int i = 0, taken = 0; i < 10'000; ++i) {
+        ring.push(i);
+        ring.pop(taken);
+    }
+    EXPECT_EQ(test_support::allocation_count(), before);
+}
+
+TEST(RingBuffer, CarriesEverythingInOrderBetweenTwoThreads)
+{
+    constexpr int total = 200'000;
+    ZelRingBuffer<int> ring(16, 16, 5000);
+    const std::jthread writer([&] {
+        for (int i = 0; i < total; ++i) {
+            while (ring.push(i) != 0)
+                std::this_thread::yield();
+        }
+    });
+    int out_of_order = 0;
+    for (int expected = 0, value = 0; expected < total;) {
+        if (ring.pop(value))
+            out_of_order += value != expected++;
+        else
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(out_of_order, 0);
+}

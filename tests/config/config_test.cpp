@@ -1,0 +1,157 @@
+#include "config/config.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+/// The entries of a section as they are written after reading.
+std::string reread(const std::string& entries)
+{
+    PnxConfig config;
+    config.parse("[s]\n" + entries);
+    const std::string text = config.to_text();
+    return text.substr(4, text.size() - 5);
+}
+
+void fill(PnxConfig& config)
+{
+    PnxConfigGroup& first = *config.add_group("Trace");
+    first.write_string("title", "a=\"b\"\n\tGröße 温度");
+    first.write_string("long", QString(5000, 'x'));
+    first.write_double("rounded", 1.23456789);
+    first.write_exact_double("exact", 12345678901.0);
+    first.write_rect("place", {-5, 50, 750, 550});
+    PnxConfigGroup& rows = *first.add_group("rows");
+    for (int i = 0; i < 30; ++i) {
+        PnxConfigGroup& row = *rows.add_group("");
+        row.write_double("limit", -HUGE_VAL);
+        row.write_int_list("bytes", {i, 2, 3});
+    }
+    config.add_group("Trace")->write_bool("second", true);
+}
+
+} // namespace
+
+TEST(Config, SurvivesTheFileUnderADecimalCommaAndWithCrLf)
+{
+    const test_support::CommaLocale locale;
+    const test_support::TempDir dir;
+    PnxConfig written(dir.filePath("a.zel"));
+    fill(written);
+    ASSERT_EQ(written.write(), 0);
+    const QByteArray text = dir.read("a.zel");
+    EXPECT_TRUE(std::ranges::all_of(text, [](char c) { return c == '\n' || (c >= ' ' && c <= '~'); }));
+
+    PnxConfig config(dir.write("crlf.zel", QByteArray(text).replace("\n", "\r\n")));
+    ASSERT_EQ(config.read(), 0);
+    EXPECT_EQ(config.to_text(), text.toStdString());
+    const PnxConfigGroup& first = *config.first_group();
+    EXPECT_EQ(first.read_string("title"), "a=\"b\"\n\tGröße 温度");
+    EXPECT_EQ(first.read_string("long").size(), 5000);
+    EXPECT_EQ(first.read_double("rounded"), 1.23457);
+    EXPECT_EQ(first.read_double("exact"), 12345678901.0);
+    EXPECT_EQ(first.read_rect("place"), QRect(-5, 50, 750, 550));
+    const auto rows = first.groups_in("rows");
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[29]->read_double("limit"), -HUGE_VAL);
+    EXPECT_EQ(rows[29]->read_int_list("bytes"), QList<int>({29, 2, 3}));
+    EXPECT_TRUE(config.next_group()->read_bool("second"));
+}
+
+TEST(Config, ReadsHandWrittenForms)
+{
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"a=1, 2.5,3", "a=( 1 2.5 3 )\n"},
+        {"a=yes,no", "a=( \"yes\" \"no\" )\n"},
+        {"a=on\nb=nack\nc=True", "a=true\nb=false\nc=\"True\"\n"},
+        {"a = two words", "a=\"two\"\n"},
+        {"a=( 1 \"x\" ( 2 3 ) abc )", "a=( 1 \"x\" ( 2 3 ) \"abc\" )\n"},
+        {"a=({x}1\n + = } {y}.5)", "a=( {x}1 {y}0.5 )\n"},
+        {"a=()", "a=( )\n"},
+        {"a=1\nb=2\na=\"later\"", "a=\"later\"\nb=2\n"},
+        {"abc def=5", "ef=5\n"},
+        {"# a=1\n  ; b=2\nname\nc=+", "c=\"\"\n"},
+        {"a=\"open\r\nb=\"=4x=3D\"", "a=\"open\"\nb=\"=04=3d\"\n"},
+        {"a=1\n[unclosed", "a=1\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reread(c.text), c.written) << c.text;
+}
+
+TEST(Config, WrapsAListBehindColumn100)
+{
+    const std::string element = '"' + std::string(44, 'x') + '"';
+    const std::string two = element + ' ' + element;
+    EXPECT_EQ(reread("key=( " + two + " 1 2 )"), "key=( " + two + " 1\n      2 )\n");
+}
+
+TEST(Config, ConvertsBetweenKinds)
+{
+    PnxConfig config;
+    config.parse("early=1\n[s]\ntext=\" 12.5x\"\nreal=-2.9\nword=OK\nhuge=1e30\nthree=1,2,3");
+    const PnxConfigGroup& group = *config.get_group("s");
+    EXPECT_EQ(config.count(), 1);
+    EXPECT_EQ(group.read_int("text"), 12);
+    EXPECT_EQ(group.read_double("text"), 12.5);
+    EXPECT_EQ(group.read_int("real"), -2);
+    EXPECT_EQ(group.read_string(nullptr), "-2.9");
+    EXPECT_TRUE(group.read_bool("word"));
+    EXPECT_EQ(group.read_int("huge"), INT_MAX);
+    EXPECT_EQ(group.read_rect("three", {1, 1, 1, 1}), QRect(1, 1, 1, 1));
+    EXPECT_EQ(group.read_int("missing", 7), 7);
+    EXPECT_EQ(group.read_int(nullptr, 8), 8);
+}
+
+TEST(Config, AReplacedTextLeavesNoStaleTwin)
+{
+    PnxConfigGroup group;
+    group.write_string("name", "温度");
+    group.write_string("name", "plain");
+    EXPECT_EQ(group.read_string("name"), "plain");
+}
+
+TEST(Config, RemovingTheCursorsEntryMovesItOn)
+{
+    PnxConfig config;
+    config.parse("[a]\n[b]\n[c]\n");
+    EXPECT_EQ(config.remove(config.find("b")), 0);
+    EXPECT_STREQ(config.current_name(), "c");
+    EXPECT_EQ(config.remove_key("c"), 0);
+    EXPECT_EQ(config.current_group(), nullptr);
+    EXPECT_EQ(config.remove_key("c"), -1);
+}
+
+TEST(Config, DamagedTextNeitherCrashesNorHangs)
+{
+    PnxConfig sample;
+    fill(sample);
+    sample.first_group()->remove_key("long");
+    const auto text = QByteArray::fromStdString(sample.to_text());
+    const auto parse = [](const QByteArray& damaged) { PnxConfig().parse(damaged.toStdString()); };
+    test_support::for_each_cut(text, parse);
+    test_support::for_each_mutation(text, 1000, parse);
+
+    PnxConfig deep;
+    deep.parse("[s]\na=" + std::string(100'000, '(') + std::string(100'000, ')') + "\nb=2");
+    EXPECT_EQ(deep.first_group()->read_int("b"), 2);
+}
+
+TEST(Config, AFailedWriteKeepsTheOldFile)
+{
+    const test_support::TempDir dir;
+    PnxConfig config(dir.write("a.zel", "[old]\n"));
+    fill(config);
+    const int result = [&] {
+        const test_support::FileSizeLimit limit(100);
+        return config.write();
+    }();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(dir.read("a.zel"), "[old]\n");
+    EXPECT_EQ(PnxConfig(dir.filePath("missing")).read(), -1);
+}
