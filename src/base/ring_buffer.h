@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 /// A first-in first-out queue that grows by blocks up to a maximum, for one writing and one reading thread without a
