@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <sanitizer/lsan_interface.h>
 #include <sys/resource.h>
 
 namespace test_support {
@@ -26,6 +27,10 @@ Environment::Environment(int& argc, char** argv)
     qputenv("LC_ALL", "C.UTF-8");
     if (!qEnvironmentVariableIsSet("ZEL_SCREENSHOT_DIR") || !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's offscreen plug-in never frees its screen.
+    const __lsan::ScopedDisabler ignore_leaks;
+#endif
     application_ = std::make_unique<QApplication>(argc, argv);
 }
 
