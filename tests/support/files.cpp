@@ -10,7 +10,7 @@ namespace test_support {
 
 QString TempDir::write(const QString& name, const QByteArray& content) const
 {
-    QFile file(filePath(name));
+    QFile file(QDir(path()).filePath(name));
     QDir().mkpath(QFileInfo(file).path());
     EXPECT_TRUE(file.open(QFile::WriteOnly) && file.write(content) == content.size()) << qPrintable(name);
     return file.fileName();
