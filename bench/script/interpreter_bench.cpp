@@ -1,0 +1,197 @@
+// The same work in the script language, with all checks on, and in Lua. Compare the "Time" column: it holds processor
+// time in both cases, for Lua as the program itself measures it. Both must arrive at the same number.
+
+#include "script/compiler/compiler.h"
+#include "script/compiler/symbol_table.h"
+#include "script/library/runtime_library.h"
+#include "script/machine/script_call.h"
+#include "support/programs.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+struct Workload {
+    const char* script; ///< defines `int work ()`
+    const char* lua;    ///< defines `work ()`
+    int result;
+};
+
+constexpr Workload arrays{R"(
+variables { byte composite[20000]; int values[1000]; }
+int checksum (int a[], int n) {
+    int i; int sum = 0;
+    for (i = 0; i < n; i++) sum = (sum * 31 + a[i]) & 0xffffff;
+    return sum;
+}
+int work () {
+    int round; int i; int j; int t; int total = 0;
+    for (round = 0; round < 20; round++) {
+        for (i = 0; i < 20000; i++) { composite[i] = 0; if (i % 5000 == 0) resetCycleCounter (); }
+        for (i = 2; i < 142; i++) {
+            resetCycleCounter ();
+            if (composite[i] == 0) for (j = i * i; j < 20000; j += i) composite[j] = 1;
+        }
+        for (i = 0; i < 300; i++) values[i] = (i * 7919 + round) % 1009 + composite[i * 60 + 1];
+        for (i = 1; i < 300; i++) {
+            resetCycleCounter ();
+            for (j = 0; j < 300 - i; j++)
+                if (values[j] > values[j + 1]) { t = values[j]; values[j] = values[j + 1]; values[j + 1] = t; }
+        }
+        total = total ^ checksum (values, 300);
+    }
+    return total;
+})",
+                          R"(
+local composite, values = {}, {}
+local function checksum (a, n)
+    local sum = 0
+    for i = 0, n - 1 do sum = (sum * 31 + a[i]) & 0xffffff end
+    return sum
+end
+local function work ()
+    local total = 0
+    for round = 0, 19 do
+        for i = 0, 19999 do composite[i] = 0 end
+        for i = 2, 141 do
+            if composite[i] == 0 then for j = i * i, 19999, i do composite[j] = 1 end end
+        end
+        for i = 0, 299 do values[i] = (i * 7919 + round) % 1009 + composite[i * 60 + 1] end
+        for i = 1, 299 do
+            for j = 0, 299 - i do
+                if values[j] > values[j + 1] then
+                    local t = values[j]; values[j] = values[j + 1]; values[j + 1] = t
+                end
+            end
+        end
+        total = total ~ checksum (values, 300)
+    end
+    return total
+end)",
+                          14671081};
+
+constexpr Workload calls{R"(
+int fib (int n) { if (n < 2) return n; return fib (n - 1) + fib (n - 2); }
+int work () {
+    int round; int total = 0;
+    for (round = 0; round < 200; round++) { resetCycleCounter (); total += fib (17); }
+    return total;
+})",
+                         R"(
+local function fib (n) if n < 2 then return n end return fib (n - 1) + fib (n - 2) end
+local function work ()
+    local total = 0
+    for round = 0, 199 do total = total + fib (17) end
+    return total
+end)",
+                         319400};
+
+constexpr Workload doubles{R"(
+int work () {
+    int row; int column; int n; int total = 0;
+    double x; double y; double cx; double cy; double t;
+    for (row = 0; row < 150; row++) {
+        for (column = 0; column < 150; column++) {
+            resetCycleCounter ();
+            cx = column / 50.0 - 2.0; cy = row / 75.0 - 1.0; x = 0.0; y = 0.0; n = 0;
+            while (n < 100 && x * x + y * y < 4.0) { t = x * x - y * y + cx; y = 2.0 * x * y + cy; x = t; n++; }
+            total += n;
+        }
+    }
+    return total;
+})",
+                           R"(
+local function work ()
+    local total = 0
+    for row = 0, 149 do
+        for column = 0, 149 do
+            local cx, cy, x, y, n = column / 50.0 - 2.0, row / 75.0 - 1.0, 0.0, 0.0, 0
+            while n < 100 and x * x + y * y < 4.0 do
+                local t = x * x - y * y + cx; y = 2.0 * x * y + cy; x = t; n = n + 1
+            end
+            total = total + n
+        end
+    end
+    return total
+end)",
+                           685048};
+
+class Program : private ScriptCompiler {
+public:
+    explicit Program(const std::string& source)
+    {
+        program = &machine_;
+        symbols = &table_;
+        checked_arrays = optimize = true;
+        sclib_add_runtime_library(*this);
+        parse_text("int resetCycleCounter (); void report (int result);" + source + "on start { report (work ()); }");
+        machine_.bind_natives(table_,
+                              {{"resetCycleCounter", [](ScriptCall& call) { call.machine().reset_cycle_counter(); }},
+                               {"report", [this](ScriptCall& call) { result_ = call.get_int(0); }}});
+    }
+
+    int run()
+    {
+        ScriptContext context;
+        machine_.run(context, entry_);
+        return result_;
+    }
+
+private:
+    int hook_detected(std::string_view) override
+    {
+        entry_ = machine_.code_position();
+        return 0;
+    }
+
+    PCode machine_;
+    ScriptSymbolTable table_;
+    int entry_ = 0;
+    int result_ = 0;
+};
+
+void check_result(benchmark::State& state, int result, const Workload& workload)
+{
+    if (result != workload.result)
+        state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
+}
+
+void script(benchmark::State& state, const Workload& workload)
+{
+    Program program(workload.script);
+    int result = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        result = program.run();
+        state.SetIterationTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    check_result(state, result, workload);
+}
+
+void lua(benchmark::State& state, const Workload& workload)
+{
+    const QString timed = QString(workload.lua) + " local start = os.clock (); io.write (work (), ' ', os.clock () - start)";
+    int result = 0;
+    for (auto _ : state) {
+        const QByteArrayList answer = test_support::run_program("lua5.4", {"-e", timed}).output.split(' ');
+        result = answer.front().toInt();
+        state.SetIterationTime(answer.back().toDouble());
+    }
+    check_result(state, result, workload);
+}
+
+void timed_by_hand(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(script, arrays, arrays)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(lua, arrays, arrays)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(script, calls, calls)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(lua, calls, calls)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(script, doubles, doubles)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(lua, doubles, doubles)->Apply(timed_by_hand);
+
+} // namespace
