@@ -172,7 +172,8 @@ void script(benchmark::State& state, const Workload& workload)
 
 void lua(benchmark::State& state, const Workload& workload)
 {
-    const QString timed = QString(workload.lua) + " local start = os.clock (); io.write (work (), ' ', os.clock () - start)";
+    const QString timed =
+        QString(workload.lua) + " local start = os.clock (); io.write (work (), ' ', os.clock () - start)";
     int result = 0;
     for (auto _ : state) {
         const QByteArrayList answer = test_support::run_program("lua5.4", {"-e", timed}).output.split(' ');

@@ -138,9 +138,10 @@ TEST_F(FileBuiltins, AStructIsWrittenPackedAndLittleEndian)
         v.a = -2; v.b = 3; v.c[0] = 0.5; v.c[1] = -1e10;
         print (fileWriteBlock (fileOpenWriteBinary ("@/v"), v, sizeof (v)));)"),
               "1");
-    EXPECT_EQ(test_support::run_python("import struct, sys; print(struct.unpack('<ib2d', open(sys.argv[1], 'rb').read()))",
-                                       {dir_.filePath("v")}),
-              "(-2, 3, 0.5, -10000000000.0)\n");
+    EXPECT_EQ(
+        test_support::run_python("import struct, sys; print(struct.unpack('<ib2d', open(sys.argv[1], 'rb').read()))",
+                                 {dir_.filePath("v")}),
+        "(-2, 3, 0.5, -10000000000.0)\n");
 }
 
 TEST_F(FileBuiltins, OnlyTextModeReadsCrLfAsLf)
