@@ -34,6 +34,7 @@ public:
     int width_hint() const override { return extent; }
     int height_hint() const override { return extent; }
     void paint(QPainter* painter, const QRect& update_area) override;
+    QRect paint_area() const override { return with_rounding_margin(geometry()); }
 
 signals:
     void values_changed();

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr QRgb grid_color = qRgb(196, 196, 196);
-/// After how many pixels the pattern of a dotted pen repeats.
-constexpr int dot_period = 3;
+/// A dotted line repeats every three device pixels, and so after this many window pixels at any scale in quarter steps.
+constexpr int dot_period = 12;
 
 /// The axes whose ticks get horizontal lines.
 std::vector<QGraphYAxis*> ruled_axes(const QGraphWindow& window)

@@ -109,6 +109,8 @@ protected:
     };
 
     const FontMetrics& metrics() const { return metrics_; }
+    /// On a screen with a fractional scale, a line on a rectangle's edge may fall just outside it.
+    static QRect with_rounding_margin(const QRect& area) { return area.adjusted(-1, -1, 1, 1); }
     /// Fills the region with the selection colour or the window's background.
     void paint_background(QPainter* painter) const;
     /// Draws a frame on the region's outermost pixels.

@@ -27,6 +27,7 @@ public:
     int width_hint() const override { return geometry().width(); }
     int height_hint() const override { return geometry().height(); }
     void paint(QPainter* painter, const QRect& update_area) override;
+    QRect paint_area() const override { return with_rounding_margin(geometry()); }
 
 private:
     QPointer<QGraphSignal> target_;

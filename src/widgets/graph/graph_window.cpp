@@ -184,7 +184,8 @@ void QGraphWindow::advance_time()
 void QGraphWindow::scroll_plot(int pixels)
 {
     // Cursors and the rubber band stay where they are, so their pixels must not be moved along.
-    if (cursor_mode_ || rubber_->is_visible())
+    // On a screen with a fractional scale the distance is no whole number of device pixels.
+    if (cursor_mode_ || rubber_->is_visible() || devicePixelRatioF() != std::floor(devicePixelRatioF()))
         update(x_axis_->plot_area());
     else
         scroll(-pixels, 0, x_axis_->plot_area());

@@ -195,12 +195,14 @@ void QGraphXAxis::paint(QPainter* painter, const QRect& /*update_area*/)
     for (int index = 0; index <= tick_count() + 1; ++index) {
         const double value = tick_value(index);
         const int offset = to_pixel(offset_of(value));
-        if (offset < 0)
+        if (offset < 0 || offset > area.width())
             continue;
         const int x = area.left() + offset;
         const QString label = tick_label(value);
         painter->drawLine(x, area.top(), x, area.top() + tick_length);
-        painter->drawText(x - font.horizontalAdvance(label) / 2, baseline, label);
+        // A label cut off by the window's edge would read as another number.
+        const int label_width = font.horizontalAdvance(label);
+        painter->drawText(std::max(0, std::min(x - label_width / 2, area.right() + 1 - label_width)), baseline, label);
         if (tick_count() == 0)
             break;
     }

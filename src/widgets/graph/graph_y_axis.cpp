@@ -86,7 +86,7 @@ void QGraphYAxis::range_applied()
     rows.setRight(window()->width());
     for (const QGraphSignal* signal : curves())
         rows |= signal->geometry();
-    window()->update(rows);
+    window()->update(with_rounding_margin(rows));
 }
 
 int QGraphYAxis::width_hint() const

@@ -29,7 +29,7 @@ protected:
     /// What the scrolling and the partial repaints have left on the screen; `grab` would paint afresh.
     QImage screen()
     {
-        QApplication::processEvents();
+        QApplication::sendPostedEvents();
         return image_of(graph.screen()->grabWindow(graph.winId()));
     }
 
