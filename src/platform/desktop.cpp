@@ -1,10 +1,10 @@
 #include "platform/desktop.h"
 
+#include "platform/commands.h"
 #include "platform/output_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -80,12 +80,7 @@ int make_default(const QString& mime_type, const QString& entry)
 int update_mime_database(const QString& folder)
 {
     const QString updater = QStandardPaths::findExecutable("update-mime-database");
-    if (updater.isEmpty())
-        return 0;
-    QProcess process;
-    process.start(updater, {folder});
-    const bool ended = process.waitForFinished() && process.exitStatus() == QProcess::NormalExit;
-    return ended && process.exitCode() == 0 ? 0 : association_not_written;
+    return updater.isEmpty() || run_command(updater, {folder}) == 0 ? 0 : association_not_written;
 }
 
 } // namespace
