@@ -30,8 +30,9 @@ constexpr int32_t rsa_plain_text_size = 116;
 
 enum Result : int32_t { success = 0, bad_argument = -1, bad_key = -2, bad_library = -2 };
 
-Result run_rsa(const ScriptCall& call, int32_t input_size)
+Result run_rsa(const ScriptCall& call, const char* name, int32_t input_size)
 {
+    qCDebug(runtime_log, "%s, size=%u pos_inbuf=%u pos_outbuf=%u", name, call.get_int(4), call.address(2), call.address(3));
     const auto modulus = text_argument(call, 0);
     const auto exponent = text_argument(call, 1);
     const auto input = array_argument(call, 2, input_size);
@@ -45,6 +46,11 @@ Result run_rsa(const ScriptCall& call, int32_t input_size)
         return bad_key;
     }
     return rsa.exponentiate(*input, *output) ? success : bad_argument;
+}
+
+ScriptNativeBinding rsa_native(const char* name, int32_t input_size)
+{
+    return {name, [=](ScriptCall& call) { call.return_int(run_rsa(call, name, input_size)); }};
 }
 
 Result load_library(ZelSignalIf& owner, const ScriptCall& call)
@@ -69,6 +75,7 @@ Result load_library(ZelSignalIf& owner, const ScriptCall& call)
 /// Answers the key's length.
 int32_t compute_key(const ZelSignalIf& owner, const ScriptCall& call)
 {
+    qCDebug(runtime_log, "seedkeyComputeKey, insize=%u outsize=%u pos_inbuf=%u pos_outbuf=%u", call.get_int(1), call.get_int(3), call.address(0), call.address(2));
     SeedKeyHandler* const handler = owner.script_host().seed_key_handler();
     if (!handler) {
         owner.log_warning(DiagSeedKeyHandler::tr("Seed&Key: DLL NOT LOADED."));
@@ -89,12 +96,10 @@ int32_t compute_key(const ZelSignalIf& owner, const ScriptCall& call)
 int add_crypto_natives(ZelScriptRuntime& runtime)
 {
     ZelSignalIf& owner = runtime.owner();
-    const auto rsa_block = [](ScriptCall& call) { call.return_int(run_rsa(call, rsa_block_size)); };
-
     const ScriptNativeBinding natives[] = {
-        {"rsaEncrypt", [](ScriptCall& call) { call.return_int(run_rsa(call, rsa_plain_text_size)); }},
-        {"rsaDecrypt", rsa_block},
-        {"rsaCalc", rsa_block},
+        rsa_native("rsaEncrypt", rsa_plain_text_size),
+        rsa_native("rsaDecrypt", rsa_block_size),
+        rsa_native("rsaCalc", rsa_block_size),
         {"seedkeyLoadDll", [&owner](ScriptCall& call) { call.return_int(load_library(owner, call)); }},
         {"seedkeyComputeKey", [&owner](ScriptCall& call) { call.return_int(compute_key(owner, call)); }},
     };

@@ -23,9 +23,10 @@ bool is_identifier(std::string_view name)
     return !name.empty() && is_letter(name.front()) && std::ranges::all_of(name, is_letter_or_digit);
 }
 
-ScriptNative trigger_native(const ZelScriptRuntime& runtime, void (ZelTrigger::*action)())
+ScriptNative trigger_native(const ZelScriptRuntime& runtime, const char* name, void (ZelTrigger::*action)())
 {
-    return [&runtime, action](ScriptCall& call) {
+    return [&runtime, name, action](ScriptCall& call) {
+        qCDebug(runtime_log, "%s: address=%u", name, call.address(0));
         const auto entry = runtime.trigger_map.find(call.address(0));
         if (entry != runtime.trigger_map.end())
             (entry->second->*action)();
@@ -53,8 +54,8 @@ int add_trigger_variable(ZelScriptRuntime& runtime, ZelTrigger& trigger)
 int add_trigger_variables(ZelScriptRuntime& runtime)
 {
     const ScriptNativeBinding natives[] = {
-        {"triggerSet", trigger_native(runtime, &ZelTrigger::set)},
-        {"triggerReset", trigger_native(runtime, &ZelTrigger::reset)},
+        {"triggerSet", trigger_native(runtime, "script_trigger_set", &ZelTrigger::set)},
+        {"triggerReset", trigger_native(runtime, "script_trigger_reset", &ZelTrigger::reset)},
     };
     int result = runtime.add_definitions(declarations, natives);
     for (const auto& trigger : global_trigger_list()) {
@@ -73,6 +74,8 @@ void TriggerRemoveHandler::trigger_removed(ZelTrigger* trigger)
 {
     const std::scoped_lock lock(host_.mutex());
     const auto points_to_it = [trigger](const auto& entry) { return entry.second == trigger; };
-    if (std::erase_if(host_.runtime().trigger_map, points_to_it) > 0)
+    if (std::erase_if(host_.runtime().trigger_map, points_to_it) > 0) {
+        qCDebug(runtime_log, "Script::trigger '%s' removed", qUtf8Printable(trigger->name()));
         host_.mark_stale();
+    }
 }

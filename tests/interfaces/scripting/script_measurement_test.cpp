@@ -1,0 +1,123 @@
+// Scripts on their real-time threads.
+
+#include "interfaces/runtime_events.h"
+#include "support/gui.h"
+#include "support/script_test.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+using test_support::wait_until;
+using StartResult = ZelMeasurement::StartResult;
+
+namespace {
+
+class ScriptMeasurement : public test_support::ScriptTest {
+protected:
+    bool wait_for_log(const QString& text)
+    {
+        return wait_until([&] { return host.logged(text); });
+    }
+
+    void touch_script(int seconds_ahead)
+    {
+        QFile file(interface.script_file());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(seconds_ahead), QFile::FileModificationTime);
+    }
+
+    test_support::FakeInterface interface{host};
+    ZelMeasurement measurement{host};
+};
+
+TEST_F(ScriptMeasurement, TimersFollowTheClockFromZeroInEveryMeasurement)
+{
+    ASSERT_EQ(compile(interface, R"(
+        variables { msTimer tick; int count = 0; }
+        init { printf("begin %d\n", getSimulationTime()); setTimer(tick, 10); }
+        on timer tick {
+            if (++count < 200) setTimer(tick, 10);
+            else printf("end %d\n", getSimulationTime());
+        }
+    )"), 0) << host.log().toStdString();
+
+    for (const bool no_timebase : {false, true}) {
+        SCOPED_TRACE(no_timebase);
+        const test_support::ScopedStartupOptions timebase({.no_realtime = true, .no_timebase = no_timebase});
+        host.clear_log();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(measurement.start(), StartResult::started);
+        ASSERT_TRUE(wait_for_log("end "));
+        const qint64 elapsed = clock.elapsed();
+        measurement.stop();
+
+        EXPECT_EQ(printed(interface).front(), "begin 0");
+        const int end = std::stoi(printed(interface).back().substr(4));
+        RecordProperty(no_timebase ? "without_timebase" : "with_timebase", std::to_string(end) + "/" + std::to_string(elapsed));
+        EXPECT_GE(end, 2000);
+        EXPECT_LE(end, elapsed + 1);
+        EXPECT_GE(end, elapsed / 2);
+    }
+}
+
+TEST_F(ScriptMeasurement, AnEndlessLoopIsReportedWithItsLineAndAsksForTheStop)
+{
+    const QByteArray head = "variables { msTimer t; }\non start { setTimer(t, 1); }\non timer t {";
+    ASSERT_EQ(compile(interface, head + QByteArray(9, '\n') + "while (1) {}\nprintf(\"behind\\n\");\n}\n"), 0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return !host.events<ZelStopMeasurementEvent>().empty(); }));
+    measurement.stop();
+    EXPECT_THAT(printed(interface).back(), testing::MatchesRegex(".*[Cc]ycle.* @[0-9]+, line 12"));
+}
+
+TEST_F(ScriptMeasurement, HooksThatKeepQueueingEachOtherDoNotHoldUpTheStop)
+{
+    ASSERT_EQ(compile(interface, R"(
+        envvar { int ball; }
+        on start { putValue(ball, 1); }
+        on envvar ball { putValue(ball, getValue(ball) + 1); if (getValue(ball) == 1000) printf("rolling\n"); }
+    )"), 0) << host.log().toStdString();
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_for_log("rolling"));
+    measurement.stop();
+    EXPECT_FALSE(measurement.is_running());
+}
+
+TEST_F(ScriptMeasurement, AMissingScriptFailsEveryStartUntilItIsBack)
+{
+    EXPECT_EQ(interface.load_script(folder.filePath("gone.sig")), -1);
+    EXPECT_TRUE(host.logged("Unable to open script file '" + folder.filePath("gone.sig") + "'"));
+    EXPECT_EQ(measurement.start(), StartResult::reload_failed);
+    EXPECT_EQ(measurement.start(), StartResult::reload_failed);
+
+    folder.write("gone.sig", "on start { printf(\"back\\n\"); }");
+    EXPECT_EQ(measurement.start(), StartResult::started);
+    EXPECT_TRUE(wait_for_log("back"));
+}
+
+TEST_F(ScriptMeasurement, AChangedScriptIsReloadedOnlyWithConsent)
+{
+    ASSERT_EQ(compile(interface, "init { printf(\"old\\n\"); }"), 0);
+    folder.write("Fake1.sig", "init { printf(\"new\\n\"); }");
+    touch_script(10);
+
+    host.reload_answer = ZelReloadAnswer::cancel;
+    EXPECT_EQ(measurement.start(), StartResult::cancelled);
+    EXPECT_FALSE(measurement.is_running());
+
+    host.reload_answer = ZelReloadAnswer::no;
+    for (int start = 0; start < 2; ++start) {
+        EXPECT_EQ(measurement.start(), StartResult::started);
+        measurement.stop();
+    }
+    EXPECT_EQ(host.questions.size(), 2);
+    EXPECT_FALSE(host.logged(": new"));
+
+    touch_script(20);
+    host.reload_answer = ZelReloadAnswer::yes;
+    EXPECT_EQ(measurement.start(), StartResult::started);
+    EXPECT_TRUE(host.logged(": new"));
+}
+
+} // namespace
