@@ -17,7 +17,9 @@ struct CountingScript {
 
     test_support::TempDir folder;
     test_support::FakeHost host;
-    test_support::FakeInterface interface{host};
+    test_support::FakeInterface interface {
+        host
+    };
 };
 
 void compile_with_the_interface_library(benchmark::State& state)

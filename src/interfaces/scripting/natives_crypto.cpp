@@ -32,7 +32,8 @@ enum Result : int32_t { success = 0, bad_argument = -1, bad_key = -2, bad_librar
 
 Result run_rsa(const ScriptCall& call, const char* name, int32_t input_size)
 {
-    qCDebug(runtime_log, "%s, size=%u pos_inbuf=%u pos_outbuf=%u", name, call.get_int(4), call.address(2), call.address(3));
+    qCDebug(runtime_log, "%s, size=%u pos_inbuf=%u pos_outbuf=%u", name, call.get_int(4), call.address(2),
+            call.address(3));
     const auto modulus = text_argument(call, 0);
     const auto exponent = text_argument(call, 1);
     const auto input = array_argument(call, 2, input_size);
@@ -75,7 +76,8 @@ Result load_library(ZelSignalIf& owner, const ScriptCall& call)
 /// Answers the key's length.
 int32_t compute_key(const ZelSignalIf& owner, const ScriptCall& call)
 {
-    qCDebug(runtime_log, "seedkeyComputeKey, insize=%u outsize=%u pos_inbuf=%u pos_outbuf=%u", call.get_int(1), call.get_int(3), call.address(0), call.address(2));
+    qCDebug(runtime_log, "seedkeyComputeKey, insize=%u outsize=%u pos_inbuf=%u pos_outbuf=%u", call.get_int(1),
+            call.get_int(3), call.address(0), call.address(2));
     SeedKeyHandler* const handler = owner.script_host().seed_key_handler();
     if (!handler) {
         owner.log_warning(DiagSeedKeyHandler::tr("Seed&Key: DLL NOT LOADED."));

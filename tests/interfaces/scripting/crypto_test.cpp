@@ -52,7 +52,9 @@ protected:
 
     static QByteArray library(const QString& name) { return test_support::beside_programs(name + ".so").toUtf8(); }
 
-    test_support::FakeInterface interface{host};
+    test_support::FakeInterface interface {
+        host
+    };
 };
 
 TEST_F(Crypto, RsaEqualsPythonsModularPower)
@@ -75,10 +77,14 @@ TEST_F(Crypto, RsaRefusesBadKeysAndBuffersAndTouchesNothing)
         QByteArray arguments;
         const char* shown;
     } cases[] = {
-        {R"($N, "3", in, out, 64)", "-1 ee"},     {R"($N, "3", small, out, 128)", "-1 ee"},
-        {R"($N, "3", in, small, 128)", "-1 ee"},  {R"("0", "3", in, out, 128)", "-2 ee"},
-        {R"("-5", "3", in, out, 128)", "-2 ee"},  {R"("12g4", "3", in, out, 128)", "-2 ee"},
-        {R"($N, "-1", in, out, 128)", "-2 ee"},   {R"($N, "", in, out, 128)", "-2 ee"},
+        {R"($N, "3", in, out, 64)", "-1 ee"},
+        {R"($N, "3", small, out, 128)", "-1 ee"},
+        {R"($N, "3", in, small, 128)", "-1 ee"},
+        {R"("0", "3", in, out, 128)", "-2 ee"},
+        {R"("-5", "3", in, out, 128)", "-2 ee"},
+        {R"("12g4", "3", in, out, 128)", "-2 ee"},
+        {R"($N, "-1", in, out, 128)", "-2 ee"},
+        {R"($N, "", in, out, 128)", "-2 ee"},
         {"\"1" + modulus + R"(", "3", in, out, 128)", "-2 ee"},
     };
     for (const auto& c : cases) {
@@ -100,8 +106,8 @@ TEST_F(Crypto, ALibraryInTheWorkingDirectoryGivesKeysThatTheLogHides)
                     show(seedkeyComputeKey(in, 3, out, -1), 0);
                 )"),
                 ElementsAre("Loading Seed&Key DLL 'seed_key_xor.so' ...", "0 ", //
-                            "Seed: 01 02 03", "Key:  ** **", "Result: 1", "2 5b58eeee",
-                            "Seed: 01 02 03", "Key:  ** ** **", "Result: 1", "3 5b5859ee", "-1 ", "-1 "));
+                            "Seed: 01 02 03", "Key:  ** **", "Result: 1", "2 5b58eeee", "Seed: 01 02 03",
+                            "Key:  ** ** **", "Result: 1", "3 5b5859ee", "-1 ", "-1 "));
     interface.stop();
     EXPECT_EQ(interface.script_host().seed_key_handler(), nullptr);
 }
@@ -130,9 +136,9 @@ TEST_F(Crypto, TheSelfTestShowsItsKeys)
     DiagSeedKeyHandler(&interface, library("seed_key_xor")).self_test();
     const auto lines = printed(interface);
     ASSERT_EQ(lines.size(), 16u);
-    EXPECT_THAT(std::vector(lines.begin(), lines.begin() + 6),
-                ElementsAre("Test Seed&Key", "Seed: 78 56 34 12", "Key:  22 0c 6e 48", "Result: 1", "Seed: 78",
-                            "Key:  22"));
+    EXPECT_THAT(
+        std::vector(lines.begin(), lines.begin() + 6),
+        ElementsAre("Test Seed&Key", "Seed: 78 56 34 12", "Key:  22 0c 6e 48", "Result: 1", "Seed: 78", "Key:  22"));
 }
 
 } // namespace

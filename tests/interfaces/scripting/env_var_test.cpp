@@ -51,7 +51,9 @@ TEST_F(EnvVars, HooksRunForChangedNumbersAndForEveryText)
         envvar { int count; string note; }
         on envvar count { printf("count %d\n", envvarGetValueInt(this)); }
         on envVar "note" { printf("note\n"); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     const auto count = global_env_vars().find("count");
     const auto note = global_env_vars().find("note");
 
@@ -125,7 +127,9 @@ TEST_F(EnvVars, TextFunctionsStayInsideTheirArrays)
             envvarGetValueString(ratio, text, 3);
             printf("%s %g %d %g\n", text, getValue(ratio), envvarGetValueInt(ratio), envvarGetValueDouble(-1));
         }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     start_by_hand(first);
     EXPECT_THAT(printed(first), ElementsAre("0 -1", "0 ab", "0 abc", "-1 abc", "-1 abc", "-1 abc", "-1 [] ok", "-1",
                                             "0 -1 2.5 2.5 2 0"));

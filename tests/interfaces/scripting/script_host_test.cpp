@@ -14,7 +14,9 @@ namespace {
 
 class ScriptHosting : public test_support::ScriptTest {
 protected:
-    test_support::FakeInterface interface{host};
+    test_support::FakeInterface interface {
+        host
+    };
     ScriptHost& script = interface.script_host();
 };
 
@@ -27,7 +29,9 @@ TEST_F(ScriptHosting, PhasesRunInOrderAndHooksInSourceOrder)
         variables { int answer = 42; }
         on start { printf("start 2\n"); }
         init { printf("init %d\n", answer); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     start_by_hand(interface);
     script.run_hooks(HookPhase::stop);
     EXPECT_THAT(printed(interface), ElementsAre("init 42", "start 1", "start 2", "stop", "stopped"));
@@ -84,7 +88,9 @@ TEST_F(ScriptHosting, TimersAreArmedAnewCancelledAndRefused)
         on timer moved { printf("moved %d %d\n", getSimulationTime(), moved.timeout); }
         on timer twin { printf("expired with the timer that cancelled it\n"); }
         on timer cancelled { printf("cancelled\n"); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     start_by_hand(interface);
     advance_by_hand(interface, 50);
     EXPECT_THAT(printed(interface), ElementsAre("0 1", "-1 -1 -1", "plain 7 0", "moved 20 20"));
@@ -101,7 +107,8 @@ TEST_F(ScriptHosting, AWaitingActionRunsOnceWithItsLastArgument)
     ASSERT_EQ(compile(interface, R"(
         on action "a" { printf("a %d\n", this); }
         on action "b" { printf("b %d\n", this); }
-    )"), 0);
+    )"),
+              0);
     const auto& triggers = script.script_triggers();
     ASSERT_EQ(triggers.size(), 2u);
     EXPECT_EQ(triggers[1]->name(), "b");
@@ -126,7 +133,9 @@ TEST_F(ScriptHosting, SignalsAreDeclaredReadWrittenAndSent)
             signalSetValueDouble(load, 0.25);
             printf("%d\n", signalSetValueInt(99, 0));
         }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     ZelSignal& sensor = *interface.signal_list().find("sensor");
     EXPECT_EQ(std::tuple(sensor.min(), sensor.max(), sensor.rate()), std::tuple(-5.0, 10.0, 20));
     EXPECT_EQ(sensor.characteristic(), ZelSignalCharacteristic::digital);
@@ -162,7 +171,9 @@ TEST_F(ScriptHosting, ProgramFunctionsPostTheirEvents)
             sysBeep(440, 50); sysSetWorkspace(2); sysRestartMeasurement(3); sysExitProgram(4); sysShutdownPC(1);
             sysMinimizeProgram(); sysRestoreProgram(); sysStopMeasurement();
         }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     start_by_hand(interface);
     EXPECT_THAT(printed(interface), ElementsAre("Fake1", "Fa"));
     EXPECT_EQ(host.events<ZelBeepEvent>().at(0)->frequency(), 440);
@@ -221,7 +232,9 @@ TEST_F(ScriptHosting, InterfaceTypesAndExtensionsAddTheirOwnDefinitions)
     PacketInterface packets(host);
     ASSERT_EQ(compile(packets, R"(
         on GioPacket { this.data[1] = twice(this.data[0]) + EXTRA; printf("%d\n", this.data[1]); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     ScriptHost& packet_script = packets.script_host();
     ScriptTrigger& hook = *packet_script.find_script_trigger(7, script_trigger_kind::record);
     const uint32_t address = packet_script.runtime().address_of("this_packet").value();

@@ -17,7 +17,9 @@ protected:
         global_accel().set_enabled(false);
     }
 
-    test_support::FakeInterface interface{host};
+    test_support::FakeInterface interface {
+        host
+    };
     ScriptHost& script = interface.script_host();
 };
 
@@ -30,7 +32,9 @@ TEST_F(ScriptTriggers, KeyHooksGetTheirKeys)
         on key ctrl + 5 { printf("5 %d\n", this == (KEY_CTRL | KEY_5)); }
         on key ctrl F2 { printf("never\n"); }
         on key * { if (this == KEY_F12) printf("any\n"); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     EXPECT_EQ(host.log(), "Warning (line 6): Invalid key code 'ctrl'.\n");
     EXPECT_EQ(script.script_triggers().front()->name(), "shift+F1");
 

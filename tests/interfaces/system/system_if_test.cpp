@@ -39,11 +39,14 @@ TEST_F(SystemInterface, ChangesReachOtherScriptsAndConsumers)
         on timer again { putValue(speed, 1); printf("repeated\n"); }
         on envvar go { setTimer(two, 50); }
         on timer two { putValueString(note, "x"); putValue(ratio, 0.5); putValue(speed, 2); }
-    )"), 0) << host.log().toStdString();
+    )"),
+              0)
+        << host.log().toStdString();
     ASSERT_EQ(compile(reader, R"(
         envvar { extern int speed; }
         on envvar speed { printf("%d\n", envvarGetValueInt(speed)); }
-    )"), 0);
+    )"),
+              0);
     ASSERT_EQ(system.reload_files(), 0);
     test_support::RecordingConsumer speed(system.signal_list().find("EnvVar.speed"));
     test_support::RecordingConsumer ratio(system.signal_list().find("EnvVar.ratio"));
@@ -73,6 +76,25 @@ TEST_F(SystemInterface, ChangesReachOtherScriptsAndConsumers)
     ASSERT_EQ(compile(writer, ""), 0);
     ASSERT_EQ(compile(reader, ""), 0);
     EXPECT_EQ(global_env_vars().find("speed"), nullptr);
+}
+
+TEST_F(SystemInterface, StopsWhileAScriptKeepsChangingAVariable)
+{
+    ASSERT_EQ(compile(writer, R"(
+        envvar { int busy; }
+        on start { putValue(busy, getValue(busy) + 1); }
+        on envvar busy { putValue(busy, getValue(busy) + 1); }
+    )"),
+              0);
+    system.reload_files();
+    for (int round = 0; round < 30; ++round) {
+        test_support::RecordingConsumer busy(system.signal_list().find("EnvVar.busy"));
+        system.register_signal_consumer(&busy);
+        ASSERT_EQ(measurement.start(), ZelMeasurement::StartResult::started);
+        EXPECT_TRUE(wait_until([&] { return !busy.values().empty(); }));
+        measurement.stop();
+        EXPECT_TRUE(system.script_host().script_triggers().empty());
+    }
 }
 
 TEST_F(SystemInterface, AVanishedVariableIsSavedAsPlaceholderWhileAWindowUsesIt)
