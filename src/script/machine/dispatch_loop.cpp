@@ -5,6 +5,13 @@
 
 #pragma GCC diagnostic ignored "-Wpedantic"
 
+// With a sanitizer's checks, one function made of all handlers takes minutes to compile and has a huge stack frame.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define INLINE_ALL_HANDLERS
+#else
+#define INLINE_ALL_HANDLERS [[gnu::flatten]]
+#endif
+
 // clang-format off
 #define FOR_16_HANDLERS(DO, high) \
     DO(high##0) DO(high##1) DO(high##2) DO(high##3) DO(high##4) DO(high##5) DO(high##6) DO(high##7) \
@@ -25,7 +32,7 @@
         return execution.error(); \
     goto* handlers[execution.next_handler()];
 
-[[gnu::flatten]] const char* Interpreter::execute(const Instruction* start)
+INLINE_ALL_HANDLERS const char* Interpreter::execute(const Instruction* start)
 {
     static const void* const handlers[] = {FOR_ALL_HANDLERS(HANDLER_ADDRESS)};
     static_assert(std::size(handlers) == InstructionSequenceTable::capacity);
