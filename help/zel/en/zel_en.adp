@@ -1,0 +1,1 @@
+The presence of this file marks the English manual as installed.
