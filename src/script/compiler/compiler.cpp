@@ -9,8 +9,10 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <iostream>
+#include <utility>
 
 namespace {
 
