@@ -16,7 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::chrono::nanoseconds period = 10ms;
+constexpr auto period = 10ms;
+constexpr int64_t period_ns = std::chrono::nanoseconds(period).count();
 constexpr size_t periods = 2000;
 
 using Instants = std::vector<int64_t>;
@@ -30,59 +31,83 @@ double median(std::vector<double> values)
 double mean_period_error_percent(const Instants& instants)
 {
     const double mean = double(instants.back() - instants.front()) / double(instants.size() - 1);
-    return 100 * (mean / double(period.count()) - 1);
+    return 100 * (mean / double(period_ns) - 1);
 }
 
 double median_deviation_us(const Instants& instants)
 {
     std::vector<double> deviations;
     for (size_t i = 1; i < instants.size(); ++i)
-        deviations.push_back(std::abs(double(instants[i] - instants[i - 1] - period.count())) / 1000);
+        deviations.push_back(std::abs(double(instants[i] - instants[i - 1] - period_ns)) / 1000);
     return median(deviations);
 }
 
-/// The best that this machine can do.
-Instants run_bare_timer()
+double processor_seconds(clockid_t clock)
 {
-    platform::minimise_timer_slack();
-    platform::set_thread_realtime(true);
-    platform::PeriodicTimer timer;
-    // Off the measurement's beat, so that the two do not wait for each other.
-    timer.start(period / 3, period);
-
-    Instants instants;
-    while (instants.size() <= periods) {
-        platform::wait_for_any(std::array{timer.handle()}, platform::wait_forever);
-        instants.push_back(platform::monotonic_ns());
-        timer.acknowledge();
-    }
-    return instants;
+    timespec time{};
+    clock_gettime(clock, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / std::nano::den;
 }
 
-/// Notes when each value arrives.
+struct BareRun {
+    Instants instants;
+    double processor_seconds = 0;
+};
+
+/// The best that this machine can do: a thread that only waits for a periodic timer.
+BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks)
+{
+    const auto run = [=] {
+        platform::minimise_timer_slack();
+        platform::set_thread_realtime(true);
+        platform::PeriodicTimer timer;
+        timer.start(tick, tick);
+
+        BareRun result;
+        while (result.instants.size() <= ticks) {
+            platform::wait_for_any(std::array{timer.handle()}, platform::wait_forever);
+            result.instants.push_back(platform::monotonic_ns());
+            timer.acknowledge();
+        }
+        result.processor_seconds = processor_seconds(CLOCK_THREAD_CPUTIME_ID);
+        return result;
+    };
+    return std::async(std::launch::async, run).get();
+}
+
+/// Notes the first so many beats of a timer, which may come as the values of a signal.
 class Stopwatch : public ZelSignalConsumer {
 public:
-    explicit Stopwatch(ZelSignal* signal) : signal_(signal) { instants.reserve(periods + 1); }
+    explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal) { instants_.reserve(periods + 1); }
 
     ZelSignal* signal() const override { return signal_; }
-    void process_value(const ZelSignalValue&) override
+    void process_value(const ZelSignalValue&) override { beat(); }
+
+    void beat()
     {
-        if (instants.size() > periods)
+        if (instants_.size() > periods)
             return;
-        instants.push_back(platform::monotonic_ns());
-        if (instants.size() > periods)
-            full.set();
+        instants_.push_back(platform::monotonic_ns());
+        if (instants_.size() > periods)
+            full_.set();
     }
 
-    Instants instants;
-    ZelEvent full;
+    void report_when_full(benchmark::State& state, const std::string& name)
+    {
+        full_.wait();
+        state.counters[name + "_drift_percent"] = mean_period_error_percent(instants_);
+        state.counters[name + "_deviation_us"] = median_deviation_us(instants_);
+    }
 
 private:
     ZelSignal* signal_;
+    Instants instants_;
+    ZelEvent full_;
 };
 
-/// A script's 10 ms timer for 20 s, beside a bare periodic timer.
-void script_timer(benchmark::State& state)
+/// 10 ms timers for 20 s: one on the wheel, one of a script, and a bare one to compare them with. A script arms its
+/// timer again only after the wheel has moved, so whenever the system holds the thread up, that one falls behind.
+void ten_millisecond_timers(benchmark::State& state)
 {
     const TempDir dir;
     FakeHost host;
@@ -100,23 +125,27 @@ void script_timer(benchmark::State& state)
 
     ZelMeasurement measurement(host);
     for (auto _ : state) {
-        Stopwatch stopwatch(interface.signal_list().find("beat"));
-        interface.register_signal_consumer(&stopwatch);
+        Stopwatch script_watch(interface.signal_list().find("beat"));
+        Stopwatch wheel_watch;
+        ZelCallbackTimer timer([&] {
+            wheel_watch.beat();
+            measurement.timer_wheel().add_timer(timer, period.count());
+        });
+        interface.register_signal_consumer(&script_watch);
         measurement.start();
-        const Instants bare = std::async(std::launch::async, run_bare_timer).get();
-        stopwatch.full.wait();
-        measurement.stop();
+        measurement.timer_wheel().add_timer(timer, period.count());
 
-        state.counters["drift_percent"] = mean_period_error_percent(stopwatch.instants);
-        state.counters["median_deviation_us"] = median_deviation_us(stopwatch.instants);
-        state.counters["bare_median_deviation_us"] = median_deviation_us(bare);
+        state.counters["bare_deviation_us"] = median_deviation_us(run_bare_timer(period, periods).instants);
+        wheel_watch.report_when_full(state, "wheel");
+        script_watch.report_when_full(state, "script");
+        measurement.stop();
     }
 }
 
-/// The processor time of a measurement in which nothing happens.
+/// The processor time of a measurement in which nothing happens, beside that of a bare 1 ms timer.
 void idle_measurement(benchmark::State& state)
 {
-    constexpr int duration_ms = 5000;
+    constexpr size_t ticks = 5000;
     const ScopedStartupOptions options({.no_timebase = state.range(0) == 0});
     FakeHost host;
     const FakeInterface primary(host);
@@ -125,10 +154,12 @@ void idle_measurement(benchmark::State& state)
     measurement.start();
 
     for (auto _ : state) {
-        const std::clock_t before = std::clock();
-        sleep_ms(duration_ms);
-        const double used_ms = 1000.0 * double(std::clock() - before) / CLOCKS_PER_SEC;
-        state.counters["core_percent"] = 100 * used_ms / duration_ms;
+        const double before = processor_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const BareRun bare = run_bare_timer(1ms, ticks);
+        const double used = processor_seconds(CLOCK_PROCESS_CPUTIME_ID) - before - bare.processor_seconds;
+        const double elapsed = double(bare.instants.back() - bare.instants.front()) / std::nano::den;
+        state.counters["core_percent"] = 100 * used / elapsed;
+        state.counters["bare_core_percent"] = 100 * bare.processor_seconds / elapsed;
     }
 }
 
@@ -152,6 +183,6 @@ void notify_consumer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(script_timer)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ten_millisecond_timers)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(notify_consumer);

@@ -52,11 +52,29 @@ ZelRtThread::~ZelRtThread()
     join();
 }
 
+void ZelRtThread::ride_on(ZelRtThread& carrier)
+{
+    if (&carrier == this || carrier_.exchange(&carrier) == &carrier)
+        return;
+    carrier.passengers_.push_back(this);
+    // For what has been queued here already.
+    for (const auto event :
+         {&ZelWaitSet::write_queue_event, &ZelWaitSet::script_trigger_event, &ZelWaitSet::service_event})
+        wake(event);
+}
+
+void ZelRtThread::drop_passengers()
+{
+    for (ZelRtThread* passenger : std::exchange(passengers_, {})) {
+        passenger->request_stop();
+        passenger->carrier_ = passenger;
+    }
+}
+
 void ZelRtThread::start()
 {
-    if (running_)
+    if (thread_.joinable())
         return;
-    join();
     withdraw_stop_request();
     stopped_event_.reset();
     reconnect_due_ = false;
@@ -71,6 +89,9 @@ void ZelRtThread::start()
 
 bool ZelRtThread::stop()
 {
+    if (carrier_ != this)
+        return carrier().stop();
+
     request_stop();
     for (int attempt = 0; running_ && attempt < stop_attempts; ++attempt) {
         if (stopped_event_.wait(stop_wait_ms_) != 0)
@@ -84,11 +105,14 @@ bool ZelRtThread::stop()
 
 void ZelRtThread::join()
 {
-    if (!thread_.joinable())
-        return;
-    request_stop();
-    thread_.join();
-    qCDebug(runtime_log, "ZelSignalIf::stop (%s) - stopped", qUtf8Printable(owner_.display_name()));
+    if (carrier_ != this)
+        carrier().join();
+    if (thread_.joinable()) {
+        request_stop();
+        thread_.join();
+        qCDebug(runtime_log, "ZelSignalIf::stop (%s) - stopped", qUtf8Printable(owner_.display_name()));
+    }
+    drop_passengers();
 }
 
 void ZelRtThread::request_stop()
@@ -106,7 +130,7 @@ void ZelRtThread::withdraw_stop_request()
 void ZelRtThread::request_reconnect()
 {
     reconnect_due_ = true;
-    wait_set_.service_event.set();
+    wake(&ZelWaitSet::service_event);
 }
 
 void ZelRtThread::schedule_reconnect(ZelTimerWheel& wheel, uint32_t delay_ms)
@@ -142,7 +166,7 @@ void ZelRtThread::run()
     if (keeps_time() && !startup_options().no_timebase)
         start_timebase(timebase);
 
-    start_communication();
+    for_all_aboard(&ZelRtThread::start_communication);
 
     TickRule tick_rule;
     const bool has_timebase = timebase.handle() != platform::no_handle;
@@ -157,7 +181,7 @@ void ZelRtThread::run()
             wheel_driver->advance();
     }
 
-    owner_.run_stop_hooks();
+    for_all_aboard(&ZelRtThread::stop_communication);
 }
 
 void ZelRtThread::apply_scheduling() const
@@ -213,9 +237,9 @@ void ZelRtThread::serve(ZelWakeUp reason)
 {
     switch (reason) {
     case ZelWakeUp::stop: break;
-    case ZelWakeUp::write_queue: write_queued_values(); break;
-    case ZelWakeUp::script_trigger: owner_.process_script_triggers(); break;
-    case ZelWakeUp::service: process_service_requests(); break;
+    case ZelWakeUp::write_queue: for_all_aboard(&ZelRtThread::write_queued_values); break;
+    case ZelWakeUp::script_trigger: for_all_aboard(&ZelRtThread::process_script_triggers); break;
+    case ZelWakeUp::service: for_all_aboard(&ZelRtThread::process_service_requests); break;
     case ZelWakeUp::timebase:
     case ZelWakeUp::time_out: owner_.rt_receive(); break;
     case ZelWakeUp::notification:
@@ -227,6 +251,13 @@ void ZelRtThread::serve(ZelWakeUp reason)
     }
 }
 
+void ZelRtThread::for_all_aboard(void (ZelRtThread::*step)())
+{
+    (this->*step)();
+    for (ZelRtThread* passenger : passengers_)
+        (passenger->*step)();
+}
+
 void ZelRtThread::write_queued_values()
 {
     write_queue_.drain([this](ZelSignalRegistration& registration, const ZelSignalValue& value) {
@@ -234,6 +265,11 @@ void ZelRtThread::write_queued_values()
         if (is_communication_failure(status))
             owner_.communication_failed(status);
     });
+}
+
+void ZelRtThread::process_script_triggers()
+{
+    owner_.process_script_triggers();
 }
 
 void ZelRtThread::process_service_requests()
@@ -249,7 +285,7 @@ void ZelRtThread::process_service_requests()
 
 bool ZelRtThread::poll_signal(ZelSignalRegistration& registration)
 {
-    if (owner_.failure_code() != communication_ok || stopping_)
+    if (owner_.failure_code() != communication_ok || is_stopping())
         return false;
 
     ZelSignalValue value;
@@ -269,10 +305,15 @@ void ZelRtThread::start_communication()
         owner_.communication_failed(status);
 }
 
+void ZelRtThread::stop_communication()
+{
+    owner_.run_stop_hooks();
+}
+
 void ZelRtThread::reconnect()
 {
     owner_.log_info_printf("Reconnect - close old connection\n");
-    owner_.run_stop_hooks();
+    stop_communication();
     owner_.communication_failed(communication_ok);
     owner_.log_info_printf("Reconnect - open new connection\n");
     start_communication();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 class ZelSignalIf;
 
@@ -15,7 +16,8 @@ namespace platform {
 class PeriodicTimer;
 }
 
-/// The real-time thread of an interface, and the queues through which other threads give it work.
+/// The real-time thread of an interface, and the queues through which other threads give it work. The thread may
+/// also carry the work of interfaces that start none of their own, its passengers.
 class ZelRtThread {
 public:
     explicit ZelRtThread(ZelSignalIf& owner);
@@ -26,10 +28,16 @@ public:
     bool stop();
     /// Ends the thread, however long that takes.
     void join();
-    bool is_running() const { return running_; }
-    bool is_stopping() const { return stopping_; }
+    bool is_running() const { return carrier().running_; }
+    bool is_stopping() const { return carrier().stopping_; }
+    platform::Handle stop_handle() const { return carrier().wait_set_.stop_event.handle(); }
     /// Takes the stop request of the last measurement back.
     void withdraw_stop_request();
+
+    /// Makes this a passenger of that thread, which has not started yet, until either of them is stopped.
+    void ride_on(ZelRtThread& carrier);
+    /// Sets one of the wait set's events, on the thread that does this interface's work.
+    void wake(ZelEvent ZelWaitSet::*event) { (carrier().wait_set_.*event).set(); }
 
     ZelWaitSet& wait_set() { return wait_set_; }
     ZelRtJobQueue& jobs() { return jobs_; }
@@ -44,6 +52,8 @@ public:
     void cancel_reconnect();
 
 private:
+    ZelRtThread& carrier() const { return *carrier_; }
+    void drop_passengers();
     void request_stop();
     bool keeps_time() const;
     bool polls_without_sleeping() const;
@@ -54,13 +64,19 @@ private:
     int next_timeout_ms(bool has_timebase);
     void serve(ZelWakeUp reason);
 
+    /// Runs a step for this thread's own interface and for each passenger.
+    void for_all_aboard(void (ZelRtThread::*step)());
     void write_queued_values();
+    void process_script_triggers();
     void process_service_requests();
     bool poll_signal(ZelSignalRegistration& registration);
     void start_communication();
+    void stop_communication();
     void reconnect();
 
     ZelSignalIf& owner_;
+    std::atomic<ZelRtThread*> carrier_ = this;
+    std::vector<ZelRtThread*> passengers_;
     ZelWaitSet wait_set_;
     ZelRtJobQueue jobs_;
     ZelWriteQueue write_queue_;

@@ -37,8 +37,8 @@ QString with_name(const QString& display_name, const QString& text)
 ZelSignalIf::ZelSignalIf(QString type_name, ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : host_(host), notification_(notification), type_name_(std::move(type_name)),
       signal_list_(std::make_unique<ZelSignalList>()), thread_(std::make_unique<ZelRtThread>(*this)),
-      registrations_(std::make_unique<ZelSignalRegistrations>([this] { thread_->wait_set().service_event.set(); })),
-      script_host_(std::make_unique<ScriptHost>(*this, [this] { thread_->wait_set().script_trigger_event.set(); }))
+      registrations_(std::make_unique<ZelSignalRegistrations>([this] { thread_->wake(&ZelWaitSet::service_event); })),
+      script_host_(std::make_unique<ScriptHost>(*this, [this] { thread_->wake(&ZelWaitSet::script_trigger_event); }))
 {
     while (find_by_type(type_name_, instance_number_))
         ++instance_number_;
@@ -137,7 +137,7 @@ int ZelSignalIf::write_signal(const ZelSignal* signal, const ZelSignalValue& val
     if (!registration || signal->owner() != this || !signal->is_output())
         return -1;
     thread_->write_queue().push(*registration, value);
-    thread_->wait_set().write_queue_event.set();
+    thread_->wake(&ZelWaitSet::write_queue_event);
     return 0;
 }
 

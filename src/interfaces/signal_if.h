@@ -175,6 +175,10 @@ public:
     void discard_queued_work();
     /// Opens the connection. Overrides call the base first.
     virtual int start_measurement();
+    /// For the `start_measurement` of an interface without its own thread. Until the stop, the thread of `carrier`, an
+    /// active interface that has one, runs this one's start and stop hooks, script triggers, writes, polls and jobs.
+    /// It does not call this one's `rt_receive`. Stopping either interface ends that thread.
+    void run_on_thread_of(ZelSignalIf& carrier);
     /// The second start step, when every interface has opened its connection.
     virtual int startup() { return 0; }
     virtual int start_thread();

@@ -56,6 +56,11 @@ int ZelSignalIf::start_measurement()
     return 0;
 }
 
+void ZelSignalIf::run_on_thread_of(ZelSignalIf& carrier)
+{
+    thread_->ride_on(*carrier.thread_);
+}
+
 int ZelSignalIf::start_thread()
 {
     failure_code_ = communication_ok;
@@ -100,7 +105,7 @@ bool ZelSignalIf::is_stopping() const
 
 int ZelSignalIf::stop_descriptor() const
 {
-    return thread_->wait_set().stop_event.handle();
+    return thread_->stop_handle();
 }
 
 bool ZelSignalIf::add_notification_handle(int descriptor)
@@ -126,7 +131,7 @@ void ZelSignalIf::set_fast_poll_count(int count)
 void ZelSignalIf::queue_rt_job(ZelRtJob& job)
 {
     thread_->jobs().queue(job);
-    thread_->wait_set().service_event.set();
+    thread_->wake(&ZelWaitSet::service_event);
 }
 
 void ZelSignalIf::remove_rt_job(ZelRtJob& job)

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <latch>
+#include <thread>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -181,6 +182,38 @@ TEST_F(Measurement, KeepsWorkQueuedForAThreadThatStartsLater)
     EXPECT_TRUE(wait_until([&] { return runs > 0; }));
     measurement.stop();
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Measurement, AnInterfaceWithoutAThreadHasItsWorkDoneByAnotherOnes)
+{
+    Participant passenger(host, journal, "P");
+    Participant carrier(host, journal, "C");
+    std::vector<std::thread::id> threads;
+    std::atomic<int> jobs_done = 0;
+    const auto note_thread = [&] { threads.push_back(std::this_thread::get_id()); };
+    ZelRtJob job([&] {
+        note_thread();
+        ++jobs_done;
+    });
+    passenger.own_thread = false;
+    carrier.in_start_hooks = passenger.in_start_hooks = passenger.in_stop_hooks = note_thread;
+    QObject::connect(&measurement, &ZelMeasurement::prepare_automatic_update, [&] {
+        passenger.queue_rt_job(job);
+        passenger.run_on_thread_of(carrier);
+    });
+
+    for (int round = 0; round < 2; ++round) {
+        threads.clear();
+        jobs_done = 0;
+        measurement.start();
+        EXPECT_TRUE(wait_until([&] { return jobs_done == 1; }));
+        passenger.queue_rt_job(job);
+        EXPECT_TRUE(wait_until([&] { return jobs_done == 2; }));
+        measurement.stop();
+
+        ASSERT_EQ(threads.size(), 5U);
+        EXPECT_THAT(threads, testing::Each(threads.front()));
+    }
 }
 
 TEST_F(Measurement, LeavesNoTimerOfAnInterfaceThatStopsAfterThePrimaryOne)
