@@ -3,6 +3,7 @@
 #include "base/listener_list.h"
 #include "can/can_frame.h"
 #include "can/can_settings.h"
+#include "can/protocols/message_protocol.h"
 #include "interfaces/description_files.h"
 #include "interfaces/scripting/env_var_source.h"
 #include "interfaces/signal_if.h"
@@ -69,6 +70,9 @@ public:
     /// The active interface, itself unconnected, whose receive queue this one shares; else null.
     ZelCanIf* connected_interface() const;
     bool is_connected_to_channel() const { return connected_interface() != nullptr; }
+
+    /// The message type that the settings name, or null. Replaced when they change, so ask anew for every use.
+    const ScriptMessageProtocol* message_protocol() const { return message_protocol_.get(); }
 
     // Databases
 
@@ -149,6 +153,7 @@ private:
 
     const Kind kind_;
     CanSettings settings_;
+    std::unique_ptr<ScriptMessageProtocol> message_protocol_;
     ZelDescriptionFiles description_files_{*this};
     const ZelEnvVarSource database_env_vars_{this, "candb"};
 
