@@ -164,7 +164,7 @@ public:
 
     /// The level, 0 to 998, at which the interface starts; lower levels start earlier and stop later.
     virtual int start_order() const { return 0; }
-    /// False for an interface that runs on another one's thread, and so can never drive the timer wheel.
+    /// False for an interface that uses `run_on_thread_of`, and so can never drive the timer wheel.
     virtual bool has_own_thread() const { return true; }
     /// True for an interface that talks through another one; it is neither pinned nor given the timebase tick.
     virtual bool is_dependent() const { return false; }
