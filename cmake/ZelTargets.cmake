@@ -19,6 +19,9 @@ add_custom_target(benchmarks)
 # Test code is not optimised: it compiles three times as fast and only calls into optimised libraries.
 set(ZEL_TEST_OPTIONS -O0)
 
+# moc cannot parse <concepts>; with its include guard defined it passes over the header.
+set(CMAKE_AUTOMOC_MOC_OPTIONS -D_GLIBCXX_CONCEPTS)
+
 set(core_headers
     <algorithm> <array> <atomic> <chrono> <functional> <map> <memory> <mutex> <optional> <span> <string> <string_view>
     <unordered_map> <variant> <vector> <QCoreApplication> <QDateTime> <QDir> <QFileInfo> <QLoggingCategory> <QObject>
@@ -77,6 +80,15 @@ function(zel_add_icons library folder)
     target_link_libraries(${library} INTERFACE $<TARGET_OBJECTS:${library}_icons>)
 endfunction()
 
+# moc and uic run again when a file that they know has changed, but not for a new one; so a new one removes their stamp.
+function(zel_rerun_autogen_for_new_files library sources)
+    string(MD5 digest "${sources}")
+    if(NOT digest STREQUAL "${${library}_SOURCES_DIGEST}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${library}_autogen/timestamp")
+        set(${library}_SOURCES_DIGEST ${digest} CACHE INTERNAL "")
+    endif()
+endfunction()
+
 function(zel_add_test name folder)
     zel_collect_files(sources tests "${folder}" *.cpp *.h)
     if(NOT sources MATCHES "\\.cpp")
@@ -116,6 +128,7 @@ function(zel_library)
     add_library(${library} STATIC ${sources} ${arg_SOURCES})
     set_target_properties(${library} PROPERTIES AUTOMOC ON AUTOUIC ${arg_WIDGETS} AUTOGEN_ORIGIN_DEPENDS OFF
                                                 OPTIMIZE_DEPENDENCIES ON)
+    zel_rerun_autogen_for_new_files(${library} "${sources}")
     target_include_directories(${library} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${library} PUBLIC Qt5::Core ${arg_DEPENDS})
     if(arg_WIDGETS)
