@@ -1,0 +1,99 @@
+#include "can/dialogs/database_file_list.h"
+
+#include "base/paths.h"
+#include "interfaces/description_files.h"
+#include "netdb/file_format.h"
+#include "widgets/file_field.h"
+#include "widgets/prompts.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+
+namespace {
+
+/// Relative to the current directory, where that is possible.
+QString relative_form(const QString& path)
+{
+    QFileInfo file(path);
+    return make_relative_path(QDir::currentPath(), file) == 1 ? file.filePath() : path;
+}
+
+QString file_filter()
+{
+    QStringList patterns;
+    for (const CANdbFileFormat& format : CANdbFileFormat::all()) {
+        if (format.can_read())
+            patterns.append("*." + QString::fromStdString(format.extension));
+    }
+    return DatabaseFileList::tr("CAN Description Files") + " (" + patterns.join(' ') + ')';
+}
+
+} // namespace
+
+DatabaseFileList::DatabaseFileList(QListWidget* list, QAbstractButton* select_button, QAbstractButton* menu_button)
+    : QObject(list), list_(list)
+{
+    select_button->setIcon(QIcon(":/icons/file_name_choose.svg"));
+    menu_button->setIcon(QIcon(":/icons/file_name_menu.svg"));
+    connect(select_button, &QAbstractButton::clicked, this, &DatabaseFileList::add_file);
+    connect(menu_button, &QAbstractButton::clicked, this, [this] { run_menu(QCursor::pos()); });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        list_->setCurrentItem(list_->itemAt(position));
+        run_menu(list_->viewport()->mapToGlobal(position));
+    });
+}
+
+QStringList DatabaseFileList::files() const
+{
+    QStringList all;
+    for (int row = 0; row < list_->count(); ++row)
+        all.append(list_->item(row)->text());
+    return all;
+}
+
+void DatabaseFileList::set_files(const QStringList& files)
+{
+    list_->clear();
+    list_->addItems(files);
+    list_->setCurrentRow(0);
+}
+
+void DatabaseFileList::add_file()
+{
+    FileFieldKind kind;
+    kind.filter = file_filter();
+    kind.with_preview = false;
+    const QString name = pick_readable_file(list_->window(), kind, files().value(0));
+    if (name.isEmpty())
+        return;
+    list_->addItem(relative_form(name));
+    list_->setCurrentRow(list_->count() - 1);
+}
+
+void DatabaseFileList::run_menu(const QPoint& position)
+{
+    QListWidgetItem* item = list_->currentItem();
+    const QString name = item ? item->text() : QString();
+    const bool is_file = item && !is_fibex_url(name);
+    const QString absolute = is_file ? QFileInfo(name).absoluteFilePath() : name;
+    const QString relative = is_file ? relative_form(name) : name;
+
+    QMenu menu(list_);
+    const auto add = [&](const QString& text, bool enabled, auto action) {
+        menu.addAction(text, this, action)->setEnabled(enabled);
+    };
+    add(tr("Clear"), list_->count() > 0, [&] { list_->clear(); });
+    add(tr("Remove Item"), item, [&] { delete item; });
+    add(tr("Copy Selected Text to Clipboard"), item, [&] { QGuiApplication::clipboard()->setText(name); });
+    menu.addSeparator();
+    add(tr("Make absolute path"), absolute != name, [&] { item->setText(absolute); });
+    add(tr("Make relative path"), relative != name, [&] { item->setText(relative); });
+    menu.addSeparator();
+    add(tr("Edit"), is_file, [&] { edit_with_companion(companion::can_database_editor, name); });
+    user_prompts().run_menu(menu, position);
+}
