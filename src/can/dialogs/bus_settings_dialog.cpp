@@ -113,7 +113,7 @@ void BusSettingsDialog::require_number(QLineEdit* field, QAbstractButton* button
 void BusSettingsDialog::show_state()
 {
     const bool active = widgets_.active->isChecked();
-    for (QWidget* widget : widgets_.tabs->widget(0)->findChildren<QWidget*>({}, Qt::FindDirectChildrenOnly))
+    for (QWidget* widget : widgets_.tabs->widget(0)->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         widget->setEnabled(active || widget == widgets_.active);
     for (int tab = 1; tab < widgets_.tabs->count(); ++tab)
         widgets_.tabs->widget(tab)->setEnabled(active);
