@@ -8,13 +8,13 @@
 #include "interfaces/scripting/env_var_source.h"
 #include "interfaces/signal_if.h"
 
-#include <optional>
+#include <QPointer>
 
 class CanFrameReceiver;
-class CANhwChannel;
+class CanPort;
 class CanScriptBinding;
-class CanSignalDecoder;
 class CanStatistics;
+class DbSignalFeed;
 class LinNode;
 class ZelFrameConditionTable;
 
@@ -119,7 +119,6 @@ public:
     int add_script_definitions() override;
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;
 
-    int read_signal_value(ZelSignalRegistration& registration, ZelSignalValue& value) override;
     int write_signal_value(ZelSignalRegistration& registration, const ZelSignalValue& value) override;
 
     bool has_own_thread() const override { return !is_connected_to_channel(); }
@@ -137,23 +136,26 @@ protected:
 
 private:
     void read_configuration(const PnxConfigGroup& group);
-    void load_script();
+    void load_script(const QString& path);
     void declare_database_env_vars();
 
     int open_channel();
-    void close_channel();
     void build_trigger_conditions();
-    /// Takes one batch of frames from the channel and answers their number.
-    std::size_t receive_batch();
+    void part_from_carrier();
+
+    /// Takes the frames that the channel has, but not many more than `limit`. True when there were any.
+    bool receive_frames(std::size_t limit);
     void receive_frame(CanFrame& frame);
     bool is_accepted(const CanFrame& frame) const;
-    /// The last steps, which the frames of connected interfaces take too. False when a hook consumed the frame.
+    void decode_signals(const CanFrame& frame);
+    /// Runs the hooks and serves the receivers; false when a hook consumed the frame.
     bool deliver(const CanFrame& frame, CanBusKind source);
-    void update_statistics();
+    void deliver_from_guest(const CanFrame& frame, const ZelCanIf& guest);
+    void watch_controller();
 
     const Kind kind_;
+    const QPointer<QObject> notification_alive_;
     CanSettings settings_;
-    std::unique_ptr<ScriptMessageProtocol> message_protocol_;
     ZelDescriptionFiles description_files_{*this};
     const ZelEnvVarSource database_env_vars_{this, "candb"};
 
@@ -161,17 +163,15 @@ private:
     ZelListenerList<CanFrameReceiver> transport_receivers_;
 
     std::unique_ptr<CanStatistics> statistics_;
-    std::unique_ptr<CanSignalDecoder> decoder_;
+    std::unique_ptr<CanPort> port_;
+    std::unique_ptr<DbSignalFeed> signal_feed_;
     std::unique_ptr<ZelFrameConditionTable> conditions_;
     std::unique_ptr<CanScriptBinding> script_binding_;
     std::unique_ptr<LinNode> lin_node_; ///< null unless this is a LIN interface
 
     // During a measurement
-    std::mutex channel_mutex_; ///< held to write to the channel, and to replace it
-    std::unique_ptr<CANhwChannel> channel_;
     ZelCanIf* carrier_ = nullptr;   ///< the interface whose thread this one runs on
     std::vector<ZelCanIf*> guests_; ///< the interfaces that run on this one's thread
-    std::vector<CanFrame> batch_;
     uint8_t channel_index_ = 0;
     int64_t latest_time_us_ = 0;
     bool overrun_reported_ = false;

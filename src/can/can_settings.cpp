@@ -2,6 +2,8 @@
 
 #include "config/config_group.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int longest_break = 255;
@@ -22,6 +24,18 @@ void read_filter(const PnxConfigGroup& group, const char* key, CanAcceptanceFilt
 
 } // namespace
 
+QString migrate_channel_name(const QString& name)
+{
+    static const QRegularExpression zero_based(R"(^([a-zA-Z]+) ([0-9]+) \(Channel ([0-9])\)$)");
+    const QRegularExpressionMatch match = zero_based.match(name);
+    if (!match.hasMatch())
+        return name;
+    return QString("%1 #%2 (Channel %3)")
+        .arg(match.captured(1))
+        .arg(match.captured(2).toUInt() + 1)
+        .arg(match.captured(3).toUInt() + 1);
+}
+
 CanSettings CanSettings::defaults(CanBusKind bus)
 {
     return {.bitrate = bus == CanBusKind::lin ? default_lin_bitrate : default_can_bitrate};
@@ -29,7 +43,7 @@ CanSettings CanSettings::defaults(CanBusKind bus)
 
 void CanSettings::read_configuration(const PnxConfigGroup& group, CanBusKind bus)
 {
-    channel = group.read_string("channel", channel);
+    channel = migrate_channel_name(group.read_string("channel", channel));
     read_filter(group, "filter_std", filter_std);
     read_filter(group, "filter_ext", filter_ext);
     read_bitrate(group, "bitrate", bitrate);

@@ -10,6 +10,9 @@ class PnxConfigGroup;
 
 enum class CanBusKind { can, lin };
 
+/// Turns a channel name of older configurations, "Virtual 0 (Channel 0)", into "Virtual #1 (Channel 1)".
+QString migrate_channel_name(const QString& name);
+
 /// How a CAN or LIN interface uses its bus.
 struct CanSettings {
     static constexpr int default_can_bitrate = 500'000;

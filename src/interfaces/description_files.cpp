@@ -104,6 +104,16 @@ void ZelDescriptionFiles::write_configuration(PnxConfigGroup& group) const
     }
 }
 
+QString ZelDescriptionFiles::describe_html() const
+{
+    if (files_.size() == 1)
+        return tr("<li>Description File: %1</li>").arg(files_.front().path.toHtmlEscaped());
+    QString items;
+    for (const ZelDescriptionFile& file : files_)
+        items += "<li>" + file.path.toHtmlEscaped() + "</li>";
+    return tr("<li>Description Files: %1</li>").arg("<ul>" + items + "</ul>");
+}
+
 int ZelDescriptionFiles::load_description_files()
 {
     ZelSignalIfNotification* notification = owner_.notification();

@@ -41,6 +41,9 @@ public:
     void read_configuration(const PnxConfigGroup& group);
     void write_configuration(PnxConfigGroup& group) const;
 
+    /// An HTML list item that names the files.
+    QString describe_html() const;
+
     const CANdbClusterList& databases() const { return databases_; }
 
     /// Replaces the databases, binds the signals anew and leaves the script to be compiled again.

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "base/listener_list.h"
 #include "base/timestamp.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <span>
-#include <vector>
 
 /// Selects the frames that a subscriber gets. CAN uses {identifier, with bit 31 when extended}.
 using ZelFrameKey = std::array<uint32_t, 4>;
@@ -38,17 +36,8 @@ private:
 };
 
 /// The frame subscribers of an interface. Every operation may be called from any thread, also from `receive`.
-class ZelFrameSubscriberList {
+class ZelFrameSubscriberList : public ZelListenerList<ZelFrameSubscriber> {
 public:
-    void add(ZelFrameSubscriber* subscriber);
-    /// Waits for a dispatch in progress on another thread, so the subscriber may be deleted afterwards.
-    void remove(ZelFrameSubscriber* subscriber);
     void dispatch(std::span<const uint8_t> data, ZelTimestamp time, const ZelFrameRecord& record,
                   const ZelFrameKey& key);
-
-private:
-    std::recursive_mutex mutex_;
-    std::vector<ZelFrameSubscriber*> subscribers_; ///< null where one was removed during a dispatch
-    int dispatch_depth_ = 0;
-    std::atomic<int> count_ = 0; ///< spares the lock while nobody subscribes
 };

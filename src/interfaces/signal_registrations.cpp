@@ -64,6 +64,7 @@ void ZelSignalRegistrations::add_registration(ZelSignal& signal, std::shared_ptr
     std::unique_lock lock(mutex_);
     ZelSignalRegistration& registration = *registrations_.emplace_back(std::make_unique<ZelSignalRegistration>(signal));
     registration.add_consumer(std::move(first_consumer));
+    ++count_;
     if (!signal.is_input() || signal.mode() != ZelSignalMode::polling)
         return;
 
@@ -84,6 +85,7 @@ void ZelSignalRegistrations::release()
     requests_.clear();
     poll_timers_.clear();
     registrations_.clear();
+    count_ = 0;
 }
 
 void ZelSignalRegistrations::start_polling(ZelTimerWheel& wheel)

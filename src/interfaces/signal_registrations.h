@@ -25,6 +25,8 @@ public:
 
     /// A copy of the list, in order of creation. Any thread.
     std::vector<ZelSignalRegistration*> all() const;
+    /// Takes no lock. During a measurement the list only grows.
+    std::size_t count() const { return count_; }
 
     /// Answers -1 when the consumer's signal is missing or undefined. Also possible while the thread runs.
     int add_consumer(std::shared_ptr<ZelSignalConsumer> consumer);
@@ -46,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     ZelTimerWheel* wheel_ = nullptr; ///< set while polling
     std::vector<std::unique_ptr<ZelSignalRegistration>> registrations_;
+    std::atomic<std::size_t> count_ = 0;
     std::vector<std::unique_ptr<ZelPollTimer>> poll_timers_;
     std::vector<ZelPollTimer*> requests_;
     std::vector<ZelPollTimer*> serving_; ///< the interface's thread alone uses it

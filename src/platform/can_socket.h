@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/descriptor.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// A CAN network device of the kernel.
+struct CanDevice {
+    std::string name;
+    std::string driver;         ///< empty for a device without hardware
+    int port = 0;               ///< on a card with several
+    uint32_t serial_number = 0; ///< 0 unless the card has a decimal one
+};
+
+/// The devices under `folder`, by name.
+std::vector<CanDevice> list_can_devices(const std::string& folder = "/sys/class/net");
+
+enum class CanSocketStatus { ok, no_device, device_down, not_supported, queue_full, invalid_frame, failed };
+
+struct CanSocketFrame {
+    uint32_t id = 0;
+    bool extended = false;
+    bool remote = false;
+    bool fd = false;
+    bool bitrate_switch = false;
+    bool error_state = false;
+    uint8_t length = 0;
+    std::array<uint8_t, 64> data{};
+
+    bool operator==(const CanSocketFrame&) const = default;
+};
+
+/// What a socket reads: a frame, or news from the controller.
+struct CanSocketEvent {
+    enum class Kind { frame, own_frame, bus_error, controller };
+    enum class State { active, warning, passive, bus_off };
+    struct ErrorCounters {
+        int transmit;
+        int receive;
+    };
+
+    Kind kind = Kind::frame;
+    CanSocketFrame frame{};
+    std::optional<State> state{};
+    std::optional<ErrorCounters> error_counters{};
+    bool controller_overrun = false;
+    bool queue_overrun = false; ///< the socket dropped frames before this one
+    int64_t age_us = 0;         ///< since the kernel received it
+};
+
+/// A raw CAN socket that never blocks. It reads its own frames back once they have been on the bus.
+class CanSocket {
+public:
+    CanSocket() = default;
+    /// Takes over a datagram socket that carries the kernel's frame layout.
+    explicit CanSocket(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+
+    CanSocketStatus open(const std::string& device, bool with_fd);
+    Handle handle() const { return descriptor_.handle(); }
+
+    CanSocketStatus write(const CanSocketFrame& frame);
+    /// Nothing when no more is waiting.
+    std::optional<CanSocketEvent> read();
+
+private:
+    Descriptor descriptor_;
+    uint32_t dropped_count_ = 0;
+};
+
+} // namespace platform
