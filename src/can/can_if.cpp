@@ -168,6 +168,8 @@ void ZelCanIf::resolve_channel()
 
 void ZelCanIf::set_settings(const CanSettings& settings)
 {
+    if (settings.protocol != settings_.protocol)
+        message_protocol_ = ScriptMessageProtocol::create(settings.protocol);
     settings_ = settings;
 }
 

@@ -124,7 +124,6 @@ public:
     bool has_own_thread() const override { return !is_connected_to_channel(); }
     int run_init_hooks() override;
     int start_measurement() override;
-    int startup() override;
     int start_thread() override;
     int stop() override;
 
@@ -141,6 +140,7 @@ private:
 
     int open_channel();
     void build_trigger_conditions();
+    int join_carrier();
     void part_from_carrier();
 
     /// Takes the frames that the channel has, but not many more than `limit`. True when there were any.
@@ -156,6 +156,7 @@ private:
     const Kind kind_;
     const QPointer<QObject> notification_alive_;
     CanSettings settings_;
+    std::unique_ptr<ScriptMessageProtocol> message_protocol_;
     ZelDescriptionFiles description_files_{*this};
     const ZelEnvVarSource database_env_vars_{this, "candb"};
 

@@ -48,7 +48,7 @@ int ZelCanIf::start_measurement()
         return -1;
     if (lin_node_)
         lin_node_->publish_initial_responses();
-    return 0;
+    return join_carrier();
 }
 
 int ZelCanIf::open_channel()
@@ -95,13 +95,15 @@ void ZelCanIf::build_trigger_conditions()
     });
 }
 
-int ZelCanIf::startup()
+int ZelCanIf::join_carrier()
 {
     carrier_ = connected_interface();
-    if (carrier_)
+    if (carrier_) {
+        run_on_thread_of(*carrier_);
         carrier_->guests_.push_back(this);
-    else if (!settings_.connect_to.isEmpty())
+    } else if (!settings_.connect_to.isEmpty()) {
         log_warning(tr("Unable to connect to '%1'; running on its own.").arg(settings_.connect_to));
+    }
 
     ZelCanIf& reader = carrier_ ? *carrier_ : *this;
     if (port_->channel() && !reader.add_notification_handle(port_->channel()->notification_handle())) {
@@ -113,8 +115,7 @@ int ZelCanIf::startup()
 
 int ZelCanIf::start_thread()
 {
-    // The timers and the written values of connected interfaces do not wake this thread.
-    set_wait_timeout(!guests_.empty() ? 1ms : is_primary() ? 1000ms : 10ms);
+    set_wait_timeout(is_primary() ? 1000ms : 10ms);
     return ZelSignalIf::start_thread();
 }
 
@@ -123,15 +124,11 @@ int ZelCanIf::run_start_hooks()
     const int result = ZelSignalIf::run_start_hooks();
     if (lin_node_ && timer_wheel())
         lin_node_->start(*timer_wheel());
-    for (ZelCanIf* guest : guests_)
-        guest->start_communication();
     return result;
 }
 
 int ZelCanIf::run_stop_hooks()
 {
-    for (ZelCanIf* guest : guests_)
-        guest->run_stop_hooks();
     if (lin_node_)
         lin_node_->stop();
     receive_frames(frames_at_stop);
@@ -140,7 +137,7 @@ int ZelCanIf::run_stop_hooks()
 
 int ZelCanIf::stop()
 {
-    if ((carrier_ && !carrier_->stop_thread()) || !stop_thread())
+    if (!stop_thread())
         return -1;
 
     // What the stop hooks sent still reaches the receivers.
@@ -196,10 +193,8 @@ int ZelCanIf::rt_receive()
 {
     if (receive_frames(frames_per_step) && !is_primary())
         set_fast_poll_count(fast_polls_after_frame);
-    for (ZelCanIf* guest : guests_) {
-        guest->serve_queued_work();
+    for (ZelCanIf* guest : guests_)
         guest->receive_frames(frames_per_step);
-    }
     return 0;
 }
 

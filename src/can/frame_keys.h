@@ -18,6 +18,6 @@ inline uint32_t selection_key(const CanFrame& frame)
 inline bool has_valid_data(const CanFrame& frame)
 {
     const bool is_wakeup_pulse = frame.has_flag(CANMSG_FLAG_WAKEUP) && frame.dlc == 0;
-    return !is_wakeup_pulse && !frame.has_flag(CANMSG_FLAG_ERROR | CANMSG_FLAG_REMOTE | CANMSG_FLAG_LIN_HEADER |
-                                               CANMSG_FLAG_LIN_CHECKSUM);
+    return !is_wakeup_pulse &&
+           !frame.has_flag(CANMSG_FLAG_ERROR | CANMSG_FLAG_REMOTE | CANMSG_FLAG_LIN_HEADER | CANMSG_FLAG_LIN_CHECKSUM);
 }

@@ -66,7 +66,7 @@ BusStatisticSignals::BusStatisticSignals(ZelSignalIf& owner)
 
 FrameBits can_frame_bits(const CanFrame& frame)
 {
-    constexpr uint32_t error_frame = 17;     // flag, delimiter, intermission
+    constexpr uint32_t error_frame = 17; // flag, delimiter, intermission
     constexpr uint32_t classic_overhead = 47;
     constexpr uint32_t classic_extension = 20;
     constexpr uint32_t fd_nominal_overhead = 29; // up to the bit-rate switch, and from the acknowledge on
@@ -115,7 +115,8 @@ void CanStatistics::count(const CanFrame& frame)
     else
         ++(frame.is_extended() ? extended_count_ : standard_count_);
 
-    const FrameBits bits = bus_ == CanBusKind::lin ? lin_frame_bits(frame, settings_.break_length) : can_frame_bits(frame);
+    const FrameBits bits =
+        bus_ == CanBusKind::lin ? lin_frame_bits(frame, settings_.break_length) : can_frame_bits(frame);
     nominal_bits_ += bits.nominal;
     if (bits.fast != 0)
         fast_bits_ += bits.fast;
@@ -145,13 +146,14 @@ void CanStatistics::publish_counts(int64_t now_us)
 
 void CanStatistics::publish_rates(int64_t now_us)
 {
-    const double seconds = ZelTimestamp::from_microseconds(now_us - std::exchange(period_start_us_, now_us)).to_seconds();
+    const double seconds =
+        ZelTimestamp::from_microseconds(now_us - std::exchange(period_start_us_, now_us)).to_seconds();
     const uint64_t frames = standard_count_ + extended_count_;
     const double rate = double(frames - std::exchange(frames_before_period_, frames)) / seconds;
     publish(signals_.message_rate, saturating_cast<int32_t>(std::round(rate)), now_us);
 
-    const double busy_seconds = double(nominal_bits_.exchange(0)) / settings_.bitrate +
-                                double(fast_bits_.exchange(0)) / settings_.data_bitrate;
+    const double busy_seconds =
+        double(nominal_bits_.exchange(0)) / settings_.bitrate + double(fast_bits_.exchange(0)) / settings_.data_bitrate;
     constexpr double steps_per_percent = 1000;
     const double load = std::min(busy_seconds / seconds * full_load, full_load);
     publish(signals_.bus_load, std::round(load * steps_per_percent) / steps_per_percent, now_us);

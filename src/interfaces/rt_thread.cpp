@@ -258,16 +258,6 @@ void ZelRtThread::for_all_aboard(void (ZelRtThread::*step)())
         (passenger->*step)();
 }
 
-void ZelRtThread::serve_queued_work()
-{
-    if (wait_set_.write_queue_event.reset())
-        serve(ZelWakeUp::write_queue);
-    if (wait_set_.script_trigger_event.reset())
-        serve(ZelWakeUp::script_trigger);
-    if (wait_set_.service_event.reset())
-        serve(ZelWakeUp::service);
-}
-
 void ZelRtThread::write_queued_values()
 {
     write_queue_.drain([this](ZelSignalRegistration& registration, const ZelSignalValue& value) {

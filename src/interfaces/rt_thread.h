@@ -47,11 +47,6 @@ public:
     void set_fast_poll_count(int count) { fast_poll_count_ = count; }
     void set_stop_wait(std::chrono::milliseconds wait) { stop_wait_ms_ = int(wait.count()); }
 
-    /// Starts the polling and runs the start hooks, on the calling thread.
-    void start_communication();
-    /// Does the work that waits in the queues, on the calling thread.
-    void serve_queued_work();
-
     void request_reconnect();
     void schedule_reconnect(ZelTimerWheel& wheel, uint32_t delay_ms);
     void cancel_reconnect();
@@ -75,6 +70,7 @@ private:
     void process_script_triggers();
     void process_service_requests();
     bool poll_signal(ZelSignalRegistration& registration);
+    void start_communication();
     void stop_communication();
     void reconnect();
 

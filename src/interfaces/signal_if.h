@@ -258,13 +258,6 @@ protected:
     virtual int rt_receive() { return 0; }
     virtual int process_script_triggers();
 
-    // For an interface without a thread of its own, called on the thread that it runs on
-
-    /// What its thread would do first: start the polling and call `run_start_hooks`.
-    void start_communication();
-    /// Serves the written values, script triggers and jobs that wait.
-    void serve_queued_work();
-
 private:
     friend class ZelRtThread;
 

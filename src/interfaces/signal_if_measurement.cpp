@@ -69,16 +69,6 @@ int ZelSignalIf::start_thread()
     return 0;
 }
 
-void ZelSignalIf::start_communication()
-{
-    thread_->start_communication();
-}
-
-void ZelSignalIf::serve_queued_work()
-{
-    thread_->serve_queued_work();
-}
-
 bool ZelSignalIf::stop_thread()
 {
     return thread_->stop();

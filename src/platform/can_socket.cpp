@@ -134,8 +134,8 @@ std::vector<CanDevice> list_can_devices(const std::string& folder)
         const QString card = QFileInfo(path + "/device").canonicalFilePath();
         CanDevice& device = devices.emplace_back();
         device.name = name.toStdString();
-        device.port = std::max(read_attribute(path + "/dev_port").toInt(),
-                               read_attribute(path + "/dev_id").toInt(nullptr, 0));
+        device.port =
+            std::max(read_attribute(path + "/dev_port").toInt(), read_attribute(path + "/dev_id").toInt(nullptr, 0));
         if (card.isEmpty())
             continue;
         device.driver = QFileInfo(QFileInfo(card + "/driver").symLinkTarget()).fileName().toStdString();

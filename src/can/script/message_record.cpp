@@ -78,7 +78,8 @@ void store(const CanFrame& frame, std::span<uint8_t> record)
 
 CanFrame load(std::span<const uint8_t> record)
 {
-    CanFrame frame{.id = load_le<uint32_t>(&record[offset::id]), .dlc = record[offset::dlc], .flags = load_flags(record)};
+    CanFrame frame{
+        .id = load_le<uint32_t>(&record[offset::id]), .dlc = record[offset::dlc], .flags = load_flags(record)};
     std::ranges::copy(record.subspan(offset::data, frame.data.size()), frame.data.begin());
     return frame;
 }

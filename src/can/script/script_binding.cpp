@@ -188,7 +188,8 @@ int CanScriptBinding::bind_message_hook(CanBusKind bus, ZelSignalIfCompiler& com
     } else if (const std::optional<CanFrame> frame = parse_selector(selector)) {
         key = selection_key(*frame);
     } else if (selector != "*") {
-        return compiler.refuse(tr("'%1' is neither a database message nor a valid identifier").arg(from_utf8(selector)));
+        return compiler.refuse(
+            tr("'%1' is neither a database message nor a valid identifier").arg(from_utf8(selector)));
     }
 
     add_hook(selector, on_bus(key, bus), compiler);
