@@ -1,11 +1,13 @@
 #include "platform/scheduling.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -56,6 +58,17 @@ void minimise_timer_slack()
 {
     constexpr unsigned long least_slack_ns = 1;
     prctl(PR_SET_TIMERSLACK, least_slack_ns);
+}
+
+AffinityMasks affinity_masks()
+{
+    AffinityMasks masks;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        masks.process = mask_of(allowed);
+    const long online = std::clamp<long>(sysconf(_SC_NPROCESSORS_ONLN), 1, std::numeric_limits<uint32_t>::digits);
+    masks.system = static_cast<uint32_t>((uint64_t{1} << online) - 1);
+    return masks;
 }
 
 std::optional<AffinityChange> pin_thread_to_first_processor()

@@ -32,6 +32,14 @@ struct AffinityChange {
     uint32_t former_mask = 0;
 };
 
+/// The processors that this process may use, and those that the system has.
+struct AffinityMasks {
+    uint32_t process = 0; ///< 0 when the system does not tell
+    uint32_t system = 0;
+};
+
+AffinityMasks affinity_masks();
+
 /// Confines the calling thread to the first processor that it may use.
 std::optional<AffinityChange> pin_thread_to_first_processor();
 

@@ -1,0 +1,74 @@
+#include "core/main_window/window_placement.h"
+
+#include "config/config_group.h"
+
+#include <QMainWindow>
+#include <QScreen>
+
+namespace {
+
+constexpr QRect default_geometry(50, 50, 750, 550);
+constexpr int desktop_margin = 20;
+/// The time that the window system and the layouts get to settle.
+constexpr int fit_delay_ms = 100;
+
+} // namespace
+
+QRect pull_onto_desktop(QRect rectangle, const QRect& desktop)
+{
+    const QPoint far_corner(desktop.left() + desktop.width(), desktop.top() + desktop.height());
+    if (rectangle.right() > far_corner.x())
+        rectangle.moveRight(far_corner.x() - desktop_margin);
+    if (rectangle.bottom() > far_corner.y())
+        rectangle.moveBottom(far_corner.y() - desktop_margin);
+    if (rectangle.left() < desktop.left())
+        rectangle.moveLeft(desktop.left() + desktop_margin);
+    if (rectangle.top() < desktop.top())
+        rectangle.moveTop(desktop.top() + desktop_margin);
+    return rectangle;
+}
+
+ZelWindowPlacement::ZelWindowPlacement(QMainWindow& window, const QWidget& workspace)
+    : window_(window), workspace_(workspace)
+{
+    fit_timer_.setSingleShot(true);
+    connect(&fit_timer_, &QTimer::timeout, this, &ZelWindowPlacement::fit_workspace);
+    window_.setGeometry(default_geometry);
+}
+
+void ZelWindowPlacement::write_configuration(PnxConfigGroup& defaults) const
+{
+    const QRect normal = window_.normalGeometry();
+    defaults.write_rect("geometry", normal.isValid() ? normal : window_.geometry());
+    defaults.write_bool("is_maximized", window_.isMaximized());
+    defaults.write_bool("is_minimized", window_.isMinimized());
+    defaults.write_int("workspace_width", workspace_.width());
+    defaults.write_int("workspace_height", workspace_.height());
+    defaults.write_string_twice("main_window_settings", QString::fromLatin1(window_.saveState().toBase64()));
+}
+
+void ZelWindowPlacement::read_configuration(const PnxConfigGroup& defaults)
+{
+    window_.showNormal();
+    const QRect stored = defaults.read_rect("geometry", default_geometry);
+    window_.setGeometry(
+        pull_onto_desktop(stored.isValid() ? stored : default_geometry, window_.screen()->virtualGeometry()));
+    // Old files hold the misspelt key.
+    if (defaults.read_int("is_maximized", defaults.read_int("is_maximixed", 0)) != 0)
+        window_.showMaximized();
+
+    // A layout in any other form does not restore, and changes nothing.
+    window_.restoreState(QByteArray::fromBase64(defaults.read_string("main_window_settings").toLatin1()));
+
+    stored_workspace_size_ = {defaults.read_int("workspace_width", 0), defaults.read_int("workspace_height", 0)};
+    fit_timer_.start(fit_delay_ms);
+}
+
+// Another style or font gives the bars around the workspace another height than they had at the save.
+void ZelWindowPlacement::fit_workspace()
+{
+    if (stored_workspace_size_.isEmpty() || window_.isMaximized() || window_.isMinimized())
+        return;
+    const QSize wanted = stored_workspace_size_.boundedTo({QWIDGETSIZE_MAX, QWIDGETSIZE_MAX});
+    window_.resize(window_.size() + wanted - workspace_.size());
+}
