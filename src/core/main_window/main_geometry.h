@@ -12,10 +12,10 @@ class QWidget;
 QRect pull_onto_desktop(QRect rectangle, const QRect& desktop);
 
 /// Stores and restores where the main window stands, how large its workspace is and where its docks are.
-class ZelWindowPlacement : public QObject {
+class ZelMainGeometry : public QObject {
 public:
     /// `workspace` is the widget within the window that is to get its stored size back.
-    ZelWindowPlacement(QMainWindow& window, const QWidget& workspace);
+    ZelMainGeometry(QMainWindow& window, const QWidget& workspace);
 
     void write_configuration(PnxConfigGroup& defaults) const;
     void read_configuration(const PnxConfigGroup& defaults);

@@ -1,4 +1,4 @@
-#include "core/main_window/window_placement.h"
+#include "core/main_window/main_geometry.h"
 
 #include "config/config_group.h"
 
@@ -28,15 +28,15 @@ QRect pull_onto_desktop(QRect rectangle, const QRect& desktop)
     return rectangle;
 }
 
-ZelWindowPlacement::ZelWindowPlacement(QMainWindow& window, const QWidget& workspace)
+ZelMainGeometry::ZelMainGeometry(QMainWindow& window, const QWidget& workspace)
     : window_(window), workspace_(workspace)
 {
     fit_timer_.setSingleShot(true);
-    connect(&fit_timer_, &QTimer::timeout, this, &ZelWindowPlacement::fit_workspace);
+    connect(&fit_timer_, &QTimer::timeout, this, &ZelMainGeometry::fit_workspace);
     window_.setGeometry(default_geometry);
 }
 
-void ZelWindowPlacement::write_configuration(PnxConfigGroup& defaults) const
+void ZelMainGeometry::write_configuration(PnxConfigGroup& defaults) const
 {
     const QRect normal = window_.normalGeometry();
     defaults.write_rect("geometry", normal.isValid() ? normal : window_.geometry());
@@ -47,7 +47,7 @@ void ZelWindowPlacement::write_configuration(PnxConfigGroup& defaults) const
     defaults.write_string_twice("main_window_settings", QString::fromLatin1(window_.saveState().toBase64()));
 }
 
-void ZelWindowPlacement::read_configuration(const PnxConfigGroup& defaults)
+void ZelMainGeometry::read_configuration(const PnxConfigGroup& defaults)
 {
     window_.showNormal();
     const QRect stored = defaults.read_rect("geometry", default_geometry);
@@ -65,7 +65,7 @@ void ZelWindowPlacement::read_configuration(const PnxConfigGroup& defaults)
 }
 
 // Another style or font gives the bars around the workspace another height than they had at the save.
-void ZelWindowPlacement::fit_workspace()
+void ZelMainGeometry::fit_workspace()
 {
     if (stored_workspace_size_.isEmpty() || window_.isMaximized() || window_.isMinimized())
         return;

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Fills every registry of the program. Call it once, after the translator is installed.
+void register_everything();

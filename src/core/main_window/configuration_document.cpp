@@ -1,0 +1,270 @@
+#include "core/main_window/configuration_document.h"
+
+#include "base/recent_list.h"
+#include "config/config.h"
+#include "core/data_window/data_window_type.h"
+#include "core/main_window/data_window_set.h"
+#include "core/main_window/interface_set.h"
+#include "core/main_window/main_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/workspace_stack.h"
+#include "core/packets/rt_log.h"
+#include "interfaces/signal_if.h"
+#include "interfaces/source_files.h"
+#include "interfaces/triggers/trigger_cond.h"
+#include "interfaces/triggers/trigger_list.h"
+#include "widgets/prompts.h"
+
+namespace {
+
+constexpr char defaults_section[] = "defaults";
+constexpr char triggers_key[] = "triggers";
+constexpr char description_count_key[] = "description_file_count";
+constexpr char first_description_key[] = "description_file";
+/// Bounds the work that a damaged count can cause.
+constexpr int most_description_files = 1000;
+
+QString description_key(int index)
+{
+    return "description_file_" + QString::number(index);
+}
+
+} // namespace
+
+ZelConfigurationDocument::ZelConfigurationDocument(ZelMain& main, ZelRecentList& recent)
+    : main_(main), recent_(recent), geometry_(main, main.workspaces().pages())
+{
+}
+
+void ZelConfigurationDocument::set_modified(bool modified)
+{
+    modified_ = modified;
+    emit state_changed();
+}
+
+void ZelConfigurationDocument::load(QString name)
+{
+    if (!offer_to_save(tr("Configuration has changed!\nDo you want to save before loading new configuration ?")))
+        return;
+    if (name.isEmpty())
+        name = pick_file_to_open(&main_, tr("Select Configuration File"), file_name_, file_filter());
+    if (name.isEmpty())
+        return;
+
+    PnxConfig config(QFileInfo(name).absoluteFilePath());
+    if (config.read() != 0) {
+        const QString failure = tr("Unable to open file '%1' for reading !").arg(name);
+        if (main_.is_remote_controlled())
+            main_.log_message_error(failure + '\n');
+        else
+            show_critical(&main_, tr("Error"), failure);
+        return;
+    }
+    if (!discard_contents())
+        return;
+    recent_.add(config.filename());
+    apply(config);
+}
+
+void ZelConfigurationDocument::start_new()
+{
+    if (!offer_to_save(tr("Configuration has changed!\nDo you want to save before creating an empty configuration ?")))
+        return;
+    if (!discard_contents())
+        return;
+    file_name_ = working_directory_.absoluteFilePath(QString("default") + extension);
+    main_.windows().open_default_windows();
+    set_modified(false);
+}
+
+bool ZelConfigurationDocument::save()
+{
+    if (file_name_.isEmpty())
+        return save_as();
+    recent_.add(file_name_);
+
+    PnxConfig config(file_name_);
+    write_defaults(*config.add_group(defaults_section));
+    main_.message_window().log().write_configuration(config);
+    ZelSignalIf::write_all_configurations(config);
+    main_.windows().write_configuration(config);
+
+    if (config.write() != 0) {
+        show_warning(&main_, tr("Warning"),
+                     tr("I couldn't write the configuration file '%1'. Is it write protected ?\n"
+                        "Use \"Save As...\" on the File menu to save it somewhere else.")
+                         .arg(file_name_));
+        return false;
+    }
+    set_modified(false);
+    return true;
+}
+
+bool ZelConfigurationDocument::save_as()
+{
+    // The question about overwriting comes from here, as only the name with its extension tells.
+    QString name = user_prompts()
+                       .pick_files(&main_, {.mode = FilePrompt::Mode::save_file,
+                                            .title = tr("Save Config File As"),
+                                            .start_path = file_name_,
+                                            .filter = file_filter(),
+                                            .confirm_overwrite = false})
+                       .value(0);
+    if (name.isEmpty())
+        return false;
+    if (!name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
+    if (QFileInfo::exists(name) && !confirm_overwrite(name))
+        return false;
+
+    set_file_name(name);
+    // No file of the new name holds the configuration until the save has worked.
+    set_modified(true);
+    return save();
+}
+
+bool ZelConfigurationDocument::query_save_changes()
+{
+    return offer_to_save(tr("Configuration has changed!\nDo you want to save ?"));
+}
+
+bool ZelConfigurationDocument::offer_to_save(const QString& question)
+{
+    enum Button { yes, no, cancel };
+    if (!modified_)
+        return true;
+    const int answer = user_prompts().ask(&main_, {.icon = MessagePrompt::Icon::warning,
+                                                   .title = tr("Warning"),
+                                                   .text = question,
+                                                   .buttons = {tr("YES"), tr("No"), tr("Cancel")},
+                                                   .default_button = cancel});
+    return answer == no || (answer == yes && save());
+}
+
+bool ZelConfigurationDocument::confirm_overwrite(const QString& file_name)
+{
+    enum Button { ok, cancel };
+    const QString question = tr("File '%1' already exists.\nDo you want to overwrite it ?").arg(file_name);
+    return user_prompts().ask(&main_, {.icon = MessagePrompt::Icon::warning,
+                                       .title = tr("Warning"),
+                                       .text = question,
+                                       .buttons = {tr("OK"), tr("Cancel")},
+                                       .default_button = cancel}) == ok;
+}
+
+QString ZelConfigurationDocument::file_filter() const
+{
+    return tr("Config files (*.%1);;All files (*)").arg("zel");
+}
+
+bool ZelConfigurationDocument::discard_contents()
+{
+    if (!main_.windows().close_all_windows())
+        return false;
+    main_.interfaces().clear();
+    global_trigger_cond_list().clear();
+    global_trigger_list().clear();
+    description_files_.clear();
+    return true;
+}
+
+void ZelConfigurationDocument::set_file_name(const QString& file_name)
+{
+    if (file_name.isEmpty())
+        return;
+    const QFileInfo file(file_name);
+    file_name_ = file.absoluteFilePath();
+    change_working_directory(file.absoluteDir());
+}
+
+void ZelConfigurationDocument::change_working_directory(const QDir& directory)
+{
+    const QString old_path = working_directory_.absolutePath();
+    const QString new_path = directory.absolutePath();
+    if (!QDir::setCurrent(new_path) || new_path == old_path)
+        return;
+    working_directory_ = directory;
+    for (ZelSignalIf* interface : ZelSignalIf::interfaces())
+        interface->rebase_file_paths(old_path, new_path);
+    for (QString& file : description_files_)
+        file = rebase_path(file, old_path, new_path);
+}
+
+bool ZelConfigurationDocument::apply(const PnxConfig& config)
+{
+    const PnxConfigGroup* stored_defaults = config.get_group(defaults_section);
+    const QString loading = tr("Loading config file \"%1\" ...").arg(config.filename());
+    main_.log_message_info(loading + (stored_defaults ? "" : tr("can not find it - using built-in defaults.")) + '\n');
+    set_file_name(config.filename());
+
+    const PnxConfigGroup no_defaults;
+    read_defaults(stored_defaults ? *stored_defaults : no_defaults);
+    main_.message_window().log().read_configuration(config);
+    read_sections(config);
+    main_.windows().restore_window_states();
+    main_.interfaces().reload_system_interface();
+    set_modified(false);
+    return stored_defaults != nullptr;
+}
+
+void ZelConfigurationDocument::read_defaults(const PnxConfigGroup& defaults)
+{
+    geometry_.read_configuration(defaults);
+    if (const PnxConfigGroup* triggers = defaults.get_group(triggers_key)) {
+        global_trigger_list().read_configuration(*triggers);
+        global_trigger_cond_list().read_configuration(*triggers);
+    }
+    read_description_files(defaults);
+    main_.workspaces().read_configuration(defaults);
+}
+
+void ZelConfigurationDocument::read_description_files(const PnxConfigGroup& defaults)
+{
+    const int count = std::min(defaults.read_int(description_count_key, 1), most_description_files);
+    for (int index = 0; index < count; ++index) {
+        QString name = index == 0 ? defaults.read_string(first_description_key) : QString();
+        if (name.isEmpty())
+            name = defaults.read_string(description_key(index));
+        if (!name.isEmpty())
+            description_files_.append(name);
+    }
+}
+
+void ZelConfigurationDocument::read_sections(const PnxConfig& config)
+{
+    // Windows name the System interface's signals, which exist once it has seen the other interfaces' variables.
+    bool system_reloaded = false;
+    for (const PnxConfigEntry& entry : config.entries()) {
+        const PnxConfigGroup* section = entry.value.to_group();
+        const QString name = QString::fromStdString(entry.name);
+        if (!section)
+            continue;
+        const bool is_interface = ZelSignalIfRegistry::global().find(name) != nullptr;
+        if (!is_interface && !system_reloaded && !ZelSignalIf::interfaces().empty()) {
+            main_.interfaces().reload_system_interface();
+            system_reloaded = true;
+        }
+        if (!open_data_window(name, section))
+            main_.interfaces().create(name, section);
+    }
+}
+
+void ZelConfigurationDocument::write_defaults(PnxConfigGroup& defaults) const
+{
+    geometry_.write_configuration(defaults);
+    PnxConfigGroup& triggers = *defaults.add_group(triggers_key);
+    global_trigger_list().write_configuration(triggers);
+    global_trigger_cond_list().write_configuration(triggers);
+    write_description_files(defaults);
+    main_.workspaces().write_configuration(defaults);
+}
+
+void ZelConfigurationDocument::write_description_files(PnxConfigGroup& defaults) const
+{
+    defaults.write_int(description_count_key, description_files_.size());
+    for (int index = 0; index < description_files_.size(); ++index) {
+        defaults.write_string_twice(description_key(index), description_files_[index]);
+        if (index == 0)
+            defaults.write_string_twice(first_description_key, description_files_[index]);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QToolBar>
+
+#include <vector>
+
+class ZelMain;
+struct ZelMainActions;
+
+/// The main window's buttons: its commands, and one for each type of data window.
+class ZelMainToolBar : public QToolBar {
+    Q_OBJECT
+
+public:
+    ZelMainToolBar(ZelMain& main, const ZelMainActions& actions);
+
+    /// Shows or hides the texts under the buttons, as the user's preferences say.
+    void apply_preferences();
+    void enable_window_buttons(bool enabled);
+
+private:
+    void add_window_buttons(ZelMain& main);
+
+    std::vector<QAction*> window_buttons_;
+};
