@@ -28,9 +28,9 @@ void describe_button(QAction* action, const char* icon, const QString& label, co
 } // namespace
 
 ZelMainActions::ZelMainActions(ZelMain& main)
-    : new_configuration(make_action(main, tr("&New Configuration"), &ZelMain::new_configuration, Qt::CTRL + Qt::Key_N)),
-      open(make_action(main, tr("&Open Configuration..."), &ZelMain::open_configuration, Qt::CTRL + Qt::Key_O)),
-      save(make_action(main, tr("&Save Configuration"), &ZelMain::save_configuration, Qt::CTRL + Qt::Key_S)),
+    : new_configuration(make_action(main, tr("&New Configuration"), &ZelMain::new_configuration, tr("Ctrl+N"))),
+      open(make_action(main, tr("&Open Configuration..."), &ZelMain::open_configuration, tr("Ctrl+O"))),
+      save(make_action(main, tr("&Save Configuration"), &ZelMain::save_configuration, tr("Ctrl+S"))),
       save_as(make_action(main, tr("Save Configuration &As..."), &ZelMain::save_configuration_as)),
       exit(make_action(main, tr("E&xit"), &ZelMain::close)),
       clear_messages(make_action(main, tr("Clear"), &ZelMain::clear_messages)),

@@ -67,7 +67,7 @@ QMenu* ZelMainMenus::built_on_opening(QMenu* menu, Builder builder)
 {
     connect(menu, &QMenu::aboutToShow, this, [this, menu, builder] {
         menu->clear();
-        qDeleteAll(menu->findChildren<QMenu*>({}, Qt::FindDirectChildrenOnly));
+        qDeleteAll(menu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
         (this->*builder)(*menu);
     });
     return menu;

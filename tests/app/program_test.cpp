@@ -1,0 +1,51 @@
+#include "base/settings.h"
+#include "support/environment.h"
+#include "support/files.h"
+#include "support/programs.h"
+
+#include <QElapsedTimer>
+
+using testing::HasSubstr;
+
+namespace {
+
+class Program : public testing::Test {
+protected:
+    void write_configuration(const QByteArray& script) const
+    {
+        directory.write("project/script.sig", script);
+        directory.write("project/myconfig.zel", "[defaults]\n[System]\nactive=true\nscript_file=\"script.sig\"\n");
+    }
+
+    test_support::ProgramResult run(const QStringList& arguments, const QString& from) const
+    {
+        const QStringList unattended{"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=zel.messages=true",
+                                     test_support::beside_programs("zel"), "-nodisclaimer", "-nosplash", "-nort"};
+        return test_support::run_program("env", unattended + arguments, directory.filePath(from));
+    }
+
+    const test_support::TempDir directory;
+};
+
+TEST_F(Program, StartsAfterTheDelayEndsWithTheScriptsCodeAndReopensTheFile)
+{
+    write_configuration("on start { sysExitProgram(7); }");
+    QElapsedTimer clock;
+    clock.start();
+    const auto delayed = run({"myconfig", "-startdelayed", "5"}, "project");
+    EXPECT_EQ(delayed.exit_code, 7);
+    EXPECT_GE(clock.elapsed(), 5000);
+    EXPECT_THAT(delayed.errors.toStdString(), HasSubstr("Starting measurement in 5 seconds ...."));
+
+    EXPECT_EQ(ZelSettings().read_string("ConfigLRU/a"), directory.filePath("project/myconfig.zel"));
+    EXPECT_EQ(run({"-start"}, ".").exit_code, 7);
+}
+
+TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)
+{
+    const test_support::CommaLocale locale;
+    write_configuration(R"(on start { printf("value %f\n", 1.5); sysExitProgram(0); })");
+    EXPECT_THAT(run({"project/myconfig.zel", "-start"}, ".").errors.toStdString(), HasSubstr("value 1.5"));
+}
+
+} // namespace
