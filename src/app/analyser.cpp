@@ -67,7 +67,8 @@ QPointer<Splash> show_splash(const ZelCommandLine& command_line)
     return splash;
 }
 
-int run_with_window(const ZelCommandLine& command_line, const ZelSetup& setup, ZelRecentList& recent, ZelService& service)
+int run_with_window(const ZelCommandLine& command_line, const ZelSetup& setup, ZelRecentList& recent,
+                    ZelService& service)
 {
     ZelHelpClient help(application_directory());
     if (!disclaimer_accepted(command_line))

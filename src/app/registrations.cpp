@@ -1,8 +1,13 @@
 #include "app/registrations.h"
 
+#include "can/dialogs/can_dialogs.h"
+#include "can/protocols/message_protocol.h"
+#include "can/registration.h"
+#include "core/packets/packet_trace.h"
 #include "interfaces/signal_if_type.h"
 #include "interfaces/system/system_if.h"
 #include "interfaces/triggers/trigger_cond_type.h"
+#include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
 
@@ -13,16 +18,29 @@ namespace {
 void register_file_formats()
 {
     register_network_database_formats();
+    register_log_facilities_with_dialogs();
     register_output_formats_with_dialogs();
 }
 
+void register_bus_support()
+{
+    register_can_providers();
+    register_message_protocols();
+}
+
+// Serial, RawSerial, CAN, CAN-RX, LIN, SimRec, DLL, GIO, Udp, PSC-ETH, Usb, System, Diag, FlexRay, MSXE3011,
+// LABJACK-U3, OPCCLIENT. A configuration loses the sections of a type that is missing here when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
+    register_can_interface_types(registry);
+    register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
 }
 
+// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, SimRecVideo, DiagWindow, MemoryWindow.
 void register_window_types()
 {
+    register_packet_trace_window();
 }
 
 } // namespace
@@ -30,6 +48,7 @@ void register_window_types()
 void register_everything()
 {
     register_file_formats();
+    register_bus_support();
     register_trigger_condition_types();
     register_interface_types(ZelSignalIfRegistry::global());
     register_window_types();

@@ -19,8 +19,12 @@ protected:
 
     test_support::ProgramResult run(const QStringList& arguments, const QString& from) const
     {
-        const QStringList unattended{"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=zel.messages=true",
-                                     test_support::beside_programs("zel"), "-nodisclaimer", "-nosplash", "-nort"};
+        const QStringList unattended{"QT_QPA_PLATFORM=offscreen",
+                                     "QT_LOGGING_RULES=zel.messages=true",
+                                     test_support::beside_programs("zel"),
+                                     "-nodisclaimer",
+                                     "-nosplash",
+                                     "-nort"};
         return test_support::run_program("env", unattended + arguments, directory.filePath(from));
     }
 

@@ -9,6 +9,7 @@
 #include "core/main_window/workspace.h"
 #include "core/main_window/workspace_stack.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
@@ -32,7 +33,7 @@ void close_windows(const std::vector<ZelDataWindow*>& windows)
 
 QString translated_window_text(const QString& text)
 {
-    return ZelDataWindow::tr(qUtf8Printable(text));
+    return QCoreApplication::translate("DataWindowType", qUtf8Printable(text));
 }
 
 ZelDataWindowSet::~ZelDataWindowSet()

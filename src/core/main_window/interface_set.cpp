@@ -17,13 +17,11 @@ ZelSignalIf* ZelInterfaceSet::create(const QString& type_name, const PnxConfigGr
     auto interface = ZelSignalIf::create(type_name, group, notification_.host(), &notification_);
     if (!interface)
         return nullptr;
-    interface->discard_signal_selection();
     return interfaces_.emplace_back(std::move(interface)).get();
 }
 
 void ZelInterfaceSet::remove(const ZelSignalIf& interface)
 {
-    interface.discard_signal_selection();
     notification_.emit_interface_removed(interface.name());
     const auto position = std::ranges::find(interfaces_, &interface, &std::unique_ptr<ZelSignalIf>::get);
     // Its destructor may send notifications, whose receivers look at this list.
@@ -44,7 +42,8 @@ bool ZelInterfaceSet::any_active() const
 
 bool ZelInterfaceSet::can_compile() const
 {
-    return std::ranges::any_of(interfaces_, [](const auto& owned) { return owned->is_active() && owned->has_source_files(); });
+    return std::ranges::any_of(interfaces_,
+                               [](const auto& owned) { return owned->is_active() && owned->has_source_files(); });
 }
 
 bool ZelInterfaceSet::reload_files()

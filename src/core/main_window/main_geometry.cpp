@@ -12,6 +12,11 @@ constexpr int desktop_margin = 20;
 /// The time that the window system and the layouts get to settle.
 constexpr int fit_delay_ms = 100;
 
+int checksum_of(const QByteArray& data)
+{
+    return qChecksum(data.constData(), static_cast<uint>(data.size()));
+}
+
 } // namespace
 
 QRect pull_onto_desktop(QRect rectangle, const QRect& desktop)
@@ -28,8 +33,7 @@ QRect pull_onto_desktop(QRect rectangle, const QRect& desktop)
     return rectangle;
 }
 
-ZelMainGeometry::ZelMainGeometry(QMainWindow& window, const QWidget& workspace)
-    : window_(window), workspace_(workspace)
+ZelMainGeometry::ZelMainGeometry(QMainWindow& window, const QWidget& workspace) : window_(window), workspace_(workspace)
 {
     fit_timer_.setSingleShot(true);
     connect(&fit_timer_, &QTimer::timeout, this, &ZelMainGeometry::fit_workspace);
@@ -44,7 +48,9 @@ void ZelMainGeometry::write_configuration(PnxConfigGroup& defaults) const
     defaults.write_bool("is_minimized", window_.isMinimized());
     defaults.write_int("workspace_width", workspace_.width());
     defaults.write_int("workspace_height", workspace_.height());
-    defaults.write_string_twice("main_window_settings", QString::fromLatin1(window_.saveState().toBase64()));
+    const QByteArray docks = window_.saveState();
+    defaults.write_string_twice("main_window_settings", QString::fromLatin1(docks.toBase64()));
+    defaults.write_int("main_window_settings_checksum", checksum_of(docks));
 }
 
 void ZelMainGeometry::read_configuration(const PnxConfigGroup& defaults)
@@ -57,8 +63,10 @@ void ZelMainGeometry::read_configuration(const PnxConfigGroup& defaults)
     if (defaults.read_int("is_maximized", defaults.read_int("is_maximixed", 0)) != 0)
         window_.showMaximized();
 
-    // A layout in any other form does not restore, and changes nothing.
-    window_.restoreState(QByteArray::fromBase64(defaults.read_string("main_window_settings").toLatin1()));
+    // Qt crashes on some damaged layouts, so it only sees one that is as it was saved.
+    const QByteArray docks = QByteArray::fromBase64(defaults.read_string("main_window_settings").toLatin1());
+    if (defaults.read_int("main_window_settings_checksum", -1) == checksum_of(docks))
+        window_.restoreState(docks);
 
     stored_workspace_size_ = {defaults.read_int("workspace_width", 0), defaults.read_int("workspace_height", 0)};
     fit_timer_.start(fit_delay_ms);

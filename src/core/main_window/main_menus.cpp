@@ -101,6 +101,7 @@ void ZelMainMenus::build_reopen_menu(QMenu& menu)
 void ZelMainMenus::build_settings_menu(QMenu& menu)
 {
     menu.addAction(tr("&Preferences"), &main_, &ZelMain::display_options_dialog);
+    menu.addAction(tr("Hardware Settings"), &main_, &ZelMain::show_hardware_settings);
     menu.addSeparator();
     build_service_menu(*menu.addMenu(tr("Service Control")));
     menu.addSeparator();
@@ -203,7 +204,8 @@ void ZelMainMenus::build_help_menu(QMenu& menu)
 void ZelMainMenus::build_language_menu(QMenu& menu)
 {
     for (const HelpLanguage& language : help_->installed_languages()) {
-        QAction* entry = menu.addAction(language.menu_text, this, [this, id = language.id] { help_->set_language(id); });
+        QAction* entry =
+            menu.addAction(language.menu_text, this, [this, id = language.id] { help_->set_language(id); });
         entry->setData(language.id);
         entry->setCheckable(true);
         entry->setChecked(language.id == help_->language());

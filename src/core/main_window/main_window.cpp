@@ -21,7 +21,6 @@
 #include "core/main_window/workspace.h"
 #include "core/main_window/workspace_stack.h"
 #include "core/packets/rt_log.h"
-#include "interfaces/dialogs/signal_select.h"
 #include "interfaces/global_accel.h"
 #include "interfaces/measurement.h"
 #include "interfaces/runtime_events.h"
@@ -116,12 +115,12 @@ void ZelMain::connect_configuration()
     connect(&message_window_->log(), &ZelRtLog::configuration_changed, this, &ZelMain::configuration_changed);
     connect(&notification(), &Notification::interface_configuration_changed, this, &ZelMain::configuration_changed);
     connect(&notification(), &Notification::interface_removed, this, &ZelMain::configuration_changed);
-    connect(&notification(), &Notification::signal_selection_discarded, &zel_signal_select_discard);
 }
 
 void ZelMain::setup(const ZelSetup& setup)
 {
-    log_message_info(QString("Zel %1 / %2 (compiled: %3)\n").arg(zel_version::text(), zel_version::release_date, __DATE__));
+    log_message_info(
+        QString("Zel %1 / %2 (compiled: %3)\n").arg(zel_version::text(), zel_version::release_date, __DATE__));
     log_message_info(tr("Running on: %1").arg(platform::os_text()) + '\n');
     log_message_info(setup.translator_loaded ? "Translator '" + setup.translator_name + "' loaded\n"
                                              : "Unable to load translator '" + setup.translator_name + "'\n");

@@ -4,6 +4,7 @@
 
 #include "base/paths.h"
 #include "base/recent_list.h"
+#include "can/dialogs/dialog_hardware_settings.h"
 #include "config/config.h"
 #include "core/application/dialog_describe_config.h"
 #include "core/application/dialog_options.h"
@@ -106,6 +107,11 @@ void ZelMain::create_default_interfaces()
         interface->resolve_channel();
 }
 
+void ZelMain::show_hardware_settings()
+{
+    while_idle([this] { run_hardware_settings(this); });
+}
+
 ZelDataWindow* ZelMain::create_data_window(const QString& type_name, const PnxConfigGroup* group)
 {
     return is_running() ? nullptr : open_data_window(type_name, group);
@@ -189,6 +195,9 @@ void ZelMain::info()
                          tr("<p><font size=\"+1\">Analyser for CAN, LIN and FlexRay networks</font></p>"
                             "<p>Made by BALDURIX<br>for people who develop and test networked ECUs.</p>"
                             "<p>This program uses the Qwt library.</p>");
-    user_prompts().ask(
-        this, {.icon = MessagePrompt::Icon::information, .title = tr("Info"), .text = text, .buttons = {}, .rich_text = true});
+    user_prompts().ask(this, {.icon = MessagePrompt::Icon::information,
+                              .title = tr("Info"),
+                              .text = text,
+                              .buttons = {},
+                              .rich_text = true});
 }

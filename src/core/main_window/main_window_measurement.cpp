@@ -141,26 +141,18 @@ void ZelMain::customEvent(QEvent* event)
     switch (static_cast<ZelEventType>(event->type())) {
     case ZelEventType::communication_failed:
         return communication_failed(static_cast<ZelCommunicationFailedEvent*>(event)->message());
-    case ZelEventType::stop_measurement:
-        return stop();
+    case ZelEventType::stop_measurement: return stop();
     case ZelEventType::exit_program:
         stop();
         return QApplication::exit(static_cast<ZelExitProgramEvent*>(event)->exit_code());
-    case ZelEventType::minimize:
-        return showMinimized();
-    case ZelEventType::restore:
-        return showNormal();
-    case ZelEventType::start_measurement:
-        return start_after_delay();
-    case ZelEventType::beep:
-        return QApplication::beep();
-    case ZelEventType::show_widget:
-        return show_widget(static_cast<ZelShowWidgetEvent*>(event)->widget());
+    case ZelEventType::minimize: return showMinimized();
+    case ZelEventType::restore: return showNormal();
+    case ZelEventType::start_measurement: return start_after_delay();
+    case ZelEventType::beep: return QApplication::beep();
+    case ZelEventType::show_widget: return show_widget(static_cast<ZelShowWidgetEvent*>(event)->widget());
     case ZelEventType::restart_measurement:
         return restart_after(static_cast<ZelRestartMeasurementEvent*>(event)->delay());
-    case ZelEventType::shutdown:
-        stop();
-        return shutdown_windows(static_cast<ZelShutdownEvent*>(event)->mode());
+    case ZelEventType::shutdown: stop(); return shutdown_windows(static_cast<ZelShutdownEvent*>(event)->mode());
     case ZelEventType::select_workspace:
         return workspaces_->tab_bar().setCurrentIndex(static_cast<ZelSelectWorkspaceEvent*>(event)->workspace());
     }

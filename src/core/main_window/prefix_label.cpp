@@ -32,7 +32,8 @@ QSize ZelPrefixLabel::sizeHint() const
 void ZelPrefixLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
-    if (fitted_width_ >= 0 && std::abs(width() - fitted_width_) < refit_distance && width_needed(shown_text_) <= width())
+    if (fitted_width_ >= 0 && std::abs(width() - fitted_width_) < refit_distance &&
+        width_needed(shown_text_) <= width())
         return;
     fitted_width_ = width();
     fit_text();

@@ -29,9 +29,12 @@ TEST_F(MainMeasurement, CommandsFollowTheState)
     load_script("");
     EXPECT_TRUE(enabled({"Measure", "Compile"}));
 
-    const QList<QStringList> idle_only{{"File", "Exit"},       {"File", "Reopen..."},
-                                       {"Settings"},           {"Measure", "Start"},
-                                       {"Measure", "Compile"}, {"Workspace", "Create New Workspace"},
+    const QList<QStringList> idle_only{{"File", "Exit"},
+                                       {"File", "Reopen..."},
+                                       {"Settings"},
+                                       {"Measure", "Start"},
+                                       {"Measure", "Compile"},
+                                       {"Workspace", "Create New Workspace"},
                                        {"Window", "Create Window", "Probe"}};
     for (const char* command : {"Start", "Stop"}) {
         menu_entry({"Measure", command}).trigger();
@@ -67,7 +70,8 @@ TEST_F(MainMeasurement, UnderRemoteControlNothingWaitsForAUserAndTheWindowStays)
     EXPECT_FALSE(main.close());
 
     EXPECT_TRUE(prompts.messages.empty());
-    for (const char* line : {"Compile failed.", "Start failed !", "reason: Timeout", "Unable to open", "close not possible"})
+    for (const char* line :
+         {"Compile failed.", "Start failed !", "reason: Timeout", "Unable to open", "close not possible"})
         EXPECT_TRUE(messages.logged(line)) << line;
 }
 

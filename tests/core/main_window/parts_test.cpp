@@ -69,6 +69,7 @@ TEST(StartCountdown, LimitsTheDelayAndReportsEachStepButTheLast)
     countdown.start(5000s, 5s);
     countdown.start(2s, 1s);
     ASSERT_TRUE(test_support::wait_until([&] { return elapsed; }));
-    EXPECT_EQ(lines, QStringList({"Starting measurement in 3600 seconds ....\n", "Starting measurement in 2 seconds ....\n",
-                                  "Remaining time until start of measurement: 1 seconds ....\n"}));
+    EXPECT_EQ(lines,
+              QStringList({"Starting measurement in 3600 seconds ....\n", "Starting measurement in 2 seconds ....\n",
+                           "Remaining time until start of measurement: 1 seconds ....\n"}));
 }
