@@ -52,4 +52,3 @@ void search_full_log(benchmark::State& state)
 BENCHMARK(search_full_log)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -213,14 +213,16 @@ void ZelWindowPlacement::window_state_changed(Qt::WindowStates old_state)
         return; // only activated or deactivated
 
     // A frame has not moved yet; the window manager may have moved a detached window already.
-    if (is_normal(old_state))
-        normal_geometry_ =
-            frame_ || !window_.normalGeometry().isValid() ? present_geometry() : window_.normalGeometry();
+    if (is_normal(old_state)) {
+        const QRect before = frame_ ? QRect() : window_.normalGeometry();
+        const QPoint decoration = window_.geometry().topLeft() - window_.pos();
+        normal_geometry_ = before.isValid() ? before.translated(-decoration) : present_geometry();
+    }
 
     // A workspace maximises its windows together.
     if (frame_ && maximized_ && is_normal(state)) {
         for (const ZelDataWindow* other : ZelDataWindow::windows()) {
-            if (other->workspace_id() == workspace_id_)
+            if (other->workspace_id() == workspace_id_ && !other->placement().outer_widget().isMaximized())
                 other->placement().maximized_ = false;
         }
     }

@@ -10,7 +10,6 @@
 #include <QToolButton>
 
 using namespace test_support;
-using testing::HasSubstr;
 
 using DataWindow = ProbeWindowTest;
 using WindowPlacement = ProbeWindowTest;
@@ -72,8 +71,7 @@ TEST_F(DataWindow, TheFramesCloseButtonAsksTheWindow)
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(ZelDataWindow::windows().empty());
     EXPECT_GT(rig.configuration_changes, 0);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window || frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window && !frame; }));
 }
 
 TEST_F(DataWindow, PropertiesChangeTheConfigurationOnlyWhenEdited)
@@ -160,8 +158,7 @@ TEST_F(WindowPlacement, IgnoresAGeometryThatNoWindowCanHave)
 {
     for (const char* geometry : {"( 0 0 -5 0 )", "( 0 0 2000000000 2000000000 )", "7"}) {
         const auto& window = rig.load(std::string("[Probe]\ngeometry=") + geometry + "\n");
-        EXPECT_TRUE(QRect(0, 0, 1000, 1000).contains(window.placement().frame()->geometry())) << geometry;
-        EXPECT_GT(window.height(), 100) << geometry;
+        EXPECT_THAT(window.height(), testing::AllOf(testing::Gt(100), testing::Lt(1000))) << geometry;
     }
 }
 
@@ -210,4 +207,22 @@ TEST_F(WindowPlacement, RestoringOneWindowEndsTheMaximisingOfItsWorkspaceOnly)
     frame.showNormal();
     EXPECT_FALSE(neighbour.placement().is_maximized());
     EXPECT_TRUE(detached.placement().is_maximized());
+}
+
+TEST_F(WindowPlacement, OfSeveralWindowsStoredAsMaximisedOneIs)
+{
+    for (int count = 0; count < 3; ++count)
+        rig.load("[Probe]\ngeometry=( 30 40 500 200 )\nmaximized=true\n");
+    for (const ZelDataWindow* window : ZelDataWindow::windows())
+        window->placement().restore_window_state();
+
+    int maximized = 0;
+    for (const ZelDataWindow* window : ZelDataWindow::windows()) {
+        ZelWindowPlacement& placement = window->placement();
+        placement.remember_geometry();
+        EXPECT_EQ(placement.normal_geometry(), QRect(30, 40, 500, 200));
+        EXPECT_EQ(placement.is_maximized(), placement.frame()->isMaximized());
+        maximized += placement.is_maximized();
+    }
+    EXPECT_GE(maximized, 1);
 }

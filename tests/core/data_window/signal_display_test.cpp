@@ -93,7 +93,7 @@ TEST_F(SignalDisplay, RecordsToAFileNamedByTheStartTime)
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     EXPECT_THAT(files[0].toStdString(), testing::MatchesRegex("log_[0-9]{8}-[0-9]{6}\\.csv"));
-    EXPECT_THAT(dir.read(files[0]).toStdString(), testing::ContainsRegex("Speed.Gear.*12.5[0]*.3.*13.5"));
+    EXPECT_EQ(dir.read(files[0]), "Time [s];Speed;Gear\r\n0:00:00.010;12.5;       3\r\n0:00:00.020;13.5;\r\n");
 }
 
 TEST_F(SignalDisplay, OpensNoFileWithoutSignals)

@@ -69,7 +69,8 @@ TEST_F(SignalSelect, SplitsNamesIntoColumns)
 {
     ZelSignalSelect& dialog = *zel_signal_select_open(&window, false);
     const auto& list = child<QTreeWidget>(dialog, "signal_list");
-    EXPECT_EQ(texts_of(*list.topLevelItem(3)).join('|'), "Speed|Engine|Db/Bus|Fake1|In/Out|Float|event|100ms|0|6553.5|1|0");
+    EXPECT_EQ(texts_of(*list.topLevelItem(3)).join('|'),
+              "Speed|Engine|Db/Bus|Fake1|In/Out|Float|event|100ms|0|6553.5|1|0");
     EXPECT_EQ(texts_of(*list.topLevelItem(1)).join('|'), "gear|||Fake1|Input|Integer|event|0ms|0|0|1|0");
     child<QTabWidget>(dialog).setCurrentIndex(1);
     screenshot(dialog, "signal_select_list");
