@@ -52,6 +52,8 @@ struct SyntaxLanguage {
     bool fold_markers = false;
     KeywordSet keywords;
 
+    /// Whether the text begins with the marker. Never for a marker that the language lacks.
+    bool match_marker(std::string_view text, std::string_view marker) const;
     /// `state` is that at the start of the line, and becomes that at its end.
     TokenList tokenize(std::string_view line, SyntaxState& state) const;
 };

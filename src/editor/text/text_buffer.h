@@ -254,16 +254,20 @@ private:
     void paste_lines(const std::vector<std::string>& lines, bool after_cursor_line);
     void paste_rows(TextPosition at, const std::vector<std::string>& rows, bool insert);
     void erase_rows(const Block& block);
-    void move_line_block();
-    void move_column_block();
+    void move_line_block(std::vector<std::string> lines);
+    void move_column_block(const std::vector<std::string>& rows);
     void delete_stream_block();
+    void delete_line_block();
+    void delete_column_block();
+
     Block whole_text() const;
     void convert_tabs_in(const Block& area, bool remove);
     void edit_lines(const Block& area, const std::function<void(int line, ColumnRange columns)>& edit);
 
     std::optional<SearchMatch> find(const SearchRequest& request) const;
 
-    void take_text(FileText text);
+    void take_text(FileText text, int tab_width);
+    int read_file();
     std::string file_bytes() const;
 
     LineStore lines_;

@@ -12,7 +12,7 @@ enum class FileMode { none, unix_lines, dos_lines, binary };
 
 /// "UNIX", "DOS" or "BINARY"; empty for `none`.
 QString name_of(FileMode mode);
-/// The name may also be in lower case or capitalised. `none` for any other.
+/// The name may be in any case. `none` for an unknown one.
 FileMode file_mode_by_name(const QString& name);
 
 /// A file's lines in their stored form.

@@ -48,6 +48,8 @@ struct UndoStep {
     EditState before;
     EditState after;
     std::vector<UndoRecord> records;
+
+    bool involves_block() const { return before.block.exists() || after.block.exists(); }
 };
 
 /// The history of a text: the steps done, followed by those undone.
