@@ -87,7 +87,8 @@ void TvaTextBuffer::mark_column_block()
     Block block = block_.exists() ? block_ : Block{BlockKind::column, cursor_.column, cursor_.line, 1, 1};
     if (block_.kind == BlockKind::column || block_.kind == BlockKind::stream) {
         const Extent lines = remarked_side({block.first_line, block.last_line()}, cursor_.line);
-        const Extent columns = remarked_side({block.first_column, block.first_column + block.width - 1}, cursor_.column);
+        const Extent columns =
+            remarked_side({block.first_column, block.first_column + block.width - 1}, cursor_.column);
         block = {BlockKind::column, columns.first, lines.first, columns.size(), lines.size()};
     }
     block.kind = BlockKind::column;

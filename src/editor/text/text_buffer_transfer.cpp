@@ -186,7 +186,7 @@ void TvaTextBuffer::delete_stream_block()
     const TextPosition start{block.first_column, block.first_line};
     const std::string rest(ColumnRange{block.width}.of(line_text(block.last_line())));
     place_cursor(start);
-    replace_text(start, ColumnRange::line_end, rest);
+    replace_text({std::min(start.column, line_length(start.line) + 1), start.line}, ColumnRange::line_end, rest);
     remove_lines(block.first_line + 1, block.height - 1);
 }
 

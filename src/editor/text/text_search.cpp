@@ -64,7 +64,8 @@ std::optional<ColumnRange> LineMatcher::find_expression(std::string_view line, C
         return first_from(std::max(from_column, range.first));
 
     std::optional<ColumnRange> last;
-    for (auto match = first_from(range.first); match && match->first <= from_column; match = first_from(last->first + 1))
+    for (auto match = first_from(range.first); match && match->first <= from_column;
+         match = first_from(last->first + 1))
         last = match;
     return last;
 }
