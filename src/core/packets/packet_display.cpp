@@ -52,7 +52,7 @@ void ZelPacketDisplay::set_source(ZelSignalIf* interface)
         interface && interface->packet_channel_count() > 0 ? interface->packet_channel(0) : nullptr;
     if (source != source_)
         detach();
-    interface_ = source ? interface : nullptr;
+    interface_ = interface;
     source_ = source;
     set_format(source ? source->format() : ZelPacketFormat(0));
 }

@@ -22,7 +22,7 @@ public:
 
     // Where the packets come from
 
-    /// Takes the interface's first packet channel; none for null or an interface without one.
+    /// Takes the interface, which may be null, and its first packet channel if it has one.
     void set_source(ZelSignalIf* interface);
     ZelSignalIf* interface() const { return interface_; }
     /// Another format than the present one clears the display and rebuilds its columns.

@@ -139,8 +139,9 @@ void ZelPacketTrace::update_signals()
 
 void ZelPacketTrace::add_interface(const QString& interface_name)
 {
-    if (!display_->interface())
-        display_->set_source(ZelSignalIf::find_by_name(interface_name));
+    ZelSignalIf* added = ZelSignalIf::find_by_name(interface_name);
+    if (!display_->interface() && has_packets(added))
+        display_->set_source(added);
     update_source_list();
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr QSize initial_size(860, 480);
+constexpr QSize initial_size(1000, 480);
 constexpr int page_margin = 10;
 
 QPointer<ZelSignalSelect> shared_dialog;
