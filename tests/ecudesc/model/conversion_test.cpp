@@ -89,9 +89,9 @@ TEST(PhConversion, EvaluatesStraightLinesAndLeavesTheRestRaw)
         bool understood;
         double physical; // of 10
     } cases[] = {
-        {identity, {2, 5}, {}, true, 10},   {rational, {2, 5}, {4}, true, 6.25},  {rational, {2, 5}, {0}, true, 25},
-        {rational, {1, 0}, {}, true, 10},   {rational, {7}, {}, true, 7},         {rational, {1, 2, 3}, {}, false, 10},
-        {linear, {0.5, -10}, {}, true, -5}, {linear, {1, -40}, {10}, true, -3},   {linear, {}, {}, true, 10},
+        {identity, {2, 5}, {}, true, 10},   {rational, {2, 5}, {4}, true, 6.25},   {rational, {2, 5}, {0}, true, 25},
+        {rational, {1, 0}, {}, true, 10},   {rational, {7}, {}, true, 7},          {rational, {1, 2, 3}, {}, false, 10},
+        {linear, {0.5, -10}, {}, true, -5}, {linear, {1, -40}, {10}, true, -3},    {linear, {}, {}, true, 10},
         {table, {2, 5}, {}, false, 10},     {rational, {2, 5}, {1, 4}, false, 10}, {interpolation, {}, {}, false, 10},
     };
     for (const auto& c : cases) {

@@ -144,10 +144,17 @@ TEST(XmlValues, ConvertText)
         const char* text;
         double value;
     } cases[] = {
-        {int_property, " 12abc", 12},     {int_property, "0x100", 256},          {int_property, "4294967295", -1},
-        {double_property, "1E-2", 0.01},  {duration_property, "PT0.005S", 0.005}, {duration_property, "2", 2},
-        {bool_property, "TRUE", 1},       {bool_property, " 1\n", 1},            {bool_property, "0", 0},
-        {bool_property, "yes", 0},        {number_property, "1<b>2</b>.5", 12.5},
+        {int_property, " 12abc", 12},
+        {int_property, "0x100", 256},
+        {int_property, "4294967295", -1},
+        {double_property, "1E-2", 0.01},
+        {duration_property, "PT0.005S", 0.005},
+        {duration_property, "2", 2},
+        {bool_property, "TRUE", 1},
+        {bool_property, " 1\n", 1},
+        {bool_property, "0", 0},
+        {bool_property, "yes", 0},
+        {number_property, "1<b>2</b>.5", 12.5},
     };
     for (const auto& c : cases) {
         const Parsed parsed(QByteArray("<a>") + c.text + "</a>");
