@@ -16,7 +16,7 @@ struct LogFacility {
     /// Lets the user edit the format's own settings, modally. True when they changed.
     using ParametersEditor = bool (*)(LogFile& logger, QWidget* parent);
 
-    enum Flag : uint32_t { readable = 0x01, writable = 0x02, binary = 0x04, with_settings = 0x18 };
+    enum Flag : uint32_t { readable = 0x01, writable = 0x02, with_settings = 0x08 };
 
     QString name; ///< shown to the user, and stored in configurations
     QString title;

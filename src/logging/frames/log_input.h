@@ -14,6 +14,7 @@ public:
     bool open(const QString& path);
     void close();
     bool is_open() const { return file_.isOpen(); }
+    int64_t size() const { return file_.size(); }
 
     /// The next `count` bytes, or fewer where the file ends. The caller bounds the count.
     std::string_view peek(std::size_t count);

@@ -1,0 +1,285 @@
+// base hex timestamps absolute
+//    1.2345 1  123             Rx   d 3  1  2  3
+//    1.2400 2  1fffffffx       Tx   r 8
+//    1.2500 1  ErrorFrame
+//    1.2600 CANFD 1 Rx 123 [name] BRS ESI DLC length data... duration bits flags ...
+
+#include "logging/frames/log_file_vector_ascii.h"
+
+#include "config/config_group.h"
+#include "logging/frames/log_text.h"
+#include "netdb/cluster_list.h"
+
+namespace {
+
+constexpr uint64_t microseconds_per_tick = 100;
+constexpr uint64_t ticks_per_second = 10'000;
+constexpr std::size_t seconds_width = 4;
+constexpr std::size_t tick_digits = 4;
+constexpr std::size_t channel_width = 2;
+constexpr std::size_t identifier_width = 16;
+constexpr std::size_t length_width = 2;
+constexpr std::string_view error_frame_text = "ErrorFrame";
+
+/// Channels 4 to 6 are replayed like channels 1 to 3.
+constexpr uint32_t channel_fold = 3;
+/// In the flags field of a "CANFD" line, which may hold a classic frame too.
+constexpr uint32_t fd_format_bit = 0x1000;
+
+std::string_view direction_text(const CanFrame& frame)
+{
+    if (frame.has_flag(CANMSG_FLAG_TXACK))
+        return "Tx  ";
+    return frame.has_flag(CANMSG_FLAG_TXRQ) ? "TxRq" : "Rx  ";
+}
+
+bool read_channel(LogLineScanner& line, CanFrame& frame)
+{
+    line.skip_blanks();
+    if (!line.at_digit())
+        return false;
+    const uint32_t index = std::max(line.digits(), 1u) - 1;
+    frame.channel = uint8_t(std::min<uint32_t>(index >= channel_fold ? index - channel_fold : index, UINT8_MAX));
+    return true;
+}
+
+/// A message whose name merely contains the word is no error frame.
+bool is_error_frame(LogLineScanner line)
+{
+    if (!contains(line.rest(), error_frame_text))
+        return false;
+    for (std::string_view word; !(word = line.word()).empty();) {
+        if (word == error_frame_text)
+            return true;
+    }
+    return false;
+}
+
+bool read_identifier(std::string_view word, int radix, CanFrame& frame)
+{
+    const bool extended = word.ends_with('x');
+    const auto id = parse_number<uint32_t>(word.substr(0, word.size() - extended), radix);
+    if (!id)
+        return false;
+    frame.id = *id;
+    frame.flags |= extended ? CANMSG_FLAG_EXT_ID : 0;
+    return true;
+}
+
+bool read_direction(LogLineScanner& line, CanFrame& frame)
+{
+    line.skip_blanks();
+    if (!line.accept("Tx"))
+        return line.accept("Rx");
+    frame.flags |= line.accept("Rq") || line.accept("rq") ? CANMSG_FLAG_TXRQ : CANMSG_FLAG_TXACK;
+    return true;
+}
+
+bool is_bit(std::string_view word)
+{
+    return word == "0" || word == "1";
+}
+
+/// Reads the data bytes, of which 64 are kept.
+bool read_fd_data(LogLineScanner& line, int radix, CanFrame& frame)
+{
+    const auto length = parse_number<uint8_t>(line.word());
+    if (!length)
+        return false;
+    frame.dlc = uint8_t(std::min<std::size_t>(*length, CAN_MAX_FD_LENGTH));
+    std::array<uint8_t, UINT8_MAX> surplus;
+    return line.bytes({frame.data.data(), frame.dlc}, radix) &&
+           line.bytes(std::span(surplus).first(*length - frame.dlc), radix);
+}
+
+bool has_fd_format_bit(LogLineScanner& line)
+{
+    line.word(); // the duration
+    line.word(); // the number of bits
+    return (parse_number<uint32_t>(line.word(), 16).value_or(0) & fd_format_bit) != 0;
+}
+
+} // namespace
+
+void LogFileVectorAscii::write_configuration(PnxConfigGroup& group) const
+{
+    TextLogFile::write_configuration(group);
+    group.write_bool("data_hex", options().data_hex);
+    group.write_bool("abs_time", options().abs_time);
+}
+
+void LogFileVectorAscii::read_configuration(const PnxConfigGroup& group)
+{
+    TextLogFile::read_configuration(group);
+    set_options({.data_hex = group.read_bool("data_hex", true), .abs_time = group.read_bool("abs_time", true)});
+}
+
+void LogFileVectorAscii::write_header_lines()
+{
+    previous_ticks_.reset();
+
+    const std::string date = current_date_text("ddd MMM d hh:mm:ss ap yyyy");
+    const std::string base = options().data_hex ? "hex" : "dec";
+    write_line("date " + date);
+    write_line("base " + base + " timestamps " + (options().abs_time ? "absolute" : "relative"));
+    write_line("Begin Triggerblock");
+    write_line(";  time  can ident           attr dlc data ...  " + date);
+}
+
+uint64_t LogFileVectorAscii::ticks_to_write(const CanFrame& frame)
+{
+    const uint64_t ticks = uint64_t(frame.time_us()) / microseconds_per_tick;
+    if (options().abs_time)
+        return ticks;
+    // A frame of another channel may be a little older than the one before it, but a gap cannot be negative.
+    const uint64_t previous = previous_ticks_.value_or(ticks);
+    previous_ticks_ = std::max(previous, ticks);
+    return *previous_ticks_ - previous;
+}
+
+void LogFileVectorAscii::format_frame(std::string& line, const CanFrame& frame)
+{
+    const uint64_t ticks = ticks_to_write(frame);
+    format_fixed_width(line, ticks / ticks_per_second, seconds_width);
+    line += '.';
+    format_fixed_width(line, ticks % ticks_per_second, tick_digits, '0');
+    line += ' ';
+
+    const std::size_t channel_end = line.size() + channel_width;
+    format_fixed_width(line, frame.channel + 1u, 0);
+    fill_up_to(line, channel_end);
+    line += ' ';
+    if (frame.has_flag(CANMSG_FLAG_ERROR)) {
+        line += error_frame_text;
+        return;
+    }
+
+    const int radix = radix_of(options().data_hex);
+    const std::size_t identifier_end = line.size() + identifier_width;
+    format_fixed_width(line, frame.id, 0, ' ', radix);
+    if (frame.has_flag(CANMSG_FLAG_EXT_ID))
+        line += 'x';
+    fill_up_to(line, identifier_end);
+    line += direction_text(frame);
+
+    const bool remote = frame.has_flag(CANMSG_FLAG_REMOTE);
+    const std::size_t length = std::min<std::size_t>(frame.dlc, CAN_MAX_CLASSIC_LENGTH);
+    line += remote ? " r" : " d";
+    format_fixed_width(line, length, length_width);
+    for (const uint8_t byte : frame.payload().first(remote ? 0 : length))
+        format_fixed_width(line, byte, options().data_hex ? 3 : 4, ' ', radix);
+}
+
+void LogFileVectorAscii::write_trailer()
+{
+    write_line("End Triggerblock");
+}
+
+void LogFileVectorAscii::read_header_line(std::string_view line)
+{
+    if (line.starts_with("//"))
+        return;
+    if (contains(line, "base dec"))
+        read_options_.data_hex = false;
+    if (contains(line, "base hex"))
+        read_options_.data_hex = true;
+    if (contains(line, "timestamps absolute") || contains(line, "timestamp absolute"))
+        read_options_.abs_time = true;
+    if (contains(line, "timestamps relative") || contains(line, "timestamp relative"))
+        read_options_.abs_time = false;
+}
+
+std::optional<LogFileError> LogFileVectorAscii::read_timed_line(LogLineScanner& line, CanFrame& frame)
+{
+    uint64_t time_us = uint64_t(line.digits()) * 1'000'000;
+    if (line.accept(".") || line.accept(","))
+        time_us += line.microseconds();
+    set_line_time(frame, time_us);
+
+    std::optional<LogFileError> result;
+    line.skip_blanks();
+    if (!line.accept("CANFD"))
+        result = read_classic_frame(line, frame);
+    else if (read_fd_frame(line, frame))
+        result = LogFileError::Success;
+
+    // The frame that was requested has a line of its own.
+    const bool is_request = result == LogFileError::Success && frame.has_flag(CANMSG_FLAG_TXRQ);
+    return is_request ? std::nullopt : result;
+}
+
+std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanner& line, CanFrame& frame) const
+{
+    if (!read_channel(line, frame))
+        return std::nullopt;
+    if (is_error_frame(line)) {
+        frame.flags = CANMSG_FLAG_ERROR;
+        return LogFileError::Success;
+    }
+
+    const std::string_view word = line.word();
+    if (!read_identifier(word, read_radix(), frame) && !read_message_name(word, frame))
+        return contains(word, ":") ? std::nullopt : std::optional(LogFileError::InvalidId);
+    if (!read_direction(line, frame))
+        return LogFileError::InvalidFlags;
+
+    line.skip_blanks();
+    const bool remote = line.accept("r");
+    if (!remote && !line.accept("d") && !line.accept("D"))
+        return LogFileError::InvalidFlags;
+    const auto length = parse_number<uint32_t>(line.word(), read_radix());
+    if (!length)
+        return LogFileError::InvalidDlc;
+
+    frame.dlc = uint8_t(std::min<std::size_t>(*length, CAN_MAX_FD_LENGTH));
+    if (remote)
+        frame.flags |= CANMSG_FLAG_REMOTE;
+    else if (!line.bytes({frame.data.data(), frame.dlc}, read_radix()))
+        return LogFileError::InvalidData;
+    return LogFileError::Success;
+}
+
+bool LogFileVectorAscii::read_fd_frame(LogLineScanner& line, CanFrame& frame) const
+{
+    if (!read_channel(line, frame) || !read_direction(line, frame))
+        return false;
+    line.skip_blanks();
+    if (line.accept("r"))
+        frame.flags |= CANMSG_FLAG_REMOTE;
+    if (is_error_frame(line)) {
+        frame.flags = CANMSG_FLAG_ERROR;
+        return true;
+    }
+    if (!read_identifier(line.word(), read_radix(), frame))
+        return false;
+
+    std::string_view bit_rate_switch = line.word();
+    if (!is_bit(bit_rate_switch))
+        read_message_name(std::exchange(bit_rate_switch, line.word()), frame);
+    const std::string_view error_state = line.word();
+    if (!is_bit(bit_rate_switch) || !is_bit(error_state))
+        return false;
+    if (!parse_number<uint32_t>(line.word(), read_radix()) || !read_fd_data(line, read_radix(), frame))
+        return false;
+
+    if (bit_rate_switch == "1")
+        frame.flags |= CANMSG_FLAG_FDF | CANMSG_FLAG_BRS;
+    if (error_state == "1")
+        frame.flags |= CANMSG_FLAG_ESI;
+    if (frame.dlc > CAN_MAX_CLASSIC_LENGTH || has_fd_format_bit(line))
+        frame.flags |= CANMSG_FLAG_FDF;
+    return true;
+}
+
+bool LogFileVectorAscii::read_message_name(std::string_view name, CanFrame& frame) const
+{
+    const CANdbMessage* message = databases() ? databases()->find_message_by_name(name) : nullptr;
+    if (message)
+        frame.set_key(message->key());
+    return message != nullptr;
+}
+
+int LogFileVectorAscii::read_radix() const
+{
+    return radix_of(read_options_.data_hex);
+}

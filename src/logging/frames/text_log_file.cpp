@@ -1,0 +1,85 @@
+#include "logging/frames/text_log_file.h"
+
+#include "can/can_if.h"
+#include "logging/frames/log_text.h"
+
+namespace {
+
+constexpr std::string_view line_end = "\r\n";
+constexpr std::size_t longest_line = 4095;
+/// A frame's milliseconds have 32 bits.
+constexpr uint64_t time_range_us = (uint64_t(1) << 32) * 1000;
+
+bool ends_within_a_line(const QString& path, int64_t size)
+{
+    LogInput file;
+    return size > 0 && file.open(path) && file.seek(size - 1) && file.read(1) != "\n";
+}
+
+} // namespace
+
+void TextLogFile::look_at_interface()
+{
+    const auto* can = dynamic_cast<const ZelCanIf*>(signal_if());
+    databases_ = can && !can->databases().clusters().empty() ? &can->databases() : nullptr;
+    message_protocol_ = can ? can->message_protocol() : nullptr;
+}
+
+void TextLogFile::write_header()
+{
+    look_at_interface();
+    line_.reserve(longest_line);
+    if (ends_within_a_line(path(), output().size()))
+        output().write(line_end);
+    write_header_lines();
+}
+
+bool TextLogFile::write_frame(const CanFrame& frame)
+{
+    line_.clear();
+    format_frame(line_, frame);
+    line_ += line_end;
+    return output().write(line_);
+}
+
+void TextLogFile::write_line(std::string_view line)
+{
+    output().write(line);
+    output().write(line_end);
+}
+
+LogFileError TextLogFile::begin_reading()
+{
+    look_at_interface();
+    read_options_ = {.abs_time = false};
+    time_sum_us_ = 0;
+    return LogFileError::Success;
+}
+
+LogFileError TextLogFile::read_frame(CanFrame& frame)
+{
+    frame = {};
+    if (!input().is_open())
+        return LogFileError::NoFilename;
+
+    while (const auto text = input().read_line(longest_line)) {
+        LogLineScanner line(*text);
+        line.skip_blanks();
+        if (!line.at_digit()) {
+            read_header_line(line.rest());
+            continue;
+        }
+        const auto result = read_timed_line(line, frame);
+        if (result != LogFileError::Success)
+            frame = {};
+        if (result)
+            return *result;
+    }
+    return input().end_reason();
+}
+
+void TextLogFile::set_line_time(CanFrame& frame, uint64_t time_us)
+{
+    time_sum_us_ = (time_us + (read_options_.abs_time ? 0 : time_sum_us_)) % time_range_us;
+    frame.set_time_us(int64_t(time_sum_us_));
+}

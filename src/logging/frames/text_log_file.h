@@ -1,0 +1,65 @@
+#pragma once
+
+#include "logging/frames/log_file.h"
+
+class CANdbClusterList;
+class LogLineScanner;
+class ScriptMessageProtocol;
+
+/// How a text log shows a frame.
+struct TextLogOptions {
+    /// The numbers are stored in configuration files; any other leaves the time column out.
+    enum class TimeFormat { seconds = 0, clock = 1 };
+
+    TimeFormat time_format = TimeFormat::clock;
+    bool data_hex = true;
+    bool id_hex = true;
+    bool use_candb_for_id = true;
+    bool abs_time = true;
+
+    bool operator==(const TextLogOptions&) const = default;
+};
+
+/// What the text formats share: lines that end in CR LF, of which those that begin with a time may hold a frame, and
+/// headers that say how to read the lines behind them.
+class TextLogFile : public LogFile {
+public:
+    using LogFile::LogFile;
+
+    /// For writing; a reader follows the headers of its file.
+    const TextLogOptions& options() const { return options_; }
+    void set_options(const TextLogOptions& options) { options_ = options; }
+
+    LogFileError read_frame(CanFrame& frame) final;
+
+protected:
+    virtual void write_header_lines() = 0;
+    /// Appends the frame's line, without its end.
+    virtual void format_frame(std::string& line, const CanFrame& frame) = 0;
+    /// Gets each line that does not begin with a digit, without its leading blanks.
+    virtual void read_header_line(std::string_view line) = 0;
+    /// Gets the other lines and a cleared frame. Nothing, to pass the line over.
+    virtual std::optional<LogFileError> read_timed_line(LogLineScanner& line, CanFrame& frame) = 0;
+
+    LogFileError begin_reading() override;
+    void write_line(std::string_view line);
+    /// Gives the frame the time of its line, which counts from the line before unless `read_options_` say otherwise.
+    void set_line_time(CanFrame& frame, uint64_t time_us);
+
+    /// Of the interface when the file was opened; null when it has none.
+    const CANdbClusterList* databases() const { return databases_; }
+    const ScriptMessageProtocol* message_protocol() const { return message_protocol_; }
+
+    TextLogOptions read_options_;
+
+private:
+    void write_header() final;
+    bool write_frame(const CanFrame& frame) final;
+    void look_at_interface();
+
+    TextLogOptions options_;
+    const CANdbClusterList* databases_ = nullptr;
+    const ScriptMessageProtocol* message_protocol_ = nullptr;
+    std::string line_;
+    uint64_t time_sum_us_ = 0;
+};
