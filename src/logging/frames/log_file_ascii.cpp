@@ -182,8 +182,9 @@ void LogFileAscii::write_header_lines()
         write_line("   " + name + ": " + value);
     };
     const ScriptMessageProtocol* protocol = message_protocol();
-    write_line(std::string(title_indent, ' ') + "Zel CAN Log");
-    write_line(std::string(title_indent, ' ') + "===========");
+    const std::string indent(title_indent, ' ');
+    write_line(indent + "Zel CAN Log");
+    write_line(indent + "===========");
     write_line("");
     write_line("Created: " + date_text());
     write_line("");
