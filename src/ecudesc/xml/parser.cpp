@@ -178,7 +178,6 @@ XmlToken XmlParser::fail(const char* message)
 
 void XmlParser::error(const char* format, ...)
 {
-    has_errors_ = true;
     va_list arguments;
     va_start(arguments, format);
     const std::string message = ph_format(longest_message, format, arguments);

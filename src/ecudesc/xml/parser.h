@@ -20,8 +20,6 @@ public:
     /// Called once. The tree lives as long as the parser; its root has the top-level elements for children.
     XmlNodeRef parse();
 
-    bool has_errors() const { return has_errors_; }
-
     /// Both name the file and the line that reading has reached.
     [[gnu::format(printf, 2, 3)]] void error(const char* format, ...);
     [[gnu::format(printf, 2, 3)]] void warning(const char* format, ...);
@@ -49,5 +47,4 @@ private:
     std::unordered_set<std::string_view> unknown_elements_;
     std::unordered_set<std::string_view> unknown_attributes_;
     int stray_tokens_ = 0;
-    bool has_errors_ = false;
 };
