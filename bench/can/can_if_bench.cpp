@@ -1,0 +1,124 @@
+#include "base/byte_order.h"
+#include "interfaces/signal_list.h"
+#include "platform/clock.h"
+#include "support/allocations.h"
+#include "support/can_rig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <thread>
+
+using namespace test_support;
+
+namespace {
+
+constexpr char counter_dbc[] = R"(VERSION ""
+BU_: Ecu
+BO_ 291 Counter: 8 Ecu
+ SG_ Number : 0|32@1- (1,0) [0|0] "" Ecu
+ SG_ Speed : 32|16@1+ (0.1,0) [0|0] "" Ecu
+)";
+
+/// Checks the numbering, and watches the allocations of the thread that it is called on.
+struct OrderCheck final : CanFrameReceiver {
+    void put(const CanFrame& frame) override
+    {
+        const uint32_t expected = received.load(std::memory_order_relaxed);
+        if (expected == 0)
+            allocations_at_first = allocation_count();
+        allocations = allocation_count() - allocations_at_first;
+        out_of_order += load_le<uint32_t>(frame.data.data()) != expected;
+        received.store(expected + 1, std::memory_order_release);
+    }
+
+    std::atomic<uint32_t> received = 0;
+    std::size_t out_of_order = 0;
+    std::size_t allocations_at_first = 0;
+    std::size_t allocations = 0;
+};
+
+struct ValueCounter final : ZelSignalConsumer {
+    explicit ValueCounter(ZelSignal* source) : source(source) {}
+    void process_value(const ZelSignalValue&) override { ++count; }
+    ZelSignal* signal() const override { return source; }
+
+    ZelSignal* source;
+    std::size_t count = 0;
+};
+
+/// Frames through the filter, the decoding of two signals, a hook for all frames and a receiver.
+void receive_throughput(benchmark::State& state)
+{
+    constexpr uint32_t burst = 10'000;
+    constexpr uint32_t most_in_flight = 40'000;
+
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.database = counter_dbc,
+                                  .script = "variables { int sum; } on message * { sum += this.data[0]; }",
+                                  .adjust = [](CanSettings& settings) { settings.filter_std = {0x100, 0x700}; }});
+    OrderCheck check;
+    receiver.add_receiver(&check);
+    ValueCounter number(receiver.signal_list().find("net.Counter.Number"));
+    ValueCounter speed(receiver.signal_list().find("net.Counter.Speed"));
+    receiver.register_signal_consumer(&number);
+    receiver.register_signal_consumer(&speed);
+    if (!rig.start())
+        return state.SkipWithError("the measurement does not start");
+
+    CanFrame frame{.id = 0x123, .dlc = 8};
+    uint32_t sent = 0;
+    std::size_t sender_allocations = 0;
+    for (auto _ : state) {
+        const std::size_t before = allocation_count();
+        for (const uint32_t end = sent + burst; sent < end; ++sent) {
+            store_le<uint32_t>(frame.data.data(), sent);
+            sender.send_message(frame);
+        }
+        sender_allocations += allocation_count() - before;
+        while (sent - check.received > most_in_flight)
+            std::this_thread::yield();
+    }
+    rig.stop();
+
+    state.SetItemsProcessed(sent);
+    state.counters["lost"] = double(sent - check.received) + double(sent - speed.count);
+    state.counters["out_of_order"] = double(check.out_of_order);
+    state.counters["allocations"] = double(check.allocations + sender_allocations);
+}
+BENCHMARK(receive_throughput)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
+/// From `send_message` to the end of the other interface's hook, whose thread sleeps before each frame.
+void send_to_hook_latency(benchmark::State& state)
+{
+    struct Arrival final : CanFrameReceiver {
+        void put(const CanFrame&) override
+        {
+            time_ns = platform::monotonic_ns();
+            time_ns.notify_one();
+        }
+        std::atomic<int64_t> time_ns = 0;
+    } arrival;
+
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    rig.add({.script = "variables { int count; } on message 123h { count++; }"}).add_receiver(&arrival);
+    if (!rig.start())
+        return state.SkipWithError("the measurement does not start");
+
+    std::vector<double> latencies_us;
+    for (auto _ : state) {
+        sleep_ms(1);
+        arrival.time_ns = 0;
+        const int64_t sent_ns = platform::monotonic_ns();
+        sender.send_message({.id = 0x123});
+        arrival.time_ns.wait(0);
+        latencies_us.push_back(double(arrival.time_ns - sent_ns) / 1000);
+    }
+    std::ranges::sort(latencies_us);
+    state.counters["median_us"] = latencies_us[latencies_us.size() / 2];
+    state.counters["p99_us"] = latencies_us[latencies_us.size() * 99 / 100];
+}
+BENCHMARK(send_to_hook_latency)->UseRealTime()->Iterations(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "can_databases.h"
+#include "interfaces/scripting/script_host.h"
+#include "interfaces/signal_list.h"
+#include "interfaces/triggers/trigger_cond.h"
+#include "interfaces/triggers/trigger_list.h"
+#include "support/can_rig.h"
+
+#include <gmock/gmock.h>
+
+#include <QScopeGuard>
+
+using namespace test_support;
+using testing::ElementsAre;
+
+TEST(CanScript, CarriesPhysicalValuesToHooksConsumersAndConditions)
+{
+    const QByteArray sending = R"(
+        on start {
+            message NAME m;
+            m.Speed.Phys = 1234.5;
+            m.Temperature.Phys = -20.5;
+            canSendMessage(m);
+            m.Speed.Phys = 10;
+            output(m);
+        })";
+    const QByteArray receiving = R"(
+        on CanMessage NAME {
+            printf("> %x %d %.1f %.1f %d\n", this.id, this.dlc, this.Speed.Phys, this.Temperature.Phys, this.Speed);
+            if (this.Speed.Phys > 100)
+                this.flags |= CANMSG_FLAG_FILTER;
+        })";
+    const struct {
+        const char* name;
+        std::string id_and_length;
+        const char* id_text;
+    } cases[] = {{"Engine", "123 8", "123h"}, {"Wide", "12345678 64", "12345678hxl"}};
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanRig rig;
+        const auto add = [&](QByteArray script) -> ZelCanIf& {
+            return rig.add({.database = engine_dbc,
+                            .script = script.replace("NAME", c.name),
+                            .adjust = [](CanSettings& settings) { settings.canfd = true; }});
+        };
+        add(sending);
+        ZelCanIf& receiver = add(receiving);
+        FrameRecorder& seen = rig.record(receiver);
+        RecordingConsumer speed(receiver.signal_list().find(QString("net.%1.Speed").arg(c.name)));
+        ASSERT_EQ(receiver.register_signal_consumer(&speed), 0);
+
+        ZelTrigger& trigger = global_trigger_list().add(c.name);
+        auto data = std::make_unique<ZelTriggerCondCanData>();
+        std::tie(data->can_if, data->message_id_start, data->message_id_end) = std::tuple("CAN2", c.name, c.name);
+        global_trigger_cond_list().add({.trigger = &trigger, .data = std::move(data)});
+        const auto forget = qScopeGuard([] { global_trigger_cond_list().clear(); });
+
+        ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+        EXPECT_EQ(seen.frames(1).at(0).id_text(), c.id_text);
+        EXPECT_TRUE(trigger.is_set());
+        rig.stop();
+
+        EXPECT_EQ(seen.frames().size(), 1u);
+        EXPECT_THAT(rig.printed(receiver),
+                    ElementsAre(c.id_and_length + " 1234.5 -20.5 12345", c.id_and_length + " 10.0 -20.5 100"));
+        ASSERT_EQ(speed.values().size(), 2u);
+        EXPECT_EQ(speed.values()[0].to_int(), 12345);
+        EXPECT_EQ(speed.values()[1].time, seen.frames()[0].time());
+    }
+}
+
+TEST(CanScript, PicksHooksByIdentifierText)
+{
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.script = R"(
+        on message 100 { printf("> decimal\n"); }
+        on message 1e0h{ printf("> hexadecimal\n"); this.id = 5; this.flags = CANMSG_FLAG_FILTER; }
+        on CanMessage 0x64x { printf("> extended\n"); }
+        on message 100r { printf("> remote\n"); }
+        on message errorframe { printf("> error\n"); }
+        on LinMessage * { printf("> LIN\n"); }
+        on CanMessage * { printf("> any %d\n", this_message.id); })"});
+    FrameRecorder& seen = rig.record(receiver);
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+    for (const char* text : {"100", "1e0h", "100x", "100r", "errorframe", "101"}) {
+        CanFrame frame;
+        frame.parse_id_text(text);
+        sender.send_message(frame);
+    }
+    seen.frames(5);
+    rig.stop();
+
+    EXPECT_THAT(rig.printed(receiver), ElementsAre("decimal", "any 100", "hexadecimal", "any 480", "extended",
+                                                   "any 100", "remote", "any 100", "error", "any 0", "any 101"));
+    EXPECT_THAT(seen.texts(), ElementsAre("64h", "64hx", "64hr", "ERROR FRAME", "65h"));
+}
+
+TEST(CanScript, RefusesHooksThatCouldNeverRun)
+{
+    for (const char* header : {"message", "message Unknown", "message 7ff", "message 800h", "message 1 2", "FrMessage 1"}) {
+        CanRig rig;
+        const ZelCanIf& can = rig.add({.script = QByteArray("on ") + header + " { }"});
+        EXPECT_FALSE(can.script_host().is_loaded()) << header;
+    }
+}
+
+TEST(CanScript, StepsSignalsByRawUnitsAndStartsEachMeasurementAfresh)
+{
+    CanRig rig;
+    ZelCanIf& can = rig.add({.database = engine_dbc, .script = R"(
+        variables { message Engine m; int runs; int step = 2; char name[10] = "run"; }
+        on init { printf("> %d\n", canSendMessage(m)); }
+        on start {
+            runs += step;
+            m.Temperature.Phys = 0;
+            m.Temperature.Phys++;
+            m.Distance = -1;
+            printf("> %s %d: %d %.1f %.0f\n", name, runs, ++m.Temperature.Raw, m.Temperature.Phys, m.Distance.Phys);
+            m.byte(0) = 9;
+        }
+        on stop { output(m); })"});
+    FrameRecorder& seen = rig.record(can);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+        rig.stop();
+    }
+
+    const char* line = "run 2: 22 1.0 4294967295";
+    EXPECT_THAT(rig.printed(can), ElementsAre("-1", line, "-1", line));
+    EXPECT_THAT(seen.texts(), testing::AllOf(testing::SizeIs(2), testing::Each("123h 09 00 01 60 FF FF FF FF")));
+}
+
+TEST(CanScript, IsCompiledAgainstAReloadedDatabase)
+{
+    CanRig rig;
+    ZelCanIf& can = rig.add({.database = engine_dbc, .script = "on start { message Engine m; output(m); }"});
+    FrameRecorder& seen = rig.record(can);
+    const QString moved = rig.folder.write("moved.dbc", QByteArray(engine_dbc).replace("291 Engine: 8", "5 Engine: 8"));
+    EXPECT_TRUE(can.apply_configuration(true, can.settings(), {moved}, can.script_file()));
+    EXPECT_FALSE(can.apply_configuration(true, can.settings(), {moved}, can.script_file()));
+
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(seen.frames(1).at(0).id, 5u);
+}

@@ -1,0 +1,133 @@
+#include "can/providers/kernel_channel.h"
+
+#include "support/can_rig.h"
+
+#include <gmock/gmock.h>
+
+#include <linux/can.h>
+#include <linux/can/error.h>
+#include <sys/socket.h>
+
+using test_support::TempDir;
+using testing::ElementsAre;
+
+namespace {
+
+CanFrame frame_of(uint32_t id, const std::vector<uint8_t>& data = {}, uint32_t flags = 0)
+{
+    return test_support::can_frame(id, data, flags); // the kernel has a struct of that name
+}
+
+/// A channel whose kernel is the other end of a socket pair.
+class KernelChannel : public testing::Test {
+protected:
+    KernelChannel()
+    {
+        std::array<int, 2> ends{};
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends.data()), 0);
+        kernel = platform::Descriptor(ends[0]);
+        channel.emplace(platform::CanSocket(platform::Descriptor(ends[1])));
+    }
+
+    void inject(canid_t id, uint8_t length, const std::vector<uint8_t>& data, size_t size = CAN_MTU, uint8_t flags = 0)
+    {
+        canfd_frame raw{};
+        raw.can_id = id;
+        raw.len = length;
+        raw.flags = flags;
+        std::ranges::copy(data, raw.data);
+        EXPECT_EQ(send(kernel.handle(), &raw, size, 0), ssize_t(size));
+    }
+
+    std::vector<CanFrame> read()
+    {
+        std::vector<CanFrame> frames(16);
+        frames.resize(channel->read(frames));
+        for (CanFrame& frame : frames)
+            frame.set_time_us(0);
+        return frames;
+    }
+
+    platform::Descriptor kernel;
+    std::optional<KernelCanChannel> channel;
+};
+
+} // namespace
+
+TEST_F(KernelChannel, WritesTheKernelsLayout)
+{
+    canfd_frame raw{};
+    ASSERT_EQ(channel->write(frame_of(0x123, {1, 2})), CanHwStatus::Success);
+    ASSERT_EQ(recv(kernel.handle(), &raw, sizeof raw, 0), ssize_t(CAN_MTU));
+    EXPECT_EQ(std::tuple(raw.can_id, raw.len, raw.data[1]), std::tuple(0x123u, 2, 2));
+
+    const uint32_t flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS;
+    ASSERT_EQ(channel->write(frame_of(0x1234567, std::vector<uint8_t>(64, 9), flags)), CanHwStatus::Success);
+    ASSERT_EQ(recv(kernel.handle(), &raw, sizeof raw, 0), ssize_t(CANFD_MTU));
+    EXPECT_EQ(std::tuple(raw.can_id, raw.len, raw.flags, raw.data[63]), std::tuple(0x81234567u, 64, CANFD_BRS, 9));
+
+    CanHwStatus status = CanHwStatus::Success;
+    while (status == CanHwStatus::Success)
+        status = channel->write(frame_of(1));
+    EXPECT_EQ(status, CanHwStatus::ErrorTxQueueFull);
+}
+
+TEST_F(KernelChannel, ReadsFramesAndPassesOverWhatIsNone)
+{
+    inject(0x123, 200, {1, 2, 3, 4, 5, 6, 7, 8});
+    inject(0x124, 1, {1}, 5);
+    inject(0x55 | CAN_EFF_FLAG | CAN_RTR_FLAG, 1, {7});
+    inject(0x10, 12, {1}, CANFD_MTU, CANFD_ESI);
+    EXPECT_THAT(read(), ElementsAre(frame_of(0x123, {1, 2, 3, 4, 5, 6, 7, 8}),
+                                    frame_of(0x55, {0}, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_REMOTE),
+                                    frame_of(0x10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                              CANMSG_FLAG_FDF | CANMSG_FLAG_ESI)));
+}
+
+TEST_F(KernelChannel, FollowsTheControllersReports)
+{
+    inject(CAN_ERR_FLAG | CAN_ERR_CRTL | CAN_ERR_CNT, 8,
+           {0, CAN_ERR_CRTL_TX_PASSIVE | CAN_ERR_CRTL_RX_OVERFLOW, 0, 0, 0, 0, 130, 4});
+    EXPECT_THAT(read(), ElementsAre());
+    EXPECT_EQ(channel->controller_state().status, CanBusStatus::passive);
+    EXPECT_EQ(channel->controller_state().tx_errors, 130);
+
+    inject(CAN_ERR_FLAG | CAN_ERR_PROT, 8, {});
+    inject(CAN_ERR_FLAG | CAN_ERR_BUSOFF, 8, {});
+    inject(CAN_ERR_FLAG | CAN_ERR_RESTARTED, 8, {});
+    EXPECT_THAT(read(), ElementsAre(frame_of(0, {}, CANMSG_FLAG_ERROR | CANMSG_FLAG_HW_OVERRUN)));
+    EXPECT_EQ(channel->controller_state().status, CanBusStatus::bus_off);
+    read();
+    EXPECT_EQ(channel->controller_state().status, CanBusStatus::active);
+}
+
+TEST_F(KernelChannel, AcknowledgesOnlyFramesThatAskedForIt)
+{
+    channel->write(frame_of(1));
+    channel->write(frame_of(2, {}, CANMSG_FLAG_TXACK));
+    const auto echo_of = [&](uint32_t id) {
+        return channel->take({.kind = platform::CanSocketEvent::Kind::own_frame, .frame = {.id = id}});
+    };
+    EXPECT_EQ(echo_of(2).value().flags, CANMSG_FLAG_TXACK);
+    EXPECT_FALSE(echo_of(1));
+}
+
+TEST(KernelDevices, AreThoseOfTheCanLinkType)
+{
+    const TempDir folder;
+    folder.write("net/eth0/type", "1\n");
+    folder.write("net/vcan0/type", "280\n");
+    folder.write("net/can1/type", "280\n");
+    folder.write("net/can1/dev_id", "0x1\n");
+    folder.write("usb/serial", "4711\n");
+    folder.write("usb/function/uevent", "");
+    folder.write("drivers/some_usb/uevent", "");
+    QFile::link(folder.filePath("usb/function"), folder.filePath("net/can1/device"));
+    QFile::link(folder.filePath("drivers/some_usb"), folder.filePath("usb/function/driver"));
+
+    const auto devices = platform::list_can_devices(folder.filePath("net").toStdString());
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(std::tie(devices[0].name, devices[0].driver, devices[0].port, devices[0].serial_number),
+              std::tuple("can1", "some_usb", 1, 4711u));
+    EXPECT_EQ(std::tie(devices[1].name, devices[1].serial_number), std::tuple("vcan0", 0u));
+}
