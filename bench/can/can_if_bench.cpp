@@ -56,7 +56,9 @@ void receive_throughput(benchmark::State& state)
     ZelCanIf& sender = rig.add();
     ZelCanIf& receiver = rig.add({.database = counter_dbc,
                                   .script = "variables { int sum; } on message * { sum += this.data[0]; }",
-                                  .adjust = [](CanSettings& settings) { settings.filter_std = {0x100, 0x700}; }});
+                                  .adjust = [](CanSettings& settings) {
+                                      settings.filter_std = {0x100, 0x700};
+                                  }});
     OrderCheck check;
     receiver.add_receiver(&check);
     ValueCounter number(receiver.signal_list().find("net.Counter.Number"));

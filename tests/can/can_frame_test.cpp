@@ -75,7 +75,8 @@ TEST(CanIdFilterList, MergesSplitsAndSurvivesSaving)
     list.optimize();
     list.remove_id(0x110);
     list.remove_id(0x7f0);
-    EXPECT_THAT(list.ranges(), ElementsAre(CanIdRange{0x100, 0x10f}, CanIdRange{0x111, 0x121}, CanIdRange{0x7f1, 0x7ff}));
+    EXPECT_THAT(list.ranges(),
+                ElementsAre(CanIdRange{0x100, 0x10f}, CanIdRange{0x111, 0x121}, CanIdRange{0x7f1, 0x7ff}));
 
     PnxConfig saved;
     list.write_configuration(*saved.add_group("filter"));

@@ -314,7 +314,7 @@ TEST(CanStatistics, ComputesLoadAndRateFromTheFramesOfEachSecond)
 
     statistics.start(CanBusKind::can, {}, 0);
     for (int i = 0; i < 1000; ++i) {
-        statistics.count({.dlc = 8});                                                            // 222 µs
+        statistics.count({.dlc = 8});                                                                   // 222 µs
         statistics.count({.dlc = 64, .flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS}); // 96 + 275 µs
     }
     statistics.count({.flags = CANMSG_FLAG_ERROR}); // 34 µs

@@ -25,7 +25,7 @@ TEST(CanScript, CarriesPhysicalValuesToHooksConsumersAndConditions)
         })";
     const QByteArray receiving = R"(
         on CanMessage NAME {
-            printf("> %x %d %.1f %.1f %d\n", this.id, this.dlc, this.Speed.Phys, this.Temperature.Phys, this.Speed);
+            printf("> %x %d %g %g %d\n", this.id, this.dlc, this.Speed.Phys, this.Temperature.Phys, this.Speed);
             if (this.Speed.Phys > 100)
                 this.flags |= CANMSG_FLAG_FILTER;
         })";
@@ -62,7 +62,7 @@ TEST(CanScript, CarriesPhysicalValuesToHooksConsumersAndConditions)
 
         EXPECT_EQ(seen.frames().size(), 1u);
         EXPECT_THAT(rig.printed(receiver),
-                    ElementsAre(c.id_and_length + " 1234.5 -20.5 12345", c.id_and_length + " 10.0 -20.5 100"));
+                    ElementsAre(c.id_and_length + " 1234.5 -20.5 12345", c.id_and_length + " 10 -20.5 100"));
         ASSERT_EQ(speed.values().size(), 2u);
         EXPECT_EQ(speed.values()[0].to_int(), 12345);
         EXPECT_EQ(speed.values()[1].time, seen.frames()[0].time());
@@ -98,7 +98,8 @@ TEST(CanScript, PicksHooksByIdentifierText)
 
 TEST(CanScript, RefusesHooksThatCouldNeverRun)
 {
-    for (const char* header : {"message", "message Unknown", "message 7ff", "message 800h", "message 1 2", "FrMessage 1"}) {
+    for (const char* header :
+         {"message", "message Unknown", "message 7ff", "message 800h", "message 1 2", "FrMessage 1"}) {
         CanRig rig;
         const ZelCanIf& can = rig.add({.script = QByteArray("on ") + header + " { }"});
         EXPECT_FALSE(can.script_host().is_loaded()) << header;
@@ -110,13 +111,13 @@ TEST(CanScript, StepsSignalsByRawUnitsAndStartsEachMeasurementAfresh)
     CanRig rig;
     ZelCanIf& can = rig.add({.database = engine_dbc, .script = R"(
         variables { message Engine m; int runs; int step = 2; char name[10] = "run"; }
-        on init { printf("> %d\n", canSendMessage(m)); }
+        init { printf("> %d\n", canSendMessage(m)); }
         on start {
             runs += step;
             m.Temperature.Phys = 0;
             m.Temperature.Phys++;
             m.Distance = -1;
-            printf("> %s %d: %d %.1f %.0f\n", name, runs, ++m.Temperature.Raw, m.Temperature.Phys, m.Distance.Phys);
+            printf("> %s %d: %d %g %g\n", name, runs, ++m.Temperature.Raw, m.Temperature.Phys, m.Distance.Phys - 4294967000.0);
             m.byte(0) = 9;
         }
         on stop { output(m); })"});
@@ -126,7 +127,7 @@ TEST(CanScript, StepsSignalsByRawUnitsAndStartsEachMeasurementAfresh)
         rig.stop();
     }
 
-    const char* line = "run 2: 22 1.0 4294967295";
+    const char* line = "run 2: 22 1 295";
     EXPECT_THAT(rig.printed(can), ElementsAre("-1", line, "-1", line));
     EXPECT_THAT(seen.texts(), testing::AllOf(testing::SizeIs(2), testing::Each("123h 09 00 01 60 FF FF FF FF")));
 }

@@ -78,10 +78,10 @@ TEST_F(KernelChannel, ReadsFramesAndPassesOverWhatIsNone)
     inject(0x124, 1, {1}, 5);
     inject(0x55 | CAN_EFF_FLAG | CAN_RTR_FLAG, 1, {7});
     inject(0x10, 12, {1}, CANFD_MTU, CANFD_ESI);
-    EXPECT_THAT(read(), ElementsAre(frame_of(0x123, {1, 2, 3, 4, 5, 6, 7, 8}),
-                                    frame_of(0x55, {0}, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_REMOTE),
-                                    frame_of(0x10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-                                              CANMSG_FLAG_FDF | CANMSG_FLAG_ESI)));
+    EXPECT_THAT(read(),
+                ElementsAre(frame_of(0x123, {1, 2, 3, 4, 5, 6, 7, 8}),
+                            frame_of(0x55, {0}, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_REMOTE),
+                            frame_of(0x10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, CANMSG_FLAG_FDF | CANMSG_FLAG_ESI)));
 }
 
 TEST_F(KernelChannel, FollowsTheControllersReports)

@@ -71,7 +71,8 @@ protected:
         wheel.advance(time_ms);
         master.send_message({.flags = CANMSG_FLAG_WAKEUP | CANMSG_FLAG_TXACK});
         for (FrameRecorder* node : {&bus, &at_left, &at_right}) {
-            EXPECT_TRUE(wait_until([&] { return !node->frames().empty() && node->frames().back().has_flag(CANMSG_FLAG_WAKEUP); }));
+            EXPECT_TRUE(wait_until(
+                [&] { return !node->frames().empty() && node->frames().back().has_flag(CANMSG_FLAG_WAKEUP); }));
             if (node != &bus)
                 node->clear();
         }
@@ -163,7 +164,9 @@ TEST(LinScript, DecodesASlavesResponseAndSwitchesTables)
         }
         on LinMessage 61r { linSelectScheduleTable(""); printf("> silent\n"); }
         on LinWakeup { printf("> awake\n"); })"});
-    rig.add({.type = "LIN", .database = door_ldf, .script = R"(
+    rig.add({.type = "LIN",
+             .database = door_ldf,
+             .script = R"(
         on message Command { message LeftState state; state.LeftPosition = this.Lamp * 2; output(state); }
         on LinMessage 61r { CanMessage pulse; pulse.flags = CANMSG_FLAG_WAKEUP; output(pulse); })",
              .adjust = as_slave});
