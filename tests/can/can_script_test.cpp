@@ -53,7 +53,10 @@ TEST(CanScript, CarriesPhysicalValuesToHooksConsumersAndConditions)
         auto data = std::make_unique<ZelTriggerCondCanData>();
         std::tie(data->can_if, data->message_id_start, data->message_id_end) = std::tuple("CAN2", c.name, c.name);
         global_trigger_cond_list().add({.trigger = &trigger, .data = std::move(data)});
-        const auto forget = qScopeGuard([] { global_trigger_cond_list().clear(); });
+        const auto forget = qScopeGuard([&] {
+            global_trigger_cond_list().clear();
+            global_trigger_list().remove(&trigger);
+        });
 
         ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
         EXPECT_EQ(seen.frames(1).at(0).id_text(), c.id_text);
@@ -120,7 +123,7 @@ TEST(CanScript, StepsSignalsByRawUnitsAndStartsEachMeasurementAfresh)
             printf("> %s %d: %d %g %g\n", name, runs, ++m.Temperature.Raw, m.Temperature.Phys, m.Distance.Phys - 4294967000.0);
             m.byte(0) = 9;
         }
-        on stop { output(m); })"});
+        stop { output(m); })"});
     FrameRecorder& seen = rig.record(can);
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
