@@ -40,6 +40,15 @@ void fit_table_columns(QTableView* table)
     }
 }
 
+void place_sections(QHeaderView& header, const std::map<int, int>& section_at)
+{
+    // From left to right, so that no move disturbs an earlier one.
+    for (const auto& [position, section] : section_at) {
+        if (position >= 0 && position < header.count())
+            header.moveSection(header.visualIndex(section), position);
+    }
+}
+
 int combo_select_number(QComboBox* combo, int number)
 {
     return select_first(combo, [&](const QString& item) {

@@ -2,11 +2,17 @@
 
 #include <QString>
 
+#include <map>
+
 class QComboBox;
+class QHeaderView;
 class QTableView;
 
 /// Sizes the columns by their contents and stretches or shrinks them to fill the table. An empty table is left alone.
 void fit_table_columns(QTableView* table);
+
+/// Restores a stored column order, given as the section at each position. Positions outside the header are ignored.
+void place_sections(QHeaderView& header, const std::map<int, int>& section_at);
 
 // These select the first item that matches and answer 0, or change nothing and answer -1.
 int combo_select_number(QComboBox* combo, int number);

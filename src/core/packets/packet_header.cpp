@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "config/config_group.h"
 #include "widgets/header_tool_tip.h"
+#include "widgets/view_helpers.h"
 
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
@@ -119,7 +120,5 @@ void ZelPacketHeader::read_columns(const PnxConfigGroup& group)
         resizeSection(section, std::clamp(width, minimumSectionSize(), maximumSectionSize()));
         section_at[std::clamp(column->read_int("index", section), 0, count() - 1)] = section;
     }
-    // From left to right, so that no move disturbs an earlier one.
-    for (const auto& [position, section] : section_at)
-        moveSection(visualIndex(section), position);
+    place_sections(*this, section_at);
 }

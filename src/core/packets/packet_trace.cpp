@@ -1,14 +1,13 @@
 #include "core/packets/packet_trace.h"
 
 #include "core/data_window/data_window_type.h"
+#include "core/data_window/search_controls.h"
 #include "core/data_window/tool_bar.h"
 #include "core/packets/packet_display.h"
 #include "interfaces/signal_if.h"
 #include "widgets/prompts.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -16,7 +15,6 @@ namespace {
 constexpr char window_type[] = "PacketTrace";
 constexpr int default_update_rate_ms = 250;
 constexpr QSize initial_size(640, 280);
-constexpr int widest_search_field = 160;
 
 bool has_packets(const ZelSignalIf* interface)
 {
@@ -69,16 +67,8 @@ void ZelPacketTrace::fill_toolbar()
                                     this, &ZelPacketTrace::state_changed);
     bar.add_separator();
 
-    bar.add_widget(new QLabel(tr("Find: ")));
-    search_text_ = bar.add_widget(
-        new QLineEdit, tr("<p><h3>Search Text</h3>Allows you to search for a text string in the message list.</p>"));
-    search_text_->setMaximumWidth(widest_search_field);
-    search_down_button_ = bar.add_button("list_search_down", tr("<p><h3>Search Down</h3>Search for text string.</p>"),
-                                         this, &ZelPacketTrace::search_down);
-    search_up_button_ = bar.add_button("list_search_up", tr("<p><h3>Search Up</h3>Search for text string.</p>"), this,
-                                       &ZelPacketTrace::search_up);
-    connect(search_text_, &QLineEdit::textChanged, this, &ZelPacketTrace::state_changed);
-    connect(search_text_, &QLineEdit::returnPressed, search_down_button_, &QToolButton::click);
+    search_controls_ = new ZelSearchControls(bar);
+    connect(search_controls_, &ZelSearchControls::search_requested, this, &ZelPacketTrace::search);
 }
 
 QString ZelPacketTrace::describe() const
@@ -121,11 +111,9 @@ void ZelPacketTrace::state_changed()
 {
     const bool offline = !is_running();
     const bool filtered = filter_button_->isChecked();
-    const bool can_search = offline && !filtered && !search_text_->text().isEmpty();
     interface_box_->setEnabled(offline);
     filter_button_->setEnabled(offline && (filtered || display_->lines().selected_count() > 0));
-    search_down_button_->setEnabled(can_search);
-    search_up_button_->setEnabled(can_search);
+    search_controls_->set_searchable(offline && !filtered);
     display_->set_running(!offline);
     display_->set_time_difference(time_format_button_->isChecked());
     display_->set_display_filter(filtered);
@@ -180,14 +168,9 @@ void ZelPacketTrace::combo_selection_changed(int index)
     emit configuration_changed();
 }
 
-void ZelPacketTrace::search_down()
+void ZelPacketTrace::search(const QString& text, bool upward)
 {
-    display_->search(search_text_->text(), ZelPacketDisplay::Direction::down);
-}
-
-void ZelPacketTrace::search_up()
-{
-    display_->search(search_text_->text(), ZelPacketDisplay::Direction::up);
+    display_->search(text, upward ? ZelPacketDisplay::Direction::up : ZelPacketDisplay::Direction::down);
 }
 
 void ZelPacketTrace::keyPressEvent(QKeyEvent* event)

@@ -3,8 +3,8 @@
 #include "core/data_window/data_window.h"
 
 class QComboBox;
-class QLineEdit;
 class ZelPacketDisplay;
+class ZelSearchControls;
 
 /// Shows the packets of one interface's first packet channel.
 class ZelPacketTrace : public ZelDataWindow {
@@ -36,17 +36,14 @@ private:
     /// `leaving` names an interface that is about to be deleted.
     void update_source_list(const QString& leaving = {});
     void combo_selection_changed(int index);
-    void search_down();
-    void search_up();
+    void search(const QString& text, bool upward);
     void show_context_menu(const QPoint& position);
 
     ZelPacketDisplay* display_;
     QComboBox* interface_box_ = nullptr;
     QToolButton* time_format_button_ = nullptr;
     QToolButton* filter_button_ = nullptr;
-    QLineEdit* search_text_ = nullptr;
-    QToolButton* search_down_button_ = nullptr;
-    QToolButton* search_up_button_ = nullptr;
+    ZelSearchControls* search_controls_ = nullptr;
 };
 
 /// Adds the window type "PacketTrace".
