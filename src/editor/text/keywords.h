@@ -51,7 +51,7 @@ constexpr std::string_view t_script_library =
     "sysRestartMeasurement sysRestoreProgram sysSetWorkspace sysShutdownPC sysStopMeasurement seedkeyComputeKey "
     "seedkeyLoadDll rsaCalc rsaDecrypt rsaEncrypt convertDoubleToIEEE32 convertDoubleToIEEE64 convertIEEE32ToDouble "
     "splitHexString2 splitHexString4 splitIntString abs sign ceil floor round sqrt pow exp log log10 sin cos tan asin "
-    "acos atan random randomize atoi atof itoa strlen strcmp strcpy strcat memcpy";
+    "acos atan random randomize atoi atod itoa strlen strcmp strcpy strcat strncpy strncat memcpy";
 
 constexpr std::string_view batch =
     "break copy type if not equ neq lss leq gtr geq exist errorlevel defined cmdextversion md mkdir rd rmdir cd chdir "
