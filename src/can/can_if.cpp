@@ -244,6 +244,14 @@ void ZelCanIf::describe_html(QString& text) const
     text += "</ul>";
 }
 
+QStringList ZelCanIf::message_names() const
+{
+    QStringList names;
+    for (const CANdbMessage* message : databases().messages())
+        names.append(QString::fromStdString(message->name()));
+    return names;
+}
+
 int ZelCanIf::resolve_identifier(const QString& text, CanFrame& frame) const
 {
     const std::string name = text.trimmed().toStdString();

@@ -110,6 +110,7 @@ public:
     /// Gives an interface without a channel the first one that no other interface uses.
     void resolve_channel() override;
     void describe_html(QString& text) const override;
+    QStringList message_names() const override;
 
     bool has_source_files() const override;
     int check_files_changed() override;

@@ -5,7 +5,7 @@
 #include "interfaces/signal_if_type.h"
 
 #include <QCoreApplication>
-#include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +102,8 @@ public:
     /// Called before the settings dialog opens.
     virtual void resolve_channel() {}
     virtual void describe_html(QString& text) const;
+    /// The messages of the interface's network databases, in their order.
+    virtual QStringList message_names() const { return {}; }
     /// Has the shared signal selection dialog rebuilt; call it when the set of signals changed.
     void discard_signal_selection() const;
 

@@ -1,8 +1,10 @@
 #include "widgets/view_helpers.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -17,6 +19,28 @@ int select_first(QComboBox* combo, Matches matches)
     }
     return -1;
 }
+
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTableView* table) : QObject(table)
+    {
+        constexpr int delay_ms = 100;
+        timer_.setSingleShot(true);
+        timer_.setInterval(delay_ms);
+        connect(&timer_, &QTimer::timeout, table, [table] { fit_table_columns(table); });
+        table->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            timer_.start();
+        return false;
+    }
+
+private:
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -47,6 +71,22 @@ void place_sections(QHeaderView& header, const std::map<int, int>& section_at)
         if (position >= 0 && position < header.count())
             header.moveSection(header.visualIndex(section), position);
     }
+}
+
+void set_up_list_table(QTableView* table)
+{
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->setHighlightSections(false);
+    table->horizontalHeader()->setStretchLastSection(true);
+    new ColumnFitter(table);
+}
+
+int selected_row(const QTableView* table)
+{
+    return table->selectionModel()->selectedRows().value(0).row();
 }
 
 int combo_select_number(QComboBox* combo, int number)

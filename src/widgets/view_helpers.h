@@ -14,6 +14,13 @@ void fit_table_columns(QTableView* table);
 /// Restores a stored column order, given as the section at each position. Positions outside the header are ignored.
 void place_sections(QHeaderView& header, const std::map<int, int>& section_at);
 
+/// Makes the table a list of which one whole row is selected, without row numbers, whose columns are fitted again
+/// shortly after each resize.
+void set_up_list_table(QTableView* table);
+
+/// The selected row of such a table, or -1.
+int selected_row(const QTableView* table);
+
 // These select the first item that matches and answer 0, or change nothing and answer -1.
 int combo_select_number(QComboBox* combo, int number);
 int combo_select_text(QComboBox* combo, const QString& text);

@@ -11,7 +11,7 @@ struct RelationName {
     const char* text;
 };
 
-constexpr std::array<RelationName, relation_count> names{{
+constexpr std::array<RelationName, 6> names{{
     {"==", QT_TRANSLATE_NOOP("Relation", "equal (==)")},
     {"!=", QT_TRANSLATE_NOOP("Relation", "not equal (!=)")},
     {">", QT_TRANSLATE_NOOP("Relation", "greater than (>)")},
@@ -35,4 +35,12 @@ QString relation_symbol(Relation relation)
 QString relation_text(Relation relation)
 {
     return QCoreApplication::translate("Relation", name_of(relation).text);
+}
+
+QStringList relation_texts()
+{
+    QStringList texts;
+    for (std::size_t number = 0; number < names.size(); ++number)
+        texts.append(relation_text(Relation(number)));
+    return texts;
 }

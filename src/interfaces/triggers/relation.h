@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 #include <optional>
 
 /// How a condition compares a value with its reference. The numbers are stored in configuration files, which may
 /// hold others too.
 enum class Relation { equal, not_equal, greater, less, greater_equal, less_equal };
-
-constexpr int relation_count = 6;
 
 /// Nothing for a number that is no relation.
 template <class Number>
@@ -28,3 +26,6 @@ constexpr std::optional<bool> relation_holds(Relation relation, Number value, Nu
 /// ">=" and "greater or equal (>=)"; both are empty for a number that is no relation.
 QString relation_symbol(Relation relation);
 QString relation_text(Relation relation);
+
+/// The texts of all relations, by number.
+QStringList relation_texts();

@@ -34,6 +34,14 @@ ZelTrigger* ZelTriggerList::find(const QString& name) const
     return found == triggers_.end() ? nullptr : found->get();
 }
 
+QStringList ZelTriggerList::names() const
+{
+    QStringList names;
+    for (const auto& trigger : triggers_)
+        names.append(trigger->name());
+    return names;
+}
+
 void ZelTriggerList::write_configuration(PnxConfigGroup& group) const
 {
     PnxConfigGroup& entries = *group.add_group("triggers");

@@ -3,6 +3,7 @@
 #include "interfaces/triggers/trigger.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,6 +27,7 @@ public:
 
     /// The first of exactly that name, or null.
     ZelTrigger* find(const QString& name) const;
+    QStringList names() const;
     int count() const { return int(triggers_.size()); }
     auto begin() const { return triggers_.begin(); }
     auto end() const { return triggers_.end(); }

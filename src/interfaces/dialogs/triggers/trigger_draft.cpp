@@ -1,0 +1,50 @@
+#include "interfaces/dialogs/triggers/trigger_draft.h"
+
+namespace {
+
+using TriggerMap = std::map<const ZelTrigger*, ZelTrigger*>;
+
+void copy_conditions(ZelTriggerCondList& from, ZelTriggerCondList& to, const TriggerMap& counterparts)
+{
+    to.clear();
+    for (const ZelTriggerCond& condition : from) {
+        to.add({condition.name, condition.comment, condition.action,
+                condition.trigger ? counterparts.at(condition.trigger) : nullptr,
+                condition.data ? condition.data->clone() : nullptr});
+    }
+}
+
+} // namespace
+
+TriggerDraft::TriggerDraft(ZelTriggerCondList& real_conditions) : real_(real_conditions)
+{
+    TriggerMap draft_of;
+    for (const auto& real : real_.triggers()) {
+        ZelTrigger& draft = real->is_built_in() ? triggers.running() : triggers.add(real->name());
+        draft.set_comment(real->comment());
+        if (real->is_set())
+            draft.set();
+        draft_of[real.get()] = &draft;
+        real_of_[&draft] = real.get();
+    }
+    copy_conditions(real_, conditions, draft_of);
+
+    connect(&triggers, &ZelTriggerList::trigger_removed, this, [this](const ZelTrigger* draft) {
+        if (const auto entry = real_of_.extract(draft))
+            deleted_.push_back(entry.mapped());
+    });
+}
+
+void TriggerDraft::apply()
+{
+    for (ZelTrigger* real : std::exchange(deleted_, {}))
+        real_.triggers().remove(real);
+    for (const auto& draft : triggers) {
+        ZelTrigger*& real = real_of_[draft.get()];
+        if (!real)
+            real = &real_.triggers().add(draft->name());
+        real->set_name(draft->name());
+        real->set_comment(draft->comment());
+    }
+    copy_conditions(conditions, real_, real_of_);
+}
