@@ -12,8 +12,8 @@ namespace {
 
 enum Column { type_column, setup_column, action_column, trigger_column };
 
-constexpr std::array actions{ZelTriggerAction::set, ZelTriggerAction::reset, ZelTriggerAction::toggle,
-                             ZelTriggerAction::pulse};
+constexpr std::array offered_actions{ZelTriggerAction::set, ZelTriggerAction::reset, ZelTriggerAction::toggle,
+                                     ZelTriggerAction::pulse};
 
 template <class Range, class TextOf>
 QStringList texts_of(const Range& range, TextOf text_of)
@@ -47,8 +47,8 @@ ZelWindowTriggerCondList::ZelWindowTriggerCondList(ZelTriggerCondList& condition
     add_choice_column(
         type_column, "type", [] { return texts_of(ZelTriggerCondType::all(), &ZelTriggerCondType::title); }, take_kind);
     add_choice_column(
-        action_column, "type", [] { return texts_of(actions, action_to_text); },
-        [](ZelTriggerCond& condition, int choice) { condition.action = actions[choice]; });
+        action_column, "type", [] { return texts_of(offered_actions, action_to_text); },
+        [](ZelTriggerCond& condition, int choice) { condition.action = offered_actions[choice]; });
     add_choice_column(
         trigger_column, "name", [&triggers] { return triggers.names(); },
         [&triggers](ZelTriggerCond& condition, int choice) { condition.trigger = triggers.begin()[choice].get(); });
