@@ -4,6 +4,8 @@
 #include "can/protocols/message_protocol.h"
 #include "can/registration.h"
 #include "core/packets/packet_trace.h"
+#include "interfaces/dialogs/dialog_system_settings.h"
+#include "interfaces/dialogs/triggers/window_trigger_cond.h"
 #include "interfaces/signal_if_type.h"
 #include "interfaces/system/system_if.h"
 #include "interfaces/triggers/trigger_cond_type.h"
@@ -35,6 +37,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_interface_types(registry);
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
+    registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, SimRecVideo, DiagWindow, MemoryWindow.
@@ -50,6 +53,7 @@ void register_everything()
     register_file_formats();
     register_bus_support();
     register_trigger_condition_types();
+    register_trigger_condition_editors();
     register_interface_types(ZelSignalIfRegistry::global());
     register_window_types();
 }

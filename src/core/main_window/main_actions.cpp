@@ -33,6 +33,7 @@ ZelMainActions::ZelMainActions(ZelMain& main)
       save(make_action(main, tr("&Save Configuration"), &ZelMain::save_configuration, tr("Ctrl+S"))),
       save_as(make_action(main, tr("Save Configuration &As..."), &ZelMain::save_configuration_as)),
       exit(make_action(main, tr("E&xit"), &ZelMain::close)),
+      interface_list(make_action(main, tr("Interface List"), &ZelMain::show_module_list, tr("Ctrl+I"))),
       clear_messages(make_action(main, tr("Clear"), &ZelMain::clear_messages)),
       compile(make_action(main, tr("&Compile"), &ZelMain::compile, Qt::Key_F8)),
       start(make_action(main, tr("&Start"), &ZelMain::start, Qt::Key_F5)),
@@ -44,6 +45,10 @@ ZelMainActions::ZelMainActions(ZelMain& main)
     describe_button(new_configuration, "new", tr("New"), tr("<p><h3>New</h3>Create new configuration.</p>"));
     describe_button(open, "open", tr("Open"), tr("<p><h3>Load</h3>Load saved configuration from disk.</p>"));
     describe_button(save, "save", tr("Save"), tr("<p><h3>Save</h3>Save configuration to disk.</p>"));
+    describe_button(interface_list, "interfaces", tr("Interfaces"),
+                    tr("<p><h3>Interfaces</h3>Displays the list of hardware interfaces.</p>"));
+    // Its menu is only filled when it opens, and the tool bar can be hidden.
+    main.addAction(interface_list);
     describe_button(clear_messages, "clear", tr("Clear"),
                     tr("<p><h3>Clear Message Window</h3>Clear the contents of the message window.</p>"));
     describe_button(compile, "compile", tr("Compile"),
@@ -56,7 +61,8 @@ ZelMainActions::ZelMainActions(ZelMain& main)
 void ZelMainActions::show_state(ZelMain& main) const
 {
     const bool idle = !main.is_running();
-    for (QAction* action : {new_configuration, open, save, save_as, exit, create_workspace, rename_workspace})
+    for (QAction* action :
+         {new_configuration, open, save, save_as, exit, interface_list, create_workspace, rename_workspace})
         action->setEnabled(idle);
     compile->setEnabled(idle && main.interfaces().can_compile());
     start->setEnabled(idle && main.interfaces().any_active());

@@ -18,6 +18,7 @@ public:
     QAction* save_as;
     QAction* exit;
 
+    QAction* interface_list;
     QAction* clear_messages;
     QAction* compile;
     QAction* start;

@@ -101,6 +101,8 @@ void ZelMainMenus::build_reopen_menu(QMenu& menu)
 void ZelMainMenus::build_settings_menu(QMenu& menu)
 {
     menu.addAction(tr("&Preferences"), &main_, &ZelMain::display_options_dialog);
+    menu.addAction(actions_.interface_list);
+    menu.addAction(tr("Trigger Settings"), &main_, &ZelMain::show_trigger_settings);
     menu.addAction(tr("Hardware Settings"), &main_, &ZelMain::show_hardware_settings);
     menu.addSeparator();
     build_service_menu(*menu.addMenu(tr("Service Control")));

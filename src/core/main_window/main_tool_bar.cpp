@@ -18,6 +18,8 @@ ZelMainToolBar::ZelMainToolBar(ZelMain& main, const ZelMainActions& actions) : Q
     setIconSize(icon_size);
     addActions({actions.new_configuration, actions.open, actions.save});
     addSeparator();
+    addAction(actions.interface_list);
+    addSeparator();
     add_window_buttons(main);
     addSeparator();
     addAction(actions.clear_messages);

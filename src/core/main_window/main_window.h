@@ -79,6 +79,8 @@ public:
     /// Creates or configures the interface that a menu id stands for.
     void show_config_dialog(int id);
     void create_default_interfaces();
+    void show_module_list();
+    void show_trigger_settings();
     void show_hardware_settings();
     void compile();
     void start();

@@ -19,6 +19,8 @@
 #include "core/main_window/message_window.h"
 #include "core/main_window/version.h"
 #include "core/main_window/workspace_stack.h"
+#include "interfaces/dialogs/dialog_module_list.h"
+#include "interfaces/dialogs/triggers/dialog_trigger_settings.h"
 #include "interfaces/signal_if.h"
 #include "platform/desktop.h"
 #include "platform/system_info.h"
@@ -105,6 +107,28 @@ void ZelMain::create_default_interfaces()
 {
     if (ZelSignalIf* interface = interfaces_->create("CAN", nullptr))
         interface->resolve_channel();
+}
+
+void ZelMain::show_module_list()
+{
+    static_assert(ZelDialogModuleList::first_type_id == menu_id::interface_types.first);
+    while_idle([this] {
+        ZelDialogModuleList dialog(this);
+        connect(&dialog, &ZelDialogModuleList::configuration_changed, this, &ZelMain::configuration_changed);
+        connect(&dialog, &ZelDialogModuleList::show_config_dialog, this, &ZelMain::show_config_dialog);
+        connect(&dialog, &ZelDialogModuleList::deletion_requested, this,
+                [this](const ZelSignalIf* interface) { interfaces_->remove(*interface); });
+        run_dialog(dialog);
+    });
+}
+
+void ZelMain::show_trigger_settings()
+{
+    while_idle([this] {
+        ZelDialogTriggerSettings dialog(global_trigger_cond_list(), this);
+        if (run_dialog(dialog))
+            configuration_changed();
+    });
 }
 
 void ZelMain::show_hardware_settings()
