@@ -18,6 +18,11 @@ constexpr std::size_t pretrigger_maximum = 500'000;
 /// On a quiet bus frames would otherwise wait in the buffer for minutes, and be lost in a crash.
 constexpr uint32_t flush_interval_ms = 1000;
 
+std::size_t pretrigger_count(const LogSettings& settings)
+{
+    return std::min<std::size_t>(settings.max_pretrigger_messages, pretrigger_maximum);
+}
+
 } // namespace
 
 LogFile::LogFile(const LogFacility& facility)
@@ -119,9 +124,9 @@ LogFileError LogFile::open_for_writing()
 
     flush_time_ms_ = 0;
     if (uses_trigger() && settings_.max_pretrigger_messages > 0) {
-        const std::size_t size = std::min<std::size_t>(settings_.max_pretrigger_messages, pretrigger_maximum);
-        pretrigger_ =
-            std::make_unique<ZelChunkQueue<CanFrame>>(size + 2 * pretrigger_block_size, pretrigger_block_size, size);
+        // The kept frames move through the ring and straddle blocks; with this much room it never has to grow.
+        const std::size_t room = pretrigger_count(settings_) + pretrigger_block_size;
+        pretrigger_ = std::make_unique<ZelChunkQueue<CanFrame>>(room, pretrigger_block_size, room);
     }
     return LogFileError::Success;
 }
@@ -189,7 +194,7 @@ LogFileError LogFile::log_message(const CanFrame& frame)
         write_pretrigger();
         write_and_count(frame);
     } else if (pretrigger_) {
-        if (pretrigger_->count() == pretrigger_->maximum())
+        if (pretrigger_->count() == pretrigger_count(settings_))
             pretrigger_->advance_head(1);
         pretrigger_->push(frame);
     }

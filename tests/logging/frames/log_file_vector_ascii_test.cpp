@@ -1,0 +1,88 @@
+#include "logs.h"
+#include "support/programs.h"
+
+namespace log_test {
+namespace {
+
+using AscLog = LogTest;
+
+TEST_F(AscLog, OpensInAnIndependentReader)
+{
+    const test_support::CommaLocale locale;
+    for (const bool hexadecimal : {true, false}) {
+        QFile::remove(folder.filePath("run.asc"));
+        record(*text_logger("ASCII (Vector)", {.data_hex = hexadecimal}),
+               {at(1'234'560, can_frame(0x123, {1, 2, 0xff})), at(2'000'000, can_frame(0x1fffffff, {16}, CANMSG_FLAG_EXT_ID), 1),
+                at(3'000'100, can_frame(0x10, {9, 9}, CANMSG_FLAG_REMOTE)), at(4'000'000, can_frame(0x7ff, {}, CANMSG_FLAG_TXACK), 1),
+                at(12'345'678'900, can_frame(0, {}, CANMSG_FLAG_ERROR), 1)});
+
+        const QByteArray text = folder.read("run.asc");
+        EXPECT_EQ(text.count('\n'), text.count("\r\n"));
+        EXPECT_TRUE(text.endsWith("\r\n12345.6789 2  ErrorFrame\r\nEnd Triggerblock\r\n"));
+        EXPECT_TRUE(text.contains(hexadecimal ? "\n   1.2345 1  123             Rx   d 3  1  2 ff\r"
+                                              : "\n   1.2345 1  291             Rx   d 3   1   2 255\r"));
+        EXPECT_EQ(test_support::run_python(R"(
+import can, sys
+for m in can.ASCReader(sys.argv[1]):
+    kind = 'error' if m.is_error_frame else (f'{m.arbitration_id:x}' + 'x' * m.is_extended_id + 'r' * m.is_remote_frame)
+    print(f'{m.timestamp:.4f}', m.channel, kind, 'rx' if m.is_rx else 'tx', m.dlc, m.data.hex(), end='|'))",
+                                           {folder.filePath("run.asc")}),
+                  "1.2345 0 123 rx 3 0102ff|2.0000 1 1fffffffx rx 1 10|3.0001 0 10r rx 2 |4.0000 1 7ff tx 0 |"
+                  "12345.6789 1 error rx 0 |");
+    }
+}
+
+TEST_F(AscLog, ReadsTheFdLinesOfAnIndependentWriter)
+{
+    const QString path = folder.filePath("fd.asc");
+    test_support::run_python(R"(
+import can, sys
+with can.ASCWriter(sys.argv[1]) as writer:
+    for time, length, fd, brs in (1, 2, False, False), (2, 16, True, False), (3, 64, True, True), (4, 1, True, False):
+        writer(can.Message(float(time), 0x123, time == 3, channel=time % 2, data=[0xab] * length, is_fd=fd, bitrate_switch=brs)))",
+                             {path});
+    const auto data = [](std::size_t length) { return std::vector<uint8_t>(length, 0xab); };
+    EXPECT_EQ(replay(path),
+              texts_of({at(0, can_frame(0x123, data(2)), 1), at(1'000'000, can_frame(0x123, data(16), CANMSG_FLAG_FDF)),
+                        at(2'000'000, can_frame(0x123, data(64), CANMSG_FLAG_FDF | CANMSG_FLAG_BRS | CANMSG_FLAG_EXT_ID), 1),
+                        at(3'000'000, can_frame(0x123, data(1), CANMSG_FLAG_FDF))}));
+}
+
+TEST_F(AscLog, RelativeTimesDoNotDrift)
+{
+    std::vector<CanFrame> frames;
+    for (int index = 0; index <= 1000; ++index)
+        frames.push_back(at(index * 900, can_frame(20, {20})));
+    record(*text_logger("ASCII (Vector)", {.data_hex = false, .abs_time = false}), frames);
+    EXPECT_EQ(folder.read("run.asc").count("   0.0009 1"), 1000);
+
+    record(*logger("ASCII (Vector)"), {frames[1]});
+    frames.push_back(frames[1]);
+    EXPECT_EQ(replay(folder.filePath("run.asc")), texts_of(frames));
+}
+
+TEST_F(AscLog, EveryLineCountsForTheTimeWhateverItHolds)
+{
+    test_support::CanRig rig;
+    ZelCanIf& can = rig.add({.database = "VERSION \"\"\nBU_: E\nBO_ 2147483920 ErrorFrameCount: 1 E\n"});
+    const QString path = folder.write("hand.asc", "1,5 1 7ffx Tx d 2 01 02\n"
+                                                  "1 1 7ff TxRq d 0\n"
+                                                  "1 1 Statistic: D 0 R 0\n"
+                                                  "1 Start of measurement\n"
+                                                  "1 5 ErrorFrame\n"
+                                                  "1 12 ErrorFrameCount Rx d 1 03\n"
+                                                  "1 CANFD 2 Rx 5     Other 0 1 1 1 04 0 0 0\n"
+                                                  "1 CANFD 1 Rx 5 0 0 9 12 04\n"
+                                                  "1 1 Unknown Rx d 0\n"
+                                                  "1 1 5 Zx d 0\n"
+                                                  "1 1 5 Rx d\n"
+                                                  "1 1 5 Rx d 2 01\n"
+                                                  "0.0000109 0 5 Rx r 1\n");
+    EXPECT_THAT(replay(path, &can),
+                ElementsAre("1500000 ch0 7ff f44 [01 02]", "5500000 ch1 0 f20 []", "6500000 ch8 110 f4 [03]",
+                            "7500000 ch1 5 f40000 [04]", "InvalidId", "InvalidFlags", "InvalidDlc", "InvalidData",
+                            "12500010 ch0 5 f1 [00]"));
+}
+
+} // namespace
+} // namespace log_test
