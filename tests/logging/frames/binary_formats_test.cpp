@@ -187,7 +187,10 @@ TEST_F(BinaryLogs, NoCutOrMutatedFileOfAnyFormatCrashesItsReader)
         SCOPED_TRACE(name.toStdString());
         const QByteArray file = folder.read(name);
         const std::size_t frame_count = replay(folder.filePath(name), &can).size();
-        const auto replay_copy = [&](const QByteArray& copy) { return replay(folder.write("copy_" + name, copy), &can); };
+        const auto replay_copy = [&](const QByteArray& copy) {
+            QFile::remove(folder.filePath("copy_" + name)); // overwriting would wait for the disk
+            return replay(folder.write("copy_" + name, copy), &can);
+        };
         test_support::for_each_cut(file, [&](const QByteArray& cut) { EXPECT_LE(replay_copy(cut).size(), frame_count); });
         test_support::for_each_mutation(file, 1000, replay_copy);
     }
