@@ -62,7 +62,10 @@ TEST_F(BinaryLogs, OwnRecordsHoldEightBytesAndTimeDifferences)
             at(5'000'500, can_frame(0x800, sixteen_bytes, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF), 2)});
     const QByteArray file = folder.read("run.zbl");
     EXPECT_EQ(file.left(6).toHex(), "160101000000");
-    EXPECT_EQ(file.mid(44).toHex(), "1602100201000a00000000080000" "0102030405060708" "16ff" + QByteArray(40, '0'));
+    EXPECT_EQ(file.mid(44).toHex(), "1602100201000a00000000080000"
+                                    "0102030405060708"
+                                    "16ff" +
+                                        QByteArray(40, '0'));
     EXPECT_THAT(replay(folder.filePath("run.zbl")),
                 ElementsAre("0 ch0 1 fa0 [01]", "10000 ch2 800 f4 [01 02 03 04 05 06 07 08]"));
     for (const QByteArray& foreign : {QByteArray::fromHex("030700"), QByteArray::fromHex("030200")})
@@ -77,7 +80,8 @@ TEST_F(BinaryLogs, MdfBlocksDescribeTheRecords)
             at(2'000'000, can_frame(0x800, sixteen_bytes, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_TXACK), 1),
             at(3'000'000, can_frame(5, {5}, CANMSG_FLAG_ERROR))});
     const QByteArray file = folder.read("run.log");
-    EXPECT_EQ(file.mid(228, 23).toHex(), "0100010023010000000002112200000000000" "00de20100");
+    EXPECT_EQ(file.mid(228, 23).toHex(), "0100010023010000000002112200000000000"
+                                         "00de20100");
     EXPECT_EQ(test_support::run_python(R"(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
@@ -191,7 +195,8 @@ TEST_F(BinaryLogs, NoCutOrMutatedFileOfAnyFormatCrashesItsReader)
             QFile::remove(folder.filePath("copy_" + name)); // overwriting would wait for the disk
             return replay(folder.write("copy_" + name, copy), &can);
         };
-        test_support::for_each_cut(file, [&](const QByteArray& cut) { EXPECT_LE(replay_copy(cut).size(), frame_count); });
+        test_support::for_each_cut(file,
+                                   [&](const QByteArray& cut) { EXPECT_LE(replay_copy(cut).size(), frame_count); });
         test_support::for_each_mutation(file, 1000, replay_copy);
     }
 }

@@ -23,24 +23,27 @@ BA_ "VFrameFormat" BO_ 256 0;
 
 ZelCanIf& add_interface(test_support::CanRig& rig, const QString& protocol)
 {
-    return rig.add({.database = j1939_database, .adjust = [&](CanSettings& settings) { settings.protocol = protocol; }});
+    return rig.add(
+        {.database = j1939_database, .adjust = [&](CanSettings& settings) { settings.protocol = protocol; }});
 }
 
 TEST_F(AsciiLog, WritesFixedColumns)
 {
     const uint32_t many_flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_NERR | CANMSG_FLAG_REMOTE | CANMSG_FLAG_BRS |
                                 CANMSG_FLAG_TXRQ | CANMSG_FLAG_HW_OVERRUN;
-    record(*logger("ASCII"), {at(3'723'004'990, can_frame(0x123, {1, 2, 0xab})), at(0, can_frame(0xfff, {}, many_flags), 1),
-                              at(360'000'000'000, can_frame(7, {1}, CANMSG_FLAG_ERROR))});
+    record(*logger("ASCII"),
+           {at(3'723'004'990, can_frame(0x123, {1, 2, 0xab})), at(0, can_frame(0xfff, {}, many_flags), 1),
+            at(360'000'000'000, can_frame(7, {1}, CANMSG_FLAG_ERROR))});
     const QStringList lines = QString(folder.read("run.txt")).split("\r\n");
-    EXPECT_THAT(lines.mid(5, 11),
-                ElementsAre("Settings:", "   Format of data field: HEX", "   Format of id field: HEX", "   Time: Absolute",
-                            "   CAN Database for Id: ON", "",
-                            "        Time        CAN Identifier  Flags   DLC Data                          Counter Ch",
-                            QString(88, '='),
-                            " 1:02:03.004                   123           3  01 02 ab                            1  0",
-                            " 0:00:00.000                   fff  XERQ#    0                                      2  1",
-                            "100:00:00.000                                    ERROR FRAME                         3  0"));
+    EXPECT_THAT(
+        lines.mid(5, 11),
+        ElementsAre("Settings:", "   Format of data field: HEX", "   Format of id field: HEX", "   Time: Absolute",
+                    "   CAN Database for Id: ON", "",
+                    "        Time        CAN Identifier  Flags   DLC Data                          Counter Ch",
+                    QString(88, '='),
+                    " 1:02:03.004                   123           3  01 02 ab                            1  0",
+                    " 0:00:00.000                   fff  XERQ#    0                                      2  1",
+                    "100:00:00.000                                    ERROR FRAME                         3  0"));
     EXPECT_THAT(lines.mid(17), ElementsAre(QString(88, '='), "", ""));
 }
 
@@ -49,7 +52,8 @@ TEST_F(AsciiLog, EachAppendedRunIsReadWithItsOwnSettings)
     const std::vector frames{
         at(0, can_frame(0x7ff, {0x10, 0xff}, CANMSG_FLAG_TXACK)),
         at(5000, can_frame(0, {}, CANMSG_FLAG_ERROR)),
-        at(61'000'000, can_frame(0xabcdef, std::vector<uint8_t>(64, 99), CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS)),
+        at(61'000'000,
+           can_frame(0xabcdef, std::vector<uint8_t>(64, 99), CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS)),
     };
     std::vector<CanFrame> expected;
     for (const TextLogOptions& options : {TextLogOptions{TimeFormat::seconds, false, true, false, false},

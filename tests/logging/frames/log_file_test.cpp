@@ -52,7 +52,8 @@ TEST_F(LogFiles, AreFoundByNameAndByExtension)
 
 TEST_F(LogFiles, KeepTheirSettingsInAConfiguration)
 {
-    const LogSettings settings{true, "Grüße/日志.txt", LogWriteMode::increment, LogSizeMode::bytes, 1, 2, true, 3, true};
+    const LogSettings settings{true, "Grüße/日志.txt", LogWriteMode::increment, LogSizeMode::bytes, 1, 2, true, 3,
+                               true};
     const TextLogOptions options{TextLogOptions::TimeFormat::seconds, false, true, true, false};
     const auto original = text_logger("ASCII", options);
     original->set_settings(settings);
@@ -179,7 +180,8 @@ TEST_F(LogFiles, AFullDiskIsAlwaysReported)
 struct TriggeredLog : LogTest {
     std::unique_ptr<LogFile> open(uint32_t pretrigger_count, const QString& format = "ASCII")
     {
-        auto log = logger(format, {.active = true, .max_pretrigger_messages = pretrigger_count, .enable_trigger = true});
+        auto log =
+            logger(format, {.active = true, .max_pretrigger_messages = pretrigger_count, .enable_trigger = true});
         log->set_trigger(&trigger);
         log->set_interface(&can);
         EXPECT_EQ(log->open(), Success);
@@ -208,9 +210,10 @@ struct TriggeredLog : LogTest {
 
 TEST_F(TriggeredLog, HoldsTheLastFramesBeforeEachTrigger)
 {
-    EXPECT_EQ(play(2, "abcd+e-abf+"),
-              "Logging STARTED|Dumping Pre-Trigger Events ....|c|d|Logging Post-Trigger Events ....|e|Logging STOPPED|"
-              "Logging STARTED|Dumping Pre-Trigger Events ....|b|f|Logging Post-Trigger Events ....|Measurement STOPPED");
+    EXPECT_EQ(
+        play(2, "abcd+e-abf+"),
+        "Logging STARTED|Dumping Pre-Trigger Events ....|c|d|Logging Post-Trigger Events ....|e|Logging STOPPED|"
+        "Logging STARTED|Dumping Pre-Trigger Events ....|b|f|Logging Post-Trigger Events ....|Measurement STOPPED");
 }
 
 TEST_F(TriggeredLog, ChangesBetweenTwoFramesKeepTheirOrder)
@@ -250,7 +253,8 @@ TEST_F(TriggeredLog, LosesNothingOfABusyBusWhileTheTriggerFlickers)
     for (int sent = 0; sent < frame_count;) {
         for (int index = 0; index < burst; ++index)
             ASSERT_EQ(sender.send_message(can_frame(uint32_t(sent++), {}, CANMSG_FLAG_EXT_ID)), 0);
-        ASSERT_TRUE(test_support::wait_until([&] { return log->stop_reason_text().isEmpty() && receiver.count == sent; }));
+        ASSERT_TRUE(
+            test_support::wait_until([&] { return log->stop_reason_text().isEmpty() && receiver.count == sent; }));
     }
     flicker = {};
     trigger.set();

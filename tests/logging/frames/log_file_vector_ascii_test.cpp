@@ -12,8 +12,10 @@ TEST_F(AscLog, OpensInAnIndependentReader)
     for (const bool hexadecimal : {true, false}) {
         QFile::remove(folder.filePath("run.asc"));
         record(*text_logger("ASCII (Vector)", {.data_hex = hexadecimal}),
-               {at(1'234'560, can_frame(0x123, {1, 2, 0xff})), at(2'000'000, can_frame(0x1fffffff, {16}, CANMSG_FLAG_EXT_ID), 1),
-                at(3'000'100, can_frame(0x10, {9, 9}, CANMSG_FLAG_REMOTE)), at(4'000'000, can_frame(0x7ff, {}, CANMSG_FLAG_TXACK), 1),
+               {at(1'234'560, can_frame(0x123, {1, 2, 0xff})),
+                at(2'000'000, can_frame(0x1fffffff, {16}, CANMSG_FLAG_EXT_ID), 1),
+                at(3'000'100, can_frame(0x10, {9, 9}, CANMSG_FLAG_REMOTE)),
+                at(4'000'000, can_frame(0x7ff, {}, CANMSG_FLAG_TXACK), 1),
                 at(12'345'678'900, can_frame(0, {}, CANMSG_FLAG_ERROR), 1)});
 
         const QByteArray text = folder.read("run.asc");
@@ -42,10 +44,11 @@ with can.ASCWriter(sys.argv[1]) as writer:
         writer(can.Message(float(time), 0x123, time == 3, channel=time % 2, data=[0xab] * length, is_fd=fd, bitrate_switch=brs)))",
                              {path});
     const auto data = [](std::size_t length) { return std::vector<uint8_t>(length, 0xab); };
-    EXPECT_EQ(replay(path),
-              texts_of({at(0, can_frame(0x123, data(2)), 1), at(1'000'000, can_frame(0x123, data(16), CANMSG_FLAG_FDF)),
-                        at(2'000'000, can_frame(0x123, data(64), CANMSG_FLAG_FDF | CANMSG_FLAG_BRS | CANMSG_FLAG_EXT_ID), 1),
-                        at(3'000'000, can_frame(0x123, data(1), CANMSG_FLAG_FDF))}));
+    EXPECT_EQ(
+        replay(path),
+        texts_of({at(0, can_frame(0x123, data(2)), 1), at(1'000'000, can_frame(0x123, data(16), CANMSG_FLAG_FDF)),
+                  at(2'000'000, can_frame(0x123, data(64), CANMSG_FLAG_FDF | CANMSG_FLAG_BRS | CANMSG_FLAG_EXT_ID), 1),
+                  at(3'000'000, can_frame(0x123, data(1), CANMSG_FLAG_FDF))}));
 }
 
 TEST_F(AscLog, RelativeTimesDoNotDrift)
@@ -78,10 +81,9 @@ TEST_F(AscLog, EveryLineCountsForTheTimeWhateverItHolds)
                                                   "1 1 5 Rx d\n"
                                                   "1 1 5 Rx d 2 01\n"
                                                   "0.0000109 0 5 Rx r 1\n");
-    EXPECT_THAT(replay(path, &can),
-                ElementsAre("1500000 ch0 7ff f44 [01 02]", "5500000 ch1 0 f20 []", "6500000 ch8 110 f4 [03]",
-                            "7500000 ch1 5 f40000 [04]", "InvalidId", "InvalidFlags", "InvalidDlc", "InvalidData",
-                            "12500010 ch0 5 f1 [00]"));
+    EXPECT_THAT(replay(path, &can), ElementsAre("1500000 ch0 7ff f44 [01 02]", "5500000 ch1 0 f20 []",
+                                                "6500000 ch8 110 f4 [03]", "7500000 ch1 5 f40000 [04]", "InvalidId",
+                                                "InvalidFlags", "InvalidDlc", "InvalidData", "12500010 ch0 5 f1 [00]"));
 }
 
 } // namespace
