@@ -31,9 +31,11 @@ public:
         table->installEventFilter(this);
     }
 
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* table, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Show)
+            fit_table_columns(static_cast<QTableView*>(table));
+        else if (event->type() == QEvent::Resize)
             timer_.start();
         return false;
     }
