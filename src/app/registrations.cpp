@@ -3,6 +3,7 @@
 #include "can/dialogs/can_dialogs.h"
 #include "can/protocols/message_protocol.h"
 #include "can/registration.h"
+#include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
@@ -27,6 +28,7 @@ void register_file_formats()
 void register_bus_support()
 {
     register_can_providers();
+    register_transport_protocols();
     register_message_protocols();
 }
 

@@ -9,6 +9,7 @@
 #include "can/providers/hw_provider.h"
 #include "can/script/script_binding.h"
 #include "can/statistics.h"
+#include "can/tp/script_transport.h"
 #include "config/config_group.h"
 #include "interfaces/hw_user_names.h"
 #include "interfaces/notification.h"
@@ -42,7 +43,7 @@ ZelCanIf::ZelCanIf(Kind kind, const PnxConfigGroup* group, ZelRuntimeHost* host,
       settings_(CanSettings::defaults(bus())), statistics_(std::make_unique<CanStatistics>(*this)),
       port_(std::make_unique<CanPort>(*this, *statistics_)), signal_feed_(std::make_unique<DbSignalFeed>(*this)),
       conditions_(std::make_unique<ZelFrameConditionTable>()),
-      script_binding_(std::make_unique<CanScriptBinding>(*this))
+      script_binding_(std::make_unique<CanScriptBinding>(*this)), transport_(std::make_unique<CanScriptTransport>(*this, *port_))
 {
     if (is_lin())
         lin_node_ = std::make_unique<LinNode>(*port_);
@@ -264,6 +265,13 @@ int ZelCanIf::resolve_identifier(const QString& text, CanFrame& frame) const
     return 0;
 }
 
+const CANdbMessage* ZelCanIf::find_message_by_protocol(const CanFrame& frame) const
+{
+    if (!message_protocol_ || !frame.is_extended() || databases().find_message(frame.key()))
+        return nullptr;
+    return databases().find_message_by_pgn(message_protocol_->lookup_key(frame));
+}
+
 void ZelCanIf::declare_database_env_vars()
 {
     for (const auto& cluster : databases().clusters()) {
@@ -311,11 +319,14 @@ void ZelCanIf::load_script(const QString& path)
 
 int ZelCanIf::add_script_definitions()
 {
-    return script_binding_->add_definitions();
+    const int result = script_binding_->add_definitions();
+    return result != 0 ? result : transport_->add_definitions();
 }
 
 int ZelCanIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
 {
+    if (hook_name == CanScriptTransport::hook_name)
+        return transport_->bind_hook(*compiler);
     return script_binding_->bind_hook(hook_name, *compiler);
 }
 

@@ -13,6 +13,7 @@
 class CanFrameReceiver;
 class CanPort;
 class CanScriptBinding;
+class CanScriptTransport;
 class CanStatistics;
 class DbSignalFeed;
 class LinNode;
@@ -83,6 +84,9 @@ public:
     /// extended one, the flags are 0), else as `CanFrame::parse_id_text` does. 0, or -1 when the text is neither.
     int resolve_identifier(const QString& text, CanFrame& frame) const;
 
+    /// The message that the message type recognises in a frame whose identifier no database has; else null.
+    const CANdbMessage* find_message_by_protocol(const CanFrame& frame) const;
+
     // Frames, from any thread
 
     /// Writes the frame to the channel at once; 0, or -1 when it was refused or no measurement runs.
@@ -95,9 +99,6 @@ public:
     void add_receiver(CanFrameReceiver* receiver) { receivers_.add(receiver); }
     /// Waits for a `put` in progress, so the receiver may be deleted afterwards.
     void remove_receiver(CanFrameReceiver* receiver) { receivers_.remove(receiver); }
-    /// The same for a transport protocol, which gets the frames before the hooks do.
-    void add_transport_receiver(CanFrameReceiver* receiver) { transport_receivers_.add(receiver); }
-    void remove_transport_receiver(CanFrameReceiver* receiver) { transport_receivers_.remove(receiver); }
 
     /// Has a LIN master run that table of its databases from the next slot on; an empty name stops the schedule.
     /// 0, or -1 when there is no such table or this is no LIN master.
@@ -162,13 +163,13 @@ private:
     const ZelEnvVarSource database_env_vars_{this, "candb"};
 
     ZelListenerList<CanFrameReceiver> receivers_;
-    ZelListenerList<CanFrameReceiver> transport_receivers_;
 
     std::unique_ptr<CanStatistics> statistics_;
     std::unique_ptr<CanPort> port_;
     std::unique_ptr<DbSignalFeed> signal_feed_;
     std::unique_ptr<ZelFrameConditionTable> conditions_;
     std::unique_ptr<CanScriptBinding> script_binding_;
+    std::unique_ptr<CanScriptTransport> transport_;
     std::unique_ptr<LinNode> lin_node_; ///< null unless this is a LIN interface
 
     // During a measurement

@@ -11,6 +11,7 @@
 #include "can/providers/hw_provider.h"
 #include "can/script/script_binding.h"
 #include "can/statistics.h"
+#include "can/tp/script_transport.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/signal_registration.h"
 #include "interfaces/startup_options.h"
@@ -144,6 +145,7 @@ int ZelCanIf::stop()
     while (!guests_.empty())
         guests_.front()->part_from_carrier();
     part_from_carrier();
+    transport_->close_all();
     if (port_->is_open())
         statistics_->publish_counts(can_time_now_us());
 
@@ -234,7 +236,7 @@ void ZelCanIf::receive_frame(CanFrame& frame)
     conditions_->evaluate(selection_key(frame), std::span(frame.data).first<CAN_MAX_CLASSIC_LENGTH>());
     if (has_valid_data(frame)) {
         decode_signals(frame);
-        transport_receivers_.for_each([&frame](CanFrameReceiver& receiver) { receiver.put(frame); });
+        transport_->put(frame);
     }
     if (!deliver(frame, bus()))
         return;
@@ -252,7 +254,9 @@ bool ZelCanIf::is_accepted(const CanFrame& frame) const
 
 void ZelCanIf::decode_signals(const CanFrame& frame)
 {
-    const uint32_t key = lin_node_ ? lin_node_->database_key(frame) : frame.key();
+    uint32_t key = lin_node_ ? lin_node_->database_key(frame) : frame.key();
+    if (const CANdbMessage* message = find_message_by_protocol(frame))
+        key = message->key();
     databases().decode_frame(key, frame.data.data(), frame.payload().size(), double(frame.time_us()) / 1000);
 }
 

@@ -3,6 +3,7 @@
 #include "can/can_if.h"
 #include "can/frame_receiver.h"
 #include "can/registration.h"
+#include "can/tp/transport_protocol.h"
 #include "interfaces/measurement.h"
 #include "netdb/file_format.h"
 #include "support/fake_interface.h"
@@ -88,6 +89,7 @@ public:
         register_network_database_formats();
         register_message_protocols();
         register_can_providers();
+    register_transport_protocols();
         register_can_interface_types(registry);
         registry.call_global_init();
     }

@@ -10,6 +10,7 @@ void FormDialog::finish_form(QPushButton& help_button, const QString& help_page)
     connect_help_button(&help_button, help_page);
     setModal(true);
     resize(size().expandedTo(minimumSizeHint()));
+    resize(width(), std::max(height(), heightForWidth(width()))); // room for wrapped labels
 }
 
 void FormDialog::changeEvent(QEvent* event)

@@ -209,13 +209,22 @@ const ScriptTrigger* CanScriptBinding::find_hook(uint32_t key) const
     return owner_.script_host().find_script_trigger(key, script_trigger_kind::message);
 }
 
+const ScriptTrigger* CanScriptBinding::find_hook_by_protocol(const CanFrame& frame) const
+{
+    const CANdbMessage* message = has_valid_data(frame) ? owner_.find_message_by_protocol(frame) : nullptr;
+    const ScriptTrigger* hook = message ? find_hook(message->key()) : nullptr;
+    // A hook that gives a number means just that identifier.
+    return hook && hook->name() == message->name() ? hook : nullptr;
+}
+
 CanScriptBinding::Verdict CanScriptBinding::run_frame_hooks(const CanFrame& frame, CanBusKind source)
 {
     if (!has_hooks_)
         return Verdict::passed;
 
     const std::scoped_lock lock(owner_.script_host().mutex());
-    const Verdict own = run_hook(find_hook(hook_key_of(frame, source)), frame);
+    const ScriptTrigger* hook = find_hook(hook_key_of(frame, source));
+    const Verdict own = run_hook(hook ? hook : find_hook_by_protocol(frame), frame);
     const Verdict general = run_hook(find_hook(on_bus(any_frame_key, source)), frame);
     return own == Verdict::consumed ? own : general;
 }

@@ -40,6 +40,7 @@ private:
     int bind_message_hook(CanBusKind bus, ZelSignalIfCompiler& compiler);
     void add_hook(std::string_view name, uint32_t key, ZelSignalIfCompiler& compiler);
     const ScriptTrigger* find_hook(uint32_t key) const;
+    const ScriptTrigger* find_hook_by_protocol(const CanFrame& frame) const;
     Verdict run_hook(const ScriptTrigger* hook, const CanFrame& frame);
 
     ZelCanIf& owner_;

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 namespace {
 
 enum FrameType : uint8_t { single_frame = 0x00, first_frame = 0x10, consecutive_frame = 0x20, flow_control = 0x30 };
-enum FlowStatus : uint8_t { continue_to_send = 0, wait = 1, overflow = 2 };
+enum FlowStatus : uint8_t { continue_to_send = 0, keep_waiting = 1, overflow = 2 };
 
 constexpr uint8_t type_mask = 0xf0;
 constexpr uint8_t value_mask = 0x0f;
@@ -142,7 +142,7 @@ void IsoTp::flow_control_received(TransportBytes frame)
         out_.separation = separation_time(frame[2]);
         send_consecutive_frames();
         break;
-    case wait: out_.deadline = channel_.now() + time_out; break;
+    case keep_waiting: out_.deadline = channel_.now() + time_out; break;
     case overflow: fail_sending(tr("The receiver has no room for %1 bytes.").arg(out_.message.size())); break;
     default: fail_sending(tr("Invalid flow status %1.").arg(frame[0] & value_mask)); break;
     }

@@ -3,6 +3,7 @@
 #include "base/byte_order.h"
 #include "base/utf8.h"
 #include "can/can_if.h"
+#include "can/can_port.h"
 #include "can/providers/hw_channel.h"
 #include "interfaces/scripting/native_arguments.h"
 #include "interfaces/scripting/script_host.h"
@@ -67,7 +68,6 @@ int CanScriptTransport::open(std::string_view protocol_key, uint32_t tx_key, uin
         channels_.erase(handle);
         return -1;
     }
-    owner_.add_transport_receiver(this);
     return handle;
 }
 
@@ -94,7 +94,6 @@ int CanScriptTransport::close(int handle)
 
 void CanScriptTransport::close_all()
 {
-    owner_.remove_transport_receiver(this);
     while (!channels_.empty())
         close(channels_.begin()->first);
     if (std::exchange(timer_deadline_, no_deadline) != no_deadline)
@@ -104,6 +103,8 @@ void CanScriptTransport::close_all()
 
 void CanScriptTransport::put(const CanFrame& frame)
 {
+    if (channels_.empty())
+        return;
     for (auto& [handle, channel] : channels_)
         channel.put(frame);
     run_hook_for_received_messages();
@@ -165,7 +166,7 @@ ZelTransportHost::WriteResult CanScriptTransport::write_frame(const CanFrame& fr
 {
     if (owner_.send_message(frame) == 0)
         return WriteResult::written;
-    return owner_.may_transmit() && owner_.is_on_bus() ? WriteResult::try_again : WriteResult::refused;
+    return owner_.may_transmit() && port_.is_open() ? WriteResult::try_again : WriteResult::refused;
 }
 
 void CanScriptTransport::message_received(int handle, std::vector<uint8_t> message)

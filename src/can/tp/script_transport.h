@@ -1,30 +1,32 @@
 #pragma once
 
 #include "base/timer_wheel.h"
-#include "can/frame_receiver.h"
 #include "can/tp/transport_channel.h"
 #include "interfaces/rt_job.h"
 
 #include <map>
 
+class CanPort;
 class ScriptCall;
 class ZelCanIf;
 class ZelSignalIfCompiler;
 
 /// The transport channels of a CAN interface's script: `canTpOpen`, `canTpSend`, `canTpClose` and `on CanTpMessage`.
 /// They are used on the thread that runs the script, and last until the measurement stops.
-class CanScriptTransport final : private CanFrameReceiver, private ZelTransportHost {
+class CanScriptTransport final : private ZelTransportHost {
     Q_DECLARE_TR_FUNCTIONS(CanScriptTransport)
 
 public:
     static constexpr std::string_view hook_name = "CanTpMessage";
 
-    explicit CanScriptTransport(ZelCanIf& owner) : owner_(owner) {}
+    CanScriptTransport(ZelCanIf& owner, const CanPort& port) : owner_(owner), port_(port) {}
 
     // While compiling
     int add_definitions();
     int bind_hook(ZelSignalIfCompiler& compiler);
 
+    /// Takes a received data frame, and runs the hook for the message that it completes.
+    void put(const CanFrame& frame);
     /// For the end of a measurement, while the bus can still be written to.
     void close_all();
 
@@ -38,7 +40,6 @@ private:
     void run_hook_for_received_messages();
     void arm_timer();
 
-    void put(const CanFrame& frame) override;
     TransportTime transport_time() const override;
     WriteResult write_frame(const CanFrame& frame) override;
     void message_received(int handle, std::vector<uint8_t> message) override;
@@ -50,6 +51,7 @@ private:
     };
 
     ZelCanIf& owner_;
+    const CanPort& port_;
     uint32_t this_address_ = 0;
     std::map<int, ZelTransportChannel> channels_;
     /// The hook may open and close channels, so it runs only when none of them is at work.

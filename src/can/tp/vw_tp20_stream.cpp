@@ -18,7 +18,7 @@ constexpr std::size_t length_size = 2;
 /// Control units use the highest bit of the length as a flag.
 constexpr uint16_t length_mask = 0x7fff;
 constexpr int most_repetitions = 5;
-constexpr TransportTime pause = 100ms;
+constexpr TransportTime pause_length = 100ms;
 constexpr TransportTime reception_time_out = 2s;
 
 } // namespace
@@ -68,7 +68,7 @@ void VwTp20Stream::acknowledgement_received(uint8_t sequence, bool ready)
     if (arrived > out_.in_flight)
         return fail(tr("A frame was acknowledged that has not been sent."));
     if (!ready)
-        earliest_frame_time_ = channel_.now() + pause;
+        earliest_frame_time_ = channel_.now() + pause_length;
 
     tx_sequence_ = sequence;
     out_.acknowledged += std::size_t(arrived);
