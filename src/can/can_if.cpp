@@ -43,7 +43,8 @@ ZelCanIf::ZelCanIf(Kind kind, const PnxConfigGroup* group, ZelRuntimeHost* host,
       settings_(CanSettings::defaults(bus())), statistics_(std::make_unique<CanStatistics>(*this)),
       port_(std::make_unique<CanPort>(*this, *statistics_)), signal_feed_(std::make_unique<DbSignalFeed>(*this)),
       conditions_(std::make_unique<ZelFrameConditionTable>()),
-      script_binding_(std::make_unique<CanScriptBinding>(*this)), transport_(std::make_unique<CanScriptTransport>(*this, *port_))
+      script_binding_(std::make_unique<CanScriptBinding>(*this)),
+      transport_(std::make_unique<CanScriptTransport>(*this, *port_))
 {
     if (is_lin())
         lin_node_ = std::make_unique<LinNode>(*port_);

@@ -89,7 +89,7 @@ public:
         register_network_database_formats();
         register_message_protocols();
         register_can_providers();
-    register_transport_protocols();
+        register_transport_protocols();
         register_can_interface_types(registry);
         registry.call_global_init();
     }

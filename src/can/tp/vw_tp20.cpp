@@ -155,8 +155,8 @@ void VwTp20::send_request()
 
 void VwTp20::send_setup(Opcode opcode, uint32_t tx_id, uint8_t application)
 {
-    channel_.transmit(setup_tx_id_, {uint8_t(setup_rx_id_ - first_setup_id), opcode, uint8_t(tx_id), uint8_t(tx_id >> 8),
-                                     uint8_t(rx_id_), uint8_t(rx_id_ >> 8), application});
+    channel_.transmit(setup_tx_id_, {uint8_t(setup_rx_id_ - first_setup_id), opcode, uint8_t(tx_id),
+                                     uint8_t(tx_id >> 8), uint8_t(rx_id_), uint8_t(rx_id_ >> 8), application});
 }
 
 void VwTp20::send_parameters(Opcode opcode)

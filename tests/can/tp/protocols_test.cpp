@@ -202,10 +202,10 @@ TEST(VwTp20, FramesOfARequestAndItsAnswer)
     bus.run(1s);
     bus.a.close();
     bus.run(10s);
-    EXPECT_THAT(bus.frames, ElementsAre("200h 01 C0 00 10 00 03 01", "201h 00 D0 00 03 40 07 01",
-                                        "740h A0 0F 8A FF 32 FF", "300h A1 0F 8A FF 32 FF", "740h 10 00 02 10 89",
-                                        "300h B1", "300h 20 00 08 01 02 03 04 05", "300h 11 06 07 08", "740h B2",
-                                        "740h A3", "300h A1 0F 8A FF 32 FF", "740h A8", "300h A8"));
+    EXPECT_THAT(bus.frames,
+                ElementsAre("200h 01 C0 00 10 00 03 01", "201h 00 D0 00 03 40 07 01", "740h A0 0F 8A FF 32 FF",
+                            "300h A1 0F 8A FF 32 FF", "740h 10 00 02 10 89", "300h B1", "300h 20 00 08 01 02 03 04 05",
+                            "300h 11 06 07 08", "740h B2", "740h A3", "300h A1 0F 8A FF 32 FF", "740h A8", "300h A8"));
     EXPECT_THAT(bus.messages, ElementsAre(Bytes{0x10, 0x89}, counting_bytes(8)));
 }
 
