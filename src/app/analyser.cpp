@@ -114,6 +114,9 @@ int run_analyser(int argc, char** argv)
     const bool as_service = command_line.service && ZelService().is_installed();
     if (as_service)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing here draws with OpenGL, whose driver would double the time and the memory that the start takes.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
 
     const QApplication application(argc, argv);
     // Qt has just taken the user's locale, but numbers in files and scripts always have a decimal point.

@@ -1,10 +1,15 @@
 #include "base/settings.h"
+#include "core/application/service.h"
 #include "support/environment.h"
+#include "support/fake_commands.h"
 #include "support/files.h"
+#include "support/gui.h"
 #include "support/programs.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 
+using test_support::wait_until;
 using testing::HasSubstr;
 
 namespace {
@@ -50,6 +55,38 @@ TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)
     const test_support::CommaLocale locale;
     write_configuration(R"(on start { printf("value %f\n", 1.5); sysExitProgram(0); })");
     EXPECT_THAT(run({"project/myconfig.zel", "-start"}, ".").errors.toStdString(), HasSubstr("value 1.5"));
+}
+
+TEST_F(Program, TheServiceMeasuresObeysItsControlsAndLeavesTheRecentFilesAlone)
+{
+    write_configuration(R"(stop { printf("stop hook\n"); })");
+    const QString file = directory.filePath("project/myconfig.zel");
+    const test_support::FakeCommands commands;
+    const ZelService service;
+    ASSERT_TRUE(service.install(file));
+    const auto is_marked_as_running = [] {
+        const QString mark = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/ZEL_APP_RUNNING";
+        return test_support::run_program("flock", {"-n", mark, "true"}).exit_code != 0;
+    };
+
+    QProcess process;
+    process.start("env", {"-u", "QT_QPA_PLATFORM", "-u", "DISPLAY", "QT_LOGGING_RULES=zel.messages=true",
+                          test_support::beside_programs("zel"), "-service", file, "-nort"});
+    ASSERT_TRUE(wait_until([&] { return service.is_running(); }));
+    EXPECT_TRUE(is_marked_as_running());
+    service.send_pause();
+    ASSERT_TRUE(wait_until([&] { return !service.is_running(); }));
+    service.send_resume();
+    ASSERT_TRUE(wait_until([&] { return service.is_running(); }));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished());
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError().count("stop hook"), 2);
+    EXPECT_FALSE(is_marked_as_running());
+    EXPECT_NE(ZelSettings().read_string("ConfigLRU/a"), file);
+    service.uninstall();
 }
 
 } // namespace

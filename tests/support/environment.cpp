@@ -30,6 +30,8 @@ Environment::Environment(int& argc, char** argv)
 #ifdef __SANITIZE_ADDRESS__
     // Qt's offscreen plug-in never frees its screen.
     const __lsan::ScopedDisabler ignore_leaks;
+    // In a program that a test starts, that leak would replace the exit code.
+    qputenv("LSAN_OPTIONS", "detect_leaks=0");
 #endif
     application_ = std::make_unique<QApplication>(argc, argv);
 }

@@ -8,9 +8,16 @@
 namespace {
 
 constexpr QRect default_geometry(50, 50, 750, 550);
+/// Stored values beyond these come from a damaged file, and would have the window take gigabytes.
+constexpr QSize largest_size(16384, 8192);
 constexpr int desktop_margin = 20;
 /// The time that the window system and the layouts get to settle.
 constexpr int fit_delay_ms = 100;
+
+bool is_plausible(QSize size)
+{
+    return !size.isEmpty() && size == size.boundedTo(largest_size);
+}
 
 int checksum_of(const QByteArray& data)
 {
@@ -57,8 +64,8 @@ void ZelMainGeometry::read_configuration(const PnxConfigGroup& defaults)
 {
     window_.showNormal();
     const QRect stored = defaults.read_rect("geometry", default_geometry);
-    window_.setGeometry(
-        pull_onto_desktop(stored.isValid() ? stored : default_geometry, window_.screen()->virtualGeometry()));
+    const QRect geometry = is_plausible(stored.size()) ? stored : default_geometry;
+    window_.setGeometry(pull_onto_desktop(geometry, window_.screen()->virtualGeometry()));
     // Old files hold the misspelt key.
     if (defaults.read_int("is_maximized", defaults.read_int("is_maximixed", 0)) != 0)
         window_.showMaximized();
@@ -75,8 +82,7 @@ void ZelMainGeometry::read_configuration(const PnxConfigGroup& defaults)
 // Another style or font gives the bars around the workspace another height than they had at the save.
 void ZelMainGeometry::fit_workspace()
 {
-    if (stored_workspace_size_.isEmpty() || window_.isMaximized() || window_.isMinimized())
+    if (!is_plausible(stored_workspace_size_) || window_.isMaximized() || window_.isMinimized())
         return;
-    const QSize wanted = stored_workspace_size_.boundedTo({QWIDGETSIZE_MAX, QWIDGETSIZE_MAX});
-    window_.resize(window_.size() + wanted - workspace_.size());
+    window_.resize(window_.size() + stored_workspace_size_ - workspace_.size());
 }

@@ -14,7 +14,6 @@
 #include "core/main_window/workspace.h"
 #include "core/main_window/workspace_stack.h"
 #include "interfaces/signal_if.h"
-#include "widgets/help_request.h"
 #include "widgets/prompts.h"
 
 #include <QMenu>
@@ -112,24 +111,16 @@ void ZelMainMenus::build_settings_menu(QMenu& menu)
 
 void ZelMainMenus::build_service_menu(QMenu& menu)
 {
-    const auto add_command = [&](const QString& text, std::function<bool()> command) {
-        return menu.addAction(text, this, [this, text, command] {
-            if (!command())
-                main_.log_message_error(tr("'%1' failed.").arg(text) + '\n');
-        });
-    };
     if (!service_.is_installed()) {
-        const QString file_name = main_.get_configuration_filename();
-        add_command(tr("Install Zel as Windows Service"), [this, file_name] {
-            return service_.install(file_name);
-        })->setEnabled(!file_name.isEmpty());
+        QAction* install = menu.addAction(tr("Install Zel as Windows Service"), &main_, &ZelMain::service_install);
+        install->setEnabled(!main_.get_configuration_filename().isEmpty());
         return;
     }
-    add_command(tr("Remove Zel from Windows Services"), [this] { return service_.uninstall(); });
+    menu.addAction(tr("Remove Zel from Windows Services"), &main_, &ZelMain::service_remove);
     if (service_.is_running())
-        add_command(tr("Stop Zel Service"), [this] { return service_.send_pause(); });
+        menu.addAction(tr("Stop Zel Service"), &main_, &ZelMain::service_stop);
     else
-        add_command(tr("Start Zel Service"), [this] { return service_.send_resume(); });
+        menu.addAction(tr("Start Zel Service"), &main_, &ZelMain::service_start);
 }
 
 void ZelMainMenus::add_interface_menus(QMenu& menu)
@@ -199,7 +190,7 @@ void ZelMainMenus::build_help_menu(QMenu& menu)
         menu.addSeparator();
         built_on_opening(menu.addMenu(tr("Language for Online Help")), &ZelMainMenus::build_language_menu);
     }
-    menu.addAction(tr("&Contents"), this, [] { request_help({}); });
+    menu.addAction(tr("&Contents"), &main_, &ZelMain::help_contents);
     menu.addAction(tr("&About..."), &main_, &ZelMain::info);
 }
 

@@ -112,6 +112,11 @@ public:
     // The program
 
     void display_options_dialog();
+    void service_install();
+    void service_remove();
+    void service_start();
+    void service_stop();
+    void help_contents();
     void register_file_extension();
     void info();
 

@@ -8,6 +8,7 @@
 #include "config/config.h"
 #include "core/application/dialog_describe_config.h"
 #include "core/application/dialog_options.h"
+#include "core/application/service.h"
 #include "core/data_window/data_window.h"
 #include "core/data_window/data_window_type.h"
 #include "core/data_window/window_placement.h"
@@ -24,6 +25,7 @@
 #include "interfaces/signal_if.h"
 #include "platform/desktop.h"
 #include "platform/system_info.h"
+#include "widgets/help_request.h"
 #include "widgets/prompts.h"
 
 #include <QDateTime>
@@ -197,6 +199,35 @@ void ZelMain::display_options_dialog()
         tool_bar_->apply_preferences();
 }
 
+void ZelMain::service_install()
+{
+    if (!service_.install(get_configuration_filename()))
+        log_message_error(tr("Unable to install the service.") + '\n');
+}
+
+void ZelMain::service_remove()
+{
+    if (!service_.uninstall())
+        log_message_error(tr("Unable to remove the service.") + '\n');
+}
+
+void ZelMain::service_start()
+{
+    if (!service_.send_resume())
+        log_message_error(tr("Unable to start the service.") + '\n');
+}
+
+void ZelMain::service_stop()
+{
+    if (!service_.send_pause())
+        log_message_error(tr("Unable to stop the service.") + '\n');
+}
+
+void ZelMain::help_contents()
+{
+    request_help({});
+}
+
 void ZelMain::register_file_extension()
 {
     QFile icon(":/icons/zel.svg");
@@ -217,7 +248,7 @@ void ZelMain::info()
 {
     const QString text = "<p><font size=\"+2\"><b>Zel/CAN</b></font> - " + zel_version::text() + "</p>" +
                          tr("<p><font size=\"+1\">Analyser for CAN, LIN and FlexRay networks</font></p>"
-                            "<p>Made by BALDURIX<br>for people who develop and test networked ECUs.</p>"
+                            "<p>Made by the Zel team,<br>for people who develop and test networked ECUs.</p>"
                             "<p>This program uses the Qwt library.</p>");
     user_prompts().ask(this, {.icon = MessagePrompt::Icon::information,
                               .title = tr("Info"),
