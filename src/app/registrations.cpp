@@ -13,6 +13,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "windows/statistics/bus_statistic.h"
+#include "windows/trace/trace.h"
 
 // The order within each registry is the order in which menus and lists offer its entries.
 
@@ -45,6 +47,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, SimRecVideo, DiagWindow, MemoryWindow.
 void register_window_types()
 {
+    register_statistics_window();
+    register_trace_window();
     register_packet_trace_window();
 }
 

@@ -52,6 +52,8 @@ public:
     static std::vector<ZelCanIf*> can_interfaces();
     /// Null when there is none.
     static ZelCanIf* can_interface_at(int index);
+    /// By its unique name; null as well for an interface of another type.
+    static ZelCanIf* find_can_interface(const QString& name) { return dynamic_cast<ZelCanIf*>(find_by_name(name)); }
     int can_index() const;
 
     // Settings; changed between measurements only

@@ -1,6 +1,7 @@
 #include "core/data_window/tool_bar.h"
 
 #include <QBoxLayout>
+#include <QMenu>
 
 namespace {
 constexpr QSize icon_size(16, 16);
@@ -37,7 +38,7 @@ QToolButton* ZelToolBar::add_button(const QString& icon, const QString& tip)
     button->setObjectName(icon);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(QIcon(":/icons/" + icon + ".svg"));
+    button->setIcon(ZelToolBar::icon(icon));
     button->setIconSize(icon_size);
     button->setFixedSize(button->sizeHint());
     return button;
@@ -46,4 +47,12 @@ QToolButton* ZelToolBar::add_button(const QString& icon, const QString& tip)
 QSize ZelToolBar::minimumSizeHint() const
 {
     return {icon_size.width(), sizeHint().height()};
+}
+
+void add_button_entry(QMenu& menu, const QString& text, QToolButton& button)
+{
+    QAction* action = menu.addAction(text, &button, &QToolButton::click);
+    action->setCheckable(true);
+    action->setChecked(button.isChecked());
+    action->setEnabled(button.isEnabled());
 }

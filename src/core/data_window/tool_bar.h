@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 class QHBoxLayout;
+class QMenu;
 
 /// The row of controls at the top of a data window, filled from left to right.
 class ZelToolBar : public QFrame {
@@ -20,7 +21,8 @@ public:
     }
     void add_separator();
 
-    /// `icon` names the picture ":/icons/<icon>.svg", and is the button's object name too.
+    static QIcon icon(const QString& name) { return QIcon(":/icons/" + name + ".svg"); }
+    /// `icon` names the picture, and is the button's object name too.
     QToolButton* add_button(const QString& icon, const QString& tip);
 
     template <class Receiver, class Slot>
@@ -49,3 +51,6 @@ private:
 
     QHBoxLayout* row_;
 };
+
+/// Adds a menu entry that stands for a toggle button: it is enabled and checked as the button is, and clicks it.
+void add_button_entry(QMenu& menu, const QString& text, QToolButton& button);

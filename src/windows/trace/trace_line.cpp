@@ -1,0 +1,101 @@
+#include "windows/trace/trace_line.h"
+
+#include <QStringList>
+
+namespace {
+
+constexpr int64_t longest_interval_us = 1'000'000'000;
+constexpr uint32_t distinguishing_flags =
+    CANMSG_FLAG_REMOTE | CANMSG_FLAG_EXT_ID | CANMSG_FLAG_ERROR | CANMSG_FLAG_TXACK | CANMSG_FLAG_TXRQ;
+
+/// A bucket's time, as exact as its histogram is.
+QString bucket_text(uint32_t bucket, uint32_t width_us)
+{
+    const uint32_t time_us = bucket * width_us;
+    if (width_us < 100)
+        return QStringLiteral("%1µs").arg(time_us);
+    if (width_us < 1000)
+        return QStringLiteral("%1.%2ms").arg(time_us / 1000).arg(time_us % 1000 / 100);
+    return QStringLiteral("%1ms").arg(time_us / 1000);
+}
+
+} // namespace
+
+void CycleTimeStatistics::record_interval(int64_t sample_us)
+{
+    if (sample_us <= 0 || sample_us > longest_interval_us)
+        return;
+    const auto sample = uint32_t(sample_us);
+
+    for (std::size_t i = 0; i < histograms_.size(); ++i) {
+        const uint32_t width = bucket_widths_us[i];
+        if (sample <= last_bucket * width) {
+            ++histograms_[i].counts[(sample + width / 2) / width];
+            ++histograms_[i].total;
+        }
+    }
+
+    uint32_t& oldest = recent_[sample_count_++ % recent_.size()];
+    interval_sum_ = interval_sum_ - oldest + sample;
+    oldest = sample;
+}
+
+uint32_t CycleTimeStatistics::average_interval() const
+{
+    return uint32_t(interval_sum_ / std::clamp<uint64_t>(sample_count_, 1, recent_.size()));
+}
+
+QString CycleTimeStatistics::histogram_text() const
+{
+    const auto finest = std::ranges::max_element(histograms_, {}, &Histogram::total);
+    const uint32_t width = bucket_widths_us[std::size_t(finest - histograms_.begin())];
+
+    QStringList buckets;
+    for (uint32_t bucket = 0; bucket <= last_bucket; ++bucket) {
+        if (const uint64_t count = finest->counts[bucket]; count > 0) {
+            const uint64_t percent = (count * 1000 + 5) / finest->total / 10;
+            buckets << QStringLiteral("%1:%2(%3%)").arg(bucket_text(bucket, width)).arg(count).arg(percent);
+        }
+    }
+    return buckets.join(", ");
+}
+
+TraceLine::TraceLine(uint32_t key, const CanFrame& frame) : key_(key), frame_(frame), previous_time_us_(frame.time_us())
+{
+}
+
+bool TraceLine::matches(uint32_t key, const CanFrame& frame) const
+{
+    return key == key_ && ((frame.flags ^ frame_.flags) & distinguishing_flags) == 0;
+}
+
+void TraceLine::update(const CanFrame& frame)
+{
+    // The statistics lag by one frame: this is the interval that ended with the frame being replaced.
+    statistics_.record_interval(frame_.time_us() - previous_time_us_);
+    replace_frame(frame);
+}
+
+void TraceLine::take_over(uint32_t key, const CanFrame& frame)
+{
+    key_ = key;
+    statistics_ = {};
+    replace_frame(frame);
+}
+
+void TraceLine::replace_frame(const CanFrame& frame)
+{
+    previous_time_us_ = frame_.time_us();
+    frame_ = frame;
+    ++count_;
+}
+
+TraceRow TraceLine::row() const
+{
+    return {frame_, previous_time_us_, count_, statistics_.average_interval()};
+}
+
+QString TraceLine::cycle_time_text() const
+{
+    return QStringLiteral("ID=%1: %2\n").arg(key_, 3).arg(statistics_.histogram_text());
+}

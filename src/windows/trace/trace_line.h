@@ -1,0 +1,67 @@
+#pragma once
+
+#include "can/can_frame.h"
+
+#include <QString>
+
+#include <optional>
+
+/// What one row of the trace shows.
+struct TraceRow {
+    CanFrame frame{};
+    int64_t previous_time_us = 0; ///< of the frame to which the time difference refers
+    int64_t counter = 0;
+    std::optional<uint32_t> average_interval_us{}; ///< rows of the scroll list have none
+    bool selected = false;
+};
+
+/// The cycle times of one message: a moving average, and histograms of those up to a second.
+class CycleTimeStatistics {
+public:
+    /// Ignores what is not above 0 or longer than 1000 s.
+    void record_interval(int64_t sample_us);
+    /// Of the last seven samples, in µs; 0 without any.
+    uint32_t average_interval() const;
+    /// The finest histogram that holds all samples up to a second, like "100µs:3(75%), 110µs:1(25%)".
+    QString histogram_text() const;
+
+private:
+    static constexpr uint32_t last_bucket = 100;
+    static constexpr std::array<uint32_t, 4> bucket_widths_us{10, 100, 1'000, 10'000};
+
+    struct Histogram {
+        std::array<uint64_t, last_bucket + 1> counts{};
+        uint64_t total = 0;
+    };
+
+    std::array<uint32_t, 7> recent_{};
+    uint64_t sample_count_ = 0;
+    uint64_t interval_sum_ = 0;
+    std::array<Histogram, bucket_widths_us.size()> histograms_{};
+};
+
+/// One line of the fixed-position table: the newest frame of a message, its count and its cycle times.
+class TraceLine {
+public:
+    TraceLine(uint32_t key, const CanFrame& frame);
+
+    /// Direction, frame type and identifier length set frames of one key apart.
+    bool matches(uint32_t key, const CanFrame& frame) const;
+    /// Takes the next frame of its message.
+    void update(const CanFrame& frame);
+    /// Takes a frame of another message: the count goes on and the cycle times start again.
+    void take_over(uint32_t key, const CanFrame& frame);
+
+    TraceRow row() const;
+    /// The line of the cycle-time report.
+    QString cycle_time_text() const;
+
+private:
+    void replace_frame(const CanFrame& frame);
+
+    uint32_t key_;
+    CanFrame frame_;
+    int64_t previous_time_us_;
+    int64_t count_ = 1;
+    CycleTimeStatistics statistics_;
+};

@@ -1,0 +1,163 @@
+#include "windows/trace/trace_message_store.h"
+
+#include "base/bit_set.h"
+#include "can/id_filter_list.h"
+#include "can/protocols/message_protocol.h"
+#include "interfaces/signal_if.h"
+#include "logging/frames/log_file.h"
+
+namespace {
+
+constexpr std::size_t queue_growth = 5'000;
+constexpr std::size_t queue_maximum = 500'000;
+constexpr uint32_t pass_set_block_size = 0x8000;
+
+/// Mixes all bits: the identifiers that one J1939 node sends agree in their lowest ones.
+std::size_t bucket_of(uint32_t key)
+{
+    constexpr uint32_t golden_ratio = 0x9e3779b1;
+    return (key * golden_ratio) >> (32 - std::countr_zero(TraceMessageStore::max_table_lines));
+}
+
+std::unique_ptr<ZelSparseBitSet> make_pass_set(const CanIdFilterList& list)
+{
+    if (!list.is_active() || (list.filter_type() == CanIdFilterType::block && list.ranges().empty()))
+        return nullptr;
+    const uint32_t size = list.max_id() + 1;
+    auto passing = std::make_unique<ZelSparseBitSet>(0, size, std::min(size, pass_set_block_size));
+    list.apply_to_bitset(*passing);
+    return passing;
+}
+
+} // namespace
+
+TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_growth, queue_growth, queue_maximum)
+{
+    lines_.reserve(max_table_lines);
+}
+
+TraceMessageStore::~TraceMessageStore() = default;
+
+void TraceMessageStore::put(const CanFrame& received)
+{
+    CanFrame frame = received;
+    frame.flags &= ~flag_selected;
+    if (frame.has_flag(CANMSG_FLAG_ERROR)) {
+        frame.id = 0;
+        frame.dlc = 0;
+    }
+
+    const ZelSignalIf* told_of_full_table = nullptr;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const ZelSparseBitSet* passing = pass_set_of(frame); passing && !passing->test(frame.id))
+            return;
+        CanFrameFifo::put(frame);
+        if (!put_into_table(frame) && !std::exchange(full_reported_, true))
+            told_of_full_table = interface_;
+    }
+    log(frame);
+    if (told_of_full_table)
+        told_of_full_table->log_text(tr("Trace window's message list is full - putting the rest on the last line.\n"));
+}
+
+bool TraceMessageStore::put_into_table(const CanFrame& frame)
+{
+    const uint32_t key = (protocol_ ? protocol_->lookup_key(frame) : frame.id) & ~CANDB_KEY_EXTENDED;
+    LineNumber& first = buckets_[bucket_of(key)];
+    for (LineNumber number = first; number != 0; number = next_in_bucket_[number]) {
+        if (TraceLine& line = lines_[number - 1]; line.matches(key, frame)) {
+            line.update(frame);
+            return true;
+        }
+    }
+
+    if (lines_.size() == max_table_lines) {
+        lines_.back().take_over(key, frame);
+        return false;
+    }
+    lines_.emplace_back(key, frame);
+    next_in_bucket_[lines_.size()] = std::exchange(first, LineNumber(lines_.size()));
+    return true;
+}
+
+void TraceMessageStore::log(const CanFrame& frame)
+{
+    const std::lock_guard lock(logger_mutex_);
+    if (logger_)
+        logger_->log_message(frame);
+}
+
+void TraceMessageStore::clear()
+{
+    const std::lock_guard lock(mutex_);
+    flush();
+    lines_.clear();
+    buckets_.fill(0);
+    full_reported_ = false;
+}
+
+void TraceMessageStore::set_interface(const ZelSignalIf* interface,
+                                      const ScriptMessageProtocol* protocol)
+{
+    const std::lock_guard lock(mutex_);
+    interface_ = interface;
+    protocol_ = protocol;
+}
+
+void TraceMessageStore::set_logger(LogFile* logger)
+{
+    const std::lock_guard lock(logger_mutex_);
+    logger_ = logger;
+}
+
+void TraceMessageStore::set_filters(const CanIdFilterList& standard, const CanIdFilterList& extended)
+{
+    swap_filters(make_pass_set(standard), make_pass_set(extended));
+}
+
+void TraceMessageStore::remove_filters()
+{
+    swap_filters(nullptr, nullptr);
+}
+
+/// The former sets are freed with the arguments, when the lock has been released.
+void TraceMessageStore::swap_filters(PassSet standard, PassSet extended)
+{
+    const std::lock_guard lock(mutex_);
+    std_filter_.swap(standard);
+    ext_filter_.swap(extended);
+}
+
+ZelSparseBitSet* TraceMessageStore::pass_set_of(const CanFrame& frame) const
+{
+    return frame.is_extended() ? ext_filter_.get() : std_filter_.get();
+}
+
+void TraceMessageStore::block_identifier(const CanFrame& frame)
+{
+    const std::lock_guard lock(mutex_);
+    if (ZelSparseBitSet* passing = pass_set_of(frame))
+        passing->clear(frame.id);
+}
+
+void TraceMessageStore::copy_table(std::vector<TraceRow>& rows) const
+{
+    rows.reserve(max_table_lines);
+    const std::lock_guard lock(mutex_);
+    rows.resize(lines_.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool selected = rows[i].selected;
+        rows[i] = lines_[i].row();
+        rows[i].selected = selected;
+    }
+}
+
+QStringList TraceMessageStore::cycle_time_report() const
+{
+    const std::lock_guard lock(mutex_);
+    QStringList report;
+    for (const TraceLine& line : lines_)
+        report << line.cycle_time_text();
+    return report;
+}
