@@ -47,8 +47,9 @@ ZelCanSignalTable::ZelCanSignalTable(QWidget* parent, const QString& name, bool 
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + row_padding);
-    table_->setItemDelegate(new SignalTableDelegate(
-        table_, [this](const QModelIndex& cell, const QString& text) { value_changed(cell.row(), cell.column(), text); }));
+    table_->setItemDelegate(new SignalTableDelegate(table_, [this](const QModelIndex& cell, const QString& text) {
+        value_changed(cell.row(), cell.column(), text);
+    }));
 
     // Sorted on a click only: rows must not move about while their values change.
     QHeaderView* header = table_->horizontalHeader();

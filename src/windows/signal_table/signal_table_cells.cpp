@@ -80,7 +80,8 @@ void SignalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 QWidget* SignalTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     // Qt's number validators follow the locale, and the one for integers ends at 32 bits.
-    const char* pattern = index.data(is_integer_role).toBool() ? R"([+-]?\d+)" : R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)";
+    const char* pattern =
+        index.data(is_integer_role).toBool() ? R"([+-]?\d+)" : R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)";
     auto* editor = new QLineEdit(parent);
     editor->setAlignment(Qt::AlignRight);
     editor->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), editor));

@@ -73,7 +73,8 @@ std::string index_key(int column)
 
 } // namespace
 
-ZelBusStatistic::ZelBusStatistic(QWidget* parent) : ZelDataWindow(window_type, parent), list_view_(new QTreeWidget(this))
+ZelBusStatistic::ZelBusStatistic(QWidget* parent)
+    : ZelDataWindow(window_type, parent), list_view_(new QTreeWidget(this))
 {
     set_help_id("CanStatisticWindow");
     set_update_rate(default_update_rate_ms);

@@ -84,7 +84,8 @@ void ZelBusStatisticItem::startup()
     consumers_.clear();
     for (std::size_t i = 0; i < signal_names.size(); ++i) {
         if (ZelSignal* signal = interface_.signal_list().find(signal_names[i])) {
-            consumers_.push_back(std::make_shared<ZelStatisticConsumer>(statistic_column::bus_status + int(i), *signal));
+            consumers_.push_back(
+                std::make_shared<ZelStatisticConsumer>(statistic_column::bus_status + int(i), *signal));
             interface_.register_signal_consumer(consumers_.back());
         }
     }

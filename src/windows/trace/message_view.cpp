@@ -262,7 +262,8 @@ void ZelMessageView::paint_row(QPainter& painter, const TraceFormatter& formatte
             continue;
         formatter.format_cell(cell_, row, column, width_in_characters(column));
         const bool centred = column == trace_column::data_length;
-        painter.drawText(left + (centred ? (size - cell_.size() * character_width_) / 2 : text_margin), baseline, cell_);
+        painter.drawText(left + (centred ? (size - cell_.size() * character_width_) / 2 : text_margin), baseline,
+                         cell_);
     }
 
     if (number == cursor_) {

@@ -28,8 +28,8 @@ QString blanks(int count)
 
 QString title_lines(const QString& title, int indent)
 {
-    return blanks(indent) + title + '\n' + blanks(indent) + QString(title.size(), '=') + "\n\nCreated: " +
-           QDateTime::currentDateTime().toString(Qt::TextDate) + "\n\n";
+    return blanks(indent) + title + '\n' + blanks(indent) + QString(title.size(), '=') +
+           "\n\nCreated: " + QDateTime::currentDateTime().toString(Qt::TextDate) + "\n\n";
 }
 
 QString rule_line(int extra_width)

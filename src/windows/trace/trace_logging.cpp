@@ -17,13 +17,13 @@ constexpr int animation_length = 8;
 TraceLogging::TraceLogging(ZelDataWindow& window, ZelToolBar& bar, TraceMessageStore& store)
     : window_(window), store_(store)
 {
-    log_button_ = bar.add_button("window_log_to_file",
-                                 tr("<p><h3>Log to File</h3>Opens a dialog for setting up the Log to File function.</p>"),
-                                 this, &TraceLogging::show_log_to_file_dialog);
-    indicator_button_ = bar.add_button(
-        idle_icon,
-        tr("<p><h3>Log to File Activity Indicator</h3>Shows when logging is active and allows you to interrupt it.</p>"),
-        this, &TraceLogging::button_logfile_indicator_clicked);
+    log_button_ = bar.add_button(
+        "window_log_to_file", tr("<p><h3>Log to File</h3>Opens a dialog for setting up the Log to File function.</p>"),
+        this, &TraceLogging::show_log_to_file_dialog);
+    indicator_button_ = bar.add_button(idle_icon,
+                                       tr("<p><h3>Log to File Activity Indicator</h3>Shows when logging is active and "
+                                          "allows you to interrupt it.</p>"),
+                                       this, &TraceLogging::button_logfile_indicator_clicked);
     indicator_button_->setCheckable(true);
 }
 

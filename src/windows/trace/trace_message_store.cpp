@@ -97,8 +97,7 @@ void TraceMessageStore::clear()
     full_reported_ = false;
 }
 
-void TraceMessageStore::set_interface(const ZelSignalIf* interface,
-                                      const ScriptMessageProtocol* protocol)
+void TraceMessageStore::set_interface(const ZelSignalIf* interface, const ScriptMessageProtocol* protocol)
 {
     const std::lock_guard lock(mutex_);
     interface_ = interface;

@@ -32,7 +32,8 @@ public:
     /// Empties the queue and the table.
     void clear();
 
-    /// The interface hears of a full table, and the message type decides what counts as one message. Either may be null.
+    /// The interface hears of a full table, and the message type decides what counts as one message. Either may be
+    /// null.
     void set_interface(const ZelSignalIf* interface, const ScriptMessageProtocol* protocol);
     /// Waits for a frame that is being logged, so the former logger may be closed afterwards.
     void set_logger(LogFile* logger);
