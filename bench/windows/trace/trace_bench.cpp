@@ -103,7 +103,7 @@ void saturated_trace(benchmark::State& state, const Load& load)
 
     const LogFacility& facility = *LogFacility::find_by_extension(load.log_extension);
     const QString path = rig.folder.filePath("trace." + facility.extension);
-    const QString keys = "[Trace]\nlogger = { facility = \"%1\", active = true, filename = \"%2\" }\n";
+    const QString keys = "[Trace]\nlogger=( {facility}\"%1\" {active}true {filename}\"%2\" )\n";
     auto& window = rig.load<ZelTrace>(keys.arg(facility.name, path).toStdString());
     window.showMaximized();
     ZelMessageView& view = window.view();

@@ -78,7 +78,7 @@ protected:
 
     std::string logger_keys(const QString& file, const char* more = "") const
     {
-        return QString("logger = { facility = \"%1\", active = true, filename = \"%2\"%3 }\n")
+        return QString("logger=( {facility}\"%1\" {active}true {filename}\"%2\" %3 )\n")
             .arg(LogFacility::find_by_extension("txt")->name, rig.folder.filePath(file), more)
             .toStdString();
     }
@@ -207,7 +207,7 @@ TEST_F(Trace, PausesReportsCycleTimesAndFiltersOutWhatWasSelected)
 
 TEST_F(Trace, TheIndicatorInterruptsLoggingAndALimitEndsIt)
 {
-    open(logger_keys("run.txt", ", size_mode = 1, max_messages = 2"));
+    open(logger_keys("run.txt", "{size_mode}1 {max_messages}2"));
     QToolButton& indicator = button("trace_log_idle");
     ASSERT_TRUE(rig.start());
     EXPECT_TRUE(rig.host.logged("is logging CAN messages to file"));
