@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "interfaces/description_files.h"
 #include "netdb/file_format.h"
-#include "widgets/file_field.h"
 #include "widgets/prompts.h"
 
 #include <QAbstractButton>
@@ -22,20 +21,23 @@ QString relative_form(const QString& path)
     return make_relative_path(QDir::currentPath(), file) == 1 ? file.filePath() : path;
 }
 
-QString file_filter()
+} // namespace
+
+FileFieldKind DatabaseFileList::network_databases()
 {
     QStringList patterns;
     for (const CANdbFileFormat& format : CANdbFileFormat::all()) {
         if (format.can_read())
             patterns.append("*." + QString::fromStdString(format.extension));
     }
-    return DatabaseFileList::tr("CAN Description Files") + " (" + patterns.join(' ') + ')';
+    return {.filter = tr("CAN Description Files") + " (" + patterns.join(' ') + ')',
+            .editor = companion::can_database_editor,
+            .with_preview = false};
 }
 
-} // namespace
-
-DatabaseFileList::DatabaseFileList(QListWidget* list, QAbstractButton* select_button, QAbstractButton* menu_button)
-    : QObject(list), list_(list)
+DatabaseFileList::DatabaseFileList(QListWidget* list, QAbstractButton* select_button, QAbstractButton* menu_button,
+                                   FileFieldKind kind)
+    : QObject(list), list_(list), kind_(std::move(kind))
 {
     select_button->setIcon(QIcon(":/icons/file_name_choose.svg"));
     menu_button->setIcon(QIcon(":/icons/file_name_menu.svg"));
@@ -65,10 +67,7 @@ void DatabaseFileList::set_files(const QStringList& files)
 
 void DatabaseFileList::add_file()
 {
-    FileFieldKind kind;
-    kind.filter = file_filter();
-    kind.with_preview = false;
-    const QString name = pick_readable_file(list_->window(), kind, files().value(0));
+    const QString name = pick_readable_file(list_->window(), kind_, files().value(0));
     if (name.isEmpty())
         return;
     list_->addItem(relative_form(name));
@@ -94,6 +93,6 @@ void DatabaseFileList::run_menu(const QPoint& position)
     add(tr("Make absolute path"), absolute != name, [&] { item->setText(absolute); });
     add(tr("Make relative path"), relative != name, [&] { item->setText(relative); });
     menu.addSeparator();
-    add(tr("Edit"), is_file, [&] { edit_with_companion(companion::can_database_editor, name); });
+    add(tr("Edit"), is_file, [&] { edit_with_companion(kind_.editor, name); });
     user_prompts().run_menu(menu, position);
 }

@@ -19,15 +19,6 @@ namespace {
 
 constexpr char defaults_section[] = "defaults";
 constexpr char triggers_key[] = "triggers";
-constexpr char description_count_key[] = "description_file_count";
-constexpr char first_description_key[] = "description_file";
-/// Bounds the work that a damaged count can cause.
-constexpr int most_description_files = 1000;
-
-QString description_key(int index)
-{
-    return "description_file_" + QString::number(index);
-}
 
 } // namespace
 
@@ -164,7 +155,7 @@ bool ZelConfigurationDocument::discard_contents()
     main_.interfaces().clear();
     global_trigger_cond_list().clear();
     global_trigger_list().clear();
-    description_files_.clear();
+    descriptions_.load({});
     return true;
 }
 
@@ -186,8 +177,7 @@ void ZelConfigurationDocument::change_working_directory(const QDir& directory)
     working_directory_ = directory;
     for (ZelSignalIf* interface : ZelSignalIf::interfaces())
         interface->rebase_file_paths(old_path, new_path);
-    for (QString& file : description_files_)
-        file = rebase_path(file, old_path, new_path);
+    descriptions_.rebase_file_paths(old_path, new_path);
 }
 
 bool ZelConfigurationDocument::apply(const PnxConfig& config)
@@ -214,20 +204,8 @@ void ZelConfigurationDocument::read_defaults(const PnxConfigGroup& defaults)
         global_trigger_list().read_configuration(*triggers);
         global_trigger_cond_list().read_configuration(*triggers);
     }
-    read_description_files(defaults);
+    descriptions_.read_configuration(defaults);
     main_.workspaces().read_configuration(defaults);
-}
-
-void ZelConfigurationDocument::read_description_files(const PnxConfigGroup& defaults)
-{
-    const int count = std::min(defaults.read_int(description_count_key, 1), most_description_files);
-    for (int index = 0; index < count; ++index) {
-        QString name = index == 0 ? defaults.read_string(first_description_key) : QString();
-        if (name.isEmpty())
-            name = defaults.read_string(description_key(index));
-        if (!name.isEmpty())
-            description_files_.append(name);
-    }
 }
 
 void ZelConfigurationDocument::read_sections(const PnxConfig& config)
@@ -255,16 +233,6 @@ void ZelConfigurationDocument::write_defaults(PnxConfigGroup& defaults) const
     PnxConfigGroup& triggers = *defaults.add_group(triggers_key);
     global_trigger_list().write_configuration(triggers);
     global_trigger_cond_list().write_configuration(triggers);
-    write_description_files(defaults);
+    descriptions_.write_configuration(defaults);
     main_.workspaces().write_configuration(defaults);
-}
-
-void ZelConfigurationDocument::write_description_files(PnxConfigGroup& defaults) const
-{
-    defaults.write_int(description_count_key, description_files_.size());
-    for (int index = 0; index < description_files_.size(); ++index) {
-        defaults.write_string_twice(description_key(index), description_files_[index]);
-        if (index == 0)
-            defaults.write_string_twice(first_description_key, description_files_[index]);
-    }
 }

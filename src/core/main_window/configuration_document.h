@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/main_window/global_descriptions.h"
 #include "core/main_window/main_geometry.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ public:
     /// That of the file. It is also the process's current directory, against which relative names are resolved.
     const QDir& working_directory() const { return working_directory_; }
     const ZelRecentList& recent_files() const { return recent_; }
-    const QStringList& description_files() const { return description_files_; }
+    ZelGlobalDescriptions& descriptions() { return descriptions_; }
 
     bool is_modified() const { return modified_; }
     void set_modified(bool modified);
@@ -55,16 +56,14 @@ private:
     void change_working_directory(const QDir& directory);
 
     void read_defaults(const PnxConfigGroup& defaults);
-    void read_description_files(const PnxConfigGroup& defaults);
     void read_sections(const PnxConfig& config);
     void write_defaults(PnxConfigGroup& defaults) const;
-    void write_description_files(PnxConfigGroup& defaults) const;
 
     ZelMain& main_;
     ZelRecentList& recent_;
     ZelMainGeometry geometry_;
     QString file_name_;
     QDir working_directory_ = QDir::current();
-    QStringList description_files_;
+    ZelGlobalDescriptions descriptions_;
     bool modified_ = false;
 };

@@ -103,6 +103,7 @@ void ZelMainMenus::build_settings_menu(QMenu& menu)
     menu.addAction(actions_.interface_list);
     menu.addAction(tr("Trigger Settings"), &main_, &ZelMain::show_trigger_settings);
     menu.addAction(tr("Hardware Settings"), &main_, &ZelMain::show_hardware_settings);
+    menu.addAction(tr("Global Description Files"), &main_, &ZelMain::show_global_description_files);
     menu.addSeparator();
     build_service_menu(*menu.addMenu(tr("Service Control")));
     menu.addSeparator();

@@ -82,6 +82,7 @@ public:
     void show_module_list();
     void show_trigger_settings();
     void show_hardware_settings();
+    void show_global_description_files();
     void compile();
     void start();
     void stop();

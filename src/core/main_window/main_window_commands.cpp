@@ -14,6 +14,7 @@
 #include "core/data_window/window_placement.h"
 #include "core/main_window/configuration_document.h"
 #include "core/main_window/data_window_set.h"
+#include "core/main_window/dialog_global_description_files.h"
 #include "core/main_window/interface_set.h"
 #include "core/main_window/main_tool_bar.h"
 #include "core/main_window/menu_ids.h"
@@ -136,6 +137,18 @@ void ZelMain::show_trigger_settings()
 void ZelMain::show_hardware_settings()
 {
     while_idle([this] { run_hardware_settings(this); });
+}
+
+void ZelMain::show_global_description_files()
+{
+    while_idle([this] {
+        ZelGlobalDescriptions& descriptions = document_->descriptions();
+        ZelDialogGlobalDescriptionFiles dialog(this, descriptions.files());
+        if (run_dialog(dialog) && dialog.files() != descriptions.files()) {
+            configuration_changed();
+            descriptions.load(dialog.files());
+        }
+    });
 }
 
 ZelDataWindow* ZelMain::create_data_window(const QString& type_name, const PnxConfigGroup* group)
