@@ -23,7 +23,7 @@ constexpr char triggers_key[] = "triggers";
 } // namespace
 
 ZelConfigurationDocument::ZelConfigurationDocument(ZelMain& main, ZelRecentList& recent)
-    : main_(main), recent_(recent), geometry_(main, main.workspaces().pages())
+    : main_(main), recent_(recent), geometry_(main, main.workspaces().pages()), descriptions_(main)
 {
 }
 
