@@ -147,6 +147,7 @@ QSlider* ZelCanSignalTable::make_slider(const CANdbSignal& signal)
     const SliderScale scale(signal);
     auto* slider = new QSlider(Qt::Horizontal, table_);
     slider->setObjectName("table_slider");
+    slider->setFocusPolicy(Qt::ClickFocus);
     slider->setRange(scale.minimum(), scale.maximum());
     connect(slider, &QSlider::valueChanged, this, [this, &signal](int value) { set_signal_raw_value(signal, value); });
     return slider;

@@ -26,6 +26,9 @@ QFont make_row_font()
 {
     QFont font("Courier New", font_points);
     font.setStyleHint(QFont::Monospace);
+    // Column widths are counted in characters, so a character takes whole pixels.
+    const double advance = QFontMetricsF(font).horizontalAdvance('0');
+    font.setLetterSpacing(QFont::AbsoluteSpacing, std::round(advance) - advance);
     return font;
 }
 
@@ -33,7 +36,7 @@ QFont make_row_font()
 
 ZelMessageView::ZelMessageView(QWidget* parent)
     : QAbstractScrollArea(parent), row_font_(make_row_font()),
-      character_width_(std::max(1, int(std::ceil(QFontMetricsF(row_font_).horizontalAdvance('0'))))),
+      character_width_(std::max(1, QFontMetrics(row_font_).horizontalAdvance('0'))),
       row_height_(std::max(1, QFontMetrics(row_font_).height() + QFontMetrics(row_font_).descent())),
       header_(new TraceHeader(character_width_, this))
 {

@@ -84,7 +84,6 @@ TraceHeader::TraceHeader(int character_width, QWidget* parent)
     setSectionsMovable(true);
     setSectionsClickable(true);
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setTextElideMode(Qt::ElideRight);
     setMinimumSectionSize(character_width);
     connect(this, &QHeaderView::sectionResized, this, [this](int section, int /*old_size*/, int size) {
         if (size > 0 && section < std::ssize(widths_))
@@ -104,7 +103,8 @@ void TraceHeader::add_column(const QString& label, int characters)
     const int section = count();
     labels_->setColumnCount(section + 1);
     set_label(section, label);
-    widths_.push_back(std::max(characters * character_width_, sectionSizeHint(section)));
+    // What is left over of a further character parts the column from the next one.
+    widths_.push_back(std::max((characters + 1) * character_width_ - 1, sectionSizeHint(section)));
     resizeSection(section, widths_.back());
 }
 

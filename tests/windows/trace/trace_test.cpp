@@ -122,7 +122,7 @@ for s in frame.signals:
         EXPECT_THAT(QApplication::clipboard()->text().toStdString(), HasSubstr('\n' + line.toStdString() + '\n'));
     }
 
-    view().header().resizeSection(trace_column::signal_values, view().header().sectionSize(trace_column::rate) * 2);
+    view().header().resizeSection(trace_column::signal_values, view().header().sectionSize(trace_column::identifier));
     EXPECT_EQ(view().cell_text(1, trace_column::signal_values), " Page=2, ...");
 }
 
