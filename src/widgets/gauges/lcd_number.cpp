@@ -17,16 +17,6 @@ constexpr int max_digits = 99;
 constexpr int segment_fifths = 5;
 constexpr int height_fifths = 13;
 
-int base_of(QtLCDNumber::Mode mode)
-{
-    switch (mode) {
-    case QtLCDNumber::Hex: return 16;
-    case QtLCDNumber::Oct: return 8;
-    case QtLCDNumber::Bin: return 2;
-    default: return 10;
-    }
-}
-
 } // namespace
 
 QtLCDNumber::QtLCDNumber(QWidget* parent, const QString& name)
@@ -36,6 +26,16 @@ QtLCDNumber::QtLCDNumber(QWidget* parent, const QString& name)
     setFrameShape(Box);
     setFrameShadow(Raised);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+}
+
+int QtLCDNumber::base() const
+{
+    switch (mode_) {
+    case Hex: return 16;
+    case Oct: return 8;
+    case Bin: return 2;
+    default: return 10;
+    }
 }
 
 int QtLCDNumber::intValue() const
@@ -66,13 +66,13 @@ void QtLCDNumber::display(const QString& text)
 void QtLCDNumber::display(int number)
 {
     value_ = number;
-    showText(lcd_number_text(number, base_of(mode_), numDigits()));
+    showText(lcd_number_text(number, base(), numDigits()));
 }
 
 void QtLCDNumber::display(double number)
 {
     value_ = number;
-    showText(lcd_number_text(number, base_of(mode_), numDigits(), decimals_));
+    showText(lcd_number_text(number, base(), numDigits(), decimals_));
 }
 
 void QtLCDNumber::showText(const std::optional<QString>& text)

@@ -44,6 +44,8 @@ public:
     void setNumDecimals(int count);
     Mode mode() const { return mode_; }
     void setMode(Mode mode);
+    /// The base of the mode's numbers.
+    int base() const;
     SegmentStyle segmentStyle() const { return style_; }
     void setSegmentStyle(SegmentStyle style);
     bool smallDecimalPoint() const { return small_point_; }
