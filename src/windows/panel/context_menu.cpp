@@ -124,7 +124,8 @@ private:
 
         QFileInfo file(native_stored_path(name));
         const QString absolute = file.absoluteFilePath();
-        add(tr("Make absolute path"), editable && name != absolute, [this, absolute] { panel_.set_filename(absolute); });
+        add(tr("Make absolute path"), editable && name != absolute,
+            [this, absolute] { panel_.set_filename(absolute); });
         const bool has_relative_form = make_relative_path(QDir::currentPath(), file) == 1;
         add(tr("Make relative path"), editable && has_relative_form,
             [this, relative = file.filePath()] { panel_.set_filename(relative); });

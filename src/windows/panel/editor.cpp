@@ -15,7 +15,7 @@ ZelPanelEditor::ZelPanelEditor(ZelPanel& panel) : panel_(panel)
 void ZelPanelEditor::watch(ZelPanelItem& item)
 {
     item.widget()->setSizeIncrement(panel_grid::step, panel_grid::step);
-    for (QWidget* widget : item.widget()->findChildren<QWidget*>() << item.widget()) {
+    for (QWidget* widget : item.all_widgets()) {
         widget->installEventFilter(this);
         widget->setMouseTracking(true);
     }

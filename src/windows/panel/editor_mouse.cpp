@@ -197,9 +197,10 @@ void ZelPanelEditor::drag_to(QPoint position)
 
 void ZelPanelEditor::update_edit_cursor(const ZelPanelItem& item, QPoint screen_position)
 {
-    QWidget& own = *item.widget();
-    const Qt::CursorShape shape = is_item_selected(&item) ? cursor_for(edges_at(own, screen_position)) : Qt::ArrowCursor;
-    for (QWidget* widget : own.findChildren<QWidget*>() << &own) {
+    const QWidget& own = *item.widget();
+    const Qt::CursorShape shape =
+        is_item_selected(&item) ? cursor_for(edges_at(own, screen_position)) : Qt::ArrowCursor;
+    for (QWidget* widget : item.all_widgets()) {
         if (std::ranges::find(former_cursors_, widget, &FormerCursor::widget) == former_cursors_.end()) {
             const bool has_cursor = widget->testAttribute(Qt::WA_SetCursor);
             former_cursors_.push_back({widget, has_cursor ? std::optional(widget->cursor()) : std::nullopt});

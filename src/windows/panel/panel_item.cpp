@@ -26,6 +26,11 @@ void ZelPanelItem::set_widget(QWidget* widget)
         widget->setObjectName("unnamed");
 }
 
+QWidgetList ZelPanelItem::all_widgets() const
+{
+    return widget_->findChildren<QWidget*>() << widget_;
+}
+
 QSize ZelPanelItem::size_hint() const
 {
     return widget_->sizeHint().expandedTo(widget_->minimumSizeHint()).expandedTo({0, 0});

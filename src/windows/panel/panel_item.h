@@ -33,6 +33,8 @@ public:
     int id() const { return id_; }
     const ZelPanelItemType& type() const { return *type_; }
     QWidget* widget() const { return widget_; }
+    /// The widget and those inside it.
+    QWidgetList all_widgets() const;
     /// The size that suits the widget; never negative.
     virtual QSize size_hint() const;
 

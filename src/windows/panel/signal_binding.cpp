@@ -76,8 +76,8 @@ void ZelPanelSignalBinding::write(double value) const
     if (!is_output())
         return;
     const bool is_integer = signal_->value_type() == ZelSignalType::integer;
-    signal_->owner()->write_signal(signal_,
-                                   is_integer ? ZelSignalValue(saturating_cast<int32_t>(value)) : ZelSignalValue(value));
+    signal_->owner()->write_signal(signal_, is_integer ? ZelSignalValue(saturating_cast<int32_t>(value))
+                                                       : ZelSignalValue(value));
 }
 
 void ZelPanelSignalBinding::process_value(const ZelSignalValue& value)
