@@ -201,7 +201,8 @@ void ZelPanelEditor::update_edit_cursor(const ZelPanelItem& item, QPoint screen_
     const Qt::CursorShape shape =
         is_item_selected(&item) ? cursor_for(edges_at(own, screen_position)) : Qt::ArrowCursor;
     for (QWidget* widget : item.all_widgets()) {
-        if (std::ranges::find(former_cursors_, widget, &FormerCursor::widget) == former_cursors_.end()) {
+        if (std::ranges::none_of(former_cursors_,
+                                 [&](const FormerCursor& former) { return former.widget == widget; })) {
             const bool has_cursor = widget->testAttribute(Qt::WA_SetCursor);
             former_cursors_.push_back({widget, has_cursor ? std::optional(widget->cursor()) : std::nullopt});
         }
