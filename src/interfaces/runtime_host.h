@@ -22,6 +22,12 @@ struct ZelHostWindow {
     QPointer<QObject> window;
 };
 
+/// What a reference "fibex://<project>::<channel>" names.
+struct ZelFibexChannel {
+    QString project;
+    QString channel;
+};
+
 /// What the runtime needs from the application around it. The main window is the host; tests supply their own.
 class ZelRuntimeHost {
 public:
@@ -44,6 +50,8 @@ public:
     /// The parent of the interfaces' dialogs; may be null.
     virtual QWidget* dialog_parent() = 0;
 
+    /// The channels of the global description files.
+    virtual std::vector<ZelFibexChannel> fibex_channels() const { return {}; }
     /// Fills `cluster` from the channel that a "fibex://" reference names in the global description files.
     /// Answers the conversion's result, or nothing when no description is loaded.
     virtual std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster,

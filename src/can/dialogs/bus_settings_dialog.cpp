@@ -39,6 +39,8 @@ void BusSettingsDialog::load_files(QListWidget* databases, FileButtons database_
 {
     databases_ = new DatabaseFileList(databases, database_buttons.select, database_buttons.menu);
     databases_->set_files(interface_.database_files());
+    if (const ZelRuntimeHost* host = interface_.host())
+        databases_->set_fibex_channels(host->fibex_channels());
 
     FileFieldKind script = FileFieldKind::script();
     script.filter = tr("Script files (*.sig *.zts);;All files (*)");

@@ -74,6 +74,24 @@ void DatabaseFileList::add_file()
     list_->setCurrentRow(list_->count() - 1);
 }
 
+void DatabaseFileList::add_fibex_attach_menu(QMenu& menu)
+{
+    if (fibex_channels_.empty())
+        return;
+    QMenu* projects = menu.addMenu(tr("Attach to Fibex"));
+    menu.addSeparator();
+    QMenu* channels = nullptr;
+    for (const auto& [project, channel] : fibex_channels_) {
+        if (!channels || channels->title() != project)
+            channels = projects->addMenu(project);
+        channels->addAction(channel, this, [this, reference = fibex_url_prefix() + project + "::" + channel] {
+            if (!files().contains(reference))
+                list_->addItem(reference);
+            list_->setCurrentRow(files().indexOf(reference));
+        });
+    }
+}
+
 void DatabaseFileList::run_menu(const QPoint& position)
 {
     QListWidgetItem* item = list_->currentItem();
@@ -83,6 +101,7 @@ void DatabaseFileList::run_menu(const QPoint& position)
     const QString relative = is_file ? relative_form(name) : name;
 
     QMenu menu(list_);
+    add_fibex_attach_menu(menu);
     const auto add = [&](const QString& text, bool enabled, auto action) {
         menu.addAction(text, this, action)->setEnabled(enabled);
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interfaces/runtime_host.h"
 #include "widgets/file_field.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 
 class QAbstractButton;
 class QListWidget;
+class QMenu;
 class QPoint;
 
 /// Makes a list and two buttons of a settings form the field for a row of description files: the first button
@@ -23,11 +25,15 @@ public:
 
     QStringList files() const;
     void set_files(const QStringList& files);
+    /// Offers these in the menu, under "Attach to Fibex".
+    void set_fibex_channels(std::vector<ZelFibexChannel> channels) { fibex_channels_ = std::move(channels); }
 
 private:
+    void add_fibex_attach_menu(QMenu& menu);
     void add_file();
     void run_menu(const QPoint& position);
 
     QListWidget* list_;
     FileFieldKind kind_;
+    std::vector<ZelFibexChannel> fibex_channels_;
 };

@@ -4,7 +4,6 @@
 #include "config/config_group.h"
 #include "ecudesc/model/workspace.h"
 #include "ecudesc/readers.h"
-#include "interfaces/runtime_host.h"
 #include "interfaces/source_files.h"
 
 namespace {
@@ -39,6 +38,18 @@ private:
 ZelGlobalDescriptions::ZelGlobalDescriptions(ZelRuntimeHost& host) : host_(host) {}
 
 ZelGlobalDescriptions::~ZelGlobalDescriptions() = default;
+
+std::vector<ZelFibexChannel> ZelGlobalDescriptions::channels() const
+{
+    std::vector<ZelFibexChannel> all;
+    if (!workspace_)
+        return all;
+    for (const PhLayer* layer : workspace_->layers) {
+        for (const PhChannel* channel : layer->channels)
+            all.push_back({layer->short_name().c_str(), channel->short_name().c_str()});
+    }
+    return all;
+}
 
 void ZelGlobalDescriptions::load(const QStringList& files)
 {

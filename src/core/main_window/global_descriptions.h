@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interfaces/runtime_host.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -7,7 +9,6 @@
 
 class PhWorkspace;
 class PnxConfigGroup;
-class ZelRuntimeHost;
 
 /// The configuration's descriptions of whole networks, FIBEX or AUTOSAR, read into one workspace from which
 /// interfaces take channels by "fibex://" references.
@@ -20,8 +21,7 @@ public:
     ~ZelGlobalDescriptions();
 
     const QStringList& files() const { return files_; }
-    /// Null without files.
-    PhWorkspace* workspace() const { return workspace_.get(); }
+    std::vector<ZelFibexChannel> channels() const;
 
     /// Takes these files and reads them in order. One that fails leaves what the others hold.
     void load(const QStringList& files);
@@ -35,5 +35,5 @@ private:
 
     ZelRuntimeHost& host_;
     QStringList files_;
-    std::unique_ptr<PhWorkspace> workspace_;
+    std::unique_ptr<PhWorkspace> workspace_; ///< null without files
 };

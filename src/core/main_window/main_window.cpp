@@ -210,6 +210,11 @@ QWidget* ZelMain::dialog_parent()
     return dialog ? dialog : this;
 }
 
+std::vector<ZelFibexChannel> ZelMain::fibex_channels() const
+{
+    return document_->descriptions().channels();
+}
+
 std::optional<int> ZelMain::load_fibex_reference(const QString& /*reference*/, CANdbCluster& /*cluster*/,
                                                  CANdbLogSink& /*log*/)
 {

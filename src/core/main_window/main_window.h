@@ -128,6 +128,7 @@ public:
     bool is_remote_controlled() const override;
     std::vector<ZelHostWindow> data_windows() const override;
     QWidget* dialog_parent() override;
+    std::vector<ZelFibexChannel> fibex_channels() const override;
     std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster,
                                             CANdbLogSink& log) override;
 
