@@ -46,7 +46,7 @@ std::vector<ZelFibexChannel> ZelGlobalDescriptions::channels() const
         return all;
     for (const PhLayer* layer : workspace_->layers) {
         for (const PhChannel* channel : layer->channels)
-            all.push_back({layer->short_name().c_str(), channel->short_name().c_str()});
+            all.push_back({layer->name().c_str(), channel->name().c_str()});
     }
     return all;
 }
