@@ -5,6 +5,7 @@
 #include "can/registration.h"
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
+#include "ecudesc/fibex/database/fibex_format.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
 #include "interfaces/signal_if_type.h"
@@ -23,6 +24,7 @@ namespace {
 void register_file_formats()
 {
     register_network_database_formats();
+    register_fibex_format();
     register_log_facilities_with_dialogs();
     register_output_formats_with_dialogs();
 }

@@ -1,5 +1,6 @@
 #include "ecudesc/readers.h"
 
+#include "ecudesc/fibex/reader.h"
 #include "ecudesc/odx/reader.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct Format {
 
 constexpr Format formats[] = {
     {".odx", PhDescriptionUse::diagnostics, create<OdxReader>},
+    {".fbx", PhDescriptionUse::network, create<FbxReader>},
+    {".fibex", PhDescriptionUse::network, create<FbxReader>},
+    {".xml", PhDescriptionUse::network, create<FbxReader>},
 };
 
 } // namespace

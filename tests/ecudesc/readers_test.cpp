@@ -10,9 +10,9 @@ TEST(Readers, AreChosenByExtensionAndUse)
         PhDescriptionUse use;
         const char* reader;
     } cases[] = {
-        {"ecu.odx", diagnostics, "ODX2"},
-        {"/some.dir/ECU.ODX", diagnostics, "ODX2"},
-        {"ecu.odx", network, ""},
+        {"ecu.odx", diagnostics, "ODX2"}, {"/some.dir/ECU.ODX", diagnostics, "ODX2"},
+        {"ecu.odx", network, ""},         {"bus.fbx", network, "FBX"},
+        {"bus.Fibex", network, "FBX"},    {"bus.xml", network, "FBX"},
         {"ecu.odx.bak", diagnostics, ""},
     };
     for (const auto& c : cases) {

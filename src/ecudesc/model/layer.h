@@ -4,6 +4,9 @@
 #include "ecudesc/model/network.h"
 #include "ecudesc/model/protocol.h"
 
+/// The bit of a big-endian signal that its `bit_position` names. FIBEX and AUTOSAR differ in this.
+enum class PhStartBit { least_significant, most_significant };
+
 /// A part of a description: a project, a module or a diagnostic layer. It sees what the layers above it define.
 class PhLayer : public PhElementOf<PhKind::layer> {
 public:
@@ -46,6 +49,7 @@ public:
     PhChannel* find_channel_by_id(Key key) const { return find_by_id(&PhLayer::channels, key); }
 
     PhLayerType layer_type = PhLayerType::undefined;
+    PhStartBit big_endian_start_bit = PhStartBit::least_significant;
     PhRef<PhPropertyList> properties;
     PhList<PhMemorySegment> memory_segments;
     PhList<PhProtocol> protocols;
