@@ -14,6 +14,7 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "windows/panel/panel.h"
 #include "windows/statistics/bus_statistic.h"
 #include "windows/trace/trace.h"
 
@@ -51,6 +52,7 @@ void register_window_types()
 {
     register_statistics_window();
     register_trace_window();
+    register_panel_window();
     register_packet_trace_window();
 }
 
