@@ -50,4 +50,13 @@ struct LoadedDescription {
     int result = 0;
 };
 
+/// The item `count` times between the list's tags, with "#" replaced by its number.
+inline QByteArray list_of(const QByteArray& tag, int count, const QByteArray& item)
+{
+    QByteArray text = "<" + tag + ">\n";
+    for (int index = 0; index < count; ++index)
+        text += QByteArray(item).replace('#', QByteArray::number(index));
+    return text + "</" + tag + ">\n";
+}
+
 } // namespace test_support

@@ -5,16 +5,9 @@
 
 #include <QFileInfo>
 
-namespace {
+using test_support::list_of;
 
-/// The item `count` times between the list's tags, with "#" replaced by its number.
-QByteArray list_of(const QByteArray& tag, int count, const QByteArray& item)
-{
-    QByteArray text = "<" + tag + ">\n";
-    for (int index = 0; index < count; ++index)
-        text += QByteArray(item).replace('#', QByteArray::number(index));
-    return text + "</" + tag + ">\n";
-}
+namespace {
 
 QByteArray description_with(int service_count)
 {
