@@ -1,6 +1,7 @@
 #include "windows/panel/items/static_items.h"
 
 #include "widgets/gauges/bitmap.h"
+#include "windows/panel/grid.h"
 #include "windows/panel/items/item_widgets.h"
 
 #include <QGroupBox>
@@ -15,6 +16,12 @@ ZelPanelItemTextLabel::ZelPanelItemTextLabel(QWidget* parent)
     static int count = 0;
     adopt_widget(new QLabel(numbered_item_text("TextLabel", ++count), parent));
     resize_to_hint();
+}
+
+QSize ZelPanelItemTextLabel::size_hint() const
+{
+    // A label has no margin of its own, so rounding to the grid would cut its last letter.
+    return ZelPanelItem::size_hint() + QSize(panel_grid::step / 2, 0);
 }
 
 ZelPanelItemGroupBox::ZelPanelItemGroupBox(QWidget* parent)

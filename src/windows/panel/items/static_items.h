@@ -7,6 +7,8 @@
 class ZelPanelItemTextLabel : public ZelPanelItem {
 public:
     explicit ZelPanelItemTextLabel(QWidget* parent);
+
+    QSize size_hint() const override;
 };
 
 /// A titled frame that lies below the other items.
