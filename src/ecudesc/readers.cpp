@@ -1,5 +1,6 @@
 #include "ecudesc/readers.h"
 
+#include "ecudesc/autosar/reader.h"
 #include "ecudesc/fibex/reader.h"
 #include "ecudesc/odx/reader.h"
 
@@ -24,6 +25,8 @@ constexpr Format formats[] = {
     {".fbx", PhDescriptionUse::network, create<FbxReader>},
     {".fibex", PhDescriptionUse::network, create<FbxReader>},
     {".xml", PhDescriptionUse::network, create<FbxReader>},
+    {".arxml", PhDescriptionUse::network, create<ArxmlReader>},
+    {".autosar", PhDescriptionUse::network, create<ArxmlReader>},
 };
 
 } // namespace

@@ -2,16 +2,10 @@
 
 #include "ecudesc/fibex/names.h"
 #include "ecudesc/fibex/project_reader.h"
-#include "ecudesc/model/keyword.h"
 #include "ecudesc/xml/bus_parameters.h"
 
 namespace fibex {
 namespace {
-
-constexpr PhKeyword<PhBusType> protocols[] = {
-    {"CAN", PhBusType::can},         {"LIN", PhBusType::lin},           {"MOST", PhBusType::most},
-    {"FlexRay", PhBusType::flexray}, {"ETHERNET", PhBusType::ethernet},
-};
 
 constexpr XmlBusParameter protocol_parameters[] = {
     {ph_protocol_list::protocol_version, "fx:PROTOCOL-VERSION"_tag},
@@ -87,7 +81,7 @@ PhRef<PhCluster> ProjectReader::read_cluster(XmlNodeRef node) const
         cluster->byte_order = byte_order_of(order);
 
     const PhString protocol = collect_text(node.find_child("fx:PROTOCOL"_tag));
-    cluster->protocol_type = bus_type(protocol);
+    cluster->protocol_type = bus_type_of(protocol, PhBusType::ethernet, reader_);
     if (cluster->protocol_type == PhBusType::flexray)
         cluster->properties = read_bus_parameters(ph_flexray_cluster::list_name, node, flexray_parameters);
     else
@@ -101,17 +95,6 @@ PhRef<PhCluster> ProjectReader::read_cluster(XmlNodeRef node) const
         }
     }
     return cluster;
-}
-
-PhBusType ProjectReader::bus_type(const PhString& protocol) const
-{
-    if (const auto type = find_keyword(protocols, protocol))
-        return *type;
-    if (protocol.empty())
-        reader_.log("Warning: Empty protocol type\n");
-    else
-        reader_.log("Warning: Unknown protocol type '%s'\n", protocol.c_str());
-    return PhBusType::unknown;
 }
 
 } // namespace fibex

@@ -48,6 +48,18 @@ constexpr PhKeyword<PhConversionType> categories[] = {
     {"SCALE-RAT-FUNC", PhConversionType::scale},
 };
 
+constexpr XmlScaleNames scale_names{
+    .lower_limit = "ho:LOWER-LIMIT"_tag,
+    .upper_limit = "ho:UPPER-LIMIT"_tag,
+    .interval_type = "INTERVAL-TYPE"_attribute,
+    .constant = "ho:COMPU-CONST"_tag,
+    .text = "ho:VT"_tag,
+    .coefficients = "ho:COMPU-RATIONAL-COEFFS"_tag,
+    .numerator = "ho:COMPU-NUMERATOR"_tag,
+    .denominator = "ho:COMPU-DENOMINATOR"_tag,
+    .value = "ho:V"_tag,
+};
+
 constexpr PhKeyword<PhDatatypeKind> datatype_classes[] = {
     {"STRUCTURE", PhDatatypeKind::structure},
     {"UNION", PhDatatypeKind::union_type},
@@ -128,20 +140,7 @@ void ProjectReader::read_compu_method(PhCoding& coding, XmlNodeRef node) const
 
     const XmlNodeRef scales = node.find_child("ho:COMPU-INTERNAL-TO-PHYS"_tag, "ho:COMPU-SCALES"_tag);
     for (const XmlNodeRef scale : reader_.items(scales, "ho:COMPU-SCALE"_tag, "COMPU_SCALES"))
-        read_compu_scale(*coding.conversion, scale);
-}
-
-void ProjectReader::read_compu_scale(PhConversion& conversion, XmlNodeRef node) const
-{
-    PhCompuScale& scale = conversion.scales.append_new();
-    reader_.read_limits(scale, node.find_child("ho:LOWER-LIMIT"_tag), node.find_child("ho:UPPER-LIMIT"_tag),
-                        "INTERVAL-TYPE"_attribute);
-    if (const XmlNodeRef text = node.find_child("ho:COMPU-CONST"_tag, "ho:VT"_tag))
-        scale.const_value.set_string(collect_text(text));
-
-    const XmlNodeRef coefficients = node.find_child("ho:COMPU-RATIONAL-COEFFS"_tag);
-    reader_.read_vlist(conversion.numerator, coefficients.find_child("ho:COMPU-NUMERATOR"_tag), "ho:V"_tag);
-    reader_.read_vlist(conversion.denominator, coefficients.find_child("ho:COMPU-DENOMINATOR"_tag), "ho:V"_tag);
+        reader_.read_compu_scale(*coding.conversion, scale, scale_names);
 }
 
 PhRef<PhDatatype> ProjectReader::read_datatype(XmlNodeRef node) const

@@ -53,7 +53,6 @@ private:
     PhRef<PhCoding> read_coding(XmlNodeRef node) const;
     void read_coded_type(PhCoding& coding, XmlNodeRef node) const;
     void read_compu_method(PhCoding& coding, XmlNodeRef node) const;
-    void read_compu_scale(PhConversion& conversion, XmlNodeRef node) const;
     PhRef<PhDatatype> read_datatype(XmlNodeRef node) const;
     void read_type_use(PhParameter& parameter, XmlNodeRef owner) const;
     PhRef<PhParameter> read_member(XmlNodeRef node, int position_tag) const;
@@ -83,7 +82,6 @@ private:
     PhRef<PhChannel> read_channel(XmlNodeRef node) const;
     void read_frame_triggering(PhFrameTriggering& triggering, XmlNodeRef node) const;
     PhRef<PhCluster> read_cluster(XmlNodeRef node) const;
-    PhBusType bus_type(const PhString& protocol) const;
 
     // ecus.cpp
     PhRef<PhEcu> read_ecu(XmlNodeRef node) const;

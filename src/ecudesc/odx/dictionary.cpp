@@ -16,6 +16,18 @@ constexpr PhKeyword<PhBaseType> base_types[] = {
     {"A_BYTEFIELD", PhBaseType::bytefield},
 };
 
+constexpr XmlScaleNames scale_names{
+    .lower_limit = "LOWER-LIMIT"_tag,
+    .upper_limit = "UPPER-LIMIT"_tag,
+    .interval_type = "INTERVAL-TYPE"_attribute,
+    .constant = "COMPU-CONST"_tag,
+    .text = "VT"_tag,
+    .coefficients = "COMPU-RATIONAL-COEFFS"_tag,
+    .numerator = "COMPU-NUMERATOR"_tag,
+    .denominator = "COMPU-DENOMINATOR"_tag,
+    .value = "V"_tag,
+};
+
 constexpr PhKeyword<PhConversionType> categories[] = {
     {"IDENTICAL", PhConversionType::identity}, {"RAT-FUNC", PhConversionType::rational},
     {"LINEAR", PhConversionType::linear},      {"TEXTTABLE", PhConversionType::table},
@@ -99,15 +111,8 @@ PhRef<PhConversion> LayerReader::read_compu_method(XmlNodeRef node) const
 
 void LayerReader::read_compu_scale(PhConversion& conversion, XmlNodeRef node) const
 {
-    PhCompuScale& scale = conversion.scales.append_new();
-    read_limits(scale, node);
+    PhCompuScale& scale = reader_.read_compu_scale(conversion, node, scale_names);
     scale.inverse_value.from_text(collect_text(node.find_child("COMPU-INVERSE-VALUE"_tag, "V"_tag)));
-    if (const XmlNodeRef text = node.find_child("COMPU-CONST"_tag, "VT"_tag))
-        scale.const_value.set_string(collect_text(text));
-
-    const XmlNodeRef coefficients = node.find_child("COMPU-RATIONAL-COEFFS"_tag);
-    reader_.read_vlist(conversion.numerator, coefficients.find_child("COMPU-NUMERATOR"_tag), "V"_tag);
-    reader_.read_vlist(conversion.denominator, coefficients.find_child("COMPU-DENOMINATOR"_tag), "V"_tag);
 }
 
 void LayerReader::read_limits(PhCompuScale& scale, XmlNodeRef node) const

@@ -1,6 +1,17 @@
 #include "ecudesc/xml/bus_parameters.h"
 
+#include "ecudesc/model/keyword.h"
+#include "ecudesc/model/reader.h"
+
 namespace {
+
+constexpr PhKeyword<PhBusType> protocols[] = {
+    {"CAN", PhBusType::can},
+    {"LIN", PhBusType::lin},
+    {"MOST", PhBusType::most},
+    {"FlexRay", PhBusType::flexray},
+    {"ETHERNET", PhBusType::ethernet},
+};
 
 PhRef<PhProperty> value_of(XmlNodeRef node, PhParameterType type)
 {
@@ -14,6 +25,17 @@ PhRef<PhProperty> value_of(XmlNodeRef node, PhParameterType type)
 }
 
 } // namespace
+
+PhBusType bus_type_of(const PhString& protocol, PhBusType last_known, const PhReader& reader)
+{
+    if (const auto type = find_keyword(protocols, protocol); type && *type <= last_known)
+        return *type;
+    if (protocol.empty())
+        reader.log("Warning: Empty protocol type\n");
+    else
+        reader.log("Warning: Unknown protocol type '%s'\n", protocol.c_str());
+    return PhBusType::unknown;
+}
 
 void add_bus_parameter(PhPropertyList& list, const PhBusParameter& parameter, XmlNodeRef node)
 {

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "ecudesc/model/bus_parameters.h"
+#include "ecudesc/model/network.h"
 #include "ecudesc/xml/values.h"
 
 #include <span>
+
+class PhReader;
+
+/// The bus that a cluster's protocol names, for a format that knows the buses up to `last_known`. Logs any other.
+PhBusType bus_type_of(const PhString& protocol, PhBusType last_known, const PhReader& reader);
 
 /// The element in which a format keeps a parameter of a cluster or a controller.
 struct XmlBusParameter {

@@ -84,3 +84,16 @@ void XmlReader::read_limits(PhCompuScale& scale, XmlNodeRef lower, XmlNodeRef up
     scale.lower_limit_type = read_limit(*this, scale.lower_limit, Side::lower, lower, interval_type_attribute);
     scale.upper_limit_type = read_limit(*this, scale.upper_limit, Side::upper, upper, interval_type_attribute);
 }
+
+PhCompuScale& XmlReader::read_compu_scale(PhConversion& conversion, XmlNodeRef node, const XmlScaleNames& names) const
+{
+    PhCompuScale& scale = conversion.scales.append_new();
+    read_limits(scale, node.find_child(names.lower_limit), node.find_child(names.upper_limit), names.interval_type);
+    if (const XmlNodeRef text = node.find_child(names.constant, names.text))
+        scale.const_value.set_string(collect_text(text));
+
+    const XmlNodeRef coefficients = node.find_child(names.coefficients);
+    read_vlist(conversion.numerator, coefficients.find_child(names.numerator), names.value);
+    read_vlist(conversion.denominator, coefficients.find_child(names.denominator), names.value);
+    return scale;
+}

@@ -7,12 +7,26 @@
 #include <vector>
 
 class PhCompuScale;
+class PhConversion;
 
 /// The names that a format knows.
 struct XmlVocabulary {
     std::span<const XmlName> elements;
     std::span<const XmlName> attributes;
     const char* document_element;
+};
+
+/// What a format calls the parts of a conversion's scale: elements, but for the attribute `interval_type`.
+struct XmlScaleNames {
+    int lower_limit;
+    int upper_limit;
+    int interval_type;
+    int constant;
+    int text;
+    int coefficients;
+    int numerator;
+    int denominator;
+    int value;
 };
 
 /// The base of the readers of XML formats: it parses the file and hands the document element to `read_document`.
@@ -34,6 +48,9 @@ public:
 
     /// Fills the limits and their types from the two elements. A limit without the attribute is closed.
     void read_limits(PhCompuScale& scale, XmlNodeRef lower, XmlNodeRef upper, int interval_type_attribute) const;
+
+    /// Appends a scale with its limits and its text to the conversion, which also takes the scale's coefficients.
+    PhCompuScale& read_compu_scale(PhConversion& conversion, XmlNodeRef node, const XmlScaleNames& names) const;
 
 protected:
     XmlReader(std::string file_name, const XmlVocabulary& vocabulary);
