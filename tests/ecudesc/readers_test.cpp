@@ -13,6 +13,7 @@ TEST(Readers, AreChosenByExtensionAndUse)
         {"ecu.odx", diagnostics, "ODX2"}, {"/some.dir/ECU.ODX", diagnostics, "ODX2"},
         {"ecu.odx", network, ""},         {"bus.fbx", network, "FBX"},
         {"bus.Fibex", network, "FBX"},    {"bus.xml", network, "FBX"},
+        {"bus.arxml", network, "ARXML"},  {"bus.AUTOSAR", network, "ARXML"},
         {"ecu.odx.bak", diagnostics, ""},
     };
     for (const auto& c : cases) {

@@ -64,7 +64,8 @@ void SystemReader::read_entry(const Entry& entry)
     case "SYSTEM-SIGNAL"_tag:
         return layer_.signal_list.append(is_v3() ? read_system_signal_v3(entry) : new_identified<PhSignal>(entry));
     case "I-SIGNAL"_tag:
-        return is_v3() ? layer_.isignals.append(read_isignal_v3(entry)) : layer_.signal_list.append(read_isignal(entry));
+        return is_v3() ? layer_.isignals.append(read_isignal_v3(entry))
+                       : layer_.signal_list.append(read_isignal(entry));
     case "SYSTEM-SIGNAL-GROUP"_tag: return layer_.structures.append(read_system_signal_group(entry));
     case "I-SIGNAL-GROUP"_tag: return layer_.structures.append(read_isignal_group(entry));
     case "SIGNAL-I-PDU"_tag: return layer_.structures.append(read_signal_ipdu_v3(entry));

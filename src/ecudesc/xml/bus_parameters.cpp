@@ -6,11 +6,8 @@
 namespace {
 
 constexpr PhKeyword<PhBusType> protocols[] = {
-    {"CAN", PhBusType::can},
-    {"LIN", PhBusType::lin},
-    {"MOST", PhBusType::most},
-    {"FlexRay", PhBusType::flexray},
-    {"ETHERNET", PhBusType::ethernet},
+    {"CAN", PhBusType::can},         {"LIN", PhBusType::lin},           {"MOST", PhBusType::most},
+    {"FlexRay", PhBusType::flexray}, {"ETHERNET", PhBusType::ethernet},
 };
 
 PhRef<PhProperty> value_of(XmlNodeRef node, PhParameterType type)

@@ -29,9 +29,9 @@ QByteArray cluster_with(const QByteArray& bus, const QByteArray& parameters, con
 
 QByteArray multiplexed_pdu(const QByteArray& name, const QByteArray& dynamic_pdu, const QByteArray& static_pdu)
 {
-    const QByteArray segment = xml("SEGMENT-POSITIONS/SEGMENT-POSITION",
-                                   xml("SEGMENT-POSITION", "8") + xml("SEGMENT-LENGTH", "24") +
-                                       xml("SEGMENT-BYTE-ORDER", little_endian));
+    const QByteArray segment =
+        xml("SEGMENT-POSITIONS/SEGMENT-POSITION",
+            xml("SEGMENT-POSITION", "8") + xml("SEGMENT-LENGTH", "24") + xml("SEGMENT-BYTE-ORDER", little_endian));
     const QByteArray alternative = xml("DYNAMIC-PART-ALTERNATIVES/DYNAMIC-PART-ALTERNATIVE",
                                        xml("I-PDU-REF", dynamic_pdu) + xml("SELECTOR-FIELD-CODE", "3"));
     return named("MULTIPLEXED-I-PDU", name,
@@ -67,7 +67,8 @@ TEST(ArxmlReader, BaseTypesFollowTheirEncoding)
 TEST(ArxmlReader, ARelease3SignalTakesItsSignFromTheBaseTypeOrElseTheRange)
 {
     const auto based_on = [](const QByteArray& name) -> QByteArray {
-        return xml("SW-DATA-DEF-PROPS", "<BASE-TYPE-REF DEST='SW-BASE-TYPE'>/BaseTypeGeneric/" + name + "</BASE-TYPE-REF>");
+        return xml("SW-DATA-DEF-PROPS",
+                   "<BASE-TYPE-REF DEST='SW-BASE-TYPE'>/BaseTypeGeneric/" + name + "</BASE-TYPE-REF>");
     };
     const QByteArray base_types = named("SW-BASE-TYPE", "int16") + named("SW-BASE-TYPE", "boolean") +
                                   named("SW-BASE-TYPE", "Byte", xml("BASE-TYPE-ENCODING", "NONE"));
@@ -81,9 +82,10 @@ TEST(ArxmlReader, ARelease3SignalTakesItsSignFromTheBaseTypeOrElseTheRange)
         {based_on("Byte"), PhBaseType::uinteger},
     };
     for (const auto& [type, expected] : cases) {
-        const Loaded loaded(v3_file(
-            package("S", named("SYSTEM-SIGNAL", "S", "<DATA-TYPE-REF DEST='INTEGER-TYPE'>/DATA_TYPES/T</DATA-TYPE-REF>")) +
-            package("T", named("INTEGER-TYPE", "T", type)) + package("B", base_types)));
+        const Loaded loaded(
+            v3_file(package("S", named("SYSTEM-SIGNAL", "S",
+                                       "<DATA-TYPE-REF DEST='INTEGER-TYPE'>/DATA_TYPES/T</DATA-TYPE-REF>")) +
+                    package("T", named("INTEGER-TYPE", "T", type)) + package("B", base_types)));
         EXPECT_EQ(loaded.root().find_signal("S")->coding->base_type, expected) << type.constData();
     }
 }
@@ -149,13 +151,13 @@ TEST(ArxmlReader, AFrameTakesThePdusSignalsFromTheByteInWhichItIsPlaced)
 
 TEST(ArxmlReader, MultiplexedAndSecuredPdusArePlacedWholeAndFindLaterPdus)
 {
-    const Loaded loaded(v4_file(
-        frame_with("F", "/P/Mux", xml("START-POSITION", "16")) + frame_with("G", "/P/Safe") +
-        multiplexed_pdu("Mux", "/P/Safe", "/P/Plain") +
-        named("SECURED-I-PDU", "Safe", xml("LENGTH", "8") + xml("PAYLOAD-REF", "/P/Bus/A/T")) +
-        cluster_with("CAN", xml("PROTOCOL-NAME", "CAN"),
-                     named("PDU-TRIGGERINGS/PDU-TRIGGERING", "T", xml("I-PDU-REF", "/P/Plain"))) +
-        named("I-SIGNAL-I-PDU", "Plain")));
+    const Loaded loaded(
+        v4_file(frame_with("F", "/P/Mux", xml("START-POSITION", "16")) + frame_with("G", "/P/Safe") +
+                multiplexed_pdu("Mux", "/P/Safe", "/P/Plain") +
+                named("SECURED-I-PDU", "Safe", xml("LENGTH", "8") + xml("PAYLOAD-REF", "/P/Bus/A/T")) +
+                cluster_with("CAN", xml("PROTOCOL-NAME", "CAN"),
+                             named("PDU-TRIGGERINGS/PDU-TRIGGERING", "T", xml("I-PDU-REF", "/P/Plain"))) +
+                named("I-SIGNAL-I-PDU", "Plain")));
     EXPECT_THAT(loaded.log.all,
                 ElementsAre("-> segment_length = 24", "-> segment_position = 8", "-> selector_field_code = 3"));
 
@@ -178,8 +180,9 @@ TEST(ArxmlReader, MultiplexedAndSecuredPdusArePlacedWholeAndFindLaterPdus)
 
 TEST(ArxmlReader, ReadsAFlexRayClusterAndTheControllersOnIt)
 {
-    const QByteArray timing = xml("SLOT-ID", "5") + xml("COMMUNICATION-CYCLE/CYCLE-REPETITION",
-                                                        xml("BASE-CYCLE", "1") + xml("CYCLE-REPETITION", "CYCLE-REPETITION-4"));
+    const QByteArray timing =
+        xml("SLOT-ID", "5") + xml("COMMUNICATION-CYCLE/CYCLE-REPETITION",
+                                  xml("BASE-CYCLE", "1") + xml("CYCLE-REPETITION", "CYCLE-REPETITION-4"));
     const QByteArray triggerings =
         xml("FLEXRAY-FRAME-TRIGGERING/FRAME-REF", "/P/F") +
         xml("FLEXRAY-FRAME-TRIGGERING",
@@ -232,7 +235,8 @@ TEST(ArxmlReader, ReportsWhatItCannotUse)
         {in_sub_package("PDUS", xml("SIGNAL-I-PDU/LENGTH", "12")), "Warning: Reminder 4 on bitlength=12"},
         {v4_file(xml("DATA-CONSTR") + xml("COMMUNICATION-CLUSTER-REFS")), "Invalid element within <ELEMENTS>, tag=690"},
         {v4_file(xml("SECURED-I-PDU/PAYLOAD-REF", "/X")), "PAYLOAD NOT FOUND, '/X'!!!"},
-        {v4_file(cluster_with("CAN", xml("PROTOCOL-NAME", "ETHERNET"), "")), "Warning: Unknown protocol type 'ETHERNET'"},
+        {v4_file(cluster_with("CAN", xml("PROTOCOL-NAME", "ETHERNET"), "")),
+         "Warning: Unknown protocol type 'ETHERNET'"},
         {v4_file(cluster_with("CAN", xml("PROTOCOL-NAME", "CAN"), xml("FRAME-TRIGGERINGS/FRAME"))),
          "ERROR: Unhandled Tag: 78 in FRAME-TRIGGERINGS (CAN)"},
         {v4_file(xml("ECU-INSTANCE/CONNECTORS/CAN-COMMUNICATION-CONNECTOR/COMM-CONTROLLER-REF", "/X")),
