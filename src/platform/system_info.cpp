@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 QString platform::program_path()
 {
     return QFile::symLinkTarget("/proc/self/exe");
@@ -11,4 +14,10 @@ QString platform::program_path()
 QString platform::os_text()
 {
     return QSysInfo::prettyProductName() + ' ' + QSysInfo::kernelVersion();
+}
+
+QString platform::get_user_name()
+{
+    const passwd* entry = getpwuid(getuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
 }

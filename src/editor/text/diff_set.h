@@ -59,22 +59,26 @@ public:
     void set_type_name(const QString& name) { type_name_ = name; }
 
 protected:
+    struct Range;
+
+    static Range take_range(std::string_view& text);
     void close_record();
 
     std::optional<DiffRecord> open_record_;
 
 private:
     enum class Format { unknown, normal, sed };
-    struct Range;
 
-    static Range take_range(std::string_view& text);
-    bool take_text_line(std::string_view line);
+    bool take_normal_text(std::string_view line);
+    bool take_sed_text(std::string_view line);
     int parse_command(std::string_view line);
     int open_sed_record(char action, Range range);
     int open_normal_record(char action, Range first, Range second);
 
     bool reverse_;
     Format format_ = Format::unknown;
+    /// The open record of an ed script has had its "." line.
+    bool record_complete_ = false;
     std::vector<DiffRecord> records_;
     QString left_file_;
     QString right_file_;

@@ -8,7 +8,7 @@ class TvaTextBuffer;
 // A block that was copied here pastes as its own kind for as long as the system's clipboard holds that copy. These
 // functions see to that themselves.
 
-/// Without a block the clipboard stays as it is.
+/// Without a block the system's clipboard stays as it is.
 void copy_block_to_clipboard(TvaTextBuffer& buffer);
 
 /// What a paste would insert; nothing when the clipboard holds no text.

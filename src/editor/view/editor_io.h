@@ -184,6 +184,7 @@ private:
     void update_status();
     void scroll_to(TextPosition window);
     TextPosition position_at(const QPoint& point) const;
+    void with_text(const std::function<void(TvaTextBuffer&)>& action);
     void edit(const std::function<void(TvaTextBuffer&)>& change);
     bool show_search_result(bool found);
     bool may_close();
