@@ -92,7 +92,8 @@ TvaDiff::Pane TvaDiff::add_pane(const QString& title)
     pane.title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pane.title->setMargin(2);
     auto* rule = new QFrame(frame);
-    rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
     rule->setMinimumHeight(2);
 
     auto* layout = new QVBoxLayout(frame);

@@ -47,11 +47,9 @@ unsigned search_flags(bool match_case, bool whole_words, bool in_selection, bool
 } // namespace
 
 TvaEditorIO::TvaEditorIO(QWidget* parent)
-    : QWidget(parent),
-      commands_(std::make_unique<EditorCommands>(*this)),
+    : QWidget(parent), commands_(std::make_unique<EditorCommands>(*this)),
       horizontal_bar_(make_scroll_bar(Qt::Horizontal, "tva_hscroll", this)),
-      vertical_bar_(make_scroll_bar(Qt::Vertical, "tva_vscroll", this)),
-      horizontal_hair_(make_hair(this)),
+      vertical_bar_(make_scroll_bar(Qt::Vertical, "tva_vscroll", this)), horizontal_hair_(make_hair(this)),
       vertical_hair_(make_hair(this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -335,7 +333,8 @@ void TvaEditorIO::insert_text(const QString& text)
         return;
     BlockText block = BlockText::from_plain_text(as_view(text.toLatin1()));
     for (std::string& piece : block.pieces)
-        std::ranges::replace_if(piece, [](unsigned char c) { return c < ' ' && c != '\t'; }, ' ');
+        std::ranges::replace_if(
+            piece, [](unsigned char c) { return c < ' ' && c != '\t'; }, ' ');
     edit([&](TvaTextBuffer& buffer) { buffer.paste_block(block); });
 }
 

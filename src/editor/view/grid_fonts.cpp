@@ -44,14 +44,9 @@ CellFont::CellFont(const QFont& font) : raw(QRawFont::fromFont(font))
 }
 
 GridFonts::GridFonts(const QString& family, int text_size, int number_size)
-    : text(monospace_font(family, text_size)),
-      numbers(monospace_font(family, number_size)),
-      normal(text),
-      bold(variant_of(text, &QFont::setBold)),
-      italic(variant_of(text, &QFont::setItalic)),
-      cell_width(width_of('m', text)),
-      cell_height(std::max(QFontMetrics(text).height(), 1)),
-      ascent(QFontMetrics(text).ascent()),
-      digit_width(width_of('0', numbers))
+    : text(monospace_font(family, text_size)), numbers(monospace_font(family, number_size)), normal(text),
+      bold(variant_of(text, &QFont::setBold)), italic(variant_of(text, &QFont::setItalic)),
+      cell_width(width_of('m', text)), cell_height(std::max(QFontMetrics(text).height(), 1)),
+      ascent(QFontMetrics(text).ascent()), digit_width(width_of('0', numbers))
 {
 }

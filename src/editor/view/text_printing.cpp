@@ -32,10 +32,8 @@ struct PrintSettings {
     explicit PrintSettings(const PnxConfigGroup& group)
         : margins(units_of(group.read_int("left_margin", 20)), units_of(group.read_int("top_margin", 15)),
                   units_of(group.read_int("right_margin", 20)), units_of(group.read_int("bottom_margin", 15))),
-          page_header(group.read_bool("print_page_header", true)),
-          highlight(group.read_bool("syntax_hl", true)),
-          line_numbers(group.read_bool("print_line_numbers", true)),
-          wrap(group.read_bool("wrap_long_lines", false)),
+          page_header(group.read_bool("print_page_header", true)), highlight(group.read_bool("syntax_hl", true)),
+          line_numbers(group.read_bool("print_line_numbers", true)), wrap(group.read_bool("wrap_long_lines", false)),
           indent_wrapped(group.read_bool("indent_wrapped_lines", true)),
           break_at_blank(group.read_bool("try_line_break_at_whitespace", true))
     {
@@ -54,7 +52,8 @@ struct PrintSettings {
 QString printable(std::string_view text)
 {
     QString characters = from_latin1(text);
-    std::ranges::replace_if(characters, [](QChar c) { return c.category() == QChar::Other_Control; }, QChar(' '));
+    std::ranges::replace_if(
+        characters, [](QChar c) { return c.category() == QChar::Other_Control; }, QChar(' '));
     return characters;
 }
 
@@ -107,10 +106,7 @@ private:
 };
 
 PagePrinter::PagePrinter(const TvaTextBuffer& text, QPainter& painter, QPrinter& printer, const PrintFonts& fonts)
-    : text_(text),
-      painter_(painter),
-      printer_(printer),
-      fonts_(fonts),
+    : text_(text), painter_(painter), printer_(printer), fonts_(fonts),
       character_width_(std::max(qRound(metrics_of(fonts.normal).horizontalAdvance('M')), 1)),
       line_height_(std::max(qRound(metrics_of(fonts.normal).height()), 1))
 {

@@ -47,8 +47,8 @@ const ToolButton previous_bookmark{"tva_previous_bookmark", "Previous Bookmark",
                                    "bookmark-prev()", has_mark_above<&TvaEditorIO::bookmarks>};
 const ToolButton next_bookmark{"tva_next_bookmark", "Next Bookmark", "Move to next Bookmark", "bookmark-next()",
                                has_mark_below<&TvaEditorIO::bookmarks>};
-const ToolButton toggle_bookmark{"tva_toggle_bookmark", "Set/Clear Bookmark", "Set/Clear Bookmark",
-                                 "bookmark-toggle()", has_file_name};
+const ToolButton toggle_bookmark{"tva_toggle_bookmark", "Set/Clear Bookmark", "Set/Clear Bookmark", "bookmark-toggle()",
+                                 has_file_name};
 const ToolButton previous_diffmark{"tva_previous_diffmark", "Previous Diffmark", "Move to previous Diffmark",
                                    "diffmark-prev()", has_mark_above<&TvaEditorIO::diff_anchors>};
 const ToolButton next_diffmark{"tva_next_diffmark", "Next Diffmark", "Move to next Diffmark", "diffmark-next()",
