@@ -15,6 +15,8 @@
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
 #include "windows/panel/panel.h"
+#include "windows/replay/can_replay.h"
+#include "windows/send/can_send.h"
 #include "windows/statistics/bus_statistic.h"
 #include "windows/trace/trace.h"
 
@@ -51,6 +53,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
 void register_window_types()
 {
     register_statistics_window();
+    register_send_window();
+    register_replay_window();
     register_trace_window();
     register_panel_window();
     register_packet_trace_window();

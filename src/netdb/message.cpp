@@ -1,7 +1,6 @@
 #include "netdb/message.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -65,7 +64,10 @@ bool CANdbMessage::edit_default_data(const std::function<void(uint8_t*, size_t)>
     CANdbDefaultMessageData* link = default_data();
     if (!link)
         return false;
-    edit(link->message_data(), CANdbDefaultMessageData::data_size);
+    {
+        const auto data_lock = link->lock_data();
+        edit(link->message_data(), CANdbDefaultMessageData::data_size);
+    }
     link->data_changed();
     return true;
 }

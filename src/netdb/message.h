@@ -4,6 +4,7 @@
 #include "netdb/keys.h"
 
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 class CANdbCluster;
@@ -96,6 +97,8 @@ public:
     /// Called on the thread that wrote a signal value.
     virtual void data_changed() = 0;
     virtual void message_changed() = 0;
+    /// Held while a signal value is written into the payload, for a link whose payload other threads use too.
+    virtual std::unique_lock<std::mutex> lock_data() { return {}; }
     /// The `data_size` bytes of the payload.
     virtual uint8_t* message_data() = 0;
 

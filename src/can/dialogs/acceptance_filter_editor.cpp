@@ -31,7 +31,7 @@ AcceptanceFilterEditor::AcceptanceFilterEditor(QWidget& form, bool extended) : Q
         field->setMaxLength(QString::number(max_id(), hexadecimal).size());
         connect(field, &QLineEdit::textChanged, this, [this, field] { show_pattern(numbers(), field); });
     }
-    bits_->setValidator(new ZelIdPatternValidator(bits_, extended));
+    bits_->setValidator(new ZelOverwriteValidator(bits_, format_filter_mask_text({}, extended), "01xX"));
     connect(bits_, &QLineEdit::textChanged, this,
             [this](const QString& text) { show_pattern(parse_filter_mask_text(text, extended_), bits_); });
     connect(block_all_, &QAbstractButton::toggled, this, &AcceptanceFilterEditor::show_state);

@@ -2,6 +2,8 @@
 
 #include "can/can_frame.h"
 
+#include <QKeyEvent>
+
 #include <bit>
 
 namespace {
@@ -45,15 +47,21 @@ IdPattern parse_filter_mask_text(const QString& text, bool extended)
     return pattern;
 }
 
-QValidator::State ZelIdPatternValidator::validate(QString& text, int& position) const
+ZelOverwriteValidator::ZelOverwriteValidator(QObject* parent, QString shape, QString digits)
+    : QValidator(parent), shape_(std::move(shape)), digits_(std::move(digits))
 {
-    const QString shape = format_filter_mask_text({}, extended_);
-    if (text.size() > shape.size())
-        text.remove(position, text.size() - shape.size());
-    const auto fits = [](QChar character, QChar place) {
-        return place == ' ' ? character == ' ' : QStringView(u"01xX").contains(character);
+}
+
+QValidator::State ZelOverwriteValidator::validate(QString& text, int& position) const
+{
+    if (text.size() > shape_.size())
+        text.remove(position, text.size() - shape_.size());
+    text.truncate(shape_.size());
+    position = std::min(position, text.size());
+    const auto fits = [this](QChar character, QChar place) {
+        return place == ' ' ? character == ' ' : digits_.contains(character);
     };
-    if (!std::ranges::equal(std::as_const(text), shape, fits))
+    if (!std::ranges::equal(std::as_const(text), shape_, fits))
         return Invalid;
     if (position < text.size() && text.at(position) == ' ')
         ++position;
@@ -63,6 +71,17 @@ QValidator::State ZelIdPatternValidator::validate(QString& text, int& position) 
 ZelIdPatternEdit::ZelIdPatternEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::cursorPositionChanged, this, &ZelIdPatternEdit::step_over_blank);
+}
+
+void ZelIdPatternEdit::keyPressEvent(QKeyEvent* event)
+{
+    const bool with_control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (event->key() == (with_control ? Qt::Key_H : Qt::Key_Backspace))
+        cursorBackward(false);
+    else if (event->matches(QKeySequence::Cut))
+        copy();
+    else if (event->key() != (with_control ? Qt::Key_D : Qt::Key_Delete))
+        QLineEdit::keyPressEvent(event);
 }
 
 void ZelIdPatternEdit::step_over_blank(int old_position, int position)

@@ -16,21 +16,27 @@ struct IdPattern {
 QString format_filter_mask_text(IdPattern pattern, bool extended);
 IdPattern parse_filter_mask_text(const QString& text, bool extended);
 
-/// Accepts whole patterns only. What is typed replaces the characters at the cursor.
-class ZelIdPatternValidator final : public QValidator {
+/// Keeps a text in a fixed shape: what is typed replaces the characters at the cursor.
+class ZelOverwriteValidator final : public QValidator {
 public:
-    ZelIdPatternValidator(QObject* parent, bool extended) : QValidator(parent), extended_(extended) {}
+    /// A text has the length and the blanks of `shape`, and one of the `digits` in every other place.
+    ZelOverwriteValidator(QObject* parent, QString shape, QString digits);
 
     State validate(QString& text, int& position) const override;
 
 private:
-    bool extended_;
+    QString shape_;
+    QString digits_;
 };
 
-/// A line edit whose cursor steps over the blanks between groups.
+/// A line edit for such a text. Its cursor steps over the blanks between groups, Backspace only moves the cursor, and
+/// cutting only copies.
 class ZelIdPatternEdit : public QLineEdit {
 public:
     explicit ZelIdPatternEdit(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void step_over_blank(int old_position, int position);

@@ -14,6 +14,14 @@ ZelTrigger& ZelTriggerList::add(const QString& name, const QString& comment)
     return *triggers_.emplace_back(std::make_unique<ZelTrigger>(name, comment));
 }
 
+void ZelTriggerList::rename(ZelTrigger& trigger, const QString& name)
+{
+    if (trigger.name() == name)
+        return;
+    trigger.set_name(name);
+    emit trigger_renamed();
+}
+
 void ZelTriggerList::remove(ZelTrigger* trigger)
 {
     if (!trigger || trigger->is_built_in())

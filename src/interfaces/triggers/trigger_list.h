@@ -20,6 +20,7 @@ public:
     ZelTrigger& running() const { return *triggers_.front(); }
 
     ZelTrigger& add(const QString& name, const QString& comment = {});
+    void rename(ZelTrigger& trigger, const QString& name);
     /// Deletes the trigger, unless it is built in.
     void remove(ZelTrigger* trigger);
     /// Deletes all that are not built in.
@@ -39,6 +40,7 @@ public:
 signals:
     /// The trigger is about to be deleted.
     void trigger_removed(ZelTrigger* trigger);
+    void trigger_renamed();
 
 private:
     std::vector<std::unique_ptr<ZelTrigger>> triggers_;

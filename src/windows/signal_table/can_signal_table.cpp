@@ -60,19 +60,21 @@ ZelCanSignalTable::ZelCanSignalTable(QWidget* parent, const QString& name, bool 
 
 void ZelCanSignalTable::set_candb_cluster(const CANdbClusterList* databases)
 {
+    if (databases == databases_)
+        return;
     end_edit();
     databases_ = databases;
     message_selected(find_message());
 }
 
-void ZelCanSignalTable::set_can_data(const CanFrame* frame, std::optional<uint32_t> pgn)
+void ZelCanSignalTable::set_can_data(const CanFrame* frame, std::optional<uint32_t> database_key)
 {
     // Copied first: the owner may answer the end of an edit by changing its frame.
     const std::optional<CanFrame> given = frame ? std::optional(*frame) : std::nullopt;
     if (!given || !frame_ || given->key() != frame_->key())
         end_edit();
     frame_ = given;
-    pgn_ = pgn;
+    database_key_ = database_key;
     message_selected(find_message());
 }
 
@@ -85,7 +87,7 @@ const CANdbMessage* ZelCanSignalTable::find_message() const
 {
     if (!frame_ || !databases_ || frame_->has_flag(CANMSG_FLAG_ERROR))
         return nullptr;
-    const CANdbMessage* message = pgn_ ? databases_->find_message_by_pgn(*pgn_) : nullptr;
+    const CANdbMessage* message = database_key_ ? databases_->find_message(*database_key_) : nullptr;
     return message ? message : databases_->find_message(frame_->key());
 }
 

@@ -25,9 +25,9 @@ public:
 
     /// Null empties the table; give it before the databases are deleted.
     void set_candb_cluster(const CANdbClusterList* databases);
-    /// Shows the frame, or nothing for null. Its message is that of the parameter group, if one is given and known, and
-    /// otherwise that of its identifier.
-    void set_can_data(const CanFrame* frame, std::optional<uint32_t> pgn = {});
+    /// Shows the frame, or nothing for null. Its message is that of the database key (see netdb/keys.h), if one is
+    /// given and known, and otherwise that of its identifier.
+    void set_can_data(const CanFrame* frame, std::optional<uint32_t> database_key = {});
     /// Commits what an open editor holds. Call it before turning to another frame.
     void end_edit();
 
@@ -58,6 +58,6 @@ private:
     const CANdbClusterList* databases_ = nullptr;
     const CANdbMessage* message_ = nullptr;
     std::optional<CanFrame> frame_;
-    std::optional<uint32_t> pgn_;
+    std::optional<uint32_t> database_key_;
     bool auto_adjust_ = true; ///< fit the columns to the next message
 };

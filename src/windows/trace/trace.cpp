@@ -9,13 +9,12 @@
 #include "core/data_window/tool_bar.h"
 #include "widgets/prompts.h"
 #include "windows/signal_table/can_signal_table.h"
+#include "windows/signal_table/signal_table_dock.h"
 #include "windows/trace/message_view.h"
 #include "windows/trace/trace_logging.h"
 #include "windows/trace/trace_message_store.h"
 
 #include <QComboBox>
-#include <QDockWidget>
-#include <QEvent>
 
 namespace {
 
@@ -55,7 +54,7 @@ ZelTrace::ZelTrace(QWidget* parent) : ZelDataWindow(window_type, parent), view_(
 ZelTrace::~ZelTrace()
 {
     release_interface();
-    signal_dock_->removeEventFilter(this);
+    signal_dock_->disconnect(this);
 }
 
 void ZelTrace::fill_toolbar()
@@ -95,7 +94,7 @@ void ZelTrace::add_mode_buttons()
                                       "then the name of the message is displayed.</p>") +
                                        needs_database,
                                    this, &ZelTrace::apply_format_buttons);
-    table_button_ = bar.add_button("trace_signal_table",
+    table_button_ = bar.add_button("signal_table",
                                    tr("<p><h3>Activate CAN Signal Table</h3><i>CAN Signal Table</i> displays all "
                                       "signals included in a CAN message in a special table.</p>") +
                                        needs_database,
@@ -118,19 +117,16 @@ void ZelTrace::add_mode_buttons()
 
 void ZelTrace::create_signal_dock()
 {
-    signal_dock_ = new QDockWidget(tr("CAN Signal Table"), this);
-    signal_dock_->setFeatures(QDockWidget::DockWidgetClosable);
-    signal_table_ = new ZelCanSignalTable(signal_dock_, "trace_signal_table", false);
-    signal_dock_->setWidget(signal_table_);
+    signal_dock_ = new ZelSignalTableDock(this, "trace_signal_table", false);
     add_bottom_dock(signal_dock_);
-    signal_dock_->hide();
-    signal_dock_->installEventFilter(this);
+    connect(signal_dock_, &ZelSignalTableDock::switched, table_button_, &QToolButton::setChecked);
+    connect(signal_dock_, &ZelSignalTableDock::switched, this, &ZelTrace::update_signal_table);
 }
 
 void ZelTrace::setCaption(const QString& text)
 {
     ZelDataWindow::setCaption(text);
-    signal_dock_->setWindowTitle(tr("CAN Signal Table <%1>").arg(text));
+    signal_dock_->set_owner_caption(text);
 }
 
 QString ZelTrace::describe() const
@@ -246,7 +242,7 @@ void ZelTrace::interface_configuration_changed(const QString& /*interface_name*/
 void ZelTrace::database_reload_start(const QString& interface_name)
 {
     if (shows_interface(interface_name))
-        signal_table_->set_candb_cluster(nullptr);
+        signal_dock_->table().set_candb_cluster(nullptr);
 }
 
 void ZelTrace::database_reload_finished(const QString& interface_name)
@@ -306,7 +302,7 @@ void ZelTrace::setup_filters()
 
 void ZelTrace::setup_signal_table()
 {
-    signal_table_->set_candb_cluster(view_->databases());
+    signal_dock_->table().set_candb_cluster(view_->databases());
     update_signal_table();
 }
 
@@ -314,28 +310,19 @@ void ZelTrace::update_signal_table()
 {
     const std::optional<CanFrame> frame = view_->current_message();
     if (!frame || signal_dock_->isHidden()) {
-        signal_table_->set_can_data(nullptr);
+        signal_dock_->table().set_can_data(nullptr);
         return;
     }
     if (view_->protocol() && frame->is_extended())
-        signal_table_->set_can_data(&*frame, view_->protocol()->lookup_key(*frame));
+        signal_dock_->table().set_can_data(&*frame, candb_pgn_key(view_->protocol()->lookup_key(*frame)));
     else
-        signal_table_->set_can_data(&*frame);
+        signal_dock_->table().set_can_data(&*frame);
 }
 
 void ZelTrace::show_signal_table(bool visible)
 {
     signal_dock_->setVisible(visible);
     emit configuration_changed();
-}
-
-bool ZelTrace::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == signal_dock_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
-        table_button_->setChecked(!signal_dock_->isHidden());
-        update_signal_table();
-    }
-    return ZelDataWindow::eventFilter(watched, event);
 }
 
 void ZelTrace::keyPressEvent(QKeyEvent* event)

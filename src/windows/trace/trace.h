@@ -3,9 +3,8 @@
 #include "core/data_window/data_window.h"
 
 class QComboBox;
-class QDockWidget;
 class TraceLogging;
-class ZelCanSignalTable;
+class ZelSignalTableDock;
 class ZelMessageView;
 class ZelSearchControls;
 
@@ -37,7 +36,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fill_toolbar();
@@ -79,8 +77,7 @@ private:
     QToolButton* display_filter_button_ = nullptr;
     ZelSearchControls* search_controls_ = nullptr;
 
-    QDockWidget* signal_dock_ = nullptr;
-    ZelCanSignalTable* signal_table_ = nullptr;
+    ZelSignalTableDock* signal_dock_ = nullptr;
 };
 
 /// Adds the window type "Trace".

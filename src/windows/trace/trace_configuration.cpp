@@ -2,13 +2,12 @@
 
 #include "can/can_if.h"
 #include "config/config_group.h"
-#include "windows/signal_table/can_signal_table.h"
+#include "windows/signal_table/signal_table_dock.h"
 #include "windows/trace/message_view.h"
 #include "windows/trace/trace.h"
 #include "windows/trace/trace_header.h"
 #include "windows/trace/trace_logging.h"
 
-#include <QDockWidget>
 #include <QToolButton>
 
 void ZelTrace::write_configuration(PnxConfig& config)
@@ -27,8 +26,7 @@ void ZelTrace::write_configuration(PnxConfig& config)
     view_->std_ids().write_configuration(*group.add_group("filter_std"));
     view_->ext_ids().write_configuration(*group.add_group("filter_ext"));
     logging_->write_configuration(group);
-    group.write_bool("signal_table_visible", !signal_dock_->isHidden());
-    signal_table_->write_column_widths(*group.add_group("signal_table"));
+    signal_dock_->write_configuration(group);
 }
 
 void ZelTrace::read_configuration(const PnxConfigGroup& group)
@@ -53,8 +51,6 @@ void ZelTrace::read_configuration(const PnxConfigGroup& group)
         view_->ext_ids().read_configuration(*list);
     logging_->read_configuration(group);
 
-    if (const PnxConfigGroup* table = group.get_group("signal_table"))
-        signal_table_->read_column_widths(*table);
-    signal_dock_->setVisible(group.read_bool("signal_table_visible"));
+    signal_dock_->read_configuration(group);
     update_can_source_list();
 }

@@ -248,7 +248,7 @@ TEST_F(Trace, FollowsInterfacesAndTheirDatabases)
     EXPECT_EQ(view().interface(), nullptr);
 
     choose(can1.display_name());
-    button("trace_signal_table").click();
+    button("signal_table").click();
     feed({can_frame(0x18fef100, {1}, CANMSG_FLAG_EXT_ID)});
     const auto& table = child<QTableWidget>(*window);
     EXPECT_EQ(table.rowCount(), 3);
@@ -258,7 +258,7 @@ TEST_F(Trace, FollowsInterfacesAndTheirDatabases)
     EXPECT_EQ(table.item(0, 0)->text(), "Branch");
 
     child<QDockWidget>(*window).close();
-    EXPECT_FALSE(button("trace_signal_table").isChecked());
+    EXPECT_FALSE(button("signal_table").isChecked());
 
     rig.remove_interface(can1);
     EXPECT_EQ(view().interface(), nullptr);
@@ -285,7 +285,7 @@ TEST_F(Trace, KeepsItsLayoutInTheConfiguration)
         choose(entry);
     emit header.sectionClicked(trace_column::time);
     emit header.sectionClicked(trace_column::data);
-    button("trace_signal_table").click();
+    button("signal_table").click();
     view().ext_ids().add_range(5, 9);
     rig.select_workspace(1);
 

@@ -43,7 +43,7 @@ void TriggerDraft::apply()
         ZelTrigger*& real = real_of_[draft.get()];
         if (!real)
             real = &real_.triggers().add(draft->name());
-        real->set_name(draft->name());
+        real_.triggers().rename(*real, draft->name());
         real->set_comment(draft->comment());
     }
     copy_conditions(conditions, real_, real_of_);
