@@ -31,6 +31,14 @@ int ZelSysIf::main_workspace_id() const
     return host_ ? host_->current_workspace_id() : 0;
 }
 
+void ZelSysIf::while_idle(const std::function<void()>& edit) const
+{
+    if (host_)
+        host_->while_idle(edit);
+    else
+        edit();
+}
+
 void ZelSysIf::log_message(ZelLogLevel level, const QString& text) const
 {
     if (host_)

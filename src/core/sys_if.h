@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 
 class QMainWindow;
 class QMdiArea;
@@ -29,6 +30,8 @@ public:
 
     virtual ZelSignalIfNotification& notification() = 0;
     virtual ZelMeasurement& measurement() = 0;
+    /// Runs an edit of the configuration unless a measurement runs; a start that falls due meanwhile waits for it.
+    virtual void while_idle(const std::function<void()>& edit) { edit(); }
     /// Writes to the message window; a line ends with "\n".
     virtual void log_message(ZelLogLevel level, const QString& text) = 0;
 };
@@ -53,6 +56,8 @@ public:
     /// The background of every second row of a list.
     static QColor alternate_row_color() { return {235, 235, 235}; }
 
+    /// For dialogs under which no measurement may start. Without a host the edit just runs.
+    void while_idle(const std::function<void()>& edit) const;
     void log_message(ZelLogLevel level, const QString& text) const;
     /// Gives the log a tab of the message window, in place of the one it has.
     void create_log_window(ZelSysLog& log) const;

@@ -74,6 +74,8 @@ public:
     virtual void read_configuration(const PnxConfigGroup& group);
     PnxConfigGroup& write_base_configuration(PnxConfig& config);
     void read_base_configuration(const PnxConfigGroup& group);
+    /// Keeps relative paths pointing at the same files when the configuration moves.
+    virtual void rebase_file_paths(const QString& /*old_directory*/, const QString& /*new_directory*/) {}
     bool is_startup_hidden() const { return startup_hidden_; }
     void set_startup_hidden(bool hidden) { startup_hidden_ = hidden; }
 

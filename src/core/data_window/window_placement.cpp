@@ -180,6 +180,16 @@ void ZelWindowPlacement::restore_window_state()
         outer.showMinimized();
 }
 
+void ZelWindowPlacement::resize(const QSize& size)
+{
+    if (normal_geometry_.isValid() && !size.isEmpty())
+        normal_geometry_.setSize(size);
+    if (frame_)
+        frame_->resize(size.grownBy(frame_->contentsMargins()));
+    else
+        window_.resize(size);
+}
+
 QRect ZelWindowPlacement::present_geometry() const
 {
     if (!frame_)

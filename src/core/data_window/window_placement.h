@@ -30,6 +30,9 @@ public:
     void attach(QMdiArea& workspace, int workspace_id);
     void detach(QWidget* main_window);
 
+    /// Gives the window that size, in place of one that it has read; its frame follows.
+    void resize(const QSize& size);
+
     /// Shows the window on top of the others of its workspace and gives it the keyboard.
     void activate();
 

@@ -1,3 +1,4 @@
+#include "core/data_window/data_window.h"
 #include "core/main_window/configuration_document.h"
 
 #include "base/recent_list.h"
@@ -178,6 +179,8 @@ void ZelConfigurationDocument::change_working_directory(const QDir& directory)
     for (ZelSignalIf* interface : ZelSignalIf::interfaces())
         interface->rebase_file_paths(old_path, new_path);
     descriptions_.rebase_file_paths(old_path, new_path);
+    for (ZelDataWindow* window : ZelDataWindow::windows())
+        window->rebase_file_paths(old_path, new_path);
 }
 
 bool ZelConfigurationDocument::apply(const PnxConfig& config)

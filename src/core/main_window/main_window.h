@@ -59,7 +59,7 @@ public:
 
     /// Runs `edit` unless a measurement runs. A start that is requested meanwhile waits until it has returned, so
     /// whatever opens a dialog and then changes the configuration goes through here.
-    void while_idle(const std::function<void()>& edit);
+    void while_idle(const std::function<void()>& edit) override;
 
     // Configuration
 

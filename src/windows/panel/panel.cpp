@@ -4,6 +4,7 @@
 
 #include "core/data_window/data_window_type.h"
 #include "core/data_window/tool_bar.h"
+#include "core/sys_if.h"
 #include "interfaces/scripting/script_library.h"
 #include "widgets/prompts.h"
 #include "windows/panel/canvas.h"
@@ -11,6 +12,7 @@
 #include "windows/panel/item_directory.h"
 #include "windows/panel/item_type.h"
 #include "windows/panel/panel_item.h"
+#include "windows/panel/properties/dialog_control_properties.h"
 
 #include <QKeyEvent>
 
@@ -99,6 +101,21 @@ void ZelPanel::delete_item(ZelPanelItem& item)
     canvas_->update();
 }
 
+void ZelPanel::show_property_dialog_for_selected_item()
+{
+    if (editor_->selection().empty())
+        return;
+    ZelSysIf::global().while_idle([this] {
+        ZelPanelItem& item = *editor_->selection().front();
+        ZelDialogControlProperties dialog(this);
+        dialog.fill_from_item(item);
+        if (run_dialog(dialog)) {
+            dialog.apply_to_item(item);
+            set_changed(true);
+        }
+    });
+}
+
 bool ZelPanel::is_locked() const
 {
     return !lock_button_->isChecked();
@@ -145,10 +162,15 @@ bool ZelPanel::can_save_to_file() const
     return !filename_.isEmpty() && !filename_.endsWith(".cnp", Qt::CaseInsensitive);
 }
 
+QString ZelPanel::file_caption(const QString& file_name)
+{
+    return tr("Panel <%1>").arg(file_name);
+}
+
 void ZelPanel::update_caption()
 {
     if (can_save_to_file())
-        setCaption(tr("Panel <%1>").arg(filename_));
+        setCaption(file_caption(filename_));
     else if (filename_.isEmpty())
         setCaption(type_name() + ' ' + QString::number(index()));
 }

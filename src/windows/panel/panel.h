@@ -62,11 +62,19 @@ public:
     /// These move the layout into the configuration, and into a file.
     void clear_filename();
     void store_in_file();
+    /// Asks for a name unless `can_save_to_file`. After a failure the file and the panel are as they were.
     bool save_panel_to_file();
+    /// Offers to save a changed panel, asks for a file and loads it.
     bool read_panel_from_file();
+    /// Adds the items of a panel file or a ".cnp" file, which becomes the panel's file. An unreadable or damaged one is
+    /// reported and gives false; the items read until then stay.
+    bool read_panel_from_file(const QString& name);
 
     // Data window
 
+    void write_configuration(PnxConfig& config) override;
+    void read_configuration(const PnxConfigGroup& group) override;
+    void rebase_file_paths(const QString& old_directory, const QString& new_directory) override;
     bool query_close() override;
     void startup() override;
     void stop() override;
@@ -85,7 +93,14 @@ protected:
 private:
     void create_tool_bar();
     void update_caption();
+    static QString file_caption(const QString& file_name);
     bool confirm_loss_of_items();
+
+    /// Empty when the user cancels.
+    QString choose_file_to_save();
+    /// False when the user cancels or the save fails.
+    bool offer_to_save_changes();
+    void import_cnp(const QByteArray& content);
 
     void for_each_binding(const std::function<void(ZelPanelSignalBinding&)>& visit) const;
     void for_each_action(const std::function<void(ZelScriptActivationEntry&)>& visit) const;

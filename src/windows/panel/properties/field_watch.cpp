@@ -1,0 +1,60 @@
+#include "windows/panel/properties/field_watch.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QValidator>
+
+namespace {
+
+QVariant content_of(const QWidget* field)
+{
+    return field->metaObject()->userProperty().read(field);
+}
+
+void set_validator(QLineEdit* field, QValidator* validator)
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    validator->setLocale(locale);
+    field->setValidator(validator);
+}
+
+} // namespace
+
+void FieldWatch::watch(QWidget* field)
+{
+    shown_.insert(field, content_of(field));
+    // The first entry also stands for values that have none, so choosing it once more is a change.
+    if (const auto* combo = qobject_cast<QComboBox*>(field))
+        connect(combo, qOverload<int>(&QComboBox::activated), this, [this, field] { shown_[field] = {}; });
+}
+
+bool FieldWatch::is_edited(const QWidget* field) const
+{
+    const auto shown = shown_.find(field);
+    return shown != shown_.end() && (!shown->isValid() || *shown != content_of(field));
+}
+
+void FieldWatch::show_number(QLineEdit* field, double value)
+{
+    field->setText(QString::number(value));
+    watch(field);
+}
+
+void FieldWatch::take_number(const QLineEdit* field, double& value) const
+{
+    if (is_edited(field))
+        value = field->text().toDouble();
+}
+
+void accept_only_integers(QLineEdit* field, int lowest, int highest)
+{
+    set_validator(field, new QIntValidator(lowest, highest, field));
+}
+
+void accept_only_numbers(std::initializer_list<QLineEdit*> fields)
+{
+    for (QLineEdit* field : fields)
+        set_validator(field, new QDoubleValidator(field));
+}
