@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-/// What follows the first ";", blank, tab or line feed. Only that one separator is passed; without any, nothing is left.
+/// What follows the first ";", blank, tab or line feed. Only that one separator is passed; without any, nothing is
+/// left.
 std::string_view skip_token(std::string_view text);
 
 /// The text without its leading and trailing blanks, tabs, carriage returns and line feeds.

@@ -1,5 +1,5 @@
-#include "core/data_window/data_window.h"
 #include "core/main_window/configuration_document.h"
+#include "core/data_window/data_window.h"
 
 #include "base/recent_list.h"
 #include "config/config.h"

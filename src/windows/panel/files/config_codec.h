@@ -4,7 +4,6 @@
 
 #include "windows/panel/files/item_description.h"
 
-
 class PnxConfigGroup;
 
 void write_panel_controls(PnxConfigGroup& window_group, std::span<const PanelItemDescription> items);

@@ -74,7 +74,8 @@ void ControlAppearanceSection::show_state()
     QLabel& swatch = *form_.pl_fg_color;
     swatch.setPixmap(color_swatch(foreground_color_set_ ? foreground_color_ : background_color_, swatch.maximumSize(),
                                   swatch.devicePixelRatioF()));
-    form_.tl_font->setText(font_set_ ? item_font_.family() + ", " + QString::number(item_font_.pointSize()) : QString());
+    form_.tl_font->setText(font_set_ ? item_font_.family() + ", " + QString::number(item_font_.pointSize())
+                                     : QString());
     form_.pb_reset_fg_color->setEnabled(foreground_color_set_);
     form_.pb_reset_font->setEnabled(font_set_);
 }

@@ -135,7 +135,8 @@ void ControlWidgetSection::fill_display_options()
     offer_flag("paintLabelsInsideScale", form_.cb_paint_labels_inside_scale);
     offer_flag("showSignalName", form_.cb_show_signal_name);
 
-    const auto page_keepers = {"numDigits", "numDecimals", "mode", "paintLabels", "paintScale", "paintLabelsInsideScale"};
+    const auto page_keepers = {"numDigits",   "numDecimals", "mode",
+                               "paintLabels", "paintScale",  "paintLabelsInsideScale"};
     if (!has_arc && std::ranges::none_of(page_keepers, [this](const char* property) { return has({property}); }))
         remove_page(form_.tab_display_options);
 }
