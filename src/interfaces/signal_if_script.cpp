@@ -9,6 +9,17 @@
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
 #include "interfaces/source_files.h"
+#include "script/machine/pcode.h"
+
+namespace {
+
+/// A block that the stop has interrupted gives no value, but nothing is broken either.
+int status_of_run(int result)
+{
+    return result == PCode::interrupted ? communication_no_value_yet : result;
+}
+
+} // namespace
 
 const QString& ZelSignalIf::script_file() const
 {
@@ -126,7 +137,7 @@ int ZelSignalIf::run_start_hooks()
 
 int ZelSignalIf::run_stop_hooks()
 {
-    script_host_->run_hooks(HookPhase::stop);
+    script_host_->run_stop_hooks();
     return 0;
 }
 
@@ -146,7 +157,7 @@ int ZelSignalIf::read_signal_value(ZelSignalRegistration& registration, ZelSigna
         const int result = script_host_->run_with(signal->function(), number);
         value =
             ZelSignalValue(number, ZelTimestamp::from_milliseconds(timer_wheel_ ? timer_wheel_->current_time() : 0));
-        return result;
+        return status_of_run(result);
     };
     return signal->value_type() == ZelSignalType::real ? read(0.0) : read(int32_t{0});
 }
@@ -160,6 +171,6 @@ int ZelSignalIf::write_signal_value(ZelSignalRegistration& registration, const Z
         return -2;
 
     // The block reads the variable of the signal's type, whatever kind of number was written.
-    const auto write = [&](auto number) { return script_host_->run_with(signal->function(), number); };
+    const auto write = [&](auto number) { return status_of_run(script_host_->run_with(signal->function(), number)); };
     return signal->value_type() == ZelSignalType::real ? write(value.to_double()) : write(value.to_int());
 }

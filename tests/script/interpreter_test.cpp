@@ -141,7 +141,7 @@ TEST(Interpreter, SurvivesRandomCode)
         machine.bind_native(
             2, [](ScriptCall& call) { call.set_text(0, call.text(1)); }, 2, round % 2);
         for (int count = 0; count < 40; ++count)
-            machine.emit_byte(static_cast<uint8_t>(random() % 3 ? random() % (OP_CALL_SIZED + 2) : 0));
+            machine.emit_byte(static_cast<uint8_t>(random() % 3 ? random() % (last_opcode + 2) : 0));
         const int result = machine.run();
         EXPECT_TRUE(result == 0 || !machine.errors.empty());
     }

@@ -191,10 +191,10 @@ TEST_F(FileBuiltins, AFullDiskIsAFailure)
 TEST_F(FileBuiltins, TransfersStopAtTheEndOfTheArray)
 {
     dir_.write("f", QByteArray(100, 'x'));
-    for (const QString transfer : {R"(fileReadLine (fileOpenRead ("@/f"), s, 999))",
-                                   R"(fileReadBlock (fileOpenReadBinary ("@/f"), s, 999) - 63)",
-                                   R"(fileWriteBlock (fileOpenWrite ("@/g"), s, 999) + 1)"}) {
-        EXPECT_EQ(output("print (" + transfer + "); print (t[0]);"), "101: OP_SIZE_CHK_I_ADD: Array bounds violated\n");
+    for (const QString transfer :
+         {R"(fileReadLine (fileOpenRead ("@/f"), s, 999))", R"(fileReadBlock (fileOpenReadBinary ("@/f"), s, 999))",
+          R"(fileWriteBlock (fileOpenWrite ("@/g"), s, 999))"}) {
+        EXPECT_EQ(output(transfer + "; } on start { print (t[0]);"), "01: OP_SIZE_CHK_I_ADD: Array bounds violated\n");
     }
     EXPECT_EQ(dir_.read("g").size(), 64);
 }

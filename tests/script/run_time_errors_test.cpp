@@ -47,6 +47,7 @@ TEST(HostileScripts, FatalErrorsNameTheLineAndEndTheHook)
         {"declared ();", on_line(3, machine_error::unbound_function)},
         {"deep ();", on_line(2, machine_error::local_storage)},
         {"poke (g + 2, 0);", on_line(2, machine_error::array_bounds)},
+        {"poke (g + 0x40000000, 0);", on_line(2, machine_error::array_bounds)},
         {"poke (28, 0);", on_line(2, machine_error::array_bounds)},
     };
     for (const auto& [statement, error] : cases) {
@@ -58,13 +59,16 @@ TEST(HostileScripts, FatalErrorsNameTheLineAndEndTheHook)
     }
 }
 
-TEST(HostileScripts, AccessesBeyondAnArrayAreReportedOnceAndStayInside)
+TEST(HostileScripts, AccessesBeyondAnArrayStayInsideAndEndTheHook)
 {
     const char* const statements[] = {
         "m[1][5] = 1;",
         "m[2][0] = 1;",
         "g[-1] = 1;",
         "g[zero + 2]++;",
+        "g[0x40000000] = 1;",
+        "g[zero + 0x80000001] = 1;",
+        "while (1) g[zero++] = 1;",
         "strcpy (s, \"12345678901234567890\");",
         "strcpy (s + 3, \"1\");",
         "strcpy (s, \"12\"); strcat (s, \"34\");",
@@ -87,8 +91,16 @@ TEST(HostileScripts, AccessesBeyondAnArrayAreReportedOnceAndStayInside)
         SCOPED_TRACE(statement);
         const auto outcome = run_hostile(statement);
         EXPECT_EQ(outcome.run_errors, "3: OP_SIZE_CHK_I_ADD: Array bounds violated\n");
-        EXPECT_EQ(outcome.output, "on 777");
+        EXPECT_EQ(outcome.run_result, -1);
+        EXPECT_EQ(outcome.output, "777");
     }
+}
+
+TEST(HostileScripts, AStoreBeyondAnArrayChangesNoElement)
+{
+    const auto outcome = run_script("variables { int a[2] = { 3, 4 }; int i = 2; }\n" + on_start("a[i] = 9;") +
+                                    on_start("print (a[0]); print (a[1]);"));
+    EXPECT_EQ(outcome.output, "34");
 }
 
 TEST(HostileScripts, WildArgumentsThatTouchNothingAreNoError)

@@ -101,6 +101,14 @@ void ScriptHost::run_init_hooks()
     run_hooks(HookPhase::init);
 }
 
+void ScriptHost::run_stop_hooks()
+{
+    const std::scoped_lock lock(mutex_);
+    runtime_->program().set_serving_stop_request(owner_.is_stopping());
+    run_hooks(HookPhase::stop);
+    runtime_->program().set_serving_stop_request(false);
+}
+
 void ScriptHost::clear_data_segment()
 {
     const std::scoped_lock lock(mutex_);

@@ -71,12 +71,14 @@ public:
     void run_hooks(HookPhase phase);
     /// Runs the "variables" hooks, then the "init" hooks.
     void run_init_hooks();
+    /// Runs the "stop" hooks. They belong to the stop, so its request does not cut their pauses short.
+    void run_stop_hooks();
     /// Sets every variable of the script to zero.
     void clear_data_segment();
 
     /// Held around every run. Take it as well to prepare or inspect the script's variables around a run.
     std::recursive_mutex& mutex() { return mutex_; }
-    /// Runs the code at a position; 0, or -1 after a run-time error or without a program.
+    /// Runs the code at a position; 0, -1 after a run-time error or without a program, or `PCode::interrupted`.
     int run(int entry);
     /// Runs with `value` in "this_value_i", and hands back what the code left there.
     int run_with(int entry, int32_t& value);

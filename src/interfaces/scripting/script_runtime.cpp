@@ -5,6 +5,9 @@
 #include "interfaces/runtime_host.h"
 #include "interfaces/scripting/signal_if_compiler.h"
 #include "interfaces/signal_if.h"
+#include "platform/descriptor.h"
+
+#include <array>
 
 void ZelScriptProgram::report_error(const std::string& text)
 {
@@ -18,6 +21,18 @@ void ZelScriptProgram::report_error(const std::string& text)
 void ZelScriptProgram::output(std::string_view text)
 {
     owner_.log_info_printf("%.*s", static_cast<int>(text.size()), text.data());
+}
+
+bool ZelScriptProgram::sleep(std::chrono::milliseconds time)
+{
+    // Until the thread starts, the stop request may still be that of the last measurement.
+    if (serving_stop_request_ || !owner_.is_thread_running())
+        return ScriptContext::sleep(time);
+
+    constexpr std::chrono::milliseconds longest_wait = std::chrono::hours(24);
+    for (; time.count() > 0 && !owner_.is_stopping(); time -= longest_wait)
+        platform::wait_for_any(std::array{owner_.stop_descriptor()}, int(std::min(time, longest_wait).count()));
+    return !owner_.is_stopping();
 }
 
 ZelScriptRuntime::ZelScriptRuntime(ZelSignalIf& owner) : owner_(owner), program_(owner) {}

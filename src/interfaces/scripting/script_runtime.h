@@ -21,9 +21,14 @@ public:
 
     void report_error(const std::string& text) override;
     void output(std::string_view text) override;
+    /// The request to stop the measurement ends the wait, except in the hooks that this request itself runs.
+    bool sleep(std::chrono::milliseconds time) override;
+
+    void set_serving_stop_request(bool serving) { serving_stop_request_ = serving; }
 
 private:
     ZelSignalIf& owner_;
+    bool serving_stop_request_ = false;
 };
 
 /// Everything that one compile of an interface's script builds. An interface type adds to it in

@@ -82,6 +82,14 @@ void Emitter::set_size(uint32_t size)
         program_.emit_set_size(size, host_.optimize);
 }
 
+void Emitter::scale_index(int32_t element_size)
+{
+    if (element_size == 1)
+        return;
+    push_int(element_size);
+    emit_reduced(host_.checked_arrays ? OP_SCALE_INDEX : OP_I_MUL);
+}
+
 void Emitter::drop(int count)
 {
     if (count == 0)

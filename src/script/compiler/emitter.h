@@ -29,6 +29,8 @@ public:
     void push_address(uint32_t address, bool local);
     /// With checked arrays, gives the address on the stack its size word.
     void set_size(uint32_t size);
+    /// Turns the index on the stack into a byte offset.
+    void scale_index(int32_t element_size);
     void drop(int count);
     /// Code that copies the bytes to the address and pushes that address.
     void emit_data_block(uint32_t address, bool local, std::span<const uint8_t> bytes);

@@ -106,10 +106,7 @@ Operand Operands::add_index(Operand array, const Operand& index)
     ++array.index_count;
     if (array.index_count == array.variable->dimension_count())
         array.type = array.variable->type;
-    if (const uint32_t step = array.object_size(); step != 1) {
-        emitter_.push_int(static_cast<int32_t>(step));
-        emitter_.emit_reduced(OP_I_MUL);
-    }
+    emitter_.scale_index(static_cast<int32_t>(array.object_size()));
     emitter_.emit_reduced(emitter_.checked_arrays() ? OP_SIZE_CHK_I_ADD : OP_I_ADD);
     return array;
 }

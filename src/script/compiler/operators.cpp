@@ -93,10 +93,7 @@ Operand Operators::sum(const Operand& left, int token, const Operand& right)
         fail("Array offset must be of type integer.");
 
     const auto element_size = static_cast<int32_t>(left.variable->element_size());
-    if (const int32_t step = token == '-' ? -element_size : element_size; step != 1) {
-        emitter_.push_int(step);
-        emitter_.emit_reduced(OP_I_MUL);
-    }
+    emitter_.scale_index(token == '-' ? -element_size : element_size);
     emitter_.emit_reduced(emitter_.checked_arrays() ? OP_ARRAY_OFFSET : OP_I_ADD);
 
     Operand result = left;

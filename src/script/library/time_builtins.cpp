@@ -4,7 +4,6 @@
 #include <ctime>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 namespace {
 
@@ -37,7 +36,9 @@ void get_local_string(ScriptCall& call)
 template <typename Unit>
 void sleep_for(ScriptCall& call)
 {
-    std::this_thread::sleep_for(Unit(call.get_int(0)));
+    const Unit time(call.get_int(0));
+    if (time > Unit::zero() && !call.context().sleep(time))
+        call.interrupt_run();
 }
 
 } // namespace

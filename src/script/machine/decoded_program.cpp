@@ -49,7 +49,7 @@ void normalize(Instruction& instruction)
     case OP_LOAD_LOCAL_INT_HOST:
     case OP_INIT_LOCAL: instruction.frame_mask = in_frame; break;
     default:
-        if (instruction.opcode > OP_CALL_SIZED || !stack_effect(instruction.opcode))
+        if (instruction.opcode > last_opcode || !stack_effect(instruction.opcode))
             instruction.opcode = OP_NOP;
     }
 }

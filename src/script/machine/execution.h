@@ -221,19 +221,17 @@ private:
                push(make_array_cell(address, load_le<uint32_t>(data_ + address + sizeof address)));
     }
 
-    // An index out of bounds is reported and counts as 0, which needs an array that has a first element.
+    bool step(Op<OP_SCALE_INDEX>)
+    {
+        return binary<Int>([](Int index, Int step) { return script_scale_index(index, step); });
+    }
+
     bool step(Op<OP_SIZE_CHK_I_ADD>)
     {
-        auto offset = pop<uint32_t>();
+        const auto offset = pop<uint32_t>();
         const Cell array = pop();
-        if (offset >= cell_size(array)) [[unlikely]] {
-            if (cell_size(array) == 0)
-                return fail(machine_error::array_bounds);
-            publish_state();
-            interpreter_.report_bounds_violation();
-            offset = 0;
-        }
-        return push(make_array_cell(cell_address(array) + offset, cell_size(array) - offset));
+        return check(offset < cell_size(array), machine_error::array_bounds) &&
+               push(make_array_cell(cell_address(array) + offset, cell_size(array) - offset));
     }
 
     bool step(Op<OP_ARRAY_OFFSET>)

@@ -144,7 +144,7 @@ private:
     {
         constexpr Sequence variable{op_push_address, OP_SET_SIZE};
         constexpr Sequence parameter{op_push_address, OP_LOAD_SIZE, OP_LOAD_INT};
-        constexpr Sequence add_scaled{OP_PUSH_INT, OP_I_MUL, OP_SIZE_CHK_I_ADD};
+        constexpr Sequence add_scaled{OP_PUSH_INT, OP_SCALE_INDEX, OP_SIZE_CHK_I_ADD};
 
         for (const Sequence& array : {variable, parameter}) {
             add(array);

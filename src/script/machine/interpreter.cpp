@@ -41,6 +41,8 @@ int Interpreter::run(ScriptContext& context, int start)
     }
     if (!error)
         return 0;
+    if (error == std::string_view(machine_error::interrupted))
+        return PCode::interrupted;
     machine_.report_error(error);
     return -1;
 }
@@ -73,11 +75,6 @@ void Interpreter::decode()
     decoded_revision_ = machine_.code_revision();
 }
 
-void Interpreter::report_bounds_violation()
-{
-    machine_.report_error(machine_error::array_bounds);
-}
-
 const char* Interpreter::call_native(uint32_t id, bool sized)
 {
     if (id >= machine_.functions_.size() || !machine_.functions_[id].native)
@@ -95,7 +92,7 @@ const char* Interpreter::call_native(uint32_t id, bool sized)
 
     ScriptCall call(machine_, *run_.context, cells.last(argument_count + 1), sized);
     function.native(call);
-    return nullptr;
+    return call.ending_error();
 }
 
 const char* Interpreter::access_host(const Instruction& instruction, uint32_t address, Cell& value)

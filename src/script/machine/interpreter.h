@@ -46,7 +46,6 @@ private:
     const char* call_native(uint32_t id, bool sized);
     const char* access_host(const Instruction& instruction, uint32_t address, Cell& value);
 
-    void report_bounds_violation();
     std::span<uint8_t> data() { return machine_.segment(); }
 
     PCode& machine_;

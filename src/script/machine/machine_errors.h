@@ -16,4 +16,7 @@ constexpr const char* unbound_function = "Error: Call of an undefined function i
 constexpr const char* unknown_attribute = "Error: Invalid host attribute in script interpreter\n";
 constexpr const char* out_of_memory = "Error: Out of memory in script interpreter\n";
 
+/// Ends a run without a report.
+constexpr const char* interrupted = "";
+
 } // namespace machine_error

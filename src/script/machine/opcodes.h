@@ -177,7 +177,11 @@ enum Opcode : uint8_t {
     OP_ARRAY_OFFSET = 150,
     // OP_CALL in code compiled with checked arrays: natives limit each address argument by its size word.
     OP_CALL_SIZED = 151,
+    // Multiplies the index a by the element size b. Unlike OP_I_MUL it cannot wrap around into the array.
+    OP_SCALE_INDEX = 152,
 };
+
+constexpr Opcode last_opcode = OP_SCALE_INDEX;
 
 constexpr uint8_t host_form_bit = 1;
 

@@ -30,6 +30,8 @@ public:
     /// The most call frames, that of the hook included.
     static constexpr int frame_limit = 500;
     static constexpr int stack_capacity = 65536;
+    /// The result of a run that was given up in the middle of a wait, which is no error.
+    static constexpr int interrupted = 1;
 
     PCode();
     virtual ~PCode();
@@ -48,8 +50,8 @@ public:
     /// Takes over the object and gives its handle, a multiple of 4, for the host attribute of a symbol.
     uint32_t add_attribute(std::unique_ptr<ScriptHostAttribute> attribute);
 
-    /// Runs from `start` to the end instruction. Gives 0, or -1 if an error ended the run. A native may start a
-    /// further run, which nests like a call.
+    /// Runs from `start` to the end instruction. Gives 0, -1 if an error ended the run, or `interrupted`. A native
+    /// may start a further run, which nests like a call.
     int run(ScriptContext& context, int start);
     /// Grants the running hook another `cycle_limit` instructions.
     void reset_cycle_counter();

@@ -18,6 +18,10 @@ CodeBuffer::IndexCheck CodeBuffer::reduce(bool optimize)
         const int32_t product = script_multiply(window_[2].operand, window_[1].operand);
         drop_logical(3);
         emit_push_int(product, optimize);
+    } else if (window_.ends_with({OP_PUSH_INT, OP_PUSH_INT, OP_SCALE_INDEX})) {
+        const int32_t offset = script_scale_index(window_[2].operand, window_[1].operand);
+        drop_logical(3);
+        emit_push_int(offset, optimize);
     } else if (window_.ends_with({OP_SET_SIZE, OP_PUSH_INT, OP_SIZE_CHK_I_ADD})) {
         return fold_index(optimize);
     } else if (window_.ends_with({OP_PUSH_GLOBAL_ADDRESS, OP_PUSH_INT, OP_I_ADD})) {

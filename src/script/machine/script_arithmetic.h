@@ -3,6 +3,7 @@
 // The script language's int arithmetic, shared by the machine, the reducer and constant expressions: it wraps around
 // and is defined for all operands but a zero divisor.
 
+#include <algorithm>
 #include <cstdint>
 
 constexpr int32_t script_add(int32_t a, int32_t b)
@@ -18,6 +19,12 @@ constexpr int32_t script_subtract(int32_t a, int32_t b)
 constexpr int32_t script_multiply(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+/// The byte offset of an element. It stops at the limits of an int, which lie outside every array.
+constexpr int32_t script_scale_index(int32_t index, int32_t element_size)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{index} * element_size, INT32_MIN, INT32_MAX));
 }
 
 /// `b` must not be 0.

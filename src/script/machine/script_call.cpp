@@ -4,8 +4,6 @@
 #include "script/machine/cell.h"
 #include "script/machine/machine_errors.h"
 
-#include <utility>
-
 namespace {
 
 size_t non_negative(int64_t length)
@@ -150,6 +148,11 @@ void ScriptCall::return_double(double value)
 
 void ScriptCall::report_bounds_violation()
 {
-    if (!std::exchange(violation_reported_, true))
-        machine_.report_error(machine_error::array_bounds);
+    ending_error_ = machine_error::array_bounds;
+}
+
+void ScriptCall::interrupt_run()
+{
+    if (!ending_error_)
+        ending_error_ = machine_error::interrupted;
 }

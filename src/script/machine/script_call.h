@@ -12,8 +12,8 @@
 ///     });
 ///
 /// Arrays, strings, structs and `&variable` arrive as addresses. Their accessors stop at the end of the object (in
-/// code compiled without `checked_arrays`, at the end of the data segment) and report the violation themselves, once
-/// per call, so a native needs no checks of its own. Negative lengths count as 0.
+/// code compiled without `checked_arrays`, at the end of the data segment) and note the violation, which ends the
+/// run with an error once the native has returned. So a native needs no checks of its own. Negative lengths count as 0.
 class ScriptCall {
 public:
     /// `cells` holds the result cell and then the arguments; `sized` says that they carry size words.
@@ -58,6 +58,10 @@ public:
 
     /// For a native that works on `bytes(index)` and finds that it would have to leave them.
     void report_bounds_violation();
+    /// Ends the run once the native has returned, without an error.
+    void interrupt_run();
+    /// The `machine_error` with which this call ends the run, or null.
+    const char* ending_error() const { return ending_error_; }
 
 private:
     uint64_t cell(int index) const;
@@ -67,5 +71,5 @@ private:
     ScriptContext& context_;
     std::span<uint64_t> cells_;
     bool sized_;
-    bool violation_reported_ = false;
+    const char* ending_error_ = nullptr;
 };

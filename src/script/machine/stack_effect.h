@@ -41,7 +41,8 @@ constexpr auto stack_effects = [] {
          OP_COPY_BLOCK, OP_SET_RESULT, OP_JUMP_POPPED_IF_ZERO, OP_JUMP_POPPED_IF_NOT_ZERO});
     set({2, 1}, {OP_I_ADD, OP_I_SUB, OP_I_MUL, OP_I_DIV, OP_I_MOD, OP_I_BIT_AND, OP_I_BIT_OR, OP_I_AND, OP_I_OR,
                  OP_I_XOR, OP_I_SHL, OP_I_SHR});
-    set({2, 1}, {OP_I_EQ, OP_I_GT, OP_I_GE, OP_I_LT, OP_I_LE, OP_I_NE, OP_SIZE_CHK_I_ADD, OP_ARRAY_OFFSET});
+    set({2, 1}, {OP_I_EQ, OP_I_GT, OP_I_GE, OP_I_LT, OP_I_LE, OP_I_NE});
+    set({2, 1}, {OP_SCALE_INDEX, OP_SIZE_CHK_I_ADD, OP_ARRAY_OFFSET});
     set({2, 1}, {OP_D_ADD, OP_D_SUB, OP_D_MUL, OP_D_DIV, OP_D_MOD, OP_D_POW, OP_D_AND, OP_D_OR});
     set({2, 1}, {OP_D_EQ, OP_D_GT, OP_D_GE, OP_D_LT, OP_D_LE, OP_D_NE});
     set({2, 2}, {OP_SWAP});

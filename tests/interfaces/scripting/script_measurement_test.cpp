@@ -89,6 +89,27 @@ TEST_F(ScriptMeasurement, HooksThatKeepQueueingEachOtherDoNotHoldUpTheStop)
     EXPECT_FALSE(measurement.is_running());
 }
 
+TEST_F(ScriptMeasurement, TheStopEndsASleepingHookButNotThePausesOfTheInitAndStopHooks)
+{
+    ASSERT_EQ(compile(interface, R"(
+        init { sleep_1ms(1); printf("ready\n"); }
+        on start { sleep_1ms(1); printf("asleep\n"); sleep(2000000000); printf("awake\n"); }
+        stop { sleep_1ms(1); printf("done\n"); }
+    )"),
+              0)
+        << host.log().toStdString();
+    for (int round = 0; round < 2; ++round) {
+        host.clear_log();
+        ASSERT_EQ(measurement.start(), StartResult::started);
+        ASSERT_TRUE(wait_for_log("asleep"));
+        measurement.stop();
+        EXPECT_FALSE(measurement.is_running());
+        EXPECT_THAT(printed(interface), testing::IsSupersetOf({"ready", "asleep", "done"}));
+        EXPECT_FALSE(host.logged("awake"));
+    }
+    EXPECT_TRUE(host.events<ZelStopMeasurementEvent>().empty());
+}
+
 TEST_F(ScriptMeasurement, AMissingScriptFailsEveryStartUntilItIsBack)
 {
     EXPECT_EQ(interface.load_script(folder.filePath("gone.sig")), -1);
