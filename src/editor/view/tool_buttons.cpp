@@ -63,13 +63,17 @@ QAction* ToolButton::add_to(QToolBar& bar) const
     return action;
 }
 
-QComboBox* add_file_type_box(QToolBar& bar)
+void add_field_label(QToolBar& bar, const QString& text)
 {
     constexpr int label_margin = 4;
-    auto* label = new QLabel(translated("Type:"), &bar);
+    auto* label = new QLabel(text, &bar);
     label->setMargin(label_margin);
     bar.addWidget(label);
+}
 
+QComboBox* add_file_type_box(QToolBar& bar)
+{
+    add_field_label(bar, translated("Type:"));
     auto* box = new QComboBox(&bar);
     box->setObjectName("file_type");
     box->addItems(syntax_names());

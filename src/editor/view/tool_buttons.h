@@ -2,6 +2,7 @@
 
 class QAction;
 class QComboBox;
+class QString;
 class QToolBar;
 class TvaEditorIO;
 
@@ -32,6 +33,8 @@ extern const ToolButton next_diffmark;
 
 } // namespace tool_buttons
 
+/// Adds the label in front of a box or field.
+void add_field_label(QToolBar& bar, const QString& text);
 /// Adds the label "Type:" and a box with the names of the languages.
 QComboBox* add_file_type_box(QToolBar& bar);
 /// Shows the language of the editor's text, and enables the box when that has a file name. The editor may be null.

@@ -1,0 +1,34 @@
+#include "editor/view/editor_settings.h"
+#include "editor/window/main_window.h"
+#include "editor/window/startup.h"
+#include "platform/document_file.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (!QDir::home().exists()) {
+        std::puts("No home dir availablle");
+        return 1;
+    }
+    QApplication::setStyle("Windows");
+    const QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setWindowIcon(QIcon(":/icons/tva.svg"));
+    platform::survive_file_size_limit();
+    read_editor_settings();
+
+    TvaMain window;
+    // Diff windows end with the main window.
+    QObject::connect(&window, &TvaMain::closed, &application, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    window.show();
+    open_arguments(window, QApplication::arguments().mid(1));
+
+    const int exit_code = QApplication::exec();
+    editor_settings().write();
+    return exit_code;
+}
