@@ -16,9 +16,11 @@
 #include "netdb/file_format.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
+#include "windows/scope/scope.h"
 #include "windows/send/can_send.h"
 #include "windows/statistics/bus_statistic.h"
 #include "windows/trace/trace.h"
+#include "windows/tune/tune.h"
 
 // The order within each registry is the order in which menus and lists offer its entries.
 
@@ -56,6 +58,8 @@ void register_window_types()
     register_send_window();
     register_replay_window();
     register_trace_window();
+    register_scope_window();
+    register_tune_window();
     register_panel_window();
     register_packet_trace_window();
 }

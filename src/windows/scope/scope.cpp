@@ -30,16 +30,20 @@ constexpr ModeButton<QGraphDrawMode> draw_modes[] = {
     {QGraphDrawMode::connect_samples, "scope_connect",
      QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Connect Mode</h3>Draw a marker for each sample and connect it.</p>")},
     {QGraphDrawMode::digital, "scope_digital",
-     QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Digital Mode</h3>Connect samples with rectangular lines - useful for digital signals.</p>")},
+     QT_TRANSLATE_NOOP(
+         "ZelScope",
+         "<p><h3>Digital Mode</h3>Connect samples with rectangular lines - useful for digital signals.</p>")},
     {QGraphDrawMode::bars, "scope_bars",
      QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Bar Mode</h3>Draw the marker for the sample and a line down to zero.</p>")},
     {QGraphDrawMode::dots, "scope_dots",
-     QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Dot Mode</h3>Draw only the marker for each sample without connecting them.</p>")},
+     QT_TRANSLATE_NOOP("ZelScope",
+                       "<p><h3>Dot Mode</h3>Draw only the marker for each sample without connecting them.</p>")},
 };
 
 constexpr ModeButton<QGraphSignalMode> signal_modes[] = {
     {QGraphSignalMode::overlapped, "scope_own_scale",
-     QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Individual Y-Scales</h3>Each signal has its own scaling. Select one or more signals to display their y-axes.</p>")},
+     QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Individual Y-Scales</h3>Each signal has its own scaling. Select one or more "
+                                   "signals to display their y-axes.</p>")},
     {QGraphSignalMode::common, "scope_common_scale",
      QT_TRANSLATE_NOOP("ZelScope", "<p><h3>Common Y-Scale</h3>All signals are scaled to the same min/max values.</p>")},
     {QGraphSignalMode::separate, "scope_separate",

@@ -34,7 +34,8 @@ void ZelGraphWindow::extend_context_menu(QMenu* menu)
 
     QMenu* scales = menu->addMenu(tr("Set X-Scale"));
     for (const XScale& scale : xscales) {
-        QAction* action = scales->addAction(scale.text, scope_, [this, scale] { scope_->set_xscale(scale.milliseconds); });
+        QAction* action =
+            scales->addAction(scale.text, scope_, [this, scale] { scope_->set_xscale(scale.milliseconds); });
         action->setCheckable(true);
         action->setChecked(scale.milliseconds == scope_->xscale());
     }

@@ -56,8 +56,9 @@ void ZelTune::create_tool_bar()
         &ZelSignalView::value_inc);
     increment_button_->setAutoRepeat(true);
     commit_button_ = toolbar().add_button(
-        "tune_commit", tr("<p><h3>Commit changed Values</h3>Write all modified values e.g. send it to the CAN bus.</p>"),
-        view_, &ZelSignalView::update_outputs);
+        "tune_commit",
+        tr("<p><h3>Commit changed Values</h3>Write all modified values e.g. send it to the CAN bus.</p>"), view_,
+        &ZelSignalView::update_outputs);
     toolbar().add_separator();
     create_standard_buttons();
 }
