@@ -6,6 +6,7 @@
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "ecudesc/fibex/database/fibex_format.h"
+#include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
 #include "interfaces/signal_if_type.h"
@@ -45,6 +46,9 @@ void register_bus_support()
 // LABJACK-U3, OPCCLIENT. A configuration loses the sections of a type that is missing here when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
+    register_serial_interface_types(registry);
+    for (const char* type : {"Serial", "RawSerial"})
+        registry.set_settings_dialog(type, ZelDialogSerialSettings::configure);
     register_can_interface_types(registry);
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());

@@ -212,8 +212,7 @@ void ZelCanIf::read_configuration(const PnxConfigGroup& group)
 
     description_files_.read_configuration(group);
     description_files_.reload_files();
-    const QString script = group.read_string("script_file");
-    load_script(script.isEmpty() ? group.read_string("signal_file") : script);
+    load_stored_script(group);
 }
 
 int ZelCanIf::write_configuration(PnxConfig& config)
@@ -308,14 +307,6 @@ void ZelCanIf::rebase_file_paths(const QString& old_directory, const QString& ne
 {
     description_files_.rebase_file_paths(old_directory, new_directory);
     ZelSignalIf::rebase_file_paths(old_directory, new_directory);
-}
-
-void ZelCanIf::load_script(const QString& path)
-{
-    set_script_file(path);
-    if (!path.isEmpty())
-        log_info(tr("Reading script file '%1' ...").arg(path));
-    reload_script();
 }
 
 int ZelCanIf::add_script_definitions()

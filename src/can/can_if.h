@@ -139,7 +139,6 @@ protected:
 
 private:
     void read_configuration(const PnxConfigGroup& group);
-    void load_script(const QString& path);
     void declare_database_env_vars();
 
     int open_channel();

@@ -196,7 +196,7 @@ void ZelRtThread::apply_scheduling() const
     }
 
     const ZelStartupOptions& options = startup_options();
-    if (options.no_realtime && !options.nice)
+    if (!options.raises_threads())
         owner_.log_warning(ZelSignalIf::tr("No realtime thread priority set !"));
     else if (!polls_without_sleeping()) // spinning at real-time priority would lock its processor up
         set_rt_priority();

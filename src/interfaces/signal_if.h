@@ -111,6 +111,10 @@ public:
 
     const QString& script_file() const;
     void set_script_file(const QString& path);
+    /// Takes another script file, says so, and compiles it.
+    int load_script(const QString& path);
+    /// The same for the file that a configuration names.
+    void load_stored_script(const PnxConfigGroup& group);
     virtual bool has_source_files() const;
     static constexpr int check_cancelled = 1;
     /// Reloads what changed on disk, after asking. `check_cancelled` when the user cancels, negative on a failure.

@@ -82,6 +82,21 @@ void ZelSignalIf::read_placeholder(const PnxConfigGroup& entry)
     signal_list_->add(std::move(signal));
 }
 
+int ZelSignalIf::load_script(const QString& path)
+{
+    set_script_file(path);
+    if (!path.isEmpty())
+        log_info(tr("Reading script file '%1' ...").arg(path));
+    return reload_script();
+}
+
+void ZelSignalIf::load_stored_script(const PnxConfigGroup& group)
+{
+    // Older files call it the signal file.
+    const QString path = group.read_string("script_file");
+    load_script(path.isEmpty() ? group.read_string("signal_file") : path);
+}
+
 bool ZelSignalIf::configure()
 {
     const ZelSignalIfType* type = registry_->find(type_name_);

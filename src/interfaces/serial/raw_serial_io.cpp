@@ -81,8 +81,8 @@ bool ZelRawSerialIo::queue_transmit(uint8_t byte)
 
 void ZelRawSerialIo::run()
 {
-    if (startup_options().raises_threads() && !platform::make_thread_time_critical())
-        qCDebug(runtime_log, "ZelRawSerialIo: SetThreadPriority() failed");
+    if (const int error = startup_options().raises_threads() ? platform::set_thread_realtime(true) : 0)
+        qCDebug(runtime_log, "ZelRawSerialIo: SetThreadPriority() failed, stat=0x%08x", error);
 
     const std::array events{stop_event_.handle(), transmit_event_.handle()};
     while (!stop_event_.reset()) {

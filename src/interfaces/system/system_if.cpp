@@ -102,14 +102,6 @@ bool ZelSystemIf::apply_settings(const Settings& settings)
     return true;
 }
 
-void ZelSystemIf::load_script(const QString& path)
-{
-    set_script_file(path);
-    if (!path.isEmpty())
-        log_info(tr("Reading script file '%1' ...").arg(path));
-    reload_script();
-}
-
 // Only the name is kept: no content is defined for the file.
 void ZelSystemIf::set_config_file(const QString& path)
 {

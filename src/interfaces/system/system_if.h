@@ -57,7 +57,6 @@ public:
     int stop() override;
 
 private:
-    void load_script(const QString& path);
     void set_config_file(const QString& path);
 
     void map_environment_variables();
