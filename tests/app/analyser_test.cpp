@@ -8,6 +8,7 @@
 #include "core/packets/packet_trace.h"
 #include "core/packets/rt_log.h"
 #include "support/environment.h"
+#include "support/gui.h"
 #include "support/main_window_test.h"
 
 #include <QClipboard>
@@ -138,6 +139,47 @@ TEST_F(Analyser, TheMessageWindowKeepsTheNewestLinesOfAllInterfaces)
         ASSERT_EQ(lines[i].section('\t', 0, 0).toInt(), display.lines().first_line() + i);
     EXPECT_THAT(lines.last().toStdString(), HasSubstr("\tthe end"));
     EXPECT_TRUE(display.lines().packet(display.lines().total_lines()).flags() & ZelRtLog::red_line);
+}
+
+TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
+{
+    QStringList names;
+    for (const ZelSignalIfType& type : ZelSignalIfRegistry::global().types()) {
+        names.append(type.name);
+        EXPECT_TRUE(type.settings_dialog) << qPrintable(type.name);
+    }
+    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System");
+}
+
+TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)
+{
+    const QByteArray network = test_support::read_file(ZEL_TEST_DATA_DIR + "/../../ecudesc/fibex/data/vehicle.fibex");
+    prompts.files = {{directory.write("cut.xml", network.left(network.size() / 2))},
+                     {directory.write("vehicle.FBX", network)}};
+    load("[defaults]\n[CAN]\nactive=true\n");
+    prompts.on_dialog = [](QDialog& dialog) {
+        for (int file = 0; file < 2; ++file)
+            test_support::child<QPushButton>(dialog, "pb_select").click();
+        test_support::screenshot(dialog, "global_description_files");
+        dialog.accept();
+    };
+    menu_entry({"Settings", "Global Description Files"}).trigger();
+    EXPECT_TRUE(modified());
+    EXPECT_TRUE(messages.logged("cut.xml:"));
+
+    prompts.menu_choices = {"A"};
+    prompts.on_dialog = [](QDialog& dialog) {
+        test_support::child<QPushButton>(dialog, "pb_popup_candb").click();
+        dialog.accept();
+    };
+    ZelSignalIf::find_by_name("CAN1")->configure();
+    EXPECT_THAT(save().toStdString(), HasSubstr("fibex://P::A"));
+    main.reopen_config(0);
+    EXPECT_EQ(ZelSignalIf::find_by_name("CAN1")->message_names(), QStringList{"Engine"});
+
+    prompts.on_dialog = [](QDialog& dialog) { dialog.accept(); };
+    menu_entry({"Settings", "Global Description Files"}).trigger();
+    EXPECT_FALSE(modified());
 }
 
 } // namespace

@@ -24,7 +24,10 @@ public:
 
     const QString& port() const { return port_; }
 
-    bool send(std::string_view bytes) { return write(far_end_.handle(), bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+    bool send(std::string_view bytes)
+    {
+        return write(far_end_.handle(), bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    }
 
     /// That many bytes, or those that came before the port closed or fell silent for a long time.
     std::string receive(std::size_t count)

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "config/config_group.h"
+#include "ecudesc/fibex/database/fibex_format.h"
 #include "ecudesc/model/workspace.h"
 #include "ecudesc/readers.h"
 #include "interfaces/source_files.h"
@@ -49,6 +50,17 @@ std::vector<ZelFibexChannel> ZelGlobalDescriptions::channels() const
             all.push_back({layer->name().c_str(), channel->name().c_str()});
     }
     return all;
+}
+
+std::optional<int> ZelGlobalDescriptions::load_reference(const QString& reference, CANdbCluster& cluster,
+                                                         CANdbLogSink& log) const
+{
+    if (!workspace_)
+        return std::nullopt;
+    FibexFormat format(reference.toStdString());
+    format.set_model(workspace_.get());
+    format.set_log_sink(&log);
+    return format.load(cluster);
 }
 
 void ZelGlobalDescriptions::load(const QStringList& files)

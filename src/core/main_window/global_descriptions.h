@@ -22,6 +22,8 @@ public:
 
     const QStringList& files() const { return files_; }
     std::vector<ZelFibexChannel> channels() const;
+    /// Fills the cluster from one of them and answers the result; nothing without files.
+    std::optional<int> load_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink& log) const;
 
     /// Takes these files and reads them in order. One that fails leaves what the others hold.
     void load(const QStringList& files);

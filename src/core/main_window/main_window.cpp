@@ -215,10 +215,9 @@ std::vector<ZelFibexChannel> ZelMain::fibex_channels() const
     return document_->descriptions().channels();
 }
 
-std::optional<int> ZelMain::load_fibex_reference(const QString& /*reference*/, CANdbCluster& /*cluster*/,
-                                                 CANdbLogSink& /*log*/)
+std::optional<int> ZelMain::load_fibex_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink& log)
 {
-    return std::nullopt;
+    return document_->descriptions().load_reference(reference, cluster, log);
 }
 
 QTabWidget* ZelMain::message_tabs()

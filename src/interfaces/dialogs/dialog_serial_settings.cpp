@@ -93,7 +93,8 @@ void ZelDialogSerialSettings::make_file_fields()
     };
     add(form_->le_script_file, form_->pb_select_script_file, form_->pb_popup_script, FileFieldKind::script());
     add(form_->le_db_file, form_->pb_select_db_file, form_->pb_popup_db,
-        {tr("Select Signal Database File"), tr("Signal files (*.sdb);;All files (*)"), companion::signal_database_editor});
+        {tr("Select Signal Database File"), tr("Signal files (*.sdb);;All files (*)"),
+         companion::signal_database_editor});
     add(form_->le_map_file, form_->pb_select_map_file, form_->pb_popup_map,
         {tr("Select Map File"), tr("Map files (*.map);;All files (*)")});
 }
@@ -113,8 +114,9 @@ void ZelDialogSerialSettings::show_line()
                          {form_->rb_par_even, SerialSettings::even_parity},
                          {form_->rb_par_odd, SerialSettings::odd_parity}},
                         line.parity);
-    character_size_ = choice_of(
-        this, {{form_->rb_cs_8, 8}, {form_->rb_cs_7, 7}, {form_->rb_cs_6, 6}, {form_->rb_cs_5, 5}}, line.character_size);
+    character_size_ =
+        choice_of(this, {{form_->rb_cs_8, 8}, {form_->rb_cs_7, 7}, {form_->rb_cs_6, 6}, {form_->rb_cs_5, 5}},
+                  line.character_size);
 }
 
 void ZelDialogSerialSettings::show_target()

@@ -90,7 +90,10 @@ void ZelController::open_port()
                     notification()->log_info(QString::fromStdString(line) + '\n');
             },
         // The start request is made by the GUI thread, which a target that only prints must not freeze.
-        .patience = [this] { return is_stopping() ? Patience::ending : is_thread_running() ? Patience::unlimited : Patience::brief; },
+        .patience =
+            [this] {
+                return is_stopping() ? Patience::ending : is_thread_running() ? Patience::unlimited : Patience::brief;
+            },
     };
     const SerialIfSettings chosen = settings();
     motorola_ = chosen.target->motorola;

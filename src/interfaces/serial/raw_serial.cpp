@@ -41,7 +41,8 @@ ScriptTrigger* hook_for(const ScriptHost& host, SerialEvent event)
 
 } // namespace
 
-ZelRawSerial::ZelRawSerial(ZelRuntimeHost* host, ZelSignalIfNotification* notification, std::unique_ptr<SerialPort> port)
+ZelRawSerial::ZelRawSerial(ZelRuntimeHost* host, ZelSignalIfNotification* notification,
+                           std::unique_ptr<SerialPort> port)
     : ZelSerialIf(type_key, std::nullopt, host, notification),
       io_(std::move(port), {.line_event = [this](SerialEvent event, bool level) { queue_line_event(event, level); },
                             .hung_up = [this] { log_serial_error(tr("The device has hung up")); }})

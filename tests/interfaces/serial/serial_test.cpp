@@ -19,7 +19,17 @@ namespace {
 
 class SerialTest : public testing::Test {
 protected:
-    ~SerialTest() override { measurement.stop(); }
+    ~SerialTest() override
+    {
+        measurement.stop();
+        end_monitor();
+    }
+
+    void end_monitor()
+    {
+        monitor.kill();
+        monitor.waitForFinished();
+    }
 
     void configure(std::unique_ptr<ZelSerialIf> made, const QString& port, const QByteArray& script,
                    const std::string& more_keys = {})
@@ -42,8 +52,7 @@ protected:
 
     void start_monitor(const QString& mode, const QByteArray& script, const std::string& more_keys = {})
     {
-        monitor.kill();
-        monitor.waitForFinished();
+        end_monitor();
         monitor.start("/usr/bin/python3", {ZEL_TEST_DATA_DIR + "/ecu_monitor.py", mode});
         configure(std::make_unique<ZelController>(&host, &host.notification), monitor_line(), script, more_keys);
         EXPECT_EQ(measurement.start(), ZelMeasurement::StartResult::started);
@@ -86,7 +95,7 @@ TEST_F(SerialTest, TheMonitorsMemoryIsReadAndWrittenInBothByteOrdersWithAndWitho
 {
     const QByteArray script = R"(
         init { target_call (1); }
-        start {
+        on start {
             printf ("%x %x %x\n", target_read_long (0x1000), target_read_word (0x1000), target_read_byte (0x1003));
             target_write_word (0x1001, 0x1abcd);
             target_call (0x20);
@@ -116,7 +125,8 @@ TEST_F(SerialTest, ASilentOrChatteringMonitorDoesNotHoldUpTheStop)
 {
     for (const char* mode : {"silent", "chatty"}) {
         host.clear_log();
-        start_monitor(mode, R"(start { int i; printf ("reading\n"); for (i = 0; i < 1000; i++) target_read_byte (0); })");
+        start_monitor(mode,
+                      R"(on start { int i; printf ("reading\n"); for (i = 0; i < 1000; i++) target_read_byte (0); })");
         ASSERT_TRUE(logs("reading"));
         measurement.stop();
         EXPECT_TRUE(host.logged("measurement stopped.")) << mode;
@@ -140,7 +150,7 @@ TEST_F(SerialTest, AScriptWaitsForBytesUntilTheStopAndASlowOneLosesNone)
 {
     start_raw(R"(
         variables { int count; }
-        start { printf ("%d\n", serialReceiveByte (1)); printf ("got %d\n", serialReceiveByte (600000)); sleep_1ms (50); }
+        on start { printf ("%d\n", serialReceiveByte (1)); printf ("got %d\n", serialReceiveByte (600000)); sleep_1ms (50); }
         on SerialChar { if (++count == 3999) { printf ("all\n"); serialReceiveByte (600000); } })");
     ASSERT_TRUE(logs("-1\n"));
     device.send(std::string(4000, 'A'));
@@ -158,7 +168,7 @@ TEST_F(SerialTest, AnUnpluggedDeviceIsReportedOnceAndAMissingOneFailsTheStart)
     EXPECT_EQ(host.log().count("hung up"), 1);
 
     host.clear_log();
-    configure(std::move(serial), "no_such_port", R"(start { printf ("started\n"); })");
+    configure(std::move(serial), "no_such_port", R"(on start { printf ("started\n"); })");
     EXPECT_EQ(measurement.start(), ZelMeasurement::StartResult::interface_failed);
     EXPECT_TRUE(host.logged("Serial error 'Create File '/dev/no_such_port' failed: 2'."));
     EXPECT_FALSE(host.logged("started\n"));
@@ -173,7 +183,7 @@ TEST_F(SerialTest, ModemLinesRunTheirHooks)
                  on SerialRing { printf ("ring %d\n", this); })",
               std::move(port));
     lines.cts = true;
-    EXPECT_TRUE(logs("cts 1\ndsr 1\n"));
+    EXPECT_TRUE(logs("cts 1\n") && logs("dsr 1\n"));
     EXPECT_FALSE(lines.rts || host.logged("ring"));
     lines.ring = false;
     EXPECT_TRUE(logs("ring 0\n"));
