@@ -153,9 +153,9 @@ TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
 
 TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)
 {
-    const QByteArray network = test_support::read_file(ZEL_TEST_DATA_DIR + "/../../ecudesc/fibex/data/vehicle.fibex");
-    prompts.files = {{directory.write("cut.xml", network.left(network.size() / 2))},
-                     {directory.write("vehicle.FBX", network)}};
+    const QByteArray network =
+        test_support::read_file(QDir::cleanPath(ZEL_TEST_DATA_DIR + "/../../ecudesc/fibex/data/vehicle.fibex"));
+    prompts.files = {{directory.write("cut.xml", network.left(100))}, {directory.write("vehicle.FBX", network)}};
     load("[defaults]\n[CAN]\nactive=true\n");
     prompts.on_dialog = [](QDialog& dialog) {
         for (int file = 0; file < 2; ++file)

@@ -14,6 +14,18 @@
 #include <sys/resource.h>
 
 namespace test_support {
+namespace {
+
+QtMessageHandler qt_message_handler = nullptr;
+
+/// The offscreen platform remarks on every window that it shows.
+void drop_offscreen_remarks(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (!text.startsWith("This plugin does not support"))
+        qt_message_handler(type, context, text);
+}
+
+} // namespace
 
 Environment::Environment(int& argc, char** argv)
 {
@@ -27,6 +39,7 @@ Environment::Environment(int& argc, char** argv)
     qputenv("LC_ALL", "C.UTF-8");
     if (!qEnvironmentVariableIsSet("ZEL_SCREENSHOT_DIR") || !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qt_message_handler = qInstallMessageHandler(drop_offscreen_remarks);
 #ifdef __SANITIZE_ADDRESS__
     // Qt's offscreen plug-in never frees its screen.
     const __lsan::ScopedDisabler ignore_leaks;
