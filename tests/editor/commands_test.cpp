@@ -93,6 +93,10 @@ TEST_F(Commands, AllOutputArrivesAndNothingWaitsForInput)
     run("cat; printf '%%s'; exit 3");
     EXPECT_EQ(output(), "\ncat; printf '%%s'; exit 3:\n%s\ndone(3).\n");
     EXPECT_TRUE(window->message_window().isVisible());
+
+    directory.write("message", "‘ä’\n\xe4\n€\n");
+    run("cat message");
+    EXPECT_THAT(output(), EndsWith("\n'\xe4'\n\xe4\n€\ndone(0).\n"));
 }
 
 TEST_F(Commands, StoppingOrQuittingEndsTheChildrenToo)

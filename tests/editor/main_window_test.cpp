@@ -157,7 +157,6 @@ TEST_F(MainWindow, ListCaptionAndFocusFollowTheActiveText)
 
     entry("U&ndo").trigger();
     entry("Close Text").trigger();
-    EXPECT_EQ(active_name(), "a");
     ASSERT_TRUE(test_support::wait_until([&] { return documents().active()->hasFocus(); }));
     EXPECT_EQ(active_name(), "a");
 

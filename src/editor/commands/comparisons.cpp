@@ -234,7 +234,7 @@ void Comparisons::retrieve_and_compare(const QString& what, const QString& retri
         log_.print(tr("Running %1").arg(set_->command_text()));
         run_diff(comparison);
     };
-    commands_.start(retrieval, {.output = [this](const QByteArrayList& lines) { emit log_.display_lines(lines); },
+    commands_.start(retrieval, {.output = [this](const QByteArrayList& lines) { log_.print_output(lines); },
                                 .terminated = retrieved});
 }
 
@@ -260,7 +260,7 @@ void Comparisons::diff_command_output(const QByteArrayList& lines)
         other_lines.append(line);
     }
     if (!other_lines.isEmpty())
-        emit log_.display_lines(other_lines);
+        log_.print_output(other_lines);
 }
 
 /// CVS names the archive and then each revision that it compares. A reverse set has the working file on its left.

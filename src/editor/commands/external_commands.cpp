@@ -32,7 +32,7 @@ void ExternalCommands::external_command_exec(const QString& text, const PipeComm
         log_.print(tr("done(%1).").arg(exit_code));
         emit external_command_terminated();
     };
-    start(command, {.output = [this](const QByteArrayList& lines) { emit log_.display_lines(lines); },
+    start(command, {.output = [this](const QByteArrayList& lines) { log_.print_output(lines); },
                     .terminated = report_end,
                     .wrap_width = [this] { return log_wrap_width(); }});
 }

@@ -10,6 +10,8 @@ class MessageLog : public QObject {
 public:
     /// Shows the text, which may hold line ends, on lines of its own. A very long line is cut into several.
     void print(const QString& text);
+    /// Shows lines that a program has written. UTF-8 is made readable where Latin-1 has its characters.
+    void print_output(QByteArrayList lines);
 
 signals:
     void display_lines(const QByteArrayList& lines);
