@@ -155,7 +155,7 @@ bool ZelPanel::read_panel_from_file(const QString& name)
 
 void ZelPanel::import_cnp(const QByteArray& content)
 {
-    const CnpPanel imported = read_cnp(content);
+    const CnpPanel imported = read_cnp_file(content);
     // The panel buttons of imported panels name each other by their files.
     set_identifier(filename_.toUpper());
     if (imported.caption)

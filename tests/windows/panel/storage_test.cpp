@@ -1,5 +1,6 @@
 #include "panel_test.h"
 
+#include "core/data_window/window_placement.h"
 #include "support/environment.h"
 #include "support/programs.h"
 #include "windows/panel/files/cnp_reader.h"
@@ -376,14 +377,16 @@ TEST(CnpReader, PassesOverWhatTheFormatDoesNotDefine)
         {"1\nElemPanelCtrlBN;1;2;3;4;0 \"a\" \"b\"\n" + QByteArray(6000, 'x') + "\n~\n" + label, 1},
     };
     for (const auto& [content, items] : cases)
-        EXPECT_EQ(read_cnp(content).items.size(), items) << content.left(60).toStdString();
+        EXPECT_EQ(read_cnp_file(content).items.size(), items) << content.left(60).toStdString();
 }
 
 TEST_F(PanelStorage, CutAndMutatedInputNeverCrashes)
 {
+    panel.placement().resize({820, 540});
     const auto load_as = [this](const QString& name) {
         return [this, name](const QByteArray& content) {
             panel.read_panel_from_file(folder.write(name, content));
+            panel.canvas().grab();
             delete_items();
         };
     };
@@ -398,6 +401,29 @@ TEST_F(PanelStorage, CutAndMutatedInputNeverCrashes)
             build_panel_items(panel, read_panel_controls(*group));
         delete_items();
     });
+}
+
+TEST_F(PanelStorage, ExtremeNumbersCanBePainted)
+{
+    panel.read_panel_from_file(folder.write("old.ui", old_panel_file()));
+    const std::vector<PanelItemDescription> sound = describe_panel_items(panel);
+    using Integer = std::numeric_limits<int>;
+    const std::pair<int, double> extremes[] = {{Integer::max(), 1e308}, {Integer::min(), -qInf()}, {0, qQNaN()}};
+    for (const auto& [integer, real] : extremes) {
+        std::vector<PanelItemDescription> items = sound;
+        for (PanelItemDescription& item : items) {
+            for (auto& [name, value] : item.properties) {
+                if (value.type() == QVariant::Int)
+                    value = integer;
+                else if (value.type() == QVariant::Double)
+                    value = real;
+            }
+        }
+        delete_items();
+        build_panel_items(panel, items);
+        for (const auto& item : panel.items())
+            EXPECT_FALSE(item->widget()->grab().isNull());
+    }
 }
 
 TEST_F(PanelStorage, AbsurdSizesAreLimited)

@@ -267,7 +267,7 @@ private:
 
 } // namespace
 
-CnpPanel read_cnp(QByteArray content)
+CnpPanel read_cnp_file(QByteArray content)
 {
     content.replace("\r\n", "\n");
     return ZelCnpReader({content.constData(), std::size_t(content.size())}).read();

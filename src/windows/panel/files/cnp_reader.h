@@ -14,4 +14,4 @@ struct CnpPanel {
 };
 
 /// Never fails: records that are malformed or of an unknown kind are passed over.
-CnpPanel read_cnp(QByteArray content);
+CnpPanel read_cnp_file(QByteArray content);

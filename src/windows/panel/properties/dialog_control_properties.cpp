@@ -43,7 +43,9 @@ void ZelDialogControlProperties::fill_from_item(const ZelPanelItem& item)
 {
     for (const auto& section : sections_)
         section->fill(item);
-    resize(size().expandedTo(minimumSizeHint()));
+    // The hint on the page "Pointer Graphic" wraps, so the height follows from the width.
+    const QSize least = size().expandedTo(minimumSizeHint());
+    resize(least.width(), std::max(least.height(), layout()->minimumHeightForWidth(least.width())));
     tab_page_selected();
 }
 
