@@ -2,6 +2,7 @@
 
 #include "base/key_code.h"
 #include "interfaces/global_accel.h"
+#include "widgets/select_key.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -14,7 +15,7 @@ namespace {
 bool is_text_field(const QWidget* widget)
 {
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
-           qobject_cast<const QAbstractSpinBox*>(widget);
+           qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const ZelSelectKey*>(widget);
 }
 
 /// A key that nobody accepts passes through all parents of its receiver, and must be dispatched only once.
@@ -34,6 +35,9 @@ ZelApplicationEventWatcher::ZelApplicationEventWatcher()
 bool ZelApplicationEventWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !global_accel().is_enabled())
+        return false;
+    // Or the Escape that closes a menu or a list would stop the measurement.
+    if (QApplication::activePopupWidget())
         return false;
     const QWidget* receiver = first_key_receiver();
     if (watched != receiver || is_text_field(receiver))

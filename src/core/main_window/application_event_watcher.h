@@ -2,7 +2,8 @@
 
 #include <QObject>
 
-/// While it lives it offers the key presses of all windows to the global accelerators, except those in text fields.
+/// While it lives it offers the key presses of all windows to the global accelerators, except those in text fields
+/// and open menus.
 class ZelApplicationEventWatcher : public QObject {
 public:
     ZelApplicationEventWatcher();

@@ -1,6 +1,7 @@
 #include "core/main_window/probes.h"
 #include "interfaces/runtime_events.h"
 
+#include <QMenu>
 #include <QTest>
 
 using test_support::wait_until;
@@ -120,7 +121,7 @@ TEST_F(MainMeasurement, AStartWaitsUntilTheSettingsDialogHasClosed)
     EXPECT_TRUE(wait_until([&] { return main.is_running(); }));
 }
 
-TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextField)
+TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextFieldOrClosesAMenu)
 {
     load_script("");
     ProbeWindow& probe = open_probe();
@@ -132,6 +133,15 @@ TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextField)
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(main.is_running());
+
+    QMenu menu;
+    menu.addAction("Entry");
+    menu.popup({});
+    menu.setFocus();
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    EXPECT_TRUE(main.is_running());
+
+    QApplication::setActiveWindow(&main);
     probe.setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(main.is_running());
