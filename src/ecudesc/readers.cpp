@@ -1,5 +1,6 @@
 #include "ecudesc/readers.h"
 
+#include "ecudesc/a2l/reader.h"
 #include "ecudesc/autosar/reader.h"
 #include "ecudesc/fibex/reader.h"
 #include "ecudesc/odx/reader.h"
@@ -21,6 +22,7 @@ struct Format {
 };
 
 constexpr Format formats[] = {
+    {".a2l", PhDescriptionUse::diagnostics, create<Asap2Reader>},
     {".odx", PhDescriptionUse::diagnostics, create<OdxReader>},
     {".fbx", PhDescriptionUse::network, create<FbxReader>},
     {".fibex", PhDescriptionUse::network, create<FbxReader>},

@@ -10,10 +10,9 @@ TEST(Readers, AreChosenByExtensionAndUse)
         PhDescriptionUse use;
         const char* reader;
     } cases[] = {
-        {"ecu.odx", diagnostics, "ODX2"}, {"/some.dir/ECU.ODX", diagnostics, "ODX2"},
-        {"ecu.odx", network, ""},         {"bus.fbx", network, "FBX"},
-        {"bus.Fibex", network, "FBX"},    {"bus.xml", network, "FBX"},
-        {"bus.arxml", network, "ARXML"},  {"bus.AUTOSAR", network, "ARXML"},
+        {"ecu.A2L", diagnostics, "ASAP2"}, {"ecu.odx", diagnostics, "ODX2"}, {"/some.dir/ECU.ODX", diagnostics, "ODX2"},
+        {"ecu.odx", network, ""},          {"bus.fbx", network, "FBX"},      {"bus.Fibex", network, "FBX"},
+        {"bus.xml", network, "FBX"},       {"bus.arxml", network, "ARXML"},  {"bus.AUTOSAR", network, "ARXML"},
         {"ecu.odx.bak", diagnostics, ""},
     };
     for (const auto& c : cases) {

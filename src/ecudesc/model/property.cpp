@@ -87,6 +87,12 @@ void PhProperty::set_list(PhList<PhProperty> list)
     elements_ = std::move(list);
 }
 
+void PhProperty::append(PhProperty* element)
+{
+    value_flags_ |= has_list;
+    elements_.append(element);
+}
+
 void PhProperty::set_infinite(bool negative)
 {
     value_flags_ = negative ? neg_infinite : pos_infinite;

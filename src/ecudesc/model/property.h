@@ -19,6 +19,9 @@ public:
     void set_list(PhList<PhProperty> list);
     void set_infinite(bool negative);
 
+    /// Makes the property a list if it is none yet, and appends to it.
+    void append(PhProperty* element);
+
     /// Takes the number at the start of the text, decimal or with "0x": an integer unless it has a point or an
     /// exponent or is too large for one. False, and no change, for an empty text.
     bool from_text(std::string_view text);

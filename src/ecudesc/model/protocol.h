@@ -130,6 +130,8 @@ class PhTransport : public PhElementOf<PhKind::transport> {
 public:
     /// The settings that hold for this transport only, created on the first request.
     PhDaqCapabilities& daq_capabilities();
+    bool has_daq_capabilities() const { return bool(daq_capabilities_); }
+    void drop_daq_capabilities() { daq_capabilities_.reset(); }
 
     void set_int_property(std::string_view key, int32_t value) { properties->set_int(key, value); }
     void set_string_property(std::string_view key, PhString text) { properties->set_string(key, std::move(text)); }

@@ -31,6 +31,7 @@ public:
 
     /// The listener must outlive the reader. Without one, messages go to standard output.
     void set_listener(PhLogListener* listener) { listener_ = listener; }
+    bool has_listener() const { return listener_ != nullptr; }
     PhLogListener& listener() const { return listener_ ? *listener_ : PhLogListener::standard_output(); }
 
     /// Writes an information line of at most 500 bytes.
