@@ -7,12 +7,18 @@
 #include "core/packets/packet_display.h"
 #include "core/packets/packet_trace.h"
 #include "core/packets/rt_log.h"
+#include "support/can_rig.h"
 #include "support/environment.h"
 #include "support/gui.h"
 #include "support/main_window_test.h"
+#include "windows/action_table/action_table.h"
+#include "windows/send/send_row.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
 
 using test_support::wait_until;
 using testing::HasSubstr;
@@ -180,6 +186,80 @@ TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)
     prompts.on_dialog = [](QDialog& dialog) { dialog.accept(); };
     menu_entry({"Settings", "Global Description Files"}).trigger();
     EXPECT_FALSE(modified());
+}
+
+constexpr char plant_database[] = R"(VERSION ""
+BS_:
+BU_: ECU
+BO_ 256 Plant: 5 ECU
+ SG_ Level : 0|32@1- (1,0) [0|10] "V" ECU
+ SG_ Speed : 32|8@1+ (1,0) [0|255] "km/h" ECU
+SIG_VALTYPE_ 256 Level : 1;
+)";
+
+constexpr char all_data_windows[] = R"zel([defaults]
+[CAN]
+active=true
+channel="Virtual #1 (Channel 1)"
+candb_file="net.dbc"
+[Statistics]
+col_index_name=2
+col_index_busstatus=3
+col_index_busload=1
+col_index_rate=0
+[CanSend]
+col_visible_count=false
+signal_table_visible=true
+messages=( ( {id}"Plant" {dlc}5 {data}"00 00 00 00 77" {canif}"CAN1" {comment_utf8}"=d0=a2=d0=b5=d1=81=d1=82" ) )
+[CanReplay]
+col_visible_timing=false
+messages=( ( {filename}"drive.asc" {canif}"CAN1" ) )
+[Trace]
+sif="CAN1"
+col_index_data=1
+col_index_id=4
+col_visible_ascii=false
+[Scope]
+signals=( ( {sif}"CAN1" {name}"net.Plant.Level" {active}false ) )
+[Tune]
+signals=( ( {sif}"CAN1" {name}"net.Plant.Speed" {base}16 ) ( {sif}"CAN1" {name}"net.Plant.Level" ) )
+[panel]
+)zel";
+
+TEST_F(Analyser, AllDataWindowsLoadAndSaveToTheSameText)
+{
+    directory.write("net.dbc", plant_database);
+    load(all_data_windows);
+    EXPECT_EQ(ZelDataWindow::windows().size(), 7u);
+    const std::string first = save().toStdString();
+    for (const char* text : {"col_index_name=2", "col_visible_count=false", "col_index_data=1", "=d0=a2", "{base}16"})
+        EXPECT_THAT(first, HasSubstr(text));
+
+    main.load_configuration(directory.filePath("test.zel"));
+    EXPECT_FALSE(modified());
+    EXPECT_EQ(save().toStdString(), first);
+}
+
+TEST_F(Analyser, ATunedValueGoesIntoTheDefaultSendRow)
+{
+    directory.write("net.dbc", plant_database);
+    load(all_data_windows);
+    const ZelDataWindow& tune = *ZelDataWindow::find_window("Tune", 0);
+    auto& field = test_support::child<QLineEdit>(tune);
+    const auto& table = test_support::child<ZelActionTable>(*ZelDataWindow::find_window("CanSend", 0));
+    test_support::FrameRecorder bus;
+    ZelCanIf::find_can_interface("CAN1")->add_receiver(&bus);
+    main.start();
+
+    QTest::keyClick(&field, Qt::Key_Up);
+    QTest::keyClick(&field, Qt::Key_Down);
+    field.selectAll();
+    QTest::keyClicks(&field, "2.5\r");
+    EXPECT_TRUE(wait_until([&] { return table.item(0, SendRow::data_column)->text() == "00 00 20 40 77"; }));
+    table.button(0).click();
+    EXPECT_THAT(bus.texts(1), testing::ElementsAre("100h 00 00 20 40 77"));
+    main.stop();
+    ZelCanIf::find_can_interface("CAN1")->remove_receiver(&bus);
 }
 
 } // namespace

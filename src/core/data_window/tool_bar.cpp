@@ -4,11 +4,24 @@
 #include <QMenu>
 
 namespace {
+
 constexpr QSize icon_size(16, 16);
 constexpr int separator_width = 2;
+
+/// Without room for all controls, it lets the last ones run past the edge instead of piling them up.
+class ClippedRow : public QHBoxLayout {
+public:
+    using QHBoxLayout::QHBoxLayout;
+
+    void setGeometry(const QRect& area) override
+    {
+        QHBoxLayout::setGeometry({area.topLeft(), area.size().expandedTo(minimumSize())});
+    }
+};
+
 } // namespace
 
-ZelToolBar::ZelToolBar(QWidget* parent) : QFrame(parent), row_(new QHBoxLayout(this))
+ZelToolBar::ZelToolBar(QWidget* parent) : QFrame(parent), row_(new ClippedRow(this))
 {
     setFrameStyle(int(QFrame::StyledPanel) | QFrame::Raised);
     setBackgroundRole(QPalette::Button);

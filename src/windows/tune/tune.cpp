@@ -13,7 +13,7 @@ namespace {
 
 constexpr char window_type[] = "Tune";
 constexpr int default_update_rate_ms = 250;
-constexpr QSize initial_size(160, 300);
+constexpr QSize initial_size(280, 300); // wide enough for the tool bar
 constexpr QSize smallest_view(150, 50);
 constexpr int narrowest_value_field = 70;
 
