@@ -286,8 +286,11 @@ void ZelDataWindow::start_update_timer()
 
 void ZelDataWindow::update_tick()
 {
-    if (output_ && output_->take_failure())
-        report_output_failure();
+    if (output_) {
+        output_->flush();
+        if (output_->take_failure())
+            report_output_failure();
+    }
     update_signals();
 }
 

@@ -25,6 +25,7 @@ public:
 
     /// Records the list's entries, one a column, if a file is chosen. False when it cannot be opened.
     bool start(const ZelSignalDisplayList& list);
+    void flush() { recorder_.flush(); }
     void stop();
     /// True once for a recording in which a write has failed.
     bool take_failure() { return recorder_.take_failure(); }

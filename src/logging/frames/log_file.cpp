@@ -15,7 +15,7 @@ constexpr int numbered_file_count = 1000;
 constexpr int file_number_digits = 3;
 constexpr std::size_t pretrigger_block_size = 4096;
 constexpr std::size_t pretrigger_maximum = 500'000;
-/// On a quiet bus frames would otherwise wait in the buffer for minutes, and be lost in a crash.
+/// Frames reach the file this often even when the GUI thread hangs and asks for no flush.
 constexpr uint32_t flush_interval_ms = 1000;
 
 std::size_t pretrigger_count(const LogSettings& settings)
@@ -29,6 +29,7 @@ LogFile::LogFile(const LogFacility& facility)
     : facility_(facility), requests_([this] {
           const std::lock_guard lock(mutex_);
           serve_requests();
+          flush();
       })
 {
 }
@@ -244,7 +245,6 @@ void LogFile::stop_logging()
     stopped_ = true;
     write_pretrigger();
     message("Logging STOPPED");
-    flush();
 }
 
 void LogFile::write_pretrigger()
@@ -268,7 +268,7 @@ void LogFile::write_and_count(const CanFrame& frame)
 
 void LogFile::flush()
 {
-    if (!output_.flush())
+    if (output_.is_open() && !output_.flush())
         write_error_ = true;
 }
 

@@ -72,6 +72,8 @@ public:
     /// From any thread; they take effect before the next frame.
     void request_start() { requests_.add(LogRequests::Request::start); }
     void request_stop() { requests_.add(LogRequests::Request::stop); }
+    /// For the owner's timer: the last frames before a silence must not wait in the buffer, where a crash loses them.
+    void request_flush() { requests_.wake(); }
     void clear_pretrigger();
     /// Notes the end of the measurement in the file.
     void measurement_stopped();

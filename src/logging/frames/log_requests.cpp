@@ -21,9 +21,10 @@ void LogRequests::add(Request request)
     const std::lock_guard lock(mutex_);
     if (!signal_if())
         return;
-    if (pending_.back() != request)
+    if (request != Request::none && pending_.back() != request) {
         pending_ = {pending_.back(), request};
-    any_ = true;
+        any_ = true;
+    }
     job_was_queued_ = true;
     signal_if()->queue_rt_job(job_);
 }

@@ -22,6 +22,8 @@ public:
 
     /// Does nothing without an interface.
     void add(Request request);
+    /// Has `serve` run without a request.
+    void wake() { add(Request::none); }
     bool any() const { return any_; }
     Pending take();
     /// Drops the requests, and waits for a `serve` in progress: the caller holds no lock that it takes.

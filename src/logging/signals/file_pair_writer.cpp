@@ -27,6 +27,11 @@ OutputResult FilePairWriter::close()
     return !data_file_.is_open() || data_file_.close() ? header_result : OutputResult::write_failed;
 }
 
+bool FilePairWriter::flush()
+{
+    return OutputWriter::flush() && data_file_.flush();
+}
+
 bool FilePairWriter::write_record(std::string_view record)
 {
     if (!data_file_.write(record))
@@ -37,7 +42,7 @@ bool FilePairWriter::write_record(std::string_view record)
 
 bool FilePairWriter::write_description(std::string_view bytes)
 {
-    return file().write(bytes) && file().flush() && data_file_.flush();
+    return file().write(bytes) && flush();
 }
 
 std::string FilePairWriter::data_file_name() const

@@ -7,6 +7,7 @@ class FilePairWriter : public OutputWriter {
 public:
     OutputResult open() override;
     OutputResult close() override;
+    bool flush() override;
 
 protected:
     /// The extension is given without the dot.

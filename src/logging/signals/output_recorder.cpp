@@ -32,8 +32,21 @@ void OutputRecorder::record(int channel, const ZelSignalValue& value, bool drive
         writer_->set_value_int(channel, value.to_int());
     else
         writer_->set_value_double(channel, value.to_double());
-    if (drives_rows)
-        write_rows_until(value.time.to_milliseconds());
+    if (!drives_rows)
+        return;
+
+    const int64_t second_before = writer_->time_seconds();
+    write_rows_until(value.time.to_milliseconds());
+    // Rows reach the file every second even when the owner's thread hangs and asks for no flush.
+    if (writer_->time_seconds() != second_before)
+        check(writer_->flush());
+}
+
+void OutputRecorder::flush()
+{
+    const std::scoped_lock lock(mutex_);
+    if (writer_)
+        check(writer_->flush());
 }
 
 void OutputRecorder::stop()

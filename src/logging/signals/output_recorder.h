@@ -22,6 +22,9 @@ public:
     /// by their time. Does nothing outside a recording and after a failed write.
     void record(int channel, const ZelSignalValue& value, bool drives_rows);
 
+    /// For the owner's timer: the last rows before a silence must not wait in the buffer, where a crash loses them.
+    void flush();
+
     /// Completes and closes the file.
     void stop();
 

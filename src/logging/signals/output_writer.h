@@ -37,6 +37,8 @@ public:
     virtual bool writeHeader() = 0;
     virtual bool writeRow() = 0;
     virtual bool writeTrailer() = 0;
+    /// Hands what was written to the system, where it survives a crash of the program.
+    virtual bool flush() { return file_.flush(); }
 
     /// Rows come at a fixed interval, not with the values of the first channel.
     virtual bool time_implicit() const = 0;

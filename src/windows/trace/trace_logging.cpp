@@ -83,6 +83,7 @@ void TraceLogging::update()
 {
     if (!is_logging())
         return;
+    logger_->request_flush();
     if (!logger_->stop_reason_text().isEmpty()) {
         stop_logging_to_file();
     } else if (logger_->is_stopped()) {

@@ -27,7 +27,7 @@ public:
 
     /// Opens the file, if logging is enabled, and has the store feed it. The interface may be null.
     void start(ZelSignalIf* interface);
-    /// On every tick: moves the indicator on, and closes a file that has reached its limit or failed.
+    /// On every tick: flushes the file, moves the indicator on, and closes a file that has reached its limit or failed.
     void update();
     void stop_logging_to_file();
     /// Enables the buttons.

@@ -222,6 +222,26 @@ TEST_F(TriggeredLog, ChangesBetweenTwoFramesKeepTheirOrder)
                                       "Logging STARTED|Logging STOPPED|Measurement STOPPED");
 }
 
+TEST_F(TriggeredLog, FramesBeforeASilenceReachTheFileWhileItIsOpen)
+{
+    ASSERT_TRUE(rig.start());
+    for (const QString format : writable_formats) {
+        SCOPED_TRACE(format.toStdString());
+        trigger.reset();
+        const auto log = open(2, format);
+        const auto file_holds = [&](std::size_t count) {
+            return test_support::wait_until([&] { return replay(log->path()).size() == count; });
+        };
+        log->log_message(can_frame(1));
+        trigger.set();
+        EXPECT_TRUE(file_holds(1));
+        log->log_message(can_frame(2));
+        log->request_flush();
+        EXPECT_TRUE(file_holds(2));
+    }
+    rig.stop();
+}
+
 TEST_F(TriggeredLog, FramesAllocateNothing)
 {
     for (const QString format : writable_formats) {

@@ -42,6 +42,18 @@ TEST(OutputRecorder, WritesEveryRowThatIsDue)
     }
 }
 
+TEST(OutputRecorder, RowsReachTheFileEverySecondAndOnAFlush)
+{
+    Recording recording("CSV", "run.csv", {{"a"}});
+    ASSERT_TRUE(recording.start());
+    recording.send(0, 900, 1);
+    recording.send(0, 1100, 2);
+    EXPECT_TRUE(recording.read("run.csv").endsWith("2\r\n"));
+    recording.send(0, 1200, 3);
+    recording.recorder.flush();
+    EXPECT_TRUE(recording.read("run.csv").endsWith("3\r\n"));
+}
+
 TEST(OutputRecorder, DoesNotStartOnAFileThatCannotBeWritten)
 {
     for (const QString& format : formats) {
@@ -62,7 +74,7 @@ TEST(OutputRecorder, DoesNotStartOnAFileThatCannotBeWritten)
 
 TEST(OutputRecorder, ReportsADiskThatFillsUpOnceAndRecordsAgainAfterwards)
 {
-    // The short recording fails only when its last buffer is written.
+    // The short recording never fills the buffer.
     for (const int values : {3000, 100'000}) {
         for (const QString& format : formats) {
             SCOPED_TRACE(format.toStdString() + ", " + std::to_string(values));
