@@ -96,6 +96,9 @@ LogFileError LogFile::open()
 
     const LogFileError result = settings_.write_mode == LogWriteMode::read ? open_for_reading() : open_for_writing();
     is_open_ = result == LogFileError::Success;
+    // A script's "init" hook runs before any log is opened, and the trigger may never change again.
+    if (trigger() && trigger()->is_set())
+        trigger_changed(true);
     return result;
 }
 

@@ -55,7 +55,8 @@ public:
 
     // The file
 
-    /// Leaves the logger stopped, with no frames buffered. A file that is still open is closed first.
+    /// Leaves the logger stopped, with no frames buffered; a trigger that is set already requests the start. A file
+    /// that is still open is closed first.
     LogFileError open();
     /// `WriteError` when the file could not be completed; `stop_reason_text` then tells so. Safe when not open.
     LogFileError close();

@@ -222,6 +222,12 @@ TEST_F(TriggeredLog, ChangesBetweenTwoFramesKeepTheirOrder)
                                       "Logging STARTED|Logging STOPPED|Measurement STOPPED");
 }
 
+TEST_F(TriggeredLog, StartsAtOnceWhenTheTriggerIsSetAlready)
+{
+    trigger.set();
+    EXPECT_EQ(play(2, "a-b"), "Logging STARTED|a|Logging STOPPED|Measurement STOPPED");
+}
+
 TEST_F(TriggeredLog, FramesBeforeASilenceReachTheFileWhileItIsOpen)
 {
     ASSERT_TRUE(rig.start());
