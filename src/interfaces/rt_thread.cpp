@@ -36,6 +36,23 @@ private:
     int busy_wake_ups_ = 0;
 };
 
+/// A wait reports only the first reason that holds, and every wake-up starts its time-out anew. This notices when
+/// queued work has kept the thread from its receive step for too long.
+class StarvationGuard {
+public:
+    bool is_starving(ZelWakeUp reason)
+    {
+        const bool has_received = reason >= ZelWakeUp::timebase;
+        queued_in_a_row_ = has_received ? 0 : (queued_in_a_row_ + 1) % most_in_a_row;
+        return !has_received && queued_in_a_row_ == 0;
+    }
+
+private:
+    static constexpr int most_in_a_row = 10;
+
+    int queued_in_a_row_ = 0;
+};
+
 void set_rt_priority()
 {
     if (const int error = platform::set_thread_realtime(true))
@@ -160,8 +177,10 @@ void ZelRtThread::run()
     apply_scheduling();
 
     std::optional<ZelWheelDriver> wheel_driver;
-    if (owner_.is_primary() && owner_.timer_wheel())
-        wheel_driver.emplace(owner_, *owner_.timer_wheel());
+    if (owner_.is_primary() && owner_.timer_wheel()) {
+        // A hook that arms its timer again counts from the wheel's time, so it must run before the wheel moves on.
+        wheel_driver.emplace(owner_, *owner_.timer_wheel(), [this] { serve(ZelWakeUp::script_trigger); });
+    }
     platform::PeriodicTimer timebase;
     if (keeps_time() && !startup_options().no_timebase)
         start_timebase(timebase);
@@ -169,6 +188,7 @@ void ZelRtThread::run()
     for_all_aboard(&ZelRtThread::start_communication);
 
     TickRule tick_rule;
+    StarvationGuard starvation_guard;
     const bool has_timebase = timebase.handle() != platform::no_handle;
     for (;;) {
         const ZelWakeUp reason = wait_set_.wait(timebase.handle(), next_timeout_ms(has_timebase));
@@ -177,6 +197,8 @@ void ZelRtThread::run()
         if (reason == ZelWakeUp::timebase)
             timebase.acknowledge();
         serve(reason);
+        if (starvation_guard.is_starving(reason))
+            serve_all_behind(reason);
         if (tick_rule.is_tick_due(reason) && wheel_driver)
             wheel_driver->advance();
     }
@@ -248,6 +270,14 @@ void ZelRtThread::serve(ZelWakeUp reason)
             process_service_requests();
         owner_.rt_receive();
         break;
+    }
+}
+
+void ZelRtThread::serve_all_behind(ZelWakeUp served)
+{
+    for (const ZelWakeUp hidden : {ZelWakeUp::script_trigger, ZelWakeUp::service, ZelWakeUp::time_out}) {
+        if (hidden > served)
+            serve(hidden);
     }
 }
 

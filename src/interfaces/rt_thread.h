@@ -63,6 +63,7 @@ private:
     void start_timebase(platform::PeriodicTimer& timebase) const;
     int next_timeout_ms(bool has_timebase);
     void serve(ZelWakeUp reason);
+    void serve_all_behind(ZelWakeUp served);
 
     /// Runs a step for this thread's own interface and for each passenger.
     void for_all_aboard(void (ZelRtThread::*step)());

@@ -6,6 +6,7 @@
 #include "interfaces/runtime_events.h"
 #include "interfaces/runtime_host.h"
 #include "interfaces/scripting/script_host.h"
+#include "interfaces/scripting/script_runtime.h"
 #include "interfaces/signal_list.h"
 
 #include <algorithm>
@@ -71,7 +72,9 @@ int ZelSignalIf::start_thread()
 
 bool ZelSignalIf::stop_thread()
 {
-    return thread_->stop();
+    const bool stopped = thread_->stop();
+    script_host_->runtime().program().set_stop_overdue(!stopped);
+    return stopped;
 }
 
 int ZelSignalIf::stop()

@@ -95,15 +95,19 @@ void ZelSignalIf::announce_reloaded_signals(uint32_t origin)
     constexpr uint32_t unannounced = ZelSignal::created | ZelSignal::changed;
 
     signal_list_->remove_if([origin](const ZelSignal& signal) {
-        return signal.has_flag(origin) && !signal.has_flag(ZelSignal::defined | ZelSignal::placeholder) &&
-               signal.use_count() <= 0;
+        const bool obsolete = signal.has_flag(origin) &&
+                              !signal.has_flag(ZelSignal::defined | ZelSignal::placeholder) && signal.use_count() <= 0;
+        if (obsolete)
+            qCDebug(runtime_log, "Removing signal [%s] after reload", qUtf8Printable(signal.name()));
+        return obsolete;
     });
 
     for (ZelSignal* signal : *signal_list_) {
         if (!signal->has_flag(origin))
             continue;
         if (signal->is_defined() ? signal->has_flag(unannounced) : signal->use_count() > 0) {
-            qCDebug(runtime_log, "Notify signal changed [%s] after reload", qUtf8Printable(signal->name()));
+            qCDebug(runtime_log, "Notify signal changed [%s] after reload%s", qUtf8Printable(signal->name()),
+                    signal->is_defined() ? " - detected by flag" : "");
             if (signal->is_defined())
                 signal->clear_flags(unannounced);
             if (notification_)

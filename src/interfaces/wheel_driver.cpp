@@ -19,8 +19,9 @@ int32_t distance(uint32_t from_ms, uint32_t to_ms)
 
 } // namespace
 
-ZelWheelDriver::ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel)
-    : owner_(owner), wheel_(wheel), start_(current_time()), step_ms_(owner.is_dependent() ? int32_t(wheel.tick()) : 1)
+ZelWheelDriver::ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel, std::function<void()> between_ticks)
+    : owner_(owner), wheel_(wheel), between_ticks_(std::move(between_ticks)), start_(current_time()),
+      step_ms_(owner.is_dependent() ? int32_t(wheel.tick()) : 1)
 {
 }
 
@@ -33,8 +34,11 @@ void ZelWheelDriver::advance()
         return;
     }
     const auto tick = int32_t(wheel_.tick());
-    for (int32_t left = gap; left >= tick; left -= tick)
+    for (int32_t left = gap; left >= tick; left -= tick) {
+        if (left != gap)
+            between_ticks_();
         wheel_.advance(wheel_.current_time() + tick);
+    }
 }
 
 uint32_t ZelWheelDriver::elapsed_ms() const

@@ -3,6 +3,7 @@
 #include "base/timestamp.h"
 
 #include <cstdint>
+#include <functional>
 
 class ZelSignalIf;
 class ZelTimerWheel;
@@ -10,8 +11,9 @@ class ZelTimerWheel;
 /// Keeps the timer wheel in step with the time base, on the primary interface's thread.
 class ZelWheelDriver {
 public:
-    /// The wheel's time 0 is now. Warnings go to the log of `owner`.
-    ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel);
+    /// The wheel's time 0 is now. Warnings go to the log of `owner`. `between_ticks` is called, with the wheel
+    /// unlocked, between the steps that close a short gap.
+    ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel, std::function<void()> between_ticks);
 
     /// Brings the wheel up to the present, but by at most a second.
     void advance();
@@ -22,6 +24,7 @@ private:
 
     const ZelSignalIf& owner_;
     ZelTimerWheel& wheel_;
+    const std::function<void()> between_ticks_;
     const ZelTimestamp start_;
     const int32_t step_ms_;
 };

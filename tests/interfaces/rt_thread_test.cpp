@@ -270,7 +270,8 @@ TEST(WheelDriver, FollowsTheClockButByAtMostASecondAtOnce)
     ZelTimerWheel wheel;
     fake_clock_ns = 7'000'900'000;
     set_time_source([] { return fake_clock_ns; });
-    ZelWheelDriver driver(interface, wheel);
+    std::vector<uint32_t> pauses;
+    ZelWheelDriver driver(interface, wheel, [&] { pauses.push_back(wheel.current_time()); });
 
     const struct {
         int64_t elapsed_us;
@@ -283,6 +284,23 @@ TEST(WheelDriver, FollowsTheClockButByAtMostASecondAtOnce)
     }
     set_time_source(nullptr);
 
+    EXPECT_THAT(pauses, ElementsAre(2, 3, 4, 5, 6, 7, 8, 9));
     EXPECT_EQ(host.log(), "Warning in Fake 1: Timebase gained 2500 ms (time_ms=3510, ct=1010)!!!\n"
                           "Warning in Fake 1: Timebase gained 1500 ms (time_ms=3510, ct=2010)!!!\n");
+}
+
+TEST_F(RtThread, WorkThatKeepsQueueingItselfStarvesNeitherJobsNorTheReceiveStep)
+{
+    ZelSignal& signal = target.add_signal("echo");
+    RecordingConsumer consumer(&signal);
+    target.register_signal_consumer(&consumer);
+    std::atomic<bool> received = false;
+    target.on_receive = [&] { received = true; };
+    target.on_write = [&](const QString&, int value) { return target.write_signal(&signal, ZelSignalValue(value)); };
+    target.write_signal(&signal, ZelSignalValue(1));
+
+    target.start_thread();
+    settle();
+    EXPECT_TRUE(wait_until([&] { return received.load(); }));
+    target.stop();
 }

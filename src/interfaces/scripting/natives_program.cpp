@@ -49,6 +49,11 @@ int add_program_natives(ZelScriptRuntime& runtime)
     const auto restart = [&owner](ScriptCall& call) {
         post<ZelRestartMeasurementEvent>(owner, static_cast<unsigned>(std::max(call.get_int(0), 0)));
     };
+    // Refused while the stop is overdue: an endless hook then meets the cycle limit and lets the measurement end.
+    const auto reset_cycles = [&runtime](ScriptCall& call) {
+        if (!runtime.program().is_stop_overdue())
+            call.machine().reset_cycle_counter();
+    };
 
     const ScriptNativeBinding natives[] = {
         {"sysGetInterfaceName", get_name},
@@ -60,7 +65,7 @@ int add_program_natives(ZelScriptRuntime& runtime)
         {"sysBeep", poster<ZelBeepEvent, 0, 1>(owner)},
         {"sysSetWorkspace", poster<ZelSelectWorkspaceEvent, 0>(owner)},
         {"sysShutdownPC", poster<ZelShutdownEvent, 0>(owner)},
-        {"resetCycleCounter", [](ScriptCall& call) { call.machine().reset_cycle_counter(); }},
+        {"resetCycleCounter", reset_cycles},
     };
     return runtime.add_definitions(declarations, natives);
 }

@@ -4,6 +4,7 @@
 #include "script/machine/pcode.h"
 #include "script/machine/script_context.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -26,9 +27,14 @@ public:
 
     void set_serving_stop_request(bool serving) { serving_stop_request_ = serving; }
 
+    /// True while the owner's thread has outlasted the wait for its end. Any thread.
+    bool is_stop_overdue() const { return stop_overdue_; }
+    void set_stop_overdue(bool overdue) { stop_overdue_ = overdue; }
+
 private:
     ZelSignalIf& owner_;
     bool serving_stop_request_ = false;
+    std::atomic<bool> stop_overdue_ = false;
 };
 
 /// Everything that one compile of an interface's script builds. An interface type adds to it in

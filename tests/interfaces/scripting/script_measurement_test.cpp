@@ -89,6 +89,29 @@ TEST_F(ScriptMeasurement, HooksThatKeepQueueingEachOtherDoNotHoldUpTheStop)
     EXPECT_FALSE(measurement.is_running());
 }
 
+TEST_F(ScriptMeasurement, AHookThatKeepsResettingItsCycleCounterEndsWhenTheStopIsOverdue)
+{
+    ASSERT_EQ(compile(interface, R"(
+        variables { int i; }
+        on start {
+            for (i = 0; i < 300000; i++) resetCycleCounter();
+            printf("beyond the limit\n");
+            while (1) resetCycleCounter();
+        }
+    )"),
+              0)
+        << host.log().toStdString();
+    interface.set_stop_wait(std::chrono::milliseconds(1));
+    for (int round = 0; round < 2; ++round) {
+        host.clear_log();
+        ASSERT_EQ(measurement.start(), StartResult::started);
+        ASSERT_TRUE(wait_for_log("beyond the limit"));
+        measurement.stop();
+        ASSERT_TRUE(wait_until([&] { return !measurement.is_running(); }));
+        EXPECT_TRUE(host.logged("line 6"));
+    }
+}
+
 TEST_F(ScriptMeasurement, TheStopEndsASleepingHookButNotThePausesOfTheInitAndStopHooks)
 {
     ASSERT_EQ(compile(interface, R"(
