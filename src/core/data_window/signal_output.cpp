@@ -3,21 +3,35 @@
 #include "base/paths.h"
 #include "config/config_group.h"
 #include "core/data_window/signal_display_list.h"
-#include "interfaces/signal.h"
+#include "interfaces/db_signal.h"
 #include "logging/signals/dialogs/dialog_measure_log.h"
 #include "logging/signals/output_configuration.h"
 #include "logging/signals/output_format.h"
 #include "logging/signals/output_writer.h"
+#include "netdb/db_signal.h"
 #include "widgets/prompts.h"
 
 #include <QDateTime>
 
 namespace {
 
+/// The narrowest type that holds every value of an integer signal.
+OutputValueType integer_channel_type(const ZelSignal& signal)
+{
+    constexpr uint32_t channel_bits = 32;
+    const auto* bound = dynamic_cast<const ZelDbSignal*>(&signal);
+    const CANdbSignal* definition = bound ? bound->db_signal() : nullptr;
+    if (definition && definition->bit_length > channel_bits)
+        return OutputValueType::real;
+    if (definition && definition->bit_length == channel_bits && definition->value_type == CANdbValueType::unsigned_int)
+        return OutputValueType::unsigned_integer;
+    return OutputValueType::signed_integer;
+}
+
 OutputValueType channel_type(const ZelSignal* signal)
 {
     switch (signal ? signal->value_type() : ZelSignalType::none) {
-    case ZelSignalType::integer: return OutputValueType::signed_integer;
+    case ZelSignalType::integer: return integer_channel_type(*signal);
     case ZelSignalType::real: return OutputValueType::real;
     default: return OutputValueType::unsigned_integer;
     }
@@ -58,7 +72,10 @@ void ZelSignalOutput::define_channels(const ZelSignalDisplayList& list)
         const bool has_name = signal && !signal->name().isEmpty();
         writer_->set_channel_name(column, has_name ? signal->name() : "signal_" + QString::number(column));
         writer_->set_channel_unit(column, signal ? signal->unit() : QString());
-        writer_->set_channel_type(column, channel_type(signal));
+        const OutputValueType type = channel_type(signal);
+        writer_->set_channel_type(column, type);
+        writer_->channel_at(column)->holds_integers =
+            type == OutputValueType::real && signal->value_type() == ZelSignalType::integer;
     }
 }
 

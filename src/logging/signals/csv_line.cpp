@@ -57,9 +57,11 @@ void CsvLine::add_value(const OutputChannel& channel)
     const double value = channel.to_double();
     const bool scaled = channel.factor != 1.0 || channel.offset != 0.0;
     if (style_.signal_format == CsvSignalFormat::physical && scaled) {
-        append_real(channel.physical(value), std::chars_format::fixed);
+        append_real(channel.physical(value), std::chars_format::fixed, style_.precision);
+    } else if (channel.holds_integers) {
+        append_real(value, std::chars_format::fixed, 0);
     } else if (channel.type() == OutputValueType::real) {
-        append_real(value, std::chars_format::general);
+        append_real(value, std::chars_format::general, style_.precision);
     } else if (style_.signal_format == CsvSignalFormat::raw_hexadecimal) {
         text_ += "0x";
         append_integer(integer_bits(value), value_width, '0', 16);
@@ -84,10 +86,10 @@ void CsvLine::append_integer(int64_t value, size_t width, char fill, int base)
     text_.append(digits.data(), length);
 }
 
-void CsvLine::append_real(double value, std::chars_format format)
+void CsvLine::append_real(double value, std::chars_format format, int precision)
 {
     std::array<char, longest_number> digits;
-    char* end = std::to_chars(digits.begin(), digits.end(), value, format, style_.precision).ptr;
+    char* end = std::to_chars(digits.begin(), digits.end(), value, format, precision).ptr;
     std::replace(digits.begin(), end, '.', style_.decimal_point);
     text_.append(digits.begin(), end);
 }

@@ -36,7 +36,7 @@ public:
 
 private:
     void append_integer(int64_t value, size_t width, char fill, int base = 10);
-    void append_real(double value, std::chars_format format);
+    void append_real(double value, std::chars_format format, int precision);
 
     Style style_;
     std::string text_;

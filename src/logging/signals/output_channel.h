@@ -19,6 +19,8 @@ public:
     /// The physical range; unknown while it is empty.
     double lower_bound = 0.0;
     double upper_bound = 0.0;
+    /// A real channel that stands for integers of more than 32 bits; a text file shows all their digits.
+    bool holds_integers = false;
 
     /// The name behind its last dot.
     QString short_name() const { return name.section('.', -1); }

@@ -1,5 +1,7 @@
+#include "interfaces/db_signal.h"
 #include "logging/signals/dialogs/dialog_measure_log.h"
 #include "logging/signals/dialogs/output_dialogs.h"
+#include "netdb/db_signal.h"
 #include "probe_window.h"
 #include "support/fake_prompts.h"
 #include "support/files.h"
@@ -94,6 +96,37 @@ TEST_F(SignalDisplay, RecordsToAFileNamedByTheStartTime)
     ASSERT_EQ(files.size(), 1);
     EXPECT_THAT(files[0].toStdString(), testing::MatchesRegex("log_[0-9]{8}-[0-9]{6}\\.csv"));
     EXPECT_EQ(dir.read(files[0]), "Time [s];Speed;Gear\r\n0:00:00.010;12.5;       3\r\n0:00:00.020;13.5;\r\n");
+}
+
+TEST_F(SignalDisplay, RecordsWideDatabaseIntegersWithAllDigits)
+{
+    auto created = std::make_unique<ZelDbSignal>();
+    ZelDbSignal& counter = *created;
+    counter.set_name("Counter");
+    counter.set_owner(&interface);
+    counter.set_flags(ZelSignal::defined | ZelSignal::predefined);
+    counter.set_mode(ZelSignalMode::event);
+    interface.signal_list().add(std::move(created));
+    open_recording(dir.filePath("log.csv")).insert_signal("Fake1", "Counter");
+
+    const struct {
+        CANdbValueType type;
+        uint32_t bits;
+        QByteArray value;
+    } cases[] = {{CANdbValueType::unsigned_int, 32, "4294967295"},
+                 {CANdbValueType::signed_int, 48, "-123456789012345"}};
+    for (const auto& c : cases) {
+        CANdbSignal definition;
+        definition.value_type = c.type;
+        definition.bit_length = c.bits;
+        counter.set_db_signal(&definition);
+        ASSERT_TRUE(rig.start());
+        counter.notify_consumers({c.value.toDouble(), ZelTimestamp{0, 5000}});
+        speed.notify_consumers({1.0, ZelTimestamp{0, 10000}});
+        rig.stop();
+        counter.set_db_signal(nullptr);
+        EXPECT_THAT(dir.read("log.csv").toStdString(), testing::EndsWith(';' + c.value.toStdString() + "\r\n"));
+    }
 }
 
 TEST_F(SignalDisplay, OpensNoFileWithoutSignals)
