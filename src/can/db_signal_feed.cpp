@@ -17,13 +17,15 @@ CANdbSignal* db_signal_of(const ZelSignal* signal)
 }
 
 /// An integer that does not fit into 32 signed bits travels as a double.
-ZelSignalValue to_signal_value(const CANdbRawValue& raw, double time_ms)
+ZelSignalValue to_signal_value(const CANdbSignal& signal, const CANdbRawValue& raw, double time_ms)
 {
     using Limits = std::numeric_limits<int32_t>;
     const ZelTimestamp time = ZelTimestamp::from_microseconds(std::llround(time_ms * 1000));
-    if (raw.is_real || raw.real < Limits::min() || raw.real > Limits::max())
-        return {raw.real, time};
-    return {int32_t(raw.integer), time};
+    const double physical = signal.to_physical(raw.real);
+    const bool is_integer = signal.conversion_kind() != CANdbConversionKind::real;
+    if (is_integer && physical >= Limits::min() && physical <= Limits::max())
+        return {int32_t(physical), time};
+    return {physical, time};
 }
 
 } // namespace
@@ -39,8 +41,8 @@ void DbSignalFeed::connect_new_signals()
         CANdbSignal* db_signal = db_signal_of(registration->signal());
         if (!db_signal)
             continue;
-        const auto forward = [registration](const CANdbRawValue& raw, double time_ms) {
-            const ZelSignalValue value = to_signal_value(raw, time_ms);
+        const auto forward = [registration, db_signal](const CANdbRawValue& raw, double time_ms) {
+            const ZelSignalValue value = to_signal_value(*db_signal, raw, time_ms);
             registration->signal()->set_value(value);
             registration->notify_consumers(value);
         };
@@ -60,7 +62,7 @@ bool write_database_signal(const ZelSignal* signal, const ZelSignalValue& value)
 {
     if (const CANdbSignal* db_signal = db_signal_of(signal)) {
         db_signal->message()->edit_default_data([db_signal, &value](uint8_t* data, size_t length) {
-            db_signal->encode_double(data, length, value.to_double());
+            db_signal->encode_double(data, length, db_signal->to_raw(value.to_double()));
         });
     }
     return signal && signal->has_flag(ZelSignal::from_database);

@@ -7,7 +7,7 @@ class ZelSignal;
 class ZelSignalIf;
 struct ZelSignalValue;
 
-/// Hands the raw values that an interface's databases decode to the consumers of its signals. Only signals that have
+/// Hands the physical values that an interface's databases decode to the consumers of its signals. Only signals that have
 /// consumers are decoded.
 class DbSignalFeed {
 public:
@@ -24,6 +24,6 @@ private:
     std::vector<CANdbSignal*> connected_;
 };
 
-/// Puts a raw value into the default data of the signal's message, if the message has any.
+/// Puts a physical value into the default data of the signal's message, if the message has any.
 /// False for a signal that is none of a database.
 bool write_database_signal(const ZelSignal* signal, const ZelSignalValue& value);

@@ -33,8 +33,9 @@ void define_from_database(ZelDbSignal& signal, CANdbSignal& db_signal)
     signal.set_mode(ZelSignalMode::event);
     signal.set_characteristic(ZelSignalCharacteristic::continuous);
     signal.set_db_signal(&db_signal);
+    const bool is_real = db_signal.conversion_kind() == CANdbConversionKind::real;
     if (db_signal.value_type != CANdbValueType::none)
-        signal.set_value_type(db_signal.is_real() ? ZelSignalType::real : ZelSignalType::integer);
+        signal.set_value_type(is_real ? ZelSignalType::real : ZelSignalType::integer);
     if (db_signal.minimum < db_signal.maximum) {
         signal.set_min(db_signal.minimum);
         signal.set_max(db_signal.maximum);

@@ -67,7 +67,7 @@ TEST(CanScript, CarriesPhysicalValuesToHooksConsumersAndConditions)
         EXPECT_THAT(rig.printed(receiver),
                     ElementsAre(c.id_and_length + " 1234.5 -20.5 12345", c.id_and_length + " 10 -20.5 100"));
         ASSERT_EQ(speed.values().size(), 2u);
-        EXPECT_EQ(speed.values()[0].to_int(), 12345);
+        EXPECT_DOUBLE_EQ(speed.values()[0].to_double(), 1234.5);
         EXPECT_EQ(speed.values()[1].time, seen.frames()[0].time());
     }
 }

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include <cmath>
+
 namespace {
 
 constexpr int maximum_entries = 100;
@@ -73,7 +75,8 @@ QString ZelTuneEntry::value_text() const
         return "???";
     const double number = edited_ ? edit_value_ : shown_value_;
     if (is_integer() && signal()->has_flag(ZelSignal::has_value_texts)) {
-        if (const QString name = signal()->value_text(saturating_cast<int32_t>(number)); !name.isEmpty())
+        const double raw = std::round((number - signal()->offset()) / signal()->factor());
+        if (const QString name = signal()->value_text(saturating_cast<int32_t>(raw)); !name.isEmpty())
             return name;
     }
     return number_text(number);

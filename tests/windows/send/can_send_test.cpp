@@ -224,7 +224,7 @@ TEST_F(Send, AWrittenSignalGoesIntoTheDefaultRowAlsoAfterAReload)
     ASSERT_TRUE(rig.start());
     can1.register_signal_consumer(&registration);
     press(0);
-    can1.write_signal(speed, ZelSignalValue(5));
+    can1.write_signal(speed, ZelSignalValue(2.5));
     EXPECT_TRUE(wait_until([&] { return cell(0, data_column) == "00 05"; }));
     EXPECT_EQ(signal_table().item(1, 2)->text(), "2.5");
     EXPECT_EQ(cell(1, data_column), "00 00");
