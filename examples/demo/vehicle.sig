@@ -54,7 +54,7 @@ void drive()
 }
 
 on start {
-    printf("The vehicle is running. Check \"Drive myself\" in the panel to take the pedal.\n");
+    printf("Check \"Drive myself\" in the panel to take the pedal.\n");
     setTimer(step, STEP_MS);
     setTimer(slow, 1);
 }

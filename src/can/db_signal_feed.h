@@ -7,8 +7,8 @@ class ZelSignal;
 class ZelSignalIf;
 struct ZelSignalValue;
 
-/// Hands the physical values that an interface's databases decode to the consumers of its signals. Only signals that have
-/// consumers are decoded.
+/// Hands the physical values that an interface's databases decode to the consumers of its signals. Only signals that
+/// have consumers are decoded.
 class DbSignalFeed {
 public:
     explicit DbSignalFeed(const ZelSignalIf& owner) : owner_(owner) {}

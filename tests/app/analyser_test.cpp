@@ -9,6 +9,7 @@
 #include "core/packets/rt_log.h"
 #include "support/can_rig.h"
 #include "support/environment.h"
+#include "support/example.h"
 #include "support/gui.h"
 #include "support/main_window_test.h"
 #include "windows/action_table/action_table.h"
@@ -145,6 +146,25 @@ TEST_F(Analyser, TheMessageWindowKeepsTheNewestLinesOfAllInterfaces)
         ASSERT_EQ(lines[i].section('\t', 0, 0).toInt(), display.lines().first_line() + i);
     EXPECT_THAT(lines.last().toStdString(), HasSubstr("\tthe end"));
     EXPECT_TRUE(display.lines().packet(display.lines().total_lines()).flags() & ZelRtLog::red_line);
+}
+
+TEST_F(Analyser, LoadingStartingAndStoppingTheExampleLeavesNothingBehind)
+{
+    const QByteArray example = test_support::copy_example(directory);
+    const auto resources_after = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            load(example);
+            main.start();
+            EXPECT_TRUE(main.is_running());
+            QCoreApplication::processEvents();
+            main.stop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return std::tuple(QDir("/proc/self/fd").count(), QApplication::allWidgets().size(),
+                          main.findChildren<QObject*>().size());
+    };
+    const auto at_first = resources_after(2);
+    EXPECT_EQ(resources_after(200), at_first);
 }
 
 TEST_F(Analyser, OffersTheInterfaceTypesInOrder)

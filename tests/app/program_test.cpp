@@ -1,6 +1,7 @@
 #include "base/settings.h"
 #include "core/application/service.h"
 #include "support/environment.h"
+#include "support/example.h"
 #include "support/fake_commands.h"
 #include "support/files.h"
 #include "support/gui.h"
@@ -48,6 +49,34 @@ TEST_F(Program, StartsAfterTheDelayEndsWithTheScriptsCodeAndReopensTheFile)
 
     EXPECT_EQ(ZelSettings().read_string("ConfigLRU/a"), directory.filePath("project/myconfig.zel"));
     EXPECT_EQ(run({"-start"}, ".").exit_code, 7);
+}
+
+TEST_F(Program, TheExamplesVehicleDrivesOff)
+{
+    directory.write("end.sig", R"(
+        variables { int drivers; }
+        on message Driver { drivers++; }
+        on message Chassis { if (this.Speed.Phys > 20 && drivers > 0) sysExitProgram(0); })");
+    const QByteArray observer = "[CAN-RX]\nactive=true\nchannel=\"Virtual #1 (Channel 2)\"\n"
+                                "candb_file=vehicle.dbc\nscript_file=end.sig\n";
+    directory.write("test.zel", test_support::copy_example(directory) + observer + test_support::logging_trace("CAN2"));
+    const auto result = run({"test.zel", "-start"}, ".");
+    ASSERT_EQ(result.exit_code, 0) << result.errors.constData();
+    EXPECT_THAT(result.errors.toStdString(), testing::Not(HasSubstr("Error")));
+
+    EXPECT_EQ(test_support::run_python(R"(
+import can, canmatrix.formats, os, sys
+os.chdir(sys.argv[1])
+database = canmatrix.formats.loadp_flat("vehicle.dbc")
+seen = {}
+for frame in can.ASCReader("frames.asc"):
+    message = database.frame_by_id(canmatrix.ArbitrationId(frame.arbitration_id, frame.is_extended_id))
+    seen.setdefault(message.name, []).append(message.decode(frame.data))
+speeds = [signals["Speed"].phys_value for signals in seen["Chassis"]]
+print(*sorted(seen), speeds == sorted(speeds), speeds[0] < 1, speeds[-1] > 20)
+)",
+                                       {directory.path()}),
+              "Chassis Coolant Driver Engine True True True\n");
 }
 
 TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "support/environment.h"
+#include "support/files.h"
+
+#include <QDir>
+
+namespace test_support {
+
+/// Copies the example into the folder and answers the text of its configuration.
+inline QByteArray copy_example(const TempDir& folder)
+{
+    const QDir example(beside_programs("../../../examples/demo"));
+    for (const QString& name : example.entryList(QDir::Files))
+        folder.write(name, read_file(example.filePath(name)));
+    return folder.read("demo.zel");
+}
+
+/// The section of a further trace window, which logs an interface's frames to "frames.asc".
+inline QByteArray logging_trace(const QByteArray& interface)
+{
+    return "[Trace]\nsif=" + interface +
+           "\nlogger=( {facility}\"ASCII (Vector)\" {active}true {filename}\"frames.asc\" )\n";
+}
+
+} // namespace test_support
