@@ -21,7 +21,14 @@ int open_flags(OutputFile::Mode mode)
     case OutputFile::Mode::create_new: return common | O_EXCL;
     case OutputFile::Mode::append: break;
     }
-    return common;
+    return common | O_APPEND;
+}
+
+/// While `O_APPEND` is set, even `pwrite` writes at the end.
+bool stop_appending(int handle)
+{
+    const int flags = fcntl(handle, F_GETFL);
+    return flags >= 0 && fcntl(handle, F_SETFL, flags & ~O_APPEND) == 0;
 }
 
 /// Repeats `write_some(rest, bytes done)` until all bytes are taken.
@@ -68,9 +75,11 @@ bool OutputFile::write(std::string_view bytes)
 
 bool OutputFile::write_at(int64_t offset, std::string_view bytes)
 {
-    return flush() && check(write_all(bytes, [&](std::string_view rest, std::size_t done) {
-               return pwrite(file_.handle(), rest.data(), rest.size(), offset + int64_t(done));
-           }));
+    if (!flush() || !check(stop_appending(file_.handle())))
+        return false;
+    return check(write_all(bytes, [&](std::string_view rest, std::size_t done) {
+        return pwrite(file_.handle(), rest.data(), rest.size(), offset + int64_t(done));
+    }));
 }
 
 bool OutputFile::truncate(int64_t size)

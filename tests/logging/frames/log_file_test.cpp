@@ -99,6 +99,18 @@ TEST_F(LogFiles, AppendingKeepsEveryRun)
     }
 }
 
+TEST_F(LogFiles, TwoLoggersThatAppendToOneFileLoseNothing)
+{
+    const auto first = logger("ASCII (Vector)");
+    ASSERT_EQ(first->open(), Success);
+    first->set_stopped(false);
+    record(*logger("ASCII (Vector)"), {can_frame(1)});
+    for (int count = 0; count < 10; ++count)
+        first->log_message(can_frame(2));
+    ASSERT_EQ(first->close(), Success);
+    EXPECT_EQ(replay(first->path()).size(), 11u);
+}
+
 TEST_F(LogFiles, ARunBehindACutOneIsNotLost)
 {
     folder.write("run.zbl", "\x16\x02\x08");
