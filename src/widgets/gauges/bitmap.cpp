@@ -1,5 +1,7 @@
 #include "widgets/gauges/bitmap.h"
 
+#include "base/paths.h"
+
 #include <QPainter>
 
 QtBitmap::QtBitmap(QWidget* parent, const QString& name, Qt::WindowFlags flags) : QWidget(parent, flags)
@@ -17,7 +19,7 @@ void QtBitmap::setPixmap(const QPixmap& pixmap)
 void QtBitmap::setPixmapFile(const QString& name)
 {
     file_ = name;
-    setPixmap(QPixmap(name));
+    setPixmap(QPixmap(native_stored_path(name)));
 }
 
 void QtBitmap::setPixmapHAlign(int alignment)

@@ -1,5 +1,7 @@
 #include "widgets/gauges/scale.h"
 
+#include "base/paths.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
@@ -96,7 +98,7 @@ void QtScale::setPixmap(const QPixmap& pixmap)
 void QtScale::setPixmapFile(const QString& name)
 {
     pixmap_file_ = name;
-    setPixmap(QPixmap(name));
+    setPixmap(QPixmap(native_stored_path(name)));
 }
 
 void QtScale::setPixmapHAlign(int alignment)
@@ -120,7 +122,7 @@ void QtScale::setPicture(const QPicture& picture)
 void QtScale::setPictureFile(const QString& name)
 {
     picture_file_ = name;
-    setPicture(load_svg(name));
+    setPicture(load_svg(native_stored_path(name)));
 }
 
 void QtScale::setPictureHScale(double factor)

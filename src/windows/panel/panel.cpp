@@ -134,8 +134,11 @@ bool ZelPanel::is_grid_on() const
 void ZelPanel::set_changed(bool changed)
 {
     changed_ = changed;
-    if (changed && !can_save_to_file())
-        emit configuration_changed();
+    if (!changed || can_save_to_file())
+        return;
+    if (const QString imported = std::exchange(filename_, {}); !imported.isEmpty())
+        info(tr("The panel differs from '%1' and is stored in the configuration from now on.").arg(imported));
+    emit configuration_changed();
 }
 
 void ZelPanel::state_changed()
@@ -222,12 +225,13 @@ bool ZelPanel::accept_close()
             hide();
         return false;
     }
-    return query_close() && confirm_loss_of_items();
+    // The framework closes a window only after `query_close` has agreed.
+    return !is_open() || (query_close() && confirm_loss_of_items());
 }
 
 bool ZelPanel::confirm_loss_of_items()
 {
-    if (!is_open() || can_save_to_file() || items_.size() <= trivial_item_count)
+    if (can_save_to_file() || items_.size() <= trivial_item_count)
         return true;
 
     enum Answer { close_it, cancel };

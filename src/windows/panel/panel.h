@@ -51,6 +51,7 @@ public:
     bool is_grid_on() const;
     /// Whether the layout differs from the panel file.
     bool is_changed() const { return changed_; }
+    /// A change moves an imported panel into the configuration, for its file is never written.
     void set_changed(bool changed);
 
     // File
@@ -62,12 +63,13 @@ public:
     /// These move the layout into the configuration, and into a file.
     void clear_filename();
     void store_in_file();
-    /// Asks for a name unless `can_save_to_file`. After a failure the file and the panel are as they were.
+    /// Asks for a name unless `can_save_to_file`, and before it replaces a file that it could not read whole.
+    /// After a failure the file and the panel are as they were.
     bool save_panel_to_file();
     /// Offers to save a changed panel, asks for a file and loads it.
     bool read_panel_from_file();
     /// Adds the items of a panel file or a ".cnp" file, which becomes the panel's file. An unreadable or damaged one is
-    /// reported and gives false; the items read until then stay.
+    /// reported and gives false; the items read until then stay. A panel that had items counts as changed.
     bool read_panel_from_file(const QString& name);
 
     // Data window
@@ -100,6 +102,7 @@ private:
     QString choose_file_to_save();
     /// False when the user cancels or the save fails.
     bool offer_to_save_changes();
+    bool add_items_of_file();
     void import_cnp(const QByteArray& content);
 
     void for_each_binding(const std::function<void(ZelPanelSignalBinding&)>& visit) const;
@@ -119,6 +122,8 @@ private:
 
     QString filename_;
     bool changed_ = false;
+    /// The file was unreadable or damaged, so it may hold items that the panel lacks.
+    bool file_partly_read_ = false;
 };
 
 /// Registers the window type and the script functions.

@@ -13,6 +13,8 @@
 #include "windows/panel/files/xml_reader.h"
 #include "windows/panel/files/xml_writer.h"
 #include "windows/panel/panel.h"
+#include "windows/panel/panel_item.h"
+#include "windows/panel/stored_property.h"
 
 #include <QDir>
 
@@ -48,6 +50,12 @@ int ask(QWidget* parent, const QString& text, QStringList buttons)
                                        .default_button = buttons.size() - 1});
 }
 
+bool may_overwrite(QWidget* parent, const QString& name)
+{
+    const QString question = ZelPanel::tr("File '%1' already exists.\nDo you want to overwrite it ?").arg(name);
+    return !QFile::exists(native_stored_path(name)) || ask(parent, question, {ZelPanel::tr("OK")}) == 0;
+}
+
 } // namespace
 
 void ZelPanel::write_configuration(PnxConfig& config)
@@ -70,13 +78,23 @@ void ZelPanel::read_configuration(const PnxConfigGroup& group)
 
 void ZelPanel::rebase_file_paths(const QString& old_directory, const QString& new_directory)
 {
-    set_filename(rebase_path(filename_, old_directory, new_directory));
+    if (!filename_.isEmpty()) {
+        set_filename(rebase_path(filename_, old_directory, new_directory));
+        return;
+    }
+    for (const auto& item : items_) {
+        for (const char* property : {"pixmapFile", "pictureFile"}) {
+            if (const QString path = stored_property(*item->widget(), property).toString(); !path.isEmpty())
+                set_stored_property(*item->widget(), property, rebase_path(path, old_directory, new_directory));
+        }
+    }
 }
 
 bool ZelPanel::save_panel_to_file()
 {
     const QString name = can_save_to_file() ? filename_ : choose_file_to_save();
-    if (name.isEmpty())
+    const bool replaces_unknown_content = !can_save_to_file() || file_partly_read_;
+    if (name.isEmpty() || (replaces_unknown_content && !may_overwrite(this, name)))
         return false;
 
     // A new name is taken only with a complete file, for the configuration then no longer holds the items.
@@ -85,6 +103,7 @@ bool ZelPanel::save_panel_to_file()
         error(tr("Unable to write panel file '%1'.").arg(name));
         return false;
     }
+    file_partly_read_ = false;
     set_filename(name);
     set_changed(false);
     return true;
@@ -101,10 +120,7 @@ QString ZelPanel::choose_file_to_save()
         return {};
     if (const QString suffix = QString('.') + extension; !name.endsWith(suffix, Qt::CaseInsensitive))
         name += suffix;
-    name = relative_if_possible(name);
-
-    const QString question = tr("File '%1' already exists.\nDo you want to overwrite it ?").arg(name);
-    return !QFile::exists(name) || ask(this, question, {tr("OK")}) == 0 ? name : QString();
+    return relative_if_possible(name);
 }
 
 bool ZelPanel::read_panel_from_file()
@@ -135,10 +151,20 @@ bool ZelPanel::offer_to_save_changes()
 
 bool ZelPanel::read_panel_from_file(const QString& name)
 {
+    const bool had_items = !items_.empty();
     set_filename(name);
-    const std::optional<QByteArray> content = read_whole_file(name);
+    file_partly_read_ = !add_items_of_file();
+    // The file lacks the former items, and the configuration holds no more than its name.
+    if (had_items)
+        set_changed(true);
+    return !file_partly_read_;
+}
+
+bool ZelPanel::add_items_of_file()
+{
+    const std::optional<QByteArray> content = read_whole_file(filename_);
     if (!content) {
-        error(tr("Unable to open file '%1' for reading !").arg(name));
+        error(tr("Unable to open file '%1' for reading !").arg(filename_));
         return false;
     }
     if (!can_save_to_file()) {
@@ -149,7 +175,8 @@ bool ZelPanel::read_panel_from_file(const QString& name)
     const PanelXmlContent xml = read_panel_xml(*content);
     build_panel_items(*this, xml.items);
     if (const auto& fault = xml.fault)
-        error(tr("Panel file '%1' is damaged in line %2: %3").arg(name, QString::number(fault->line), fault->reason));
+        error(tr("Panel file '%1' is damaged in line %2: %3")
+                  .arg(filename_, QString::number(fault->line), fault->reason));
     return !xml.fault;
 }
 

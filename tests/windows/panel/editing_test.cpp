@@ -156,7 +156,8 @@ TEST_F(PanelEditing, ClosingAsksBeforeWorkIsLost)
     rig.stop();
 
     prompts.buttons = {1};
-    EXPECT_TRUE(panel.close_window());
+    EXPECT_TRUE(panel.query_close());
+    EXPECT_TRUE(panel.close_window()) << "one answer is enough";
 }
 
 } // namespace

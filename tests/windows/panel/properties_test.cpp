@@ -2,6 +2,7 @@
 
 #include "interfaces/dialogs/signal_select.h"
 #include "support/environment.h"
+#include "windows/panel/items/item_widgets.h"
 
 #include <QTest>
 #include <QTreeWidget>
@@ -155,8 +156,12 @@ TEST_F(PanelProperties, AppliesChangedFieldsOnlyWhenAccepted)
 TEST_F(PanelProperties, FirstEntryOfAComboBoxCanReplaceAValueThatItCannotShow)
 {
     ZelPanelItem& line_edit = add("LineEdit");
+    auto& number = widget_of<ZelPanelLineEdit>(line_edit);
+    number.setValue(1);
     edit(line_edit, [&] { choose("combo_digits", 0); });
     EXPECT_EQ(property(line_edit, "numDigits"), 2);
+    number.setValue(1);
+    EXPECT_EQ(number.maxLength(), 2);
 
     ZelPanelItem& lcd = add("LCD Number");
     edit(lcd, [&] { choose("combo_decimals", 4); });

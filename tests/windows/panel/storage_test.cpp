@@ -311,6 +311,64 @@ TEST_F(PanelStorage, UnreadableAndDamagedFilesAreReported)
     }
 }
 
+TEST_F(PanelStorage, FileThatWasNotReadWholeIsReplacedOnlyOnRequest)
+{
+    const QByteArray damaged = old_panel_file().replace("zel-class=\"RadioButton", "<");
+    panel.read_panel_from_file(folder.write("desk.ui", damaged));
+    EXPECT_FALSE(panel.save_panel_to_file());
+    EXPECT_EQ(folder.read("desk.ui"), damaged);
+
+    prompts.buttons = {0};
+    EXPECT_TRUE(panel.save_panel_to_file());
+    EXPECT_TRUE(panel.save_panel_to_file());
+    EXPECT_EQ(prompts.messages.size(), 2u);
+}
+
+TEST_F(PanelStorage, ItemsFromBeforeOpeningAreNotLost)
+{
+    add("LED");
+    panel.read_panel_from_file(folder.write("old.ui", old_panel_file()));
+    prompts.buttons = {0};
+    ASSERT_TRUE(panel.query_close());
+    EXPECT_EQ(rig.reopen(panel).items().size(), 1 + panel_item_types().size());
+}
+
+TEST_F(PanelStorage, ImportedPanelMovesIntoTheConfigurationWhenItDiffersFromItsFile)
+{
+    const QString name = folder.write("desk.cnp", cnp_file);
+    panel.read_panel_from_file(name);
+    const size_t imported = panel.items().size();
+    EXPECT_THAT(rig.save(panel), Not(HasSubstr("controls")));
+    panel.editor().insert_new_item(*find_panel_item_type("LED"), {});
+
+    ZelPanel& edited = rig.reopen(panel);
+    EXPECT_EQ(edited.items().size(), imported + 1);
+    edited.read_panel_from_file(name);
+
+    const ZelPanel& merged = rig.reopen(edited);
+    EXPECT_EQ(merged.items().size(), 2 * imported + 1);
+    EXPECT_EQ(merged.caption(), "Prüfstand");
+    EXPECT_EQ(merged.identifier(), name.toUpper());
+}
+
+TEST_F(PanelStorage, PicturesAreFoundWithBackslashesAndAfterTheConfigurationMoved)
+{
+    QDir::setCurrent(folder.path());
+    folder.write("art/dot.xpm", "/* XPM */\nstatic char* dot[] = {\"1 1 1 1\", \"x c #ff0000\", \"x\"};\n");
+    const auto expect_pictures = [this] {
+        for (const auto& item : panel.items())
+            EXPECT_EQ(stored_property(*item->widget(), "pixmap").value<QPixmap>().width(), 1);
+    };
+    for (const char* type : {"Bitmap Graphic", "Tacho"})
+        set_stored_property(*add(type).widget(), "pixmapFile", "art\\dot.xpm");
+    expect_pictures();
+
+    QDir::setCurrent(folder.filePath("art"));
+    panel.rebase_file_paths(folder.path(), folder.filePath("art"));
+    expect_pictures();
+    EXPECT_THAT(rig.save(panel), HasSubstr("\"dot.xpm\""));
+}
+
 TEST_F(PanelStorage, StoredFileNameMayHaveBackslashes)
 {
     QDir::setCurrent(folder.path());

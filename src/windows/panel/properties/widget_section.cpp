@@ -99,6 +99,8 @@ void ControlWidgetSection::fill_number_format()
     if (QComboBox* digits = form_.combo_digits; offer({"numDigits"}, {form_.tl_digits, digits})) {
         combo_select_number(digits, value("numDigits").toInt());
         link("numDigits", digits, [digits] { return digits->currentText().toInt(); });
+        // A line edit takes up a new length only when its mode is set.
+        link("mode", digits, [this] { return value("mode"); });
     }
     // "Auto" is -1 and comes before 0.
     if (QComboBox* decimals = form_.combo_decimals; offer({"numDecimals"}, {form_.tl_decimals, decimals})) {
