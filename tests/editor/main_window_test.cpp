@@ -83,6 +83,19 @@ TEST_F(MainWindow, SaveAsCopiesAReadOnlyFileAndSparesTheTargetOfARefusedSave)
     EXPECT_EQ(directory.read("copy.c"), "fixed\n");
 }
 
+TEST_F(MainWindow, SaveAllDoesNotOverwriteAnOutsideChangeUnasked)
+{
+    open("background.c", "old\n");
+    type(open("active.c", "a\n"), "x");
+    directory.write("background.c", "written by another program\n");
+
+    prompts.answers = {Answer::yes};
+    documents().save_all();
+
+    EXPECT_THAT(prompts.messages.value(0).toStdString(), HasSubstr("Reload ?"));
+    EXPECT_EQ(directory.read("background.c") + directory.read("active.c"), "written by another program\nxa\n");
+}
+
 TEST_F(MainWindow, CancelOrAFailedSaveKeepsEveryTextOpen)
 {
     type(open("a.c", "a\n"), "x");

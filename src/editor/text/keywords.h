@@ -33,25 +33,39 @@ constexpr std::string_view t_script =
     "CanMessage CanTpMessage __pragma_internal on timer Timer envvar prefilter postfilter semaphore thread variables "
     "init start startup stop stopped key exception message trigger this if else while do for switch case default "
     "return break continue struct typedef enum void int long char byte float double unsigned signed short string "
-    "static const extern sizeof true false";
+    "static const extern sizeof true false word dword elCount signal input output action envVar msTimer "
+    "ControlItemInfo LinMessage LinSynchError LinWakeup busOff";
 
-constexpr std::string_view t_script_library =
-    "CANMSG_FLAG_EXT_ID CANMSG_FLAG_REMOTE CANMSG_FLAG_WAKEUP canBITRATE_1M canBITRATE_500K canBITRATE_250K "
-    "canBITRATE_125K canBITRATE_100K canBITRATE_83K canBITRATE_62K canBITRATE_50K canBITRATE_10K LOGGER_STATE_LOGGING "
-    "LOGGER_STATE_IDLE iso15765_Physical iso15765_Functional ERR_NOT_FOUND M_PI M_E canWrite canSendMessage "
-    "canSetBusParams canSetBitrate canBusOn canBusOff canTpOpen canTpClose canTpTransmit fileOpenRead "
-    "fileOpenReadBinary fileOpenWrite fileOpenWriteBinary fileOpenAppend fileOpenAppendBinary fileClose fileDelete "
-    "filePrintf fileReadBlock fileReadLine fileSeek fileWriteBlock fileWriteLine iniFileReadDouble iniFileReadInt "
-    "iniFileReadString iniFileWriteDouble iniFileWriteInt iniFileWriteString loggerStart loggerStop scriptStart "
-    "scriptStop printf sprintf print write envvarGetValueDouble envvarGetValueInt envvarGetValueString "
-    "envvarSetValueDouble envvarSetValueInt envvarSetValueString getValue getValueData putValue putValueString "
-    "signalSetValueDouble signalSetValueDoubleWithTimestamp signalSetValueInt signalSetValueIntWithTimestamp "
-    "timerStart timerCancel timerIsPending setTimer cancelTimer timeGetLocal timeGetLocalString getSimulationTime "
-    "resetCycleCounter sleep triggerSet triggerReset sysBeep sysExitProgram sysGetInterfaceName sysMinimizeProgram "
-    "sysRestartMeasurement sysRestoreProgram sysSetWorkspace sysShutdownPC sysStopMeasurement seedkeyComputeKey "
-    "seedkeyLoadDll rsaCalc rsaDecrypt rsaEncrypt convertDoubleToIEEE32 convertDoubleToIEEE64 convertIEEE32ToDouble "
-    "splitHexString2 splitHexString4 splitIntString abs sign ceil floor round sqrt pow exp log log10 sin cos tan asin "
-    "acos atan random randomize atoi atod itoa strlen strcmp strcpy strcat strncpy strncat memcpy";
+constexpr std::string_view t_script_constants =
+    "CANMSG_FLAG_REMOTE CANMSG_FLAG_FILTER CANMSG_FLAG_EXT_ID CANMSG_FLAG_WAKEUP CANMSG_FLAG_NERR CANMSG_FLAG_ERROR "
+    "CANMSG_FLAG_TXACK CANMSG_FLAG_TXRQ CANMSG_FLAG_ONE_SHOT CANMSG_FLAG_HW_OVERRUN CANMSG_FLAG_SW_OVERRUN "
+    "CANMSG_FLAG_LIN_HEADER CANMSG_FLAG_LIN_CHECKSUM CANMSG_FLAG_FDF CANMSG_FLAG_BRS CANMSG_FLAG_ESI canBITRATE_1M "
+    "canBITRATE_500K canBITRATE_250K canBITRATE_125K canBITRATE_100K canBITRATE_83K canBITRATE_62K canBITRATE_50K "
+    "canBITRATE_10K LOGGER_STATE_LOGGING LOGGER_STATE_IDLE iso15765_Physical iso15765_Functional ERR_NOT_FOUND M_PI "
+    "M_E SEEK_SET SEEK_CUR SEEK_END KEY_SHIFT KEY_CTRL KEY_ALT KEY_RETURN KEY_INS KEY_DEL KEY_HOME KEY_END KEY_PGUP "
+    "KEY_PGDOWN KEY_BACKSP KEY_LEFT KEY_RIGHT KEY_F1 KEY_F2 KEY_F3 KEY_F4 KEY_F5 KEY_F6 KEY_F7 KEY_F8 KEY_F9 KEY_F10 "
+    "KEY_F11 KEY_F12 KEY_0 KEY_1 KEY_2 KEY_3 KEY_4 KEY_5 KEY_6 KEY_7 KEY_8 KEY_9 KEY_A KEY_B KEY_C KEY_D KEY_E KEY_F "
+    "KEY_G KEY_H KEY_I KEY_J KEY_K KEY_L KEY_M KEY_N KEY_O KEY_P KEY_Q KEY_R KEY_S KEY_T KEY_U KEY_V KEY_W KEY_X KEY_Y "
+    "KEY_Z";
+
+constexpr std::string_view t_script_functions =
+    "canWrite canSendMessage canSetBusParams canSetBitrate canBusOn canBusOff canTpOpen canTpClose canTpTransmit "
+    "linSelectScheduleTable fileOpenRead fileOpenReadBinary fileOpenWrite fileOpenWriteBinary fileOpenAppend "
+    "fileOpenAppendBinary fileClose fileDelete filePrintf fileReadBlock fileReadLine fileSeek fileWriteBlock "
+    "fileWriteLine iniFileReadDouble iniFileReadInt iniFileReadString iniFileWriteDouble iniFileWriteInt "
+    "iniFileWriteString loggerStart loggerStop scriptStart scriptStop printf sprintf print write envvarGetValueDouble "
+    "envvarGetValueInt envvarGetValueString envvarSetValueDouble envvarSetValueInt envvarSetValueString getValue "
+    "getValueData putValue putValueString getvalue putvalue signalSetValueDouble signalSetValueDoubleWithTimestamp "
+    "signalSetValueInt signalSetValueIntWithTimestamp timerStart timerCancel timerIsPending setTimer cancelTimer "
+    "settimer canceltimer timeGetLocal timeGetLocalString getSimulationTime resetCycleCounter sleep sleep_1ms "
+    "triggerSet triggerReset sysBeep sysExitProgram sysGetInterfaceName sysMinimizeProgram sysRestartMeasurement "
+    "sysRestoreProgram sysSetWorkspace sysShutdownPC sysStopMeasurement seedkeyComputeKey seedkeyLoadDll rsaCalc "
+    "rsaDecrypt rsaEncrypt convertDoubleToIEEE32 convertDoubleToIEEE64 convertIEEE32ToDouble splitHexString2 "
+    "splitHexString4 splitIntString abs sign is_negative is_positive ceil floor round sqrt pow exp log log10 sin cos "
+    "tan asin acos atan random randomize atoi atod itoa int_to_ascii strlen strcmp strcpy strcat strncpy strncat "
+    "memcpy panelItemGetIdByName panelItemGetText panelItemGetValueData panelItemGetValueDouble panelItemGetValueInt "
+    "panelItemGetValueString panelItemSetText panelItemSetValueData panelItemSetValueDouble panelItemSetValueInt "
+    "panelItemSetValueString";
 
 constexpr std::string_view batch =
     "break copy type if not equ neq lss leq gtr geq exist errorlevel defined cmdextversion md mkdir rd rmdir cd chdir "

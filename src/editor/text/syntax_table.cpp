@@ -38,7 +38,7 @@ constexpr LanguageRules language_rules[] = {
     {.name = "Zel Signal", .extensions = "sig zts", .filter = "Zel Script Files (*.sig *.zts)",
      .keyword_lists = {keywords::event_script, keywords::zel_signal}},
     {.name = "KVASER T-Script", .extensions = "t", .filter = "KVASER T-Script (*.t)",
-     .keyword_lists = {keywords::t_script, keywords::t_script_library}},
+     .keyword_lists = {keywords::t_script, keywords::t_script_constants, keywords::t_script_functions}},
     {.name = "KVASER Navigator Script", .extensions = "cns", .filter = "KVASER Navigator Script (*.cns)",
      .keyword_lists = {keywords::event_script}},
     {.name = "Batch", .extensions = "bat", .filter = "Batch Files (*.bat)", .keyword_lists = {keywords::batch},

@@ -257,6 +257,7 @@ void TvaTextBuffer::restore(const EditState& state, bool with_block)
     set_block(with_block ? state.block : block_);
     set_window(state.window);
     place_cursor(state.cursor);
+    invalidate_screen();
 }
 
 void TvaTextBuffer::toggle_bookmark()

@@ -30,12 +30,12 @@ enum class TextMessage {
     loading = 16,
     saving = 17,
     no_file_name = 18,
-    block_line_missing = 19,
     write_failed = 20,
     searching = 23,
     found = 24,
     not_found = 25,
     read_error = 26,
+    not_latin1,
 };
 
 /// The character grid on which a `TvaTextBuffer` shows itself. Rows and columns count from 0.

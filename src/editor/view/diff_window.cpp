@@ -299,6 +299,8 @@ void TvaDiff::search()
     }
     search_dialog_->show();
     search_dialog_->raise();
+    search_dialog_->activateWindow();
+    search_dialog_->setFocus();
 }
 
 void TvaDiff::write_config()

@@ -306,15 +306,24 @@ bool TvaEditorIO::search_text(const QString& text, bool up, bool match_case, boo
                               bool regexp)
 {
     const unsigned flags = search_flags(match_case, whole_words, in_selection, regexp) | (up ? SEARCH_BACKWARDS : 0u);
-    return buffer_ && show_search_result(buffer_->search(flags, as_view(text.toLatin1())));
+    return buffer_ && check_latin1(text) && show_search_result(buffer_->search(flags, as_view(text.toLatin1())));
 }
 
 bool TvaEditorIO::replace_text(const QString& text, const QString& replacement, bool match_case, bool whole_words,
                                bool in_selection, bool regexp)
 {
     const unsigned flags = search_flags(match_case, whole_words, in_selection, regexp);
-    return !is_read_only() &&
+    return !is_read_only() && check_latin1(text) && check_latin1(replacement) &&
            show_search_result(buffer_->replace(flags, as_view(text.toLatin1()), as_view(replacement.toLatin1())));
+}
+
+/// Any other character would turn into "?", and then find or replace what nobody asked for.
+bool TvaEditorIO::check_latin1(const QString& text)
+{
+    const bool fits = from_latin1(as_view(text.toLatin1())) == text;
+    if (!fits)
+        message(TextMessage::not_latin1, text);
+    return fits;
 }
 
 bool TvaEditorIO::show_search_result(bool found)

@@ -186,6 +186,7 @@ private:
     TextPosition position_at(const QPoint& point) const;
     void with_text(const std::function<void(TvaTextBuffer&)>& action);
     void edit(const std::function<void(TvaTextBuffer&)>& change);
+    bool check_latin1(const QString& text);
     bool show_search_result(bool found);
     bool may_close();
     void report_writability();

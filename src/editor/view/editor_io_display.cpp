@@ -34,6 +34,7 @@ constexpr MessageText message_texts[] = {
     {TextMessage::found, QT_TRANSLATE_NOOP("TvaEditorIO", "String '%1' found")},
     {TextMessage::not_found, QT_TRANSLATE_NOOP("TvaEditorIO", "String '%1' not found")},
     {TextMessage::read_error, QT_TRANSLATE_NOOP("TvaEditorIO", "Error loading file '%1' !!!")},
+    {TextMessage::not_latin1, QT_TRANSLATE_NOOP("TvaEditorIO", "String '%1' has characters outside Latin-1")},
 };
 
 } // namespace

@@ -68,7 +68,10 @@ void TvaEditorIO::check_file_on_disk()
     if (!buffer_ || checking_file_)
         return;
     const QScopedValueRollback checking(checking_file_, true);
-    if (buffer_->file_changed() && ask_yes_no(this, tr("File '%1' has been altered on disk !!\nReload ?").arg(path())))
+    // The box can open in the middle of typing, and reloading cannot be undone: a stray key must not drop edits.
+    const Answer preset = is_modified() ? Answer::no : Answer::yes;
+    if (buffer_->file_changed() &&
+        ask_yes_no(this, tr("File '%1' has been altered on disk !!\nReload ?").arg(path()), preset))
         with_text(&TvaTextBuffer::reload);
     if (buffer_ && buffer_->writability_changed())
         report_writability();

@@ -247,6 +247,8 @@ void DocumentArea::save_as()
 void DocumentArea::save_all()
 {
     for (TvaEditorIO* text : QList(texts_)) {
+        // A text in the background has not yet heard of changes to its file, and would overwrite them unseen.
+        text->check_file_on_disk();
         // A text that is only being looked at and cannot be saved is no error.
         if (text->is_modified() || text->can_save())
             text->save_text();

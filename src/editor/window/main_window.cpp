@@ -262,6 +262,7 @@ void TvaMain::search()
         connect_search(*search_dialog_);
     }
     present(*search_dialog_);
+    search_dialog_->setFocus();
 }
 
 void TvaMain::search_replace()
@@ -277,6 +278,7 @@ void TvaMain::search_replace()
                 });
     }
     present(*replace_dialog_);
+    replace_dialog_->setFocus();
 }
 
 void TvaMain::print()

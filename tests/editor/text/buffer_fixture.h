@@ -18,6 +18,8 @@ public:
         bool bookmark = false;
         bool shaded = false;
         DiffColour colour = DiffColour::none;
+
+        bool operator==(const Row&) const = default;
     };
 
     int columns() const override { return width; }

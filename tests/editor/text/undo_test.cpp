@@ -86,6 +86,10 @@ protected:
     void expect_consistent()
     {
         buffer.draw();
+        const auto shown = display.grid;
+        buffer.invalidate_screen();
+        buffer.draw();
+        ASSERT_TRUE(shown == display.grid) << "the screen was out of date";
         ASSERT_GE(buffer.cursor_line(), 1);
         ASSERT_LE(buffer.cursor_line(), buffer.line_count());
         ASSERT_LE(buffer.bookmarks().last(), buffer.line_count());
@@ -112,6 +116,7 @@ TEST_F(Undo, AnyEditsUndoToTheLoadedTextAndRedoToTheEditedOne)
         for (int i = 0; i < 60; ++i) {
             for (int moves = editor.below(5); moves > 0; --moves)
                 editor.move();
+            ASSERT_NO_FATAL_FAILURE(expect_consistent());
             editor.edit();
             ASSERT_NO_FATAL_FAILURE(expect_consistent());
         }

@@ -90,6 +90,16 @@ TEST_F(EditorKeys, TabsCrossTheClipboardAndForeignTextWins)
     EXPECT_EQ(text().substr(0, 5), "\t\xe4\n \t");
 }
 
+TEST_F(EditorKeys, ACharacterOutsideLatin1NeverStandsForAQuestionMark)
+{
+    open("a ? b\n");
+    EXPECT_FALSE(editor->search_text("€", false, false, false, false, false));
+    EXPECT_FALSE(editor->replace_text("€", "EUR", false, false, false, false));
+    EXPECT_FALSE(editor->replace_text("a", "€", false, false, false, false));
+    EXPECT_TRUE(editor->replace_text("b", "ä", false, false, false, false));
+    EXPECT_EQ(text(), "a ? \xe4\n");
+}
+
 TEST_F(EditorKeys, AViewOnlyTextTakesNoEditAndIsNotSaved)
 {
     open("b\na\n");
