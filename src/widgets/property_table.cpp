@@ -1,5 +1,6 @@
 #include "widgets/property_table.h"
 
+#include "widgets/number_validator.h"
 #include "widgets/property.h"
 
 #include <QComboBox>
@@ -117,10 +118,7 @@ QValidator* make_validator(Kind kind, QObject* parent)
     else
         return nullptr;
 
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    validator->setLocale(locale);
-    return validator;
+    return with_plain_numbers(validator);
 }
 
 /// Gives each value cell the editor that fits its kind.

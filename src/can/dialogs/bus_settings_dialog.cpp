@@ -5,9 +5,9 @@
 #include "can/providers/hw_provider.h"
 #include "interfaces/hw_user_names.h"
 #include "widgets/file_field.h"
+#include "widgets/number_validator.h"
 
 #include <QComboBox>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -101,11 +101,7 @@ int BusSettingsDialog::bitrate() const
 
 void BusSettingsDialog::require_number(QLineEdit* field, QAbstractButton* button, int minimum, int maximum)
 {
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    auto* validator = new QIntValidator(minimum, maximum, field);
-    validator->setLocale(plain);
-    field->setValidator(validator);
+    field->setValidator(with_plain_numbers(new QIntValidator(minimum, maximum, field)));
     number_fields_.push_back({field, button});
     connect(field, &QLineEdit::textChanged, this, &BusSettingsDialog::show_state);
     connect(button, &QAbstractButton::toggled, this, &BusSettingsDialog::show_state);

@@ -2,9 +2,8 @@
 
 #include "ui_graph_dialog_signal_properties.h"
 #include "widgets/color_swatch.h"
+#include "widgets/number_validator.h"
 #include "widgets/prompts.h"
-
-#include <QDoubleValidator>
 
 #include <cmath>
 #include <optional>
@@ -28,10 +27,7 @@ QGraphDialogSignalProperties::QGraphDialogSignalProperties(QWidget* parent, cons
     setObjectName(QString::fromUtf8(name));
     ui_->setupUi(this);
 
-    QLocale plain_numbers = QLocale::c();
-    plain_numbers.setNumberOptions(QLocale::RejectGroupSeparator);
-    auto* validator = new QDoubleValidator(this);
-    validator->setLocale(plain_numbers);
+    QValidator* validator = with_plain_numbers(new QDoubleValidator(this));
     for (QLineEdit* field : {ui_->le_min, ui_->le_max}) {
         field->setValidator(validator);
         connect(field, &QLineEdit::textChanged, this, &QGraphDialogSignalProperties::state_changed);

@@ -5,10 +5,9 @@
 #include "interfaces/signal_if.h"
 #include "ui_window_trigger_cond_signal.h"
 #include "widgets/cell_editors.h"
+#include "widgets/number_validator.h"
 #include "widgets/prompts.h"
 #include "widgets/view_helpers.h"
-
-#include <QDoubleValidator>
 
 namespace {
 enum Column { signal_column, relation_column, value_column, scaling_column };
@@ -28,10 +27,7 @@ ZelWindowTriggerCondSignal::ZelWindowTriggerCondSignal(QWidget* parent) : ZelWin
     connect(relation_editor, &ComboCellEditor::chosen, this,
             [this](int row, int choice) { entries_[row].relation = Relation(choice); });
 
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::RejectGroupSeparator);
-    auto* validator = new QDoubleValidator;
-    validator->setLocale(numbers);
+    QValidator* validator = with_plain_numbers(new QDoubleValidator);
     table_->setItemDelegateForColumn(value_column, new ValidatedCellEditor(this, "dval", validator));
 
     connect(form.pb_insert, &QPushButton::clicked, this, [this] { run_dialog(*zel_signal_select_open(this, true)); });

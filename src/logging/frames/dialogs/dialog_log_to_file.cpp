@@ -7,10 +7,10 @@
 #include "ui_dialog_log_to_file.h"
 #include "widgets/file_name_menu.h"
 #include "widgets/help_request.h"
+#include "widgets/number_validator.h"
 #include "widgets/prompts.h"
 
 #include <QFileInfo>
-#include <QIntValidator>
 
 namespace {
 
@@ -34,11 +34,7 @@ int size_index(uint32_t bytes)
 /// Without group separators, as "1,000" would be read as 0.
 void accept_counts(QComboBox* combo, int highest)
 {
-    QLocale plain = QLocale::c();
-    plain.setNumberOptions(QLocale::RejectGroupSeparator);
-    auto* validator = new QIntValidator(0, highest, combo);
-    validator->setLocale(plain);
-    combo->setValidator(validator);
+    combo->setValidator(with_plain_numbers(new QIntValidator(0, highest, combo)));
     combo->setCompleter(nullptr); // it would make "1000" of a typed "100"
 }
 

@@ -1,23 +1,10 @@
 #include "logging/signals/dialogs/output_options_dialog.h"
 
 #include "logging/signals/output_writer.h"
+#include "widgets/number_validator.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
-#include <QValidator>
-
-namespace {
-
-/// Accepts only what QString's conversions read: a decimal point, and no separators between groups of digits.
-void set_validator(QLineEdit* field, QValidator* validator)
-{
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    validator->setLocale(locale);
-    field->setValidator(validator);
-}
-
-} // namespace
 
 OutputOptionsDialog::OutputOptionsDialog(OutputWriter& writer, QWidget* parent) : QDialog(parent), writer_(writer)
 {
@@ -64,7 +51,7 @@ void OutputOptionsDialog::bind_choice(const QString& option, std::vector<Choice>
 
 void OutputOptionsDialog::bind_int(const QString& option, QLineEdit* field)
 {
-    set_validator(field, new QIntValidator(field));
+    field->setValidator(with_plain_numbers(new QIntValidator(field)));
     field->setText(QString::number(bind(option, [field] { return field->text().toInt(); }).to_int()));
     connect(field, &QLineEdit::textChanged, this, &OutputOptionsDialog::show_state);
 }
@@ -73,7 +60,7 @@ void OutputOptionsDialog::bind_double(const QString& option, QLineEdit* field)
 {
     const double current = writer_.option(option).to_double();
     const QString shown = QString::number(current);
-    set_validator(field, new QDoubleValidator(field));
+    field->setValidator(with_plain_numbers(new QDoubleValidator(field)));
     field->setText(shown);
     // The field shows six digits; an untouched value keeps the others.
     bind(option, [=] { return field->text() == shown ? current : field->text().toDouble(); });

@@ -1,23 +1,15 @@
 #include "windows/panel/properties/field_watch.h"
+#include "widgets/number_validator.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMetaProperty>
-#include <QValidator>
 
 namespace {
 
 QVariant content_of(const QWidget* field)
 {
     return field->metaObject()->userProperty().read(field);
-}
-
-void set_validator(QLineEdit* field, QValidator* validator)
-{
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    validator->setLocale(locale);
-    field->setValidator(validator);
 }
 
 } // namespace
@@ -50,11 +42,11 @@ void FieldWatch::take_number(const QLineEdit* field, double& value) const
 
 void accept_only_integers(QLineEdit* field, int lowest, int highest)
 {
-    set_validator(field, new QIntValidator(lowest, highest, field));
+    field->setValidator(with_plain_numbers(new QIntValidator(lowest, highest, field)));
 }
 
 void accept_only_numbers(std::initializer_list<QLineEdit*> fields)
 {
     for (QLineEdit* field : fields)
-        set_validator(field, new QDoubleValidator(field));
+        field->setValidator(with_plain_numbers(new QDoubleValidator(field)));
 }
