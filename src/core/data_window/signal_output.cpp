@@ -13,19 +13,25 @@
 
 #include <QDateTime>
 
+#include <cmath>
+
 namespace {
 
 /// The narrowest type that holds every value of an integer signal.
 OutputValueType integer_channel_type(const ZelSignal& signal)
 {
-    constexpr uint32_t channel_bits = 32;
     const auto* bound = dynamic_cast<const ZelDbSignal*>(&signal);
     const CANdbSignal* definition = bound ? bound->db_signal() : nullptr;
-    if (definition && definition->bit_length > channel_bits)
-        return OutputValueType::real;
-    if (definition && definition->bit_length == channel_bits && definition->value_type == CANdbValueType::unsigned_int)
-        return OutputValueType::unsigned_integer;
-    return OutputValueType::signed_integer;
+    if (!definition)
+        return OutputValueType::signed_integer;
+
+    const double raw_count = std::ldexp(1.0, int(definition->bit_length));
+    const double lowest_raw = definition->value_type == CANdbValueType::signed_int ? -raw_count / 2 : 0;
+    const auto [lowest, highest] =
+        std::minmax({definition->to_physical(lowest_raw), definition->to_physical(lowest_raw + raw_count - 1)});
+    if (lowest >= INT32_MIN && highest <= INT32_MAX)
+        return OutputValueType::signed_integer;
+    return lowest >= 0 && highest <= UINT32_MAX ? OutputValueType::unsigned_integer : OutputValueType::real;
 }
 
 OutputValueType channel_type(const ZelSignal* signal)
