@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int default_update_rate_ms = 150;
-constexpr QSize initial_size(600, 180);
+constexpr QSize initial_size(820, 180); // wide enough for a row from its channel to its button
 
 std::vector<ZelActionColumn> with_channel_column(std::vector<ZelActionColumn> columns)
 {
@@ -115,6 +115,8 @@ void ZelActionWindow::follow_triggers()
 
 void ZelActionWindow::append_row(std::unique_ptr<ZelActionRow> row)
 {
+    if (is_running())
+        row->job().measurement_starts();
     rows_.push_back(std::move(row));
     table_->append_row();
     show_row(row_count() - 1);

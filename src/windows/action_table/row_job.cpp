@@ -2,6 +2,13 @@
 
 #include "can/can_if.h"
 
+void ZelRowJob::measurement_starts()
+{
+    transmitted_ = 0;
+    if (!run_wheel_)
+        running_ = false; // a trigger has started a run between two measurements, which nothing drives
+}
+
 bool ZelRowJob::has_active_channel() const
 {
     const ZelCanIf* interface = channel();

@@ -21,8 +21,9 @@ public:
     /// True when `send` sends one frame and starts no run.
     virtual bool is_single_step() const = 0;
 
-    /// The GUI thread calls these two while no real-time thread runs.
-    virtual void measurement_starts() { transmitted_ = 0; }
+    /// The GUI thread calls these two while no other thread uses the job. A job that is made during a measurement is
+    /// told of its start as well.
+    virtual void measurement_starts();
     virtual void measurement_stopped() { leave_wheel(); }
 
     ZelCanIf* channel() const { return channel_; }

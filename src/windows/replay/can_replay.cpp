@@ -3,6 +3,7 @@
 #include "can/can_if.h"
 #include "core/data_window/data_window_type.h"
 #include "core/data_window/tool_bar.h"
+#include "interfaces/source_files.h"
 #include "windows/action_table/row_editors.h"
 #include "windows/replay/replay_file_dialog.h"
 #include "windows/replay/replay_row.h"
@@ -123,6 +124,15 @@ void ZelCanReplay::add_message()
     row.file().set_timing(default_timing_ms);
     row.set_mode(ReplayRow::endless);
     append_row(std::move(created));
+}
+
+void ZelCanReplay::rebase_file_paths(const QString& old_directory, const QString& new_directory)
+{
+    for (int index = 0; index < row_count(); ++index) {
+        auto& row = row_at<ReplayRow>(index);
+        row.set_filename(rebase_path(row.text(ReplayRow::file_column), old_directory, new_directory));
+    }
+    show_rows();
 }
 
 void ZelCanReplay::double_clicked(int row, int column)

@@ -11,6 +11,7 @@ public:
 
     /// Asks for a file. Its row is on the first CAN interface and endless, with 10 ms between frames.
     void add_message() override;
+    void rebase_file_paths(const QString& old_directory, const QString& new_directory) override;
 
 private:
     static Layout table_layout();

@@ -54,7 +54,8 @@ void CanReplayFile::measurement_starts()
 {
     ZelRowJob::measurement_starts();
     const std::scoped_lock lock(mutex_);
-    if (has_active_channel() && open_file() && is_single_step())
+    measuring_ = true;
+    if (open_file() && is_single_step())
         read_next();
 }
 
@@ -62,6 +63,7 @@ void CanReplayFile::measurement_stopped()
 {
     ZelRowJob::measurement_stopped();
     const std::scoped_lock lock(mutex_);
+    measuring_ = false;
     reader_.reset();
     has_frame_ = false;
 }
@@ -100,6 +102,8 @@ void CanReplayFile::stop()
 void CanReplayFile::step()
 {
     const std::scoped_lock lock(mutex_);
+    if (!reader_)
+        rewind();
     if (!has_frame_ || !channel())
         return;
     send_current();
@@ -143,9 +147,10 @@ void CanReplayFile::send_current()
 
 bool CanReplayFile::open_file()
 {
+    reader_.reset();
     has_frame_ = false;
     time_offset_ = 0;
-    if (!channel() || filename_.isEmpty())
+    if (!has_active_channel() || filename_.isEmpty())
         return false;
 
     const QFileInfo file(filename_);
@@ -178,10 +183,7 @@ bool CanReplayFile::open_file()
 
 bool CanReplayFile::rewind()
 {
-    if (!reader_)
-        return false;
-    reader_->close();
-    return open_file() && read_next();
+    return measuring_ && open_file() && read_next();
 }
 
 bool CanReplayFile::read_next()

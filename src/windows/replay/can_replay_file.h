@@ -33,7 +33,7 @@ public:
 
     void send() override;
     bool is_single_step() const override { return timing_ == one_message; }
-    /// Opens the file. One that cannot be opened now stays idle throughout the measurement.
+    /// Opens the file, so that a fault is reported at once. The row's action tries again.
     void measurement_starts() override;
     void measurement_stopped() override;
     void expired(uint32_t now, uint32_t target) override;
@@ -51,7 +51,7 @@ private:
     // With the file's lock held
 
     bool open_file();
-    /// Opens the file anew and reads its first frame.
+    /// Opens the file anew and reads its first frame. Does nothing outside a measurement.
     bool rewind();
     /// False when the replay has stopped.
     bool read_next();
@@ -67,7 +67,8 @@ private:
 
     std::mutex mutex_;
     QString filename_;
-    std::unique_ptr<LogFile> reader_; ///< null unless the file could be opened at the start of this measurement
+    bool measuring_ = false;
+    std::unique_ptr<LogFile> reader_; ///< null unless the last attempt to open the file succeeded
     CanFrame frame_;
     bool has_frame_ = false;   ///< `frame_` is read and not yet sent
     uint32_t time_offset_ = 0; ///< added to the stamps, so that a further pass continues the time line

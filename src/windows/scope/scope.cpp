@@ -63,7 +63,7 @@ ZelScope::ZelScope(QWidget* parent) : ZelDataWindow(window_type, parent), graph_
     connect(&signal_list_, &ZelSignalDisplayList::signal_list_changed, this, &ZelScope::signal_list_changed);
     connect(&signal_list_, &ZelSignalDisplayList::entry_removed, this, &ZelScope::remove_curve);
     connect(graph_, &ZelGraphWindow::selection_has_changed, this, &ZelScope::state_changed);
-    connect(graph_, &ZelGraphWindow::context_menu_closed, this, &ZelScope::state_changed);
+    connect(graph_, &ZelGraphWindow::appearance_changed, this, &ZelScope::settings_changed);
     connect(graph_, &ZelGraphWindow::grid_mode_has_changed, this, &ZelScope::settings_changed);
     connect(graph_, &ZelGraphWindow::signal_mode_has_changed, this, &ZelScope::settings_changed);
 

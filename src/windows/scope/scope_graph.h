@@ -14,8 +14,8 @@ public:
     void show_context_menu(const QPoint& global_position) override;
 
 signals:
-    /// Any setting of the graph may have changed.
-    void context_menu_closed();
+    /// The user has changed the font or the look of a curve, of which the graph itself says nothing.
+    void appearance_changed();
 
 protected:
     void extend_context_menu(QMenu* menu) override;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char window_type[] = "Statistics";
 constexpr int default_update_rate_ms = 250;
-constexpr QSize initial_size(600, 180);
+constexpr QSize initial_size(820, 180); // wide enough for all figures
 constexpr int lowest_list_height = 30;
 constexpr int info_width_characters = 28;
 

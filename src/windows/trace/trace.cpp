@@ -20,7 +20,7 @@ namespace {
 
 constexpr char window_type[] = "Trace";
 constexpr int default_update_rate_ms = 250;
-constexpr QSize initial_size(600, 400);
+constexpr QSize initial_size(820, 400); // wide enough for the counter and the rate
 
 bool has_ranges_in_force(const CanIdFilterList& list)
 {

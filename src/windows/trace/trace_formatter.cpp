@@ -98,6 +98,14 @@ void format_time(QString& text, int64_t time_us, TraceTimeFormat format, int wid
         text.remove(0, 1);
 }
 
+/// A counter outgrows its column within minutes, and its last digits must not pass for the whole number.
+void format_counter(QString& text, int64_t counter, int width)
+{
+    append_number(text, uint64_t(counter), width);
+    if (width > 0 && text.toLongLong() != counter)
+        text[0] = u'…';
+}
+
 void format_data(QString& text, const CanFrame& frame, bool hexadecimal, int width)
 {
     const int indent = std::clamp(width - classic_data_width, 0, widest_data_indent);
@@ -157,7 +165,7 @@ void TraceFormatter::format_cell(QString& text, const TraceRow& row, int column,
     case trace_column::data_length: append_number(text, frame.dlc, std::min(width, 2)); break;
     case trace_column::data: format_data(text, frame, format.data_hex, width); break;
     case trace_column::ascii: format_ascii(text, frame); break;
-    case trace_column::counter: append_number(text, uint64_t(row.counter), width); break;
+    case trace_column::counter: format_counter(text, row.counter, width); break;
     case trace_column::rate:
         if (row.average_interval_us && width >= rate_width)
             text += QStringLiteral("%1µs").arg(*row.average_interval_us, rate_width - 2);

@@ -165,6 +165,31 @@ TEST_F(Replay, AFileThatCannotBeOpenedIsReportedAndStaysIdle)
     }
 }
 
+TEST_F(Replay, ARowThatBecomesUsableDuringAMeasurementPlaysAtOnce)
+{
+    const QString late = rig.folder.filePath("run.txt");
+    ActionWindowTest::open("CanReplay",
+                           {R"({canif}"CAN1" {filename}")" + late + '"',
+                            R"({canif}"CAN1" {timing}-1 {filename}")" + late + '"', R"({filename}")" + late + '"'});
+    start_by_hand();
+    prompts.files = {{write_log("txt", {0})}};
+    tool("row_insert").click();
+    choose(2, 0, "CAN 1");
+
+    for (int row = 0; row < table().rowCount(); ++row) {
+        press(row);
+        advance(100, row);
+        EXPECT_EQ(counter(row), 1) << row;
+    }
+}
+
+TEST_F(Replay, ARelativeFileNameFollowsTheConfiguration)
+{
+    open("logs/run.asc", "");
+    window->rebase_file_paths(rig.folder.path(), rig.folder.filePath("moved"));
+    EXPECT_EQ(cell(0, file_column), "../logs/run.asc");
+}
+
 TEST_F(Replay, DeletingAnEndlessRowEndsItsFrames)
 {
     open(write_log("txt", {0, 1}), R"({timing}1 {mode}1 {trigger}"Running")");

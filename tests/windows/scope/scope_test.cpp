@@ -151,7 +151,11 @@ TEST_F(Scope, TheButtonsFollowTheGraph)
     graph->select_only(digital);
     button("digital").click();
     EXPECT_TRUE(button("digital").isChecked());
+    bool modified = false;
+    const auto connection = QObject::connect(window, &ZelScope::configuration_changed, [&] { modified = true; });
     choose("Dots");
+    QObject::disconnect(connection);
+    EXPECT_TRUE(modified);
     EXPECT_TRUE(button("dots").isChecked());
 
     button("separate").click();

@@ -44,6 +44,7 @@ TEST(TraceFormatter, FitsEachCellIntoItsColumn)
         {{can_frame(1, twelve)}, ascii, 20, "..A....."},
         {{can_frame(1, twelve, CANMSG_FLAG_REMOTE)}, ascii, 20, ""},
         {{.counter = 5'000'000'000}, counter, 11, " 5000000000"},
+        {{.counter = 1'000'042}, counter, 6, "…00042"},
         {{.average_interval_us = 100'000}, rate, 11, "   100000µs"},
         {{.average_interval_us = 100'000}, rate, 10, ""},
     };
