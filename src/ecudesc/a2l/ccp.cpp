@@ -45,7 +45,7 @@ constexpr Ignored page_attributes[] = {
 // KP_BLOB extension address size { "RASTER" number }
 void parse_kp_blob(Input& in, PhEntity* measurement)
 {
-    const auto read = [&] { return in.next_token() == T_INTEGER ? std::optional(in.token().integer) : std::nullopt; };
+    const auto read = [&] { return in.next_token() == T_INTEGER ? std::optional(in.low_32_bits()) : std::nullopt; };
     const auto extension = read();
     const auto address = read();
     in.skip(1);

@@ -148,7 +148,7 @@ bool next_is_integer(Input& in)
 void read_address(Input& in, PhRef<PhProperty>& field)
 {
     if (next_is_integer(in))
-        field = ph_int(in.token().integer);
+        field = ph_int(in.low_32_bits());
 }
 
 Sizes read_matrix_dim(Input& in)

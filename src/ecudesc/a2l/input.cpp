@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace a2l {
 
@@ -96,18 +97,30 @@ void Input::expect_end(int keyword)
     close_block(keyword);
 }
 
-std::optional<int32_t> Input::read_integer()
+bool Input::next_is_number()
 {
     next_token();
-    if (token().is_number())
-        return token().integer;
-    unexpected_token_warning();
-    return std::nullopt;
+    if (!token().is_number())
+        unexpected_token_warning();
+    return token().is_number();
+}
+
+int32_t Input::low_32_bits() const
+{
+    const double whole = std::trunc(token().number);
+    if (whole != token().integer && whole != uint32_t(token().integer))
+        warning("Value %s does not fit into 32 bits", text().c_str());
+    return token().integer;
+}
+
+std::optional<int32_t> Input::read_integer()
+{
+    return next_is_number() ? std::optional(low_32_bits()) : std::nullopt;
 }
 
 PhRef<PhProperty> Input::read_number()
 {
-    return read_integer() ? make_number_property() : nullptr;
+    return next_is_number() ? make_number_property() : nullptr;
 }
 
 void Input::read_integer(PhRef<PhProperty>& field)

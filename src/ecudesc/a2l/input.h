@@ -84,6 +84,9 @@ public:
     /// The token read last, which must be a number.
     PhRef<PhProperty> make_number_property() const;
 
+    /// The number read last as an address, a mask or the like. Warns if that loses its upper bits.
+    int32_t low_32_bits() const;
+
     PhByteOrder read_byte_order();
 
     /// What the token read last stands for.
@@ -140,6 +143,10 @@ public:
     [[noreturn]] void unexpected_token() const { fail("%s", unexpected_token_text().c_str()); }
     void unexpected_token_warning() const { warning("%s", unexpected_token_text().c_str()); }
     std::string unexpected_token_text() const;
+
+private:
+    /// Reads a token, and warns if it is no number.
+    bool next_is_number();
 };
 
 /// Puts a keyword table in force while it lives.

@@ -121,7 +121,7 @@ void parse_xcp_packet(Input& in, PhFlxBuffer& buffer)
 {
     while (in.next_token() != T_END) {
         if (const auto type = in.meaning(packet_types))
-            buffer.** type = in.expect_choice(packet_assignments);
+            buffer.*type.value() = in.expect_choice(packet_assignments);
         else if (in.token().code == T_EOF)
             in.unexpected_token();
     }

@@ -4,8 +4,8 @@
 //
 //   00..7F  a small integer, or the length of a string: the record's grammar decides which
 //   80      an omitted integer          81..8F  an integer of that many bytes, most significant first
-//   A0..BF  a function                  C0..DF  a variable, C1 being A          E0..FF  a command, which starts a
-//   record
+//   A0..BF  a function                  C0..DF  a variable, C1 being A
+//   E0..FF  a command, which starts a record
 
 #include <cstdint>
 #include <string>

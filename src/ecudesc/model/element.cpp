@@ -73,8 +73,10 @@ const PhString& PhElement::name() const
 void PhElement::set_name(PhString name)
 {
     const PhString old_name = std::exchange(header().name, std::move(name));
-    for (PhListIndex* index : header_->indexes)
-        index->names.key_changed(*this, old_name);
+    for (const auto& subscriber : header_->indexes) {
+        if (const auto index = subscriber.lock())
+            index->names.key_changed(*this, old_name);
+    }
 }
 
 const PhString& PhElement::id() const
@@ -85,8 +87,10 @@ const PhString& PhElement::id() const
 void PhElement::set_id(PhString id)
 {
     const PhString old_id = std::exchange(header().id, std::move(id));
-    for (PhListIndex* index : header_->indexes)
-        index->ids.key_changed(*this, old_id);
+    for (const auto& subscriber : header_->indexes) {
+        if (const auto index = subscriber.lock())
+            index->ids.key_changed(*this, old_id);
+    }
 }
 
 PhString PhElement::text(int language) const

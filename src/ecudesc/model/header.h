@@ -25,5 +25,5 @@ struct PhHeader {
     PhTextList descriptions;
     PhTextList long_names;
     PhRef<PhStringTable> languages;
-    std::vector<PhListIndex*> indexes; ///< those that must hear of a new name or id
+    std::vector<std::weak_ptr<PhListIndex>> indexes; ///< those that must hear of a new name or id
 };

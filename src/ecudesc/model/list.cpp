@@ -19,7 +19,7 @@ PhElement* scan(const auto& first, const auto& last, PhKeyIndex::Key key_of, std
 
 struct PhListBase::Content {
     PhListNodes nodes;
-    std::unique_ptr<PhListIndex> index; ///< after `nodes`, which it needs to the end
+    std::shared_ptr<PhListIndex> index;
     bool last_name_wins = false;
 };
 
@@ -57,7 +57,7 @@ void PhListBase::rebuild_index()
 {
     content_->index.reset();
     if (content_->nodes.size() > longest_unindexed_list)
-        content_->index = std::make_unique<PhListIndex>(content_->nodes, content_->last_name_wins);
+        content_->index = PhListIndex::create(content_->nodes, content_->last_name_wins);
 }
 
 const PhListNodes& PhListBase::nodes() const

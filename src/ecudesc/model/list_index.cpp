@@ -68,35 +68,40 @@ void PhKeyIndex::forget(const PhElement& element, std::string_view key)
 }
 
 PhListIndex::PhListIndex(const PhListNodes& nodes, bool last_name_wins)
-    : names(nodes, &PhElement::name, last_name_wins), ids(nodes, &PhElement::id, false), nodes_(nodes)
+    : names(nodes, &PhElement::name, last_name_wins), ids(nodes, &PhElement::id, false)
 {
-    for (PhElement* element : nodes_)
-        element->header().indexes.push_back(this);
 }
 
-PhListIndex::~PhListIndex()
+std::shared_ptr<PhListIndex> PhListIndex::create(const PhListNodes& nodes, bool last_name_wins)
 {
-    for (PhElement* element : nodes_)
-        unsubscribe(*element);
+    auto index = std::make_shared<PhListIndex>(PhListIndex(nodes, last_name_wins));
+    for (PhElement* element : nodes)
+        index->subscribe(*element);
+    return index;
 }
 
 void PhListIndex::added(PhElement& element)
 {
-    element.header().indexes.push_back(this);
+    subscribe(element);
     names.added(element);
     ids.added(element);
 }
 
 void PhListIndex::removed(PhElement& element)
 {
-    unsubscribe(element);
+    auto& indexes = element.header().indexes;
+    indexes.erase(std::ranges::find_if(indexes, [this](const auto& index) { return index.lock().get() == this; }));
     names.removed(element);
     ids.removed(element);
 }
 
-void PhListIndex::unsubscribe(PhElement& element)
+void PhListIndex::subscribe(PhElement& element)
 {
     auto& indexes = element.header().indexes;
-    *std::find(indexes.rbegin(), indexes.rend(), this) = indexes.back();
-    indexes.pop_back();
+    // Indexes that have gone are swept out only when the room runs short, which keeps the cost constant on average.
+    if (indexes.size() == indexes.capacity()) {
+        std::erase_if(indexes, [](const auto& index) { return index.expired(); });
+        indexes.reserve(2 * indexes.size());
+    }
+    indexes.push_back(weak_from_this());
 }

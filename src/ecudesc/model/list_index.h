@@ -34,13 +34,11 @@ private:
     std::unordered_map<std::string_view, Entry> entries_; ///< a key views the text of its entry's element
 };
 
-/// Both indexes of a list, known to each of its elements. Private to the model.
-class PhListIndex {
+/// Both indexes of a list. Its elements know it by weak pointers, so that it can go without a search in each of them:
+/// one element may stand in any number of lists. Private to the model.
+class PhListIndex : public std::enable_shared_from_this<PhListIndex> {
 public:
-    PhListIndex(const PhListNodes& nodes, bool last_name_wins);
-    PhListIndex(const PhListIndex&) = delete;
-    PhListIndex& operator=(const PhListIndex&) = delete;
-    ~PhListIndex();
+    static std::shared_ptr<PhListIndex> create(const PhListNodes& nodes, bool last_name_wins);
 
     void added(PhElement& element);
     void removed(PhElement& element);
@@ -49,7 +47,7 @@ public:
     PhKeyIndex ids;
 
 private:
-    void unsubscribe(PhElement& element);
+    PhListIndex(const PhListNodes& nodes, bool last_name_wins);
 
-    const PhListNodes& nodes_;
+    void subscribe(PhElement& element);
 };

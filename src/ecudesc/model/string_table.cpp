@@ -10,7 +10,9 @@ int PhStringTable::find(std::string_view text) const
 
 int PhStringTable::add(const PhString& text)
 {
-    if (const int index = find(text); index >= 0 || count() == capacity)
+    if (count() == capacity)
+        return -1;
+    if (const int index = find(text); index >= 0)
         return index;
     entries_.push_back(text);
     return count() - 1;

@@ -14,7 +14,7 @@ public:
     /// The index of the text, or -1.
     int find(std::string_view text) const;
 
-    /// The index of the text, which is added if it is new; -1 if there is no room for it.
+    /// The index of the text, which is added if it is new; a full table answers -1 for every text.
     int add(const PhString& text);
 
 private:

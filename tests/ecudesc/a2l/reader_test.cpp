@@ -171,6 +171,8 @@ TEST(A2lReader, WarningsLetTheParseGoOn)
         {"/include \"more%s%n.a2l\"", "Included file 'more%s%n.a2l' is not read"},
         {measurement("MATRIX_DIM 2 3 1 ARRAY_SIZE 5"), "Array-size mismatch (5)."},
         {measurement("ECU_ADDRESS 1.5"), "Unexpected token 1.500000"},
+        {measurement("ECU_ADDRESS 0x180001000"), "Value 0x180001000 does not fit into 32 bits"},
+        {measurement("BIT_MASK 0xFF00000000"), "Value 0xFF00000000 does not fit into 32 bits"},
         {measurement("BYTE_ORDER RAM"), "Unexpected token 'RAM' found"},
         {measurement("LAYOUT DIAGONAL"), "Unexpected LAYOUT 'DIAGONAL'"},
         {measurement("").replace("0 1", "0 max"), "Unexpected type for upper limit."},

@@ -57,13 +57,16 @@ TEST(PhElement, TextsFallBackToTheFirstLanguage)
     EXPECT_EQ(unit.text(7), "speed");
 }
 
-TEST(PhElement, AFullLanguageTableStillKnowsItsLanguages)
+TEST(PhElement, AFullLanguageTableTakesNothing)
 {
     PhStringTable table;
-    for (int index = 0; index < PhStringTable::capacity; ++index)
+    for (int index = 0; index < PhStringTable::capacity; ++index) {
+        ASSERT_EQ(table.add("0"), 0);
         ASSERT_EQ(table.add(std::to_string(index)), index);
+    }
     EXPECT_EQ(table.add("new"), -1);
-    EXPECT_EQ(table.add("7"), 7);
+    EXPECT_EQ(table.add("7"), -1);
+    EXPECT_EQ(table.find("7"), 7);
 }
 
 TEST(PhElement, AReferenceMayTakeOverWhatOnlyItsOwnElementHolds)
@@ -129,6 +132,23 @@ TEST(PhList, LookUpsAgreeWithAScanThroughAnyChanges)
             ASSERT_EQ(list.find_by_id(key), scanned(list, &PhElement::id, key, false)) << step;
         }
     }
+}
+
+TEST(PhList, ASharedElementIsRenamedInTheListsThatAreLeft)
+{
+    const auto shared = ph_new<PhUnit>();
+    std::vector<PhList<PhUnit>> lists(20);
+    for (std::size_t number = 0; number < lists.size(); ++number) {
+        for (int index = 0; index < 50; ++index)
+            lists[number].append_new();
+        lists[number].append(shared);
+        if (number % 2 == 1)
+            lists[number].clear();
+    }
+    lists[0].remove(shared);
+    shared->set_name("late");
+    for (std::size_t number = 0; number < lists.size(); ++number)
+        EXPECT_EQ(lists[number].find("late") == shared, number > 0 && number % 2 == 0) << number;
 }
 
 TEST(PhList, TheFirstLookUpInALongListAllocatesNothing)
