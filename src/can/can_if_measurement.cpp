@@ -122,6 +122,8 @@ int ZelCanIf::start_thread()
 
 int ZelCanIf::run_start_hooks()
 {
+    // A start that fails never gets here, and so runs no message hook for the frames that came meanwhile.
+    port_->begin_reading();
     const int result = ZelSignalIf::run_start_hooks();
     if (lin_node_ && timer_wheel())
         lin_node_->start(*timer_wheel());
@@ -167,10 +169,6 @@ int ZelCanIf::send_message(const CanFrame& frame, bool lin_response_update)
 {
     if (!port_->is_open())
         return -1;
-    if (!may_transmit()) {
-        log_warning(tr("Transmission of CAN packets not allowed"));
-        return -1;
-    }
     return lin_node_ ? lin_node_->send(frame, lin_response_update) : port_->write(frame);
 }
 
@@ -202,7 +200,7 @@ int ZelCanIf::rt_receive()
 
 bool ZelCanIf::receive_frames(std::size_t limit)
 {
-    if (!port_->channel())
+    if (!port_->is_reading())
         return false;
 
     std::size_t count = 0;

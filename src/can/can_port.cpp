@@ -33,6 +33,7 @@ void CanPort::open(std::unique_ptr<CANhwChannel> channel)
     const std::scoped_lock lock(mutex_);
     channel_ = std::move(channel);
     is_open_ = channel_ != nullptr;
+    is_reading_ = false;
     reported_reasons_.clear();
 }
 
@@ -47,19 +48,18 @@ std::span<CanFrame> CanPort::read()
     return {batch_.data(), last_read_};
 }
 
-int CanPort::write(CanFrame frame)
+CanHwStatus CanPort::transmit(CanFrame& frame, FullQueue full_queue)
 {
-    if (hand_over(frame, &CANhwChannel::write) != 0)
-        return -1;
+    const CanHwStatus status = hand_over(frame, &CANhwChannel::write, full_queue);
     // What comes back is counted then.
-    if (!frame.has_flag(CANMSG_FLAG_TXACK | CANMSG_FLAG_LIN_HEADER))
+    if (status == CanHwStatus::Success && !frame.has_flag(CANMSG_FLAG_TXACK | CANMSG_FLAG_LIN_HEADER))
         statistics_.count(frame);
-    return 0;
+    return status;
 }
 
 int CanPort::set_lin_response(CanFrame frame)
 {
-    return hand_over(frame, &CANhwChannel::set_lin_response);
+    return hand_over(frame, &CANhwChannel::set_lin_response, FullQueue::reported) == CanHwStatus::Success ? 0 : -1;
 }
 
 int CanPort::driver_send_block(int kind, std::span<const uint8_t> data)
@@ -68,22 +68,29 @@ int CanPort::driver_send_block(int kind, std::span<const uint8_t> data)
     return channel_ ? channel_->driver_send_block(kind, data) : -1;
 }
 
-int CanPort::hand_over(CanFrame& frame, CanHwStatus (CANhwChannel::*operation)(const CanFrame&))
+CanHwStatus CanPort::hand_over(CanFrame& frame, Operation operation, FullQueue full_queue)
 {
     if (!is_open_)
-        return -1;
-    const char* failure = owner_.is_lin() ? shape_lin_frame(frame) : shape_can_frame(frame);
-    if (!failure) {
-        const std::scoped_lock lock(mutex_);
-        if (!channel_)
-            return -1;
-        const CanHwStatus status = (*channel_.*operation)(frame);
-        if (status == CanHwStatus::Success)
-            return 0;
-        failure = can_status_name(status);
+        return CanHwStatus::ErrorChannelDown;
+    if (!owner_.may_transmit()) {
+        owner_.log_warning(tr("Transmission of CAN packets not allowed"));
+        return CanHwStatus::ErrorNotSupported;
     }
-    report_once(frame, failure);
-    return -1;
+    if (const char* fault = owner_.is_lin() ? shape_lin_frame(frame) : shape_can_frame(frame)) {
+        report_once(frame, fault);
+        return CanHwStatus::ErrorInvalidFrame;
+    }
+
+    std::unique_lock lock(mutex_);
+    if (!channel_)
+        return CanHwStatus::ErrorChannelDown;
+    const CanHwStatus status = (*channel_.*operation)(frame);
+    lock.unlock();
+
+    const bool is_expected = status == CanHwStatus::ErrorTxQueueFull && full_queue == FullQueue::expected;
+    if (status != CanHwStatus::Success && !is_expected)
+        report_once(frame, can_status_name(status));
+    return status;
 }
 
 const char* CanPort::shape_can_frame(CanFrame& frame) const

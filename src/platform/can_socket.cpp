@@ -49,6 +49,13 @@ bool set_option(const Descriptor& socket, int level, int name, int value)
     return setsockopt(socket.handle(), level, name, &value, sizeof value) == 0;
 }
 
+/// Without the privilege for the first way, the system grants no more than `net.core.rmem_max`.
+bool enlarge_receive_buffer(const Descriptor& socket)
+{
+    return set_option(socket, SOL_SOCKET, SO_RCVBUFFORCE, receive_buffer_bytes) ||
+           set_option(socket, SOL_SOCKET, SO_RCVBUF, receive_buffer_bytes);
+}
+
 /// Binding to a device that is down succeeds, and leaves the reason on the socket.
 int pending_error(const Descriptor& socket)
 {
@@ -157,7 +164,7 @@ CanSocketStatus CanSocket::open(const std::string& device, bool with_fd)
         !set_option(socket, SOL_CAN_RAW, CAN_RAW_RECV_OWN_MSGS, 1) ||
         !set_option(socket, SOL_CAN_RAW, CAN_RAW_ERR_FILTER, CAN_ERR_MASK) ||
         !set_option(socket, SOL_SOCKET, SO_TIMESTAMPNS, 1) || !set_option(socket, SOL_SOCKET, SO_RXQ_OVFL, 1) ||
-        !set_option(socket, SOL_SOCKET, SO_RCVBUF, receive_buffer_bytes) ||
+        !enlarge_receive_buffer(socket) ||
         bind(socket.handle(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return status_of(errno);
     if (const int error = pending_error(socket))

@@ -45,7 +45,7 @@ QStringList usb_serial_devices()
 
 uint32_t serial_control_flags(const SerialSettings& settings)
 {
-    uint32_t flags = CLOCAL | CREAD | BOTHER;
+    uint32_t flags = CLOCAL | CREAD | HUPCL | BOTHER;
     switch (settings.character_size) {
     case 5: flags |= CS5; break;
     case 6: flags |= CS6; break;

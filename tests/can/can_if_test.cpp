@@ -371,6 +371,28 @@ TEST_F(CanHardware, ReportsBusOffAndNeverLetsTimeRunBackwards)
     EXPECT_TRUE(rig.host.logged("ErrorTxQueueFull"));
 }
 
+TEST_F(CanHardware, AFailedStartRunsNoHookForTheFramesThatCameMeanwhile)
+{
+    const ZelCanIf& can = rig.add({.script = R"(on message * { printf("> frame\n"); })",
+                                   .adjust = [](CanSettings& settings) { settings.channel = "Card 1"; }});
+    rig.add({.adjust = [](CanSettings& settings) { settings.channel = "Unplugged"; }});
+    card.waiting = {can_frame(1)};
+    EXPECT_FALSE(rig.start());
+    EXPECT_THAT(rig.printed(can), ElementsAre());
+}
+
+TEST_F(CanHardware, AFullQueueIsReportedForALostFrameButNotForOneThatIsTriedAgain)
+{
+    ZelCanIf& can = rig.add(
+        {.script = R"(on start { byte data[1]; canTpSend(canTpOpen("ISO", 1, 2), data, 1); printf("> sent\n"); })",
+         .adjust = [](CanSettings& settings) { settings.channel = "Card 1"; }});
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(wait_until([&] { return !rig.printed(can).empty(); }));
+    EXPECT_FALSE(rig.host.logged("ErrorTxQueueFull"));
+    EXPECT_EQ(can.send_message(can_frame(0x123)), -1);
+    EXPECT_TRUE(rig.host.logged("123h: ErrorTxQueueFull"));
+}
+
 TEST_F(CanHardware, ListsChannelsWithASerialNumberUnderTheirUserNames)
 {
     HwUserNames names;

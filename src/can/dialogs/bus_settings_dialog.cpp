@@ -61,6 +61,7 @@ void BusSettingsDialog::load_shared_settings(BitrateRange bitrates)
 
 void BusSettingsDialog::load_channels()
 {
+    ZelCanIf::enumerate(); // finds an adapter that was plugged in since the last start
     widgets_.channel->addItem(tr("--- Not Assigned ---"), QString());
     for (const CanChannelInfo& channel : CANhwProvider::channels()) {
         if (channel.bus == interface_.bus())

@@ -1,5 +1,6 @@
 #include "can/dialogs/dialog_hardware_settings.h"
 
+#include "can/can_if.h"
 #include "interfaces/hw_user_names.h"
 #include "interfaces/signal_if_type.h"
 #include "ui_dialog_hardware_settings.h"
@@ -20,6 +21,7 @@ ZelDialogHardwareSettings::ZelDialogHardwareSettings(QWidget* parent)
     setObjectName("hardware_settings");
     QTableWidget& table = *ui_->table_hardware_list;
     table.horizontalHeader()->setStretchLastSection(true);
+    table.horizontalHeader()->setHighlightSections(false);
     table.verticalHeader()->hide();
 }
 
@@ -53,6 +55,7 @@ void ZelDialogHardwareSettings::save(HwUserNames& hardware) const
 
 void run_hardware_settings(QWidget* parent)
 {
+    ZelCanIf::enumerate();
     HwUserNames hardware;
     ZelSignalIfRegistry::global().call_list_hardware(hardware);
     ZelDialogHardwareSettings dialog(parent);

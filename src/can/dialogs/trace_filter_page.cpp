@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -48,7 +47,6 @@ TraceFilterPage::TraceFilterPage(QWidget& page, bool extended) : list_(extended)
     start_ = widgets.get<QComboBox>("cb_%1_start_id");
     end_ = widgets.get<QComboBox>("cb_%1_end_id");
     view_ = widgets.get<QTreeWidget>("lv_%1");
-    view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 
     connect(active_, &QAbstractButton::toggled, this, [this](bool on) { list_.set_active(on); });
     connect(pass_, &QAbstractButton::toggled, this,
@@ -142,6 +140,8 @@ void TraceFilterPage::show_ranges(int selected_row)
         new QTreeWidgetItem(
             view_, {range.start == range.end ? start : range_text(start, id_text(range.end)), range_names(range)});
     }
+    // Not left to the header: when that lays the rows out while it is being painted, the old rows stay on the screen.
+    view_->resizeColumnToContents(0);
     view_->setCurrentItem(view_->topLevelItem(selected_row));
     show_state();
 }

@@ -164,9 +164,11 @@ TransportTime CanScriptTransport::transport_time() const
 
 ZelTransportHost::WriteResult CanScriptTransport::write_frame(const CanFrame& frame)
 {
-    if (owner_.send_message(frame) == 0)
-        return WriteResult::written;
-    return owner_.may_transmit() && port_.is_open() ? WriteResult::try_again : WriteResult::refused;
+    switch (port_.offer(frame)) {
+    case CanHwStatus::Success: return WriteResult::written;
+    case CanHwStatus::ErrorTxQueueFull: return WriteResult::try_again;
+    default: return WriteResult::refused;
+    }
 }
 
 void CanScriptTransport::message_received(int handle, std::vector<uint8_t> message)

@@ -19,7 +19,7 @@ class CanScriptTransport final : private ZelTransportHost {
 public:
     static constexpr std::string_view hook_name = "CanTpMessage";
 
-    CanScriptTransport(ZelCanIf& owner, const CanPort& port) : owner_(owner), port_(port) {}
+    CanScriptTransport(ZelCanIf& owner, CanPort& port) : owner_(owner), port_(port) {}
 
     // While compiling
     int add_definitions();
@@ -51,7 +51,7 @@ private:
     };
 
     ZelCanIf& owner_;
-    const CanPort& port_;
+    CanPort& port_;
     uint32_t this_address_ = 0;
     std::map<int, ZelTransportChannel> channels_;
     /// The hook may open and close channels, so it runs only when none of them is at work.
