@@ -147,3 +147,20 @@ TEST(CanScript, IsCompiledAgainstAReloadedDatabase)
     ASSERT_TRUE(rig.start());
     EXPECT_EQ(seen.frames(1).at(0).id, 5u);
 }
+
+TEST(CanScript, ANewMessageHoldsNothingOfEarlierVariables)
+{
+    CanRig rig;
+    rig.add({.script = R"(
+        void soil() { int junk[30]; int i; for (i = 0; i < 30; i++) junk[i] = -1; }
+        void send() { CanMessage m; m.id = 2; m.dlc = 1; output(m); }
+        on start {
+            { int junk[30]; int i; for (i = 0; i < 30; i++) junk[i] = -1; }
+            { message m; m.id = 1; m.dlc = 1; output(m); }
+            soil();
+            send();
+        })"});
+    FrameRecorder& seen = rig.record(rig.add());
+    ASSERT_TRUE(rig.start());
+    EXPECT_THAT(seen.texts(2), ElementsAre("1h 00", "2h 00"));
+}

@@ -67,6 +67,20 @@ private:
     const uint32_t data_size_;
 };
 
+/// Blocks share their memory, so a new record would otherwise be sent with the flags and data that another left there.
+class RecordClearer final : public ScriptHostAttribute {
+public:
+    explicit RecordClearer(uint32_t size) : size_(size) {}
+
+    void action(PCode& machine, uint32_t address, uint32_t /*attribute*/) override
+    {
+        std::ranges::fill(machine.data_bytes(address, size_), 0);
+    }
+
+private:
+    const uint32_t size_;
+};
+
 const ScriptStruct* define_signal_struct(ScriptSymbolTable& symbols, std::string_view name, ScriptType raw_type)
 {
     auto type = std::make_unique<ScriptStruct>(name);
@@ -89,7 +103,9 @@ void define_message_structs(ZelScriptRuntime& runtime, const MessageRecordLayout
     PCode& program = runtime.program();
     const ScriptStruct* integer_signal = define_signal_struct(symbols, "structCandbSignalInt", ScriptType::Int);
     const ScriptStruct* real_signal = define_signal_struct(symbols, "structCandbSignalFloat", ScriptType::Double);
-    layout.add_members(*symbols.insert(std::make_unique<ScriptStruct>(layout.name)));
+    ScriptStruct& record = *symbols.insert(std::make_unique<ScriptStruct>(layout.name));
+    layout.add_members(record);
+    record.attribute = program.add_attribute(std::make_unique<RecordClearer>(record.size()));
 
     for (const CANdbMessage* message : databases.messages()) {
         // Of two messages with one name the first counts, as in every search.
