@@ -30,10 +30,26 @@ QString leading_comment(const QString& path)
     return comment;
 }
 
+/// Rich text may name files to embed, and a device or a pipe among them would be read without end.
+class SelfContainedDocument : public QTextDocument {
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int /*type*/, const QUrl& /*name*/) override
+    {
+        // Without a picture, Qt would try the file itself.
+        QImage blank(1, 1, QImage::Format_ARGB32);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+};
+
 } // namespace
 
 Preview::Preview(QWidget* parent) : QWidget(parent), view_(new QTextEdit(this))
 {
+    view_->setDocument(new SelfContainedDocument(view_));
     QPalette paper = view_->palette();
     paper.setColor(QPalette::Base, paper_color);
     paper.setColor(QPalette::Text, Qt::black);

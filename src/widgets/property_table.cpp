@@ -174,9 +174,9 @@ private:
 
 } // namespace
 
-QPropertyTable::QPropertyTable(QWidget* parent, const QString& name) : QTableWidget(0, column_count, parent)
+QPropertyTable::QPropertyTable(QWidget* parent, const QString& name) : ZelKeyboardAwareTable(parent, name)
 {
-    setObjectName(name);
+    setColumnCount(column_count);
     setSelectionMode(NoSelection);
     setEditTriggers(DoubleClicked | AnyKeyPressed | EditKeyPressed);
     setWordWrap(false);
@@ -225,23 +225,4 @@ void QPropertyTable::get_properties(QPropertyList* properties, bool* changed)
 void QPropertyTable::clear()
 {
     setRowCount(0);
-}
-
-void QPropertyTable::end_edit()
-{
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-void QPropertyTable::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1) {
-        event->ignore();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete)
-        emit delete_key_pressed();
-    QTableWidget::keyPressEvent(event);
 }

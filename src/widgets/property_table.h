@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QTableWidget>
+#include "widgets/keyboard_aware_table.h"
 
 class QPropertyList;
 
 /// Shows a property list as Name, Value and Unit and edits the values in place.
 ///
 /// The table keeps only texts, not the list: get_properties() matches its rows to properties by name.
-class QPropertyTable : public QTableWidget {
+class QPropertyTable : public ZelKeyboardAwareTable {
     Q_OBJECT
 
 public:
@@ -23,12 +23,4 @@ public:
 public slots:
     /// Removes every row and keeps the header.
     void clear();
-    /// Closes the open editor and accepts its content.
-    virtual void end_edit();
-
-signals:
-    void delete_key_pressed();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -35,6 +35,19 @@ TEST(Preview, ShowsOnlyTheLeadingComment)
     EXPECT_EQ(view.toPlainText(), "I only show local files!");
 }
 
+TEST(Preview, RichTextEmbedsNoOtherFile)
+{
+    test_support::TempDir dir;
+    const QUrl other = QUrl::fromLocalFile(dir.write("style.css", "p { font-weight: bold }"));
+    const QByteArray comment = "#<html><link type=\"text/css\" href=\"" + other.toEncoded() + "\"/><p>text</p></html>";
+    Preview preview;
+    preview.previewUrl(QUrl::fromLocalFile(dir.write("file", comment)));
+
+    const auto& view = child<QTextEdit>(preview);
+    EXPECT_EQ(view.toPlainText().trimmed(), "text");
+    EXPECT_TRUE(view.document()->resource(QTextDocument::StyleSheetResource, other).toString().isEmpty());
+}
+
 void click_entry(QListView& list, const QString& name)
 {
     QModelIndexList found;

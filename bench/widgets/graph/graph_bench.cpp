@@ -8,10 +8,15 @@
 
 namespace {
 
-/// A full-HD graph with 16 noisy sine curves that have several samples in every pixel column.
+constexpr double plot_height = 20;
+
+/// A full-HD graph with 16 curves that have several samples in every pixel column. Noise takes a share of the plot's
+/// height and a sine the rest.
 class DenseGraph {
 public:
-    explicit DenseGraph(const benchmark::State& state) : noise_(0, static_cast<double>(state.range(1)) / 5)
+    explicit DenseGraph(const benchmark::State& state)
+        : noise_height_(plot_height * static_cast<double>(state.range(1)) / 100),
+          noise_(-noise_height_ / 2, noise_height_ / 2)
     {
         window.resize(1920, 1080);
         for (int index = 0; index < 16; ++index)
@@ -27,9 +32,10 @@ public:
     /// Records samples at 1 kHz and scrolls after them.
     void measure(double seconds)
     {
+        const double amplitude = (plot_height - noise_height_) / 2;
         for (const double end = time_ + seconds; time_ < end; time_ += 0.001) {
             for (VectorSignal* curve : curves_)
-                curve->record(time_, 7 * std::sin(time_ * curve->id()) + noise_(random_));
+                curve->record(time_, amplitude * std::sin(time_ * curve->id()) + noise_(random_));
         }
         window.scroll_time(std::max(time_ - window.x_axis()->upper(), 0.0));
     }
@@ -39,6 +45,7 @@ public:
 private:
     std::vector<VectorSignal*> curves_;
     std::minstd_rand random_;
+    double noise_height_;
     std::uniform_real_distribution<double> noise_;
     double time_ = 0;
 };
@@ -65,7 +72,7 @@ void scroll_step(benchmark::State& state)
 void dense_cases(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"draw_mode", "noise_percent"})
-        ->ArgsProduct({{1, 2, 3}, {1, 10}})
+        ->ArgsProduct({{1, 2, 3}, {1, 10, 100}})
         ->Unit(benchmark::kMillisecond);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/gauges/tacho.h"
 
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int hub_radius = 5;
 constexpr int scale_pen_width = 3;
+constexpr int thin_tick_width = 1;
 constexpr int min_scale_radius = 4;
 constexpr int max_ticks = 101;
 /// The caption is left out when it would lie no further from the centre than this.
@@ -168,7 +170,10 @@ void QtTacho::drawTicks(QPainter& painter) const
         painter.drawArc(dial_.square(dial_.scale_radius), qt_start, qt_span);
     }
 
-    painter.setPen(QPen(color, scale_pen_width, Qt::SolidLine, Qt::FlatCap));
+    // Crowded ticks get thinner, or they would merge into a band.
+    const double tick_distance = qDegreesToRadians(angleOf(rangeMin() + scaleDist()) - arc_start_) * dial_.scale_radius;
+    const double tick_width = tick_distance < 2 * scale_pen_width ? thin_tick_width : scale_pen_width;
+    painter.setPen(QPen(color, tick_width, Qt::SolidLine, Qt::FlatCap));
     const double radius = labels_inside_ ? dial_.ring_radius() : dial_.scale_radius;
     const double tip_radius = dial_.scale_radius + (labels_inside_ ? -tick_length : tick_length);
     for (int i = 0; scaleDist() > 0 && i < max_ticks; ++i) {

@@ -1,5 +1,6 @@
 #include "widgets/graph/graph_context_menu.h"
 
+#include "widgets/font_size_menu.h"
 #include "widgets/graph/graph_signal.h"
 #include "widgets/graph/graph_window.h"
 
@@ -27,7 +28,7 @@ void QGraphContextMenu::fill(QMenu& menu) const
         add_signal_properties(*menu.addMenu(tr("Signal Properties")));
     add_signal_modes(*menu.addMenu(tr("Signal Mode")));
     add_draw_modes(*menu.addMenu(tr("Draw Mode")));
-    add_font_sizes(*menu.addMenu(tr("Font Size")));
+    add_font_size_menu(menu, window_->font_size(), [window = window_](int points) { window->set_font_size(points); });
     menu.addSeparator();
     menu.addAction(tr("Screenshot to Clipboard"), window_, &QGraphWindow::make_screenshot_clipboard);
     menu.addAction(tr("Screenshot to File"), window_, &QGraphWindow::make_screenshot_file);
@@ -89,12 +90,4 @@ void QGraphContextMenu::add_draw_modes(QMenu& menu) const
     const QGraphDrawMode current = window_->common_draw_mode();
     for (const auto& [text, mode] : entries)
         add_choice(menu, text, mode == current, window_, &QGraphWindow::set_draw_mode_of_selected, mode);
-}
-
-void QGraphContextMenu::add_font_sizes(QMenu& menu) const
-{
-    for (const int points : {5, 6, 7, 8, 10, 11, 12, 14, 16}) {
-        add_choice(menu, QString::number(points), points == window_->font_size(), window_, &QGraphWindow::set_font_size,
-                   points);
-    }
 }

@@ -19,7 +19,6 @@ private:
     void add_signal_properties(QMenu& menu) const;
     void add_signal_modes(QMenu& menu) const;
     void add_draw_modes(QMenu& menu) const;
-    void add_font_sizes(QMenu& menu) const;
 
     QGraphWindow* window_;
 };

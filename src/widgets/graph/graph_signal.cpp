@@ -1,12 +1,13 @@
 #include "widgets/graph/graph_signal.h"
 
+#include "widgets/graph/graph_curve_layer.h"
 #include "widgets/graph/graph_curve_shape.h"
 #include "widgets/graph/graph_legend.h"
 #include "widgets/graph/graph_window.h"
 #include "widgets/graph/graph_x_axis.h"
 #include "widgets/graph/graph_y_axis.h"
 
-#include <QPainter>
+#include <array>
 
 namespace {
 
@@ -164,11 +165,7 @@ void QGraphSignal::size_changed()
 
 void QGraphSignal::paint(QPainter* painter, const QRect& update_area)
 {
-    if (!is_visible() || !y_axis_)
-        return;
-    const QGraphCurveShape shape(*this, update_area.left(), update_area.right());
-    painter->setPen(QPen(color(), 0));
-    painter->drawLines(shape.lines().data(), static_cast<int>(shape.lines().size()));
+    paint_graph_curves(*painter, std::array{this}, update_area);
 }
 
 std::optional<QGraphSignal::Fetch> QGraphSignal::begin_fetch(bool restart)

@@ -4,6 +4,7 @@
 
 #include "widgets/graph/graph_context_menu.h"
 #include "widgets/graph/graph_cursor_set.h"
+#include "widgets/graph/graph_curve_layer.h"
 #include "widgets/graph/graph_grid.h"
 #include "widgets/graph/graph_layout.h"
 #include "widgets/graph/graph_mouse.h"
@@ -339,9 +340,11 @@ void QGraphWindow::paint_regions(QPainter& painter, const QRect& area)
     if (grid_)
         paint_graph_grid(painter, *this, area);
     for (QGraphRegion* region : regions_) {
-        if (region != rubber())
+        if (region != rubber() && !region->has_flag(QGraphRegion::curve_area))
             paint(region);
     }
+    painter.setClipRect(area);
+    paint_graph_curves(painter, x_axis_->curves(), area);
 }
 
 void QGraphWindow::resizeEvent(QResizeEvent* /*event*/)

@@ -134,6 +134,34 @@ TEST_F(GraphPainting, HugeSamplesLeaveThePlotOnTheirOwnSide)
     EXPECT_FALSE(shows_near(pixel(signal, 2, -9)));
 }
 
+TEST_F(GraphPainting, LinesOfEverySlopeHaveNoGapsAndStayThin)
+{
+    graph.set_grid(false);
+    for (const double end_time : {1.001, 1.02, 1.1, 4.0, 9.0}) {
+        for (const double end_value : {-9.0, 0.2, 9.0}) {
+            graph.delete_all_signals();
+            const VectorSignal& signal = add("a", {{0.98, 0}, {end_time, end_value}});
+            const QImage image = image_of(graph.grab());
+            QImage without_line = image;
+            without_line.fill(graph.background_color());
+
+            const QPoint way = pixel(signal, end_time, end_value) - pixel(signal, 0.98, 0);
+            EXPECT_EQ(differing_pixels(image, without_line, signal.geometry()),
+                      std::max(way.x(), std::abs(way.y())) + 1)
+                << end_time << " " << end_value;
+        }
+    }
+}
+
+TEST_F(GraphPainting, TheLastOfHundredsOfCurvesLiesOnTop)
+{
+    for (int index = 0; index < 260; ++index)
+        add_level("below", 3);
+    VectorSignal& last = add_level("last", 3);
+    graph.set_signal_color(&last, QColor(1, 2, 3));
+    EXPECT_TRUE(shows(last, pixel(last, 5, 3)));
+}
+
 TEST_F(GraphPainting, DraggingLeavesNoTraces)
 {
     VectorSignal& signal = add("a", {{0, -5}, {9, 5}});
