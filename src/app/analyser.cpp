@@ -14,6 +14,7 @@
 #include "core/application/splash.h"
 #include "core/main_window/main_window.h"
 #include "interfaces/signal_if_type.h"
+#include "platform/document_file.h"
 #include "platform/running_mark.h"
 #include "platform/scheduling.h"
 #include "widgets/prompts.h"
@@ -121,6 +122,7 @@ int run_analyser(int argc, char** argv)
     const QApplication application(argc, argv);
     // Qt has just taken the user's locale, but numbers in files and scripts always have a decimal point.
     std::setlocale(LC_NUMERIC, "C");
+    platform::survive_file_size_limit();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(":/icons/zel.svg"));
     QApplication::setStyle(new ZelStyle);

@@ -1,6 +1,8 @@
 #include "platform/output_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -124,6 +126,13 @@ bool OutputFile::check(bool succeeded)
 
 bool write_file_atomically(const QString& path, std::string_view content, QString* error)
 {
+    // Renaming would put a plain file in the place of a device or a pipe.
+    if (const QFileInfo target(path); target.exists() && !target.isFile()) {
+        if (error)
+            *error = QCoreApplication::translate("platform", "Not a regular file");
+        return false;
+    }
+
     // Unbuffered, because QSaveFile::commit overlooks a failure of its final flush.
     QSaveFile file(path);
     const auto size = qint64(content.size());

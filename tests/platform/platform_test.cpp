@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 
 using platform::OutputFile;
@@ -64,4 +66,13 @@ TEST(AtomicWrite, KeepsTheOldFileWhenWritingFails)
     EXPECT_FALSE(written);
     EXPECT_EQ(dir.read("file"), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
+}
+
+TEST(AtomicWrite, LeavesAPipeInPlace)
+{
+    const test_support::TempDir dir;
+    const std::string path = dir.filePath("pipe").toStdString();
+    ASSERT_EQ(mkfifo(path.c_str(), S_IRWXU), 0);
+    EXPECT_FALSE(platform::write_file_atomically(QString::fromStdString(path), "text"));
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
 }
