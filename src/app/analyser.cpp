@@ -20,12 +20,15 @@
 #include "widgets/prompts.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <clocale>
 
 namespace {
+
+Q_LOGGING_CATEGORY(start_log, "zel.start", QtWarningMsg)
 
 constexpr int disclaimer_declined = 1;
 constexpr int splash_alone_ms = 500;
@@ -93,9 +96,10 @@ int run_with_window(const ZelCommandLine& command_line, const ZelSetup& setup, Z
 
 int run_as_service(ZelSetup setup, ZelRecentList& recent, ZelService& service)
 {
-    pnx_debug("Start SERVICE");
+    qCDebug(start_log, "Start SERVICE");
     if (const int failure = service.listen())
         return failure;
+    qCDebug(start_log, "ZelService::run");
     ZelSysIf::global().set_remote_controlled(true);
 
     ZelMain main_window(recent, service, nullptr);
@@ -130,6 +134,7 @@ int run_analyser(int argc, char** argv)
     const platform::Descriptor running_mark = platform::hold_running_mark("ZEL_APP_RUNNING");
 
     ZelService service;
+    qCDebug(start_log, "ZelService: installed=%d, running=%d", service.is_installed(), service.is_running());
     ZelRecentList recent = read_recent_files();
     const ZelSetup setup{.configuration_file = choose_configuration_file(command_line, recent, application_directory()),
                          .translator_name = translation.name(),

@@ -250,7 +250,9 @@ bool ZelWindowPlacement::eventFilter(QObject* watched, QEvent* event)
         // A minimised frame hides its window, and stays.
         if (event->type() == QEvent::HideToParent && !frame_->isMinimized())
             frame_->hide();
-        else if (event->type() == QEvent::WindowIconChange)
+        // The frame announces its new icon to the window in turn.
+        if (event->type() == QEvent::WindowIconChange &&
+            frame_->windowIcon().cacheKey() != window_.windowIcon().cacheKey())
             frame_->setWindowIcon(window_.windowIcon());
     }
     return false;

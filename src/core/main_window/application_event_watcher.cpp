@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 
 namespace {
 
@@ -36,8 +37,8 @@ bool ZelApplicationEventWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !global_accel().is_enabled())
         return false;
-    // Or the Escape that closes a menu or a list would stop the measurement.
-    if (QApplication::activePopupWidget())
+    // Or the Escape that closes a menu or a list, or leaves the menu bar, would stop the measurement.
+    if (QApplication::activePopupWidget() || qobject_cast<const QMenuBar*>(QApplication::focusWidget()))
         return false;
     const QWidget* receiver = first_key_receiver();
     if (watched != receiver || is_text_field(receiver))

@@ -20,6 +20,8 @@ ZelPrefixLabel::ZelPrefixLabel(QString prefix, QWidget* parent) : QLabel(parent)
 
 void ZelPrefixLabel::set_text(const QString& text)
 {
+    if (text == full_text_)
+        return;
     full_text_ = text;
     fit_text();
 }

@@ -5,6 +5,7 @@
 #include "core/main_window/workspace.h"
 #include "widgets/prompts.h"
 
+#include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -26,8 +27,17 @@ ZelWorkspaceStack::ZelWorkspaceStack(QWidget* parent)
     layout->addWidget(tab_bar_);
     layout->addWidget(pages_);
 
-    connect(tab_bar_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+    connect(tab_bar_, &QTabBar::currentChanged, this, &ZelWorkspaceStack::workspace_selected);
     create(tr("Default Workspace"), default_id);
+}
+
+void ZelWorkspaceStack::workspace_selected(int position)
+{
+    // The stack would pass the focus on to the page's first window, which then takes over from the maximised one.
+    pages_->setFocus();
+    pages_->setCurrentIndex(position);
+    if (QMdiSubWindow* frame = current().currentSubWindow())
+        frame->setFocus();
 }
 
 const QWidget& ZelWorkspaceStack::pages() const

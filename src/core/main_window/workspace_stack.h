@@ -45,6 +45,8 @@ signals:
     void right_button_pressed(const QPoint& global_position);
 
 private:
+    void workspace_selected(int position);
+
     ZelTabBar* tab_bar_;
     /// In the order of the tabs.
     QStackedWidget* pages_;

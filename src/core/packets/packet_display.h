@@ -80,6 +80,7 @@ signals:
     void configuration_changed();
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -96,6 +97,8 @@ private:
     /// What the time of a line is counted from.
     uint32_t time_origin(Line previous) const;
     QString cell_text(const ZelPacket& packet, uint32_t time_origin, int section, int width) const;
+    /// The whole value at a point of the viewport when its column is too narrow for it; else empty.
+    QString cut_value_at(const QPoint& position) const;
     QString line_text(Line line, Line previous) const;
     void copy_to_clipboard(bool selected_only) const;
 

@@ -1,4 +1,4 @@
-// What the user does in a packet display: cursor, selection, search, clipboard and menu.
+// What the user does in a packet display: cursor, selection, search, tips, clipboard and menu.
 
 #include "core/packets/packet_display.h"
 #include "core/packets/packet_header.h"
@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -122,6 +123,29 @@ void ZelPacketDisplay::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
     emit show_context_menu(event->globalPos());
+}
+
+bool ZelPacketDisplay::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    const auto& request = static_cast<const QHelpEvent&>(*event);
+    const QString value = cut_value_at(request.pos());
+    // As a paragraph, so that it wraps.
+    QToolTip::showText(request.globalPos(), value.isEmpty() ? value : "<p>" + value.toHtmlEscaped() + "</p>", this);
+    return true;
+}
+
+QString ZelPacketDisplay::cut_value_at(const QPoint& position) const
+{
+    const int row = verticalScrollBar()->value() + position.y() / line_height_;
+    const int section = header_->logicalIndexAt(position.x());
+    if (row >= lines_.row_count() || section < ZelPacketHeader::first_packet_section)
+        return {};
+    const ZelPacket& packet = lines_.packet(lines_.line_at(row));
+    const QString shown = cell_text(packet, 0, section, header_->sectionSize(section) / character_width_).trimmed();
+    const QString whole = cell_text(packet, 0, section, copied_value_width).trimmed();
+    return whole == shown ? QString() : whole;
 }
 
 QString ZelPacketDisplay::line_text(Line line, Line previous) const

@@ -183,6 +183,14 @@ TEST_F(WindowPlacement, DetachesAndAttachesToTheCurrentWorkspace)
     EXPECT_EQ(rig.configuration_changes, 2);
 }
 
+TEST_F(WindowPlacement, TheFrameFollowsTheWindowsIcon)
+{
+    ProbeWindow& window = open();
+    const QIcon icon(QPixmap(16, 16));
+    window.setWindowIcon(icon);
+    EXPECT_EQ(window.placement().frame()->windowIcon().cacheKey(), icon.cacheKey());
+}
+
 TEST_F(WindowPlacement, WindowAndFrameGoTogether)
 {
     const QPointer<ProbeWindow> window = &open();

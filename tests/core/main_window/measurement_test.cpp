@@ -2,6 +2,7 @@
 #include "interfaces/runtime_events.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 using test_support::wait_until;
@@ -142,6 +143,10 @@ TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextFieldOrClosesAMenu)
     EXPECT_TRUE(main.is_running());
 
     QApplication::setActiveWindow(&main);
+    main.menuBar()->setFocus();
+    QTest::keyClick(main.menuBar(), Qt::Key_Escape);
+    EXPECT_TRUE(main.is_running());
+
     probe.setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(main.is_running());

@@ -4,6 +4,7 @@
 #include "core/main_window/workspace.h"
 #include "core/main_window/workspace_stack.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -63,6 +64,26 @@ TEST_F(Workspaces, AMaximisedWindowStaysSoAcrossSwitchingSavingAndLoading)
     for (const int id : {1, 0, 1})
         main.workspaces().select(id);
     EXPECT_TRUE(ZelDataWindow::find_window("Probe", 1)->placement().frame()->isMaximized());
+}
+
+TEST_F(Workspaces, SwitchingHandsTheFocusToTheMaximisedWindowAndNotToTheFirst)
+{
+    QApplication::setActiveWindow(&main);
+    QLineEdit* field = nullptr;
+    for (const bool maximised : {false, true}) {
+        ProbeWindow& probe = open_probe();
+        field = new QLineEdit(&probe);
+        field->show();
+        field->setFocus();
+        if (maximised)
+            probe.placement().frame()->showMaximized();
+    }
+    main.create_new_workspace();
+    main.workspaces().current().setFocus();
+    main.workspaces().select(0);
+
+    EXPECT_TRUE(ZelDataWindow::find_window("Probe", 2)->placement().frame()->isMaximized());
+    EXPECT_TRUE(ZelDataWindow::find_window("Probe", 2)->placement().frame()->isAncestorOf(main.focusWidget()));
 }
 
 TEST_F(Workspaces, TheViewMenuListsTheWindowsAtHandAndTogglesThem)

@@ -5,7 +5,9 @@
 #include "support/window_rig.h"
 
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <thread>
 
@@ -84,6 +86,18 @@ TEST_F(RtLog, DrawsWarningsInRed)
     log.add_line(ZelRtLog::red_line, {"Warning in CAN 1: bus off\n"});
     EXPECT_TRUE(shows_red());
     screenshot(log, "rt_log");
+}
+
+TEST_F(RtLog, ALineThatIsCutOffShowsWholeInATip)
+{
+    log.show();
+    log.add_line(0, {(std::string(100, 'x') + " a<b\n").c_str()});
+    log.display().update_from_store();
+
+    const QPoint point(child<QHeaderView>(log).sectionViewportPosition(2) + 5, 2);
+    QHelpEvent request(QEvent::ToolTip, point, log.mapToGlobal(point));
+    QCoreApplication::sendEvent(log.display().viewport(), &request);
+    EXPECT_EQ(QToolTip::text(), "<p>" + QString(100, 'x') + " a&lt;b</p>");
 }
 
 TEST_F(RtLog, RestoresItsColumnsWhateverInterfaceIsNamed)

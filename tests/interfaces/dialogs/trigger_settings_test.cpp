@@ -102,6 +102,7 @@ TEST_F(TriggerSettings, CancelChangesNothingAndOkAppliesAll)
     EXPECT_EQ(triggers.names().join(' '), "Running Hatch NewTrigger_1 NewTrigger_3");
     EXPECT_EQ(conditions.begin()->trigger, door);
     EXPECT_EQ(std::next(conditions.begin())->trigger, nullptr);
+    EXPECT_EQ(std::next(conditions.begin())->data->description().section('\'', 1, 1), "Hatch");
 }
 
 TEST_F(TriggerSettings, StaysOpenUntilTheNamesAreSound)

@@ -30,13 +30,43 @@ TriggerDraft::TriggerDraft(ZelTriggerCondList& real_conditions) : real_(real_con
     copy_conditions(real_, conditions, draft_of);
 
     connect(&triggers, &ZelTriggerList::trigger_removed, this, [this](const ZelTrigger* draft) {
+        last_sound_name_.erase(draft);
         if (const auto entry = real_of_.extract(draft))
             deleted_.push_back(entry.mapped());
     });
 }
 
+bool TriggerDraft::has_sound_name(const ZelTrigger& trigger) const
+{
+    return !trigger.name().isEmpty() && std::ranges::count(triggers, trigger.name(), &ZelTrigger::name) == 1;
+}
+
+void TriggerDraft::rename(ZelTrigger& trigger, const QString& name)
+{
+    last_sound_name_.try_emplace(&trigger, trigger.name());
+    trigger.set_name(name);
+    if (has_sound_name(trigger))
+        rename_in_timers(last_sound_name_.extract(&trigger).mapped(), name);
+}
+
+void TriggerDraft::rename_in_timers(const QString& old_name, const QString& new_name)
+{
+    for (ZelTriggerCond& condition : conditions) {
+        auto* timer = dynamic_cast<ZelTriggerCondTimerData*>(condition.data.get());
+        if (!timer)
+            continue;
+        for (QString* name : {&timer->inp_trigger, &timer->cancel_trigger}) {
+            if (!name->isEmpty() && *name == old_name)
+                *name = new_name;
+        }
+    }
+}
+
 void TriggerDraft::apply()
 {
+    // These names became sound when the other trigger that had them was renamed or deleted.
+    for (const auto& [draft, old_name] : std::exchange(last_sound_name_, {}))
+        rename_in_timers(old_name, draft->name());
     for (ZelTrigger* real : std::exchange(deleted_, {}))
         real_.triggers().remove(real);
     for (const auto& draft : triggers) {

@@ -65,7 +65,7 @@ void ZelWindowTriggerList::append_row(const ZelTrigger& trigger)
 bool ZelWindowTriggerList::check_name(int row)
 {
     const QString name = trigger_in(row).name();
-    if (!name.isEmpty() && std::ranges::count(draft_.triggers, name, &ZelTrigger::name) == 1)
+    if (draft_.has_sound_name(trigger_in(row)))
         return true;
     show_warning(this, tr("Error"),
                  name.isEmpty() ? tr("Trigger name must not be empty") : tr("Trigger name must be unique"));
@@ -81,7 +81,7 @@ void ZelWindowTriggerList::table_value_changed(int row, int column)
         trigger_in(row).set_comment(text);
         return;
     }
-    trigger_in(row).set_name(text);
+    draft_.rename(trigger_in(row), text);
     // The warning waits until the cell's editor has closed.
     warning_due_ = true;
     QTimer::singleShot(0, this, [this, cell = QPersistentModelIndex(table_->model()->index(row, column))] {
