@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -24,6 +25,15 @@ int target_workspace_id(ZelSysHost& host, const DataWindowType& type, const PnxC
             return stored_id;
     }
     return host.current_workspace_id();
+}
+
+/// A crowded workspace puts a new frame where it overlaps least, which may be all but outside.
+void pull_into_view(QMdiSubWindow& frame, const QMdiArea& workspace)
+{
+    if (!frame.isVisible() || frame.isMaximized())
+        return;
+    const QSize room = (workspace.viewport()->size() - frame.size()).expandedTo({0, 0});
+    frame.move(std::clamp(frame.x(), 0, room.width()), std::clamp(frame.y(), 0, room.height()));
 }
 
 } // namespace
@@ -81,6 +91,8 @@ ZelDataWindow* open_data_window(const QString& type_name, const PnxConfigGroup* 
         window->show();
     if (window->is_detached())
         placement.restore_window_state();
+    else if (!group)
+        pull_into_view(*placement.frame(), *workspace);
     emit window->configuration_changed();
     return window;
 }

@@ -9,6 +9,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -36,8 +38,12 @@ void ZelWorkspaceStack::workspace_selected(int position)
     // The stack would pass the focus on to the page's first window, which then takes over from the maximised one.
     pages_->setFocus();
     pages_->setCurrentIndex(position);
-    if (QMdiSubWindow* frame = current().currentSubWindow())
-        frame->setFocus();
+    const QList<QMdiSubWindow*> frames = current().subWindowList(QMdiArea::StackingOrder);
+    const auto topmost = std::find_if(frames.rbegin(), frames.rend(), std::mem_fn(&QWidget::isVisible));
+    if (topmost != frames.rend() && (*topmost)->widget()) {
+        QWidget* window = (*topmost)->widget();
+        (window->focusWidget() ? window->focusWidget() : window)->setFocus();
+    }
 }
 
 const QWidget& ZelWorkspaceStack::pages() const

@@ -83,7 +83,7 @@ TEST_F(Workspaces, SwitchingHandsTheFocusToTheMaximisedWindowAndNotToTheFirst)
     main.workspaces().select(0);
 
     EXPECT_TRUE(ZelDataWindow::find_window("Probe", 2)->placement().frame()->isMaximized());
-    EXPECT_TRUE(ZelDataWindow::find_window("Probe", 2)->placement().frame()->isAncestorOf(main.focusWidget()));
+    EXPECT_EQ(main.focusWidget(), field);
 }
 
 TEST_F(Workspaces, TheViewMenuListsTheWindowsAtHandAndTogglesThem)
