@@ -1,5 +1,6 @@
 // Units, base types, data types and conversions.
 
+#include "ecudesc/autosar/integers.h"
 #include "ecudesc/autosar/names.h"
 #include "ecudesc/autosar/system_reader.h"
 
@@ -67,7 +68,7 @@ PhRef<PhUnit> SystemReader::read_unit(const Entry& entry) const
 PhRef<PhCoding> SystemReader::read_sw_base_type(const Entry& entry) const
 {
     const auto coding = new_identified<PhCoding>(entry, LongName::run_together);
-    coding->bit_length = int_value(entry.node.find_child("BASE-TYPE-SIZE"_tag)).value_or(0);
+    coding->bit_length = integer_value(entry.node.find_child("BASE-TYPE-SIZE"_tag), layout_).value_or(0);
     coding->base_bit_size = coding->bit_length;
     coding->base_type = base_type_of(collect_text(entry.node.find_child("BASE-TYPE-ENCODING"_tag)), coding->bit_length);
     return coding;

@@ -1,5 +1,6 @@
 // Frames, and the triggerings that put frames and PDUs on a channel.
 
+#include "ecudesc/autosar/integers.h"
 #include "ecudesc/autosar/names.h"
 #include "ecudesc/autosar/system_reader.h"
 #include "ecudesc/model/keyword.h"
@@ -39,7 +40,7 @@ void SystemReader::read_frame_contents(PhFrame& frame, XmlNodeRef node)
     if (!length && !mappings)
         return;
     frame.structure = ph_new<PhStructure>();
-    frame.structure->byte_length = int_property(length);
+    frame.structure->byte_length = integer_property(length, layout_);
     for (const XmlNodeRef mapping : reader_.items(mappings, "PDU-TO-FRAME-MAPPING"_tag, "PDU-TO-FRAME-MAPPINGS"))
         read_pdu_mapping(*frame.structure, mapping);
 }
@@ -58,8 +59,8 @@ void SystemReader::read_pdu_mapping(PhStructure& contents, XmlNodeRef mapping)
     const auto member = ph_new<PhParameter>();
     member->set_id(pdu->id());
     member->structure = pdu;
-    member->bit_position = int_property(mapping.find_child("START-POSITION"_tag));
-    member->update_bit_position = int_property(mapping.find_child("UPDATE-INDICATION-BIT-POSITION"_tag));
+    member->bit_position = integer_property(mapping.find_child("START-POSITION"_tag), layout_);
+    member->update_bit_position = integer_property(mapping.find_child("UPDATE-INDICATION-BIT-POSITION"_tag), layout_);
     contents.parameters.append(member);
 }
 
@@ -70,9 +71,10 @@ void SystemReader::copy_signals(PhStructure& contents, const PhStructure& pdu, X
         throw LimitExceeded("its frames hold too many signals");
 
     // A PDU begins with a byte, even where a big-endian position names that byte's bit 7.
-    const int32_t offset = int_value(mapping.find_child("START-POSITION"_tag)).value_or(0) & ~7;
+    const int32_t offset = integer_value(mapping.find_child("START-POSITION"_tag), layout_).value_or(0) & ~7;
     const PhByteOrder pdu_order = byte_order_of(mapping.find_child("PACKING-BYTE-ORDER"_tag));
-    const PhRef<PhProperty> update_bit = int_property(mapping.find_child("UPDATE-INDICATION-BIT-POSITION"_tag));
+    const PhRef<PhProperty> update_bit =
+        integer_property(mapping.find_child("UPDATE-INDICATION-BIT-POSITION"_tag), layout_);
 
     for (const PhParameter* mapped : pdu.parameters) {
         if (!mapped->signal)
@@ -106,8 +108,8 @@ void SystemReader::read_flexray_frame_triggerings(PhChannel& channel, XmlNodeRef
         const PhString repetition = collect_text(cycles.find_child("CYCLE-REPETITION"_tag));
         PhFrameTriggering& triggering = channel.frame_triggerings.append_new();
         triggering.frame = referenced_or_placeholder(layer_.frames, frame);
-        triggering.identifier = int_property(slot);
-        triggering.base_cycle = int_property(cycles.find_child("BASE-CYCLE"_tag));
+        triggering.identifier = integer_property(slot, layout_);
+        triggering.base_cycle = integer_property(cycles.find_child("BASE-CYCLE"_tag), layout_);
         triggering.cycle_repetition = ph_int(find_keyword(cycle_repetitions, repetition).value_or(1));
     }
 }
@@ -119,7 +121,7 @@ void SystemReader::read_can_frame_triggerings(PhChannel& channel, XmlNodeRef lis
         if (!expect_tag(reader_, node, "CAN-FRAME-TRIGGERING"_tag, place))
             continue;
         const XmlNodeRef frame = node.find_child("FRAME-REF"_tag);
-        const std::optional<int32_t> identifier = int_value(node.find_child("IDENTIFIER"_tag));
+        const std::optional<int32_t> identifier = integer_value(node.find_child("IDENTIFIER"_tag), layout_);
         if (!frame || !identifier)
             continue;
 

@@ -1,7 +1,10 @@
 // PDUs: those that map signals, and the multiplexed and secured ones, which place other PDUs.
 
+#include "ecudesc/autosar/integers.h"
 #include "ecudesc/autosar/names.h"
 #include "ecudesc/autosar/system_reader.h"
+
+#include <algorithm>
 
 namespace autosar {
 namespace {
@@ -15,11 +18,11 @@ XmlNodeRef either_child(XmlNodeRef node, int tag, int other_tag)
 /// The place of a dynamic or static part. Only its first segment counts.
 class Segment {
 public:
-    explicit Segment(XmlNodeRef part)
+    Segment(XmlNodeRef part, Layout layout)
     {
         const XmlNodeRef segment = part.find_child("SEGMENT-POSITIONS"_tag, "SEGMENT-POSITION"_tag);
-        position_ = int_property(segment.find_child("SEGMENT-POSITION"_tag));
-        length_ = int_property(segment.find_child("SEGMENT-LENGTH"_tag));
+        position_ = integer_property(segment.find_child("SEGMENT-POSITION"_tag), layout);
+        length_ = integer_property(segment.find_child("SEGMENT-LENGTH"_tag), layout);
         byte_order_ = byte_order_of(segment.find_child("SEGMENT-BYTE-ORDER"_tag));
     }
 
@@ -42,11 +45,19 @@ private:
     PhByteOrder byte_order_;
 };
 
-PhRef<PhParameter> read_selector(XmlNodeRef pdu)
+/// Opaque data is placed by the lowest bit of its first byte, but is decoded as big-endian, from its highest bit.
+int32_t highest_bit_of_opaque(int32_t position, const PhSignal& signal)
+{
+    const int bit_length = signal.coding ? signal.coding->bit_length : 0;
+    const int bits_left_in_byte = 8 - (position & 7);
+    return position + (std::clamp(bit_length, 1, bits_left_in_byte) - 1);
+}
+
+PhRef<PhParameter> read_selector(XmlNodeRef pdu, Layout layout)
 {
     const auto selector = ph_new<PhParameter>();
-    selector->bit_position = int_property(pdu.find_child("SELECTOR-FIELD-START-POSITION"_tag));
-    selector->bit_length = int_property(pdu.find_child("SELECTOR-FIELD-LENGTH"_tag));
+    selector->bit_position = integer_property(pdu.find_child("SELECTOR-FIELD-START-POSITION"_tag), layout);
+    selector->bit_length = integer_property(pdu.find_child("SELECTOR-FIELD-LENGTH"_tag), layout);
     selector->byte_order = byte_order_of(pdu.find_child("SELECTOR-FIELD-BYTE-ORDER"_tag));
     return selector->bit_position && selector->bit_length ? selector : PhRef<PhParameter>();
 }
@@ -61,7 +72,7 @@ PhRef<PhStructure> SystemReader::read_pdu_header(const Entry& entry, PhStructure
     pdu->structure_type = type;
 
     // Release 3 counts bits, release 4 bytes.
-    if (const std::optional<int32_t> length = int_value(entry.node.find_child("LENGTH"_tag))) {
+    if (const std::optional<int32_t> length = integer_value(entry.node.find_child("LENGTH"_tag), layout_)) {
         if (is_untyped && *length % 8 != 0)
             reader_.log("Warning: Reminder %d on bitlength=%d\n", *length % 8, *length);
         pdu->byte_length = ph_int(is_v3() ? int32_t((int64_t{*length} + 7) / 8) : *length);
@@ -104,9 +115,12 @@ void SystemReader::read_signal_mappings(PhStructure& pdu, XmlNodeRef list, const
         const auto member = ph_new<PhParameter>();
         member->set_id(collect_text(reference));
         member->signal = mapped_signal(member->id());
-        member->bit_position = int_property(position);
-        if (const XmlNodeRef order = mapping.find_child("PACKING-BYTE-ORDER"_tag))
+        member->bit_position = integer_property(position, layout_);
+        const XmlNodeRef order = mapping.find_child("PACKING-BYTE-ORDER"_tag);
+        if (order)
             member->byte_order = byte_order_of(order);
+        if (collect_text(order) == "OPAQUE")
+            member->bit_position = ph_int(highest_bit_of_opaque(ph_int_or(member->bit_position), *member->signal));
         pdu.parameters.append(member);
     }
 }
@@ -132,22 +146,22 @@ void SystemReader::read_multiplexed_parts(PhStructure& pdu, XmlNodeRef node) con
         dynamic_part = node.find_child("DYNAMIC-PARTS"_tag, "DYNAMIC-PART"_tag);
     if (dynamic_part)
         read_dynamic_part(pdu, dynamic_part);
-    pdu.selector = read_selector(node);
+    pdu.selector = read_selector(node, layout_);
 
     const XmlNodeRef static_part = node.find_child("STATIC-PART"_tag);
     if (const XmlNodeRef reference = static_part.find_child("I-PDU-REF"_tag))
-        pdu.parameters.append(Segment(static_part).filled_with(referenced(layer_.structures, reference)));
+        pdu.parameters.append(Segment(static_part, layout_).filled_with(referenced(layer_.structures, reference)));
 }
 
 void SystemReader::read_dynamic_part(PhStructure& pdu, XmlNodeRef part) const
 {
-    const Segment segment(part);
+    const Segment segment(part, layout_);
     reader_.log("-> segment_length = %d\n", segment.length());
     reader_.log("-> segment_position = %d\n", segment.position());
 
     const XmlNodeRef list = part.find_child("DYNAMIC-PART-ALTERNATIVES"_tag);
     for (const XmlNodeRef node : reader_.items(list, "DYNAMIC-PART-ALTERNATIVE"_tag, "DYNAMIC-PART-ALTERNATIVES")) {
-        const int32_t code = int_value(node.find_child("SELECTOR-FIELD-CODE"_tag)).value_or(0);
+        const int32_t code = integer_value(node.find_child("SELECTOR-FIELD-CODE"_tag), layout_).value_or(0);
         reader_.log("-> selector_field_code = %d\n", code);
 
         PhCompuScale& alternative = pdu.alternatives.append_new();

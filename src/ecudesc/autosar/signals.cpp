@@ -1,6 +1,7 @@
 // Signals and signal groups. In release 3 the system signal has the coding and an I-signal only points to it; in
 // release 4 the I-signal has the coding.
 
+#include "ecudesc/autosar/integers.h"
 #include "ecudesc/autosar/names.h"
 #include "ecudesc/autosar/system_reader.h"
 #include "ecudesc/model/keyword.h"
@@ -14,10 +15,10 @@ constexpr PhKeyword<PhBaseType> data_type_kinds[] = {
 };
 
 /// A signal's own coding: its length, and the rest from its type if it has one.
-PhRef<PhCoding> new_signal_coding(XmlNodeRef signal, const PhCoding* type)
+PhRef<PhCoding> new_signal_coding(XmlNodeRef signal, const PhCoding* type, Layout layout)
 {
     const auto coding = ph_new<PhCoding>();
-    coding->bit_length = int_value(signal.find_child("LENGTH"_tag)).value_or(0);
+    coding->bit_length = integer_value(signal.find_child("LENGTH"_tag), layout).value_or(0);
     coding->base_bit_size = coding->bit_length;
     if (type) {
         coding->base_type = type->base_type;
@@ -44,20 +45,22 @@ PhBaseType refined(PhBaseType declared, const PhCoding& type)
 
 } // namespace
 
-const PhCoding* SystemReader::find_type(XmlNodeRef reference) const
+/// A missing type is logged once, since every signal of a file may name it.
+const PhCoding* SystemReader::find_type(XmlNodeRef reference)
 {
-    const PhCoding* type = referenced(layer_.codings, reference);
-    if (!type)
-        reader_.log("Type '%s' not found\n", collect_text(reference).c_str());
+    const PhString id = collect_text(reference);
+    const PhCoding* type = layer_.codings.find_by_id(id);
+    if (!type && missing_types_.insert(id.str()).second)
+        reader_.log("Type '%s' not found\n", id.c_str());
     return type;
 }
 
-PhRef<PhSignal> SystemReader::read_system_signal_v3(const Entry& entry) const
+PhRef<PhSignal> SystemReader::read_system_signal_v3(const Entry& entry)
 {
     const auto signal = new_identified<PhSignal>(entry);
     const XmlNodeRef reference = entry.node.find_child("DATA-TYPE-REF"_tag);
     const PhCoding* type = find_type(reference);
-    signal->coding = new_signal_coding(entry.node, type);
+    signal->coding = new_signal_coding(entry.node, type, layout_);
     if (!type)
         return signal;
 
@@ -82,12 +85,16 @@ PhRef<PhISignal> SystemReader::read_isignal_v3(const Entry& entry) const
     return instance;
 }
 
-PhRef<PhSignal> SystemReader::read_isignal(const Entry& entry) const
+PhRef<PhSignal> SystemReader::read_isignal(const Entry& entry)
 {
     const auto signal = new_identified<PhSignal>(entry);
     const XmlNodeRef properties = entry.node.find_child(
         "NETWORK-REPRESENTATION-PROPS"_tag, "SW-DATA-DEF-PROPS-VARIANTS"_tag, "SW-DATA-DEF-PROPS-CONDITIONAL"_tag);
-    signal->coding = new_signal_coding(entry.node, find_type(properties.find_child("BASE-TYPE-REF"_tag)));
+    const XmlNodeRef base_type = properties.find_child("BASE-TYPE-REF"_tag);
+    signal->coding = new_signal_coding(entry.node, find_type(base_type), layout_);
+    // The base type is optional, and a signal without any type could not be measured.
+    if (!base_type)
+        signal->coding->base_type = PhBaseType::uinteger;
     signal->coding->conversion =
         referenced_or_placeholder(layer_.conversions, properties.find_child("COMPU-METHOD-REF"_tag));
     return signal;

@@ -4,6 +4,8 @@
 #include "ecudesc/model/layer.h"
 #include "ecudesc/model/string_table.h"
 
+#include <set>
+
 namespace autosar {
 
 /// The element of the list that the reference names, or null.
@@ -77,13 +79,13 @@ private:
     PhRef<PhConversion> read_compu_method(const Entry& entry) const;
 
     // signals.cpp
-    PhRef<PhSignal> read_system_signal_v3(const Entry& entry) const;
+    PhRef<PhSignal> read_system_signal_v3(const Entry& entry);
     PhRef<PhISignal> read_isignal_v3(const Entry& entry) const;
-    PhRef<PhSignal> read_isignal(const Entry& entry) const;
+    PhRef<PhSignal> read_isignal(const Entry& entry);
     PhRef<PhStructure> read_system_signal_group(const Entry& entry) const;
     PhRef<PhStructure> read_isignal_group(const Entry& entry) const;
     PhRef<PhStructure> read_group(const Entry& entry, int list_tag, int reference_tag, const char* list_name) const;
-    const PhCoding* find_type(XmlNodeRef reference) const;
+    const PhCoding* find_type(XmlNodeRef reference);
 
     // pdus.cpp
     PhRef<PhStructure> read_signal_ipdu_v3(const Entry& entry) const;
@@ -125,6 +127,7 @@ private:
     std::vector<Unfinished<PhStructure>> multiplexed_pdus_;
     std::vector<Unfinished<PhStructure>> secured_pdus_;
     std::vector<Unfinished<PhFrame>> frames_;
+    std::set<std::string> missing_types_;
     int64_t copied_signal_count_ = 0;
 };
 

@@ -228,17 +228,18 @@ void ProjectReader::read_group_instance(PhStructure& contents, XmlNodeRef node)
     if (!group)
         return;
     group_member_count_ += group->parameters.count();
-    if (group_member_count_ > most_group_members)
-        return;
 
     const auto placement = read_placement(node);
     const PhProperty first_bit(ph_int_or(placement->bit_position));
     const PhString id_prefix = id_of(node).concat("_");
     for (const PhParameter* grouped : group->parameters) {
+        if (groups_are_too_large())
+            return;
         if (!grouped->signal)
             continue;
         PhParameter& member = contents.parameters.append_new();
         member.set_id(id_prefix.concat(grouped->signal->id()));
+        group_id_size_ += member.id().length();
         member.signal = grouped->signal;
         member.byte_order = placement->byte_order;
         if (grouped->bit_position) {

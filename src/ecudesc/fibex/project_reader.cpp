@@ -65,6 +65,11 @@ bool ProjectReader::read_project(XmlNodeRef document)
     return report_losses();
 }
 
+bool ProjectReader::groups_are_too_large() const
+{
+    return group_member_count_ > most_group_members || group_id_size_ > most_group_id_size;
+}
+
 bool ProjectReader::report_losses() const
 {
     const char* file_name = reader_.file_name().c_str();
@@ -72,7 +77,7 @@ bool ProjectReader::report_losses() const
         reader_.listener().warning("File '%s': %d signal instance(s) name no known signal and are left out.\n",
                                    file_name, lost_instance_count_);
     }
-    if (group_member_count_ <= most_group_members)
+    if (!groups_are_too_large())
         return true;
     reader_.listener().error("File '%s' places too many signals through signal groups.\n", file_name);
     return false;

@@ -45,7 +45,9 @@ public:
 private:
     /// Each instance of a signal group is a copy, so that a small file could ask for more than memory holds.
     static constexpr int64_t most_group_members = 1'000'000;
+    static constexpr std::size_t most_group_id_size = 100'000'000;
 
+    bool groups_are_too_large() const;
     bool report_losses() const;
 
     // codings.cpp
@@ -105,7 +107,8 @@ private:
     const XmlReader& reader_;
     PhLayer& layer_;
     int64_t group_member_count_ = 0;
-    int lost_instance_count_ = 0; ///< signal instances whose signal is unknown
+    std::size_t group_id_size_ = 0; ///< of the ids of those members
+    int lost_instance_count_ = 0;   ///< signal instances whose signal is unknown
 };
 
 } // namespace fibex

@@ -5,7 +5,11 @@
 #include "ecudesc/model/protocol.h"
 
 /// The bit of a big-endian signal that its `bit_position` names. FIBEX and AUTOSAR differ in this.
-enum class PhStartBit { least_significant, most_significant };
+enum class PhStartBit {
+    least_significant,
+    most_significant,
+    most_significant_monotone, ///< and bits are numbered from each byte's highest down
+};
 
 /// A part of a description: a project, a module or a diagnostic layer. It sees what the layers above it define.
 class PhLayer : public PhElementOf<PhKind::layer> {

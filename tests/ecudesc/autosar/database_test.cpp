@@ -57,6 +57,24 @@ TEST(AutosarDatabase, DecodesAlikeInBothLayoutsAndAnyPackageOrder)
     }
 }
 
+TEST(AutosarDatabase, OpaqueDataBeginsWithItsFirstByte)
+{
+    expect_vehicle(vehicle("v4").replace("MOST-SIGNIFICANT-BYTE-FIRST", "OPAQUE").replace(">15<", ">8<"));
+}
+
+TEST(AutosarDatabase, OnlyRelease4HasBinaryAndOctalNumbers)
+{
+    expect_vehicle(vehicle("v4").replace(">16<", ">020<").replace(">15<", "> 0b1111<").replace(">8<", ">008<"));
+    expect_vehicle(vehicle("v3").replace(">16<", ">016<"));
+}
+
+TEST(AutosarDatabase, SignalsWithoutBaseTypeAreUnsignedAndReportedOnce)
+{
+    const Loaded loaded(v4_file(named("I-SIGNAL", "a") + named("I-SIGNAL", "b")));
+    EXPECT_EQ(loaded.root().find_signal("b")->coding->base_type, PhBaseType::uinteger);
+    EXPECT_THAT(loaded.log.all, testing::ElementsAre("Type '' not found"));
+}
+
 TEST(AutosarDatabase, Release3PackagesGetFixedPathsUnlessTheReferencesUseTheirOwnNames)
 {
     QByteArray own_names = vehicle("v3");

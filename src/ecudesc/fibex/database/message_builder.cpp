@@ -51,6 +51,17 @@ int64_t position_of(const PhParameter& member)
     return member.byte_position ? int64_t{member.byte_position->to_int()} * 8 : ph_int_or(member.bit_position);
 }
 
+/// The bit by which the database places a big-endian signal.
+int64_t least_significant_bit(int64_t position, uint32_t bit_length, PhStartBit named_bit)
+{
+    switch (named_bit) {
+    case PhStartBit::least_significant: break;
+    case PhStartBit::most_significant: return motorola_lsb(position, bit_length);
+    case PhStartBit::most_significant_monotone: return motorola_lsb(position ^ 7, bit_length);
+    }
+    return position;
+}
+
 const PhString& name_of(const PhParameter& member)
 {
     return member.signal && !member.signal->name().empty() ? member.signal->name() : member.name();
@@ -79,6 +90,9 @@ bool MessageBuilder::add_message(const PhFrameTriggering& triggering, PhBusType 
     message.sub_index_step = uint32_t(ph_int_or(triggering.cycle_repetition));
     message.first_sub_index = uint32_t(ph_int_or(triggering.base_cycle));
 
+    if (!count_text(message.name().size()))
+        return false;
+
     const PhStructure* contents = triggering.frame->structure;
     if (!contents)
         return true;
@@ -99,9 +113,10 @@ bool MessageBuilder::add_signals(CANdbMessage& message, const PhStructure& struc
         // A PDU begins with a byte, even where a big-endian position names that byte's bit 7.
         if (member->structure)
             return add_signals(message, *member->structure, first_bit + position_of(*member) / 8 * 8);
-        if (!name_of(*member).empty())
-            message.add_signal(make_signal(*member, first_bit + position_of(*member)));
-        return true;
+        if (name_of(*member).empty())
+            return true;
+        const CANdbSignal* signal = message.add_signal(make_signal(*member, first_bit + position_of(*member)));
+        return count_text(signal->name().size() + signal->unit.size());
     });
     open_structures_.pop_back();
     return complete;
@@ -117,11 +132,18 @@ std::unique_ptr<CANdbSignal> MessageBuilder::make_signal(const PhParameter& memb
         signal->motorola = member.byte_order == PhByteOrder::big_endian;
         apply_coding(*signal, *coding);
     }
-    if (signal->motorola && big_endian_start_bit_ == PhStartBit::most_significant)
-        position = motorola_lsb(position, signal->bit_length);
+    if (signal->motorola)
+        position = least_significant_bit(position, signal->bit_length, big_endian_start_bit_);
     // A position that does not fit must stay outside every frame, and not wrap around into one.
     signal->start_bit = std::in_range<uint32_t>(position) ? uint32_t(position) : UINT32_MAX;
     return signal;
+}
+
+/// False once the copies of names and units take too much memory.
+bool MessageBuilder::count_text(std::size_t size)
+{
+    text_size_ += size;
+    return text_size_ <= most_text_size;
 }
 
 } // namespace fibex

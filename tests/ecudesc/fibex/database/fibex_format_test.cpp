@@ -106,6 +106,18 @@ TEST_F(FibexDatabase, ALayerMayCountFromTheMostSignificantBit)
     EXPECT_THAT(decoded(cluster, 256, {0xfe, 0xdc, 0x30}), ElementsAre(Pair("Angle", -292), Pair("Lock", 3)));
 }
 
+TEST(FibexFormat, MonotoneCountingPlacesBigEndianSignalsByTheirFirstBit)
+{
+    // Angle has 16 bits at position 8; Lock is little-endian.
+    for (const auto& [policy, angle] : {std::pair("MONOTONE", 0x1230), std::pair("SAWTOOTH", 0x7f12)}) {
+        const QByteArray element = QByteArray("<fx:BIT-COUNTING-POLICY>") + policy + "</fx:BIT-COUNTING-POLICY>";
+        const Loaded loaded(vehicle_text().replace("<fx:PROTOCOL>", element + "<fx:PROTOCOL>"));
+        CANdbCluster cluster;
+        ASSERT_EQ(load(cluster, loaded.workspace, "Body"), 0);
+        EXPECT_THAT(decoded(cluster, 256, {0x7f, 0x12, 0x30}), ElementsAre(Pair("Angle", angle), Pair("Lock", 3)));
+    }
+}
+
 TEST_F(FibexDatabase, ACodingWithoutUnitTakesItsConversions)
 {
     PhCoding& coding = *layer.find_signal("Temperature")->coding;
@@ -189,6 +201,14 @@ TEST(FibexFormat, RefusesPdusThatNestOrMultiplyWithoutMeasure)
         EXPECT_EQ(load(cluster, loaded.workspace, "A"), -1);
         EXPECT_THAT(cluster.messages(), IsEmpty());
     }
+}
+
+TEST_F(FibexDatabase, RefusesToCopyAHugeNameWithoutMeasure)
+{
+    layer.find_signal("Temperature")->set_name(std::string(1'000'000, 'x'));
+    for (int copy = 0; copy < 200; ++copy)
+        place(*layer.find_frame("Engine")->structure, &engine_pdu, 0);
+    EXPECT_EQ(load(cluster, loaded.workspace, "A"), -1);
 }
 
 TEST(FibexFormat, SurvivesDamagedFiles)
