@@ -12,7 +12,9 @@ QString TempDir::write(const QString& name, const QByteArray& content) const
 {
     QFile file(QDir(path()).filePath(name));
     QDir().mkpath(QFileInfo(file).path());
-    EXPECT_TRUE(file.open(QFile::WriteOnly) && file.write(content) == content.size()) << qPrintable(name);
+    // Overwritten and then cut: emptying a file first makes ext4 wait for the disk, and some tests write thousands.
+    const bool written = file.open(QFile::ReadWrite) && file.write(content) == content.size();
+    EXPECT_TRUE(written && file.resize(content.size())) << qPrintable(name);
     return file.fileName();
 }
 
