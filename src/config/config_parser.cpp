@@ -1,5 +1,6 @@
 #include "config/config_parser.h"
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "config/config_group.h"
 
@@ -16,16 +17,6 @@ constexpr int deepest_list = 200;
 bool is_one_of(int c, std::string_view characters)
 {
     return c != end_of_text && characters.find(char(c)) != characters.npos;
-}
-
-bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool is_letter_or_digit(int c)
-{
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool is_name_character(int c)

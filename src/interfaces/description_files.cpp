@@ -1,6 +1,7 @@
 #include "interfaces/description_files.h"
 
 #include "base/paths.h"
+#include "base/utf8.h"
 #include "config/config_group.h"
 #include "interfaces/db_signal.h"
 #include "interfaces/notification.h"
@@ -9,6 +10,7 @@
 #include "interfaces/signal_if.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/source_files.h"
+#include "netdb/fibex_reference.h"
 #include "netdb/file_format.h"
 
 #include <QFileInfo>
@@ -55,7 +57,7 @@ void skip_announcing_unused(const ZelSignalList& list)
 
 QString fibex_url_prefix()
 {
-    return QStringLiteral("fibex://");
+    return from_latin1(fibex_reference_prefix);
 }
 
 bool is_fibex_url(const QString& text)

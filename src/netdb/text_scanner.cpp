@@ -1,5 +1,6 @@
 #include "netdb/text_scanner.h"
 
+#include "base/ascii.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -10,11 +11,6 @@
 namespace {
 
 constexpr char end_of_file_mark = '\x1a';
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool is_word_character(char c)
 {

@@ -58,9 +58,3 @@ private:
     int line_ = 1;
     int token_line_ = 0;
 };
-
-/// A letter, digit or underscore of ASCII.
-constexpr bool is_identifier_character(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}

@@ -8,6 +8,7 @@
 #include "netdb/file_format.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
+#include "support/logged_lines.h"
 
 #include <condition_variable>
 #include <list>
@@ -138,13 +139,7 @@ public:
     /// The lines that start with "> " of those that an interface's script has printed, without that mark.
     std::vector<std::string> printed(const ZelCanIf& interface) const
     {
-        const QString prefix = interface.display_name() + ": > ";
-        std::vector<std::string> lines;
-        for (const QString& line : host.log(ZelLogLevel::info).split('\n')) {
-            if (line.startsWith(prefix))
-                lines.push_back(line.mid(prefix.size()).toStdString());
-        }
-        return lines;
+        return logged_lines(host, interface.display_name() + ": > ");
     }
 
     ScopedStartupOptions options;

@@ -4,6 +4,7 @@
 #include "interfaces/scripting/script_host.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
+#include "support/logged_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,13 +44,7 @@ protected:
     /// The lines that an interface has logged under its name, such as its script's output.
     std::vector<std::string> printed(const ZelSignalIf& interface) const
     {
-        const QString prefix = interface.display_name() + ": ";
-        std::vector<std::string> lines;
-        for (const QString& line : host.log(ZelLogLevel::info).split('\n')) {
-            if (line.startsWith(prefix))
-                lines.push_back(line.mid(prefix.size()).toStdString());
-        }
-        return lines;
+        return logged_lines(host, interface.display_name() + ": ");
     }
 
     ScopedStartupOptions options;

@@ -1,27 +1,16 @@
 #include "can/dialogs/database_file_list.h"
 
-#include "base/paths.h"
+#include "base/relative_path.h"
 #include "interfaces/description_files.h"
 #include "netdb/file_format.h"
 #include "widgets/prompts.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
-#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-
-namespace {
-
-/// Relative to the current directory, where that is possible.
-QString relative_form(const QString& path)
-{
-    QFileInfo file(path);
-    return make_relative_path(QDir::currentPath(), file) == 1 ? file.filePath() : path;
-}
-
-} // namespace
 
 FileFieldKind DatabaseFileList::network_databases()
 {
@@ -70,7 +59,7 @@ void DatabaseFileList::add_file()
     const QString name = pick_readable_file(list_->window(), kind_, files().value(0));
     if (name.isEmpty())
         return;
-    list_->addItem(relative_form(name));
+    list_->addItem(relative_to_current_directory(name));
     list_->setCurrentRow(list_->count() - 1);
 }
 
@@ -98,7 +87,7 @@ void DatabaseFileList::run_menu(const QPoint& position)
     const QString name = item ? item->text() : QString();
     const bool is_file = item && !is_fibex_url(name);
     const QString absolute = is_file ? QFileInfo(name).absoluteFilePath() : name;
-    const QString relative = is_file ? relative_form(name) : name;
+    const QString relative = is_file ? relative_to_current_directory(name) : name;
 
     QMenu menu(list_);
     add_fibex_attach_menu(menu);

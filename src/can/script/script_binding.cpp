@@ -1,5 +1,6 @@
 #include "can/script/script_binding.h"
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "base/utf8.h"
 #include "can/can_if.h"
@@ -10,8 +11,6 @@
 #include "interfaces/scripting/signal_if_compiler.h"
 #include "script/compiler/input.h"
 #include "script/machine/script_call.h"
-
-#include <cctype>
 
 namespace {
 
@@ -80,7 +79,7 @@ std::string read_numeric_selector(ScriptInput& input)
 
     std::string text;
     const auto belongs = [&text](int next) {
-        return next > 0 && (text.empty() ? std::isdigit(next) : std::isalnum(next) || next == '+');
+        return text.empty() ? is_digit(next) : is_letter_or_digit(next) || next == '+';
     };
     for (; belongs(c); c = input.get_char())
         text += char(c);
@@ -105,7 +104,7 @@ std::string read_selector(ZelSignalIfCompiler& compiler)
 /// Stricter than `CanFrame::parse_id_text`, which takes any text that starts with a digit. "0x7df" is read too.
 std::optional<CanFrame> parse_selector(std::string text)
 {
-    if (text.size() > 2 && text[0] == '0' && std::tolower(text[1]) == 'x' && hex_digit_value(text[2]) >= 0)
+    if (text.size() > 2 && (text.starts_with("0x") || text.starts_with("0X")) && hex_digit_value(text[2]) >= 0)
         text = text.substr(2) + 'h';
 
     CanFrame frame;

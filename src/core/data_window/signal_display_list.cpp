@@ -88,14 +88,6 @@ ZelSignalDisplayEntry* ZelSignalDisplayList::add_entry(ZelSignal* signal)
     return entry.get();
 }
 
-void ZelSignalDisplayList::move_entry(ZelSignalDisplayEntry* entry, int index)
-{
-    if (std::erase(entries_, entry) == 0)
-        return;
-    entries_.insert(entries_.begin() + std::clamp(index, 0, count()), entry);
-    emit signal_list_changed();
-}
-
 void ZelSignalDisplayList::set_cursor(ZelSignalDisplayEntry* entry)
 {
     if (current_)

@@ -81,8 +81,6 @@ public:
 
     /// Appends an entry for the signal, which may be null, and makes it the current one.
     ZelSignalDisplayEntry* add_entry(ZelSignal* signal);
-    /// Gives the entry another index.
-    void move_entry(ZelSignalDisplayEntry* entry, int index);
     ZelSignalDisplayEntry* current() const { return current_; }
     void set_cursor(ZelSignalDisplayEntry* entry);
 

@@ -9,7 +9,6 @@ public:
 
     /// Plain text.
     void set_text(const QString& text);
-    const QString& full_text() const { return full_text_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

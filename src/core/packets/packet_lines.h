@@ -26,7 +26,6 @@ public:
     int64_t take_new_lines();
 
     Line total_lines() const { return total_lines_; }
-    int kept_lines() const { return kept_lines_; }
     Line first_line() const { return total_lines_ - kept_lines_ + 1; }
     bool is_kept(Line line) const { return line >= first_line() && line <= total_lines_; }
     /// A kept line's packet, valid until the next call.

@@ -1,5 +1,6 @@
 #include "core/packets/packet_text.h"
 
+#include "base/number_text.h"
 #include "base/packet.h"
 #include "base/utf8.h"
 
@@ -38,8 +39,7 @@ QString byte_list(std::span<const uint8_t> bytes, ByteMode mode)
 {
     QString text;
     for (const uint8_t byte : bytes.first(std::min(bytes.size(), most_data_bytes))) {
-        text += mode == ByteMode::decimal ? QString::number(byte).rightJustified(3)
-                                          : QString::number(byte, 16).rightJustified(2, '0');
+        text += mode == ByteMode::decimal ? QString::number(byte).rightJustified(3) : hex_text(byte, 2);
         text += ' ';
     }
     text.chop(1);

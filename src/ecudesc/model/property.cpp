@@ -1,5 +1,6 @@
 #include "ecudesc/model/property.h"
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ bool starts_with_exponent(std::string_view text)
     text.remove_prefix(1);
     if (text.starts_with('+') || text.starts_with('-'))
         text.remove_prefix(1);
-    return !text.empty() && text.front() >= '0' && text.front() <= '9';
+    return starts_with_digit(text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ecudesc/xml/tokenizer.h"
 
+#include "base/ascii.h"
+
 #include <algorithm>
 
 namespace {
@@ -11,8 +13,7 @@ constexpr bool is_blank(char c)
 
 constexpr bool is_name_character(unsigned char c)
 {
-    const bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    return alphanumeric || c == '-' || c == ':' || c == '_' || c == '.' || c >= 0x80;
+    return is_identifier_character(c) || c == '-' || c == ':' || c == '.' || c >= 0x80;
 }
 
 } // namespace

@@ -1,12 +1,9 @@
 #include "ecudesc/xml/values.h"
 
+#include "base/text_tokens.h"
 #include "ecudesc/model/keyword.h"
 
-#include <algorithm>
-
 namespace {
-
-constexpr std::string_view white_space = " \t\r\n";
 
 constexpr PhKeyword<bool> booleans[] = {
     {"true", true},   {"True", true},   {"TRUE", true},   {"1", true},
@@ -30,15 +27,9 @@ XmlNodeRef first_text(XmlNodeRef node)
     return node.is_string() ? node : XmlNodeRef();
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    text.remove_prefix(std::min(text.find_first_not_of(white_space), text.size()));
-    return text.substr(0, text.find_last_not_of(white_space) + 1);
-}
-
 double seconds_of(std::string_view duration)
 {
-    duration = trimmed(duration);
+    duration = trim_whitespace(duration);
     for (const std::string_view prefix : {"Pp", "Tt"}) {
         if (duration.find_first_of(prefix) == 0)
             duration.remove_prefix(1);
@@ -71,7 +62,7 @@ std::optional<int32_t> int_value(XmlNodeRef node)
 
 std::optional<bool> bool_value(XmlNodeRef node)
 {
-    return find_keyword(booleans, trimmed(first_text(node).text()));
+    return find_keyword(booleans, trim_whitespace(first_text(node).text()));
 }
 
 PhRef<PhProperty> int_property(XmlNodeRef node)

@@ -1,5 +1,6 @@
 #include "editor/commands/comparisons.h"
 
+#include "base/relative_path.h"
 #include "base/utf8.h"
 #include "editor/commands/external_commands.h"
 #include "editor/commands/message_log.h"

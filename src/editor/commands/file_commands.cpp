@@ -1,5 +1,6 @@
 #include "editor/commands/file_commands.h"
 
+#include "base/relative_path.h"
 #include "editor/commands/command_interpreter.h"
 #include "editor/commands/commit_dialog.h"
 #include "editor/commands/external_commands.h"

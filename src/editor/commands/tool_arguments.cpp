@@ -1,15 +1,6 @@
 #include "editor/commands/tool_arguments.h"
 
-#include "base/paths.h"
-
-#include <QDir>
-
-QString relative_to_current_directory(const QString& path)
-{
-    QFileInfo file(path);
-    make_relative_path(QDir::currentPath(), file);
-    return file.filePath();
-}
+#include <algorithm>
 
 QString literal_git_path(const QString& path)
 {

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-/// The path relative to the current directory, or unchanged when the two share no directory.
-QString relative_to_current_directory(const QString& path);
-
 /// These keep a name from being read as a pattern that takes in other files.
 QString literal_git_path(const QString& path);
 QString literal_hg_path(const QString& path);

@@ -8,6 +8,8 @@
 
 #include "editor/text/diff_set.h"
 
+#include "base/ascii.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -31,11 +33,6 @@ enum ParseResult {
 constexpr int absent = -1;
 /// Far beyond any text, and low enough for sums of line numbers.
 constexpr int max_line_number = 500'000'000;
-
-bool starts_with_digit(std::string_view text)
-{
-    return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
 
 bool take(std::string_view& text, std::string_view prefix)
 {

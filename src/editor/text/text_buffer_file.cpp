@@ -1,26 +1,11 @@
 // Loading, saving and watching the file.
 
+#include "base/regular_file.h"
 #include "base/utf8.h"
 #include "editor/text/text_buffer.h"
 #include "platform/document_file.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-namespace {
-
-std::optional<QByteArray> read_whole_file(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFile::NoError || !file.atEnd())
-        return std::nullopt;
-    return bytes;
-}
-
-} // namespace
 
 void TvaTextBuffer::take_text(FileText text, int tab_width)
 {
@@ -49,7 +34,7 @@ int TvaTextBuffer::read_file()
     report(TextMessage::loading, path_);
     // Taken first, so that a change during the reading is noticed later.
     const FileStamp stamp = FileStamp::of(path_);
-    const auto bytes = read_whole_file(path_);
+    const auto bytes = read_regular_file(path_);
     if (!bytes) {
         report(stamp.exists() ? TextMessage::read_error : TextMessage::file_not_found, path_);
         return -1;

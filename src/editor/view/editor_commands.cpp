@@ -1,5 +1,6 @@
 #include "editor/view/editor_commands.h"
 
+#include "base/text_tokens.h"
 #include "editor/view/command_actions.h"
 #include "editor/view/editor_clipboard.h"
 #include "editor/view/editor_io.h"
@@ -140,13 +141,6 @@ const Command* find_shifted_command(std::string_view name)
     return command && command->has(shiftable) ? command : nullptr;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    constexpr std::string_view space = " \t\r\n";
-    text.remove_prefix(std::min(text.find_first_not_of(space), text.size()));
-    return text.substr(0, text.find_last_not_of(space) + 1);
-}
-
 /// Nothing when no complete command is left.
 std::optional<std::string_view> take_name(std::string_view& commands)
 {
@@ -154,7 +148,7 @@ std::optional<std::string_view> take_name(std::string_view& commands)
     const auto closing = commands.find(')', opening);
     if (closing == commands.npos)
         return std::nullopt;
-    const std::string_view name = trimmed(commands.substr(0, opening));
+    const std::string_view name = trim_whitespace(commands.substr(0, opening));
     commands.remove_prefix(closing + 1);
     return name;
 }

@@ -1,9 +1,7 @@
 #include "interfaces/scripting/script_file_input.h"
 
 #include "base/paths.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "base/regular_file.h"
 
 namespace {
 
@@ -40,12 +38,11 @@ void ScriptFileInput::unget_char(int character)
 int ScriptFileInput::open()
 {
     close();
-    QFile source(native_stored_path(QString::fromStdString(files_.back().name)));
-    // A device or a pipe might never end.
-    if (!QFileInfo(source).isFile() || !source.open(QIODevice::ReadOnly))
+    const auto text = read_regular_file(native_stored_path(QString::fromStdString(files_.back().name)));
+    if (!text)
         return -1;
-    files_.back().text = source.readAll();
-    return source.error() == QFile::NoError ? 0 : -1;
+    files_.back().text = *text;
+    return 0;
 }
 
 int ScriptFileInput::close()

@@ -1,5 +1,6 @@
 #include "interfaces/scripting/trigger_variables.h"
 
+#include "base/ascii.h"
 #include "interfaces/log_format.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
@@ -18,9 +19,7 @@ int triggerReset (trigger t);
 
 bool is_identifier(std::string_view name)
 {
-    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    const auto is_letter_or_digit = [&](char c) { return is_letter(c) || (c >= '0' && c <= '9'); };
-    return !name.empty() && is_letter(name.front()) && std::ranges::all_of(name, is_letter_or_digit);
+    return !name.empty() && is_identifier_start(name.front()) && std::ranges::all_of(name, is_identifier_character);
 }
 
 ScriptNative trigger_native(const ZelScriptRuntime& runtime, const char* name, void (ZelTrigger::*action)())

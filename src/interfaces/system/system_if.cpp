@@ -1,5 +1,6 @@
 #include "interfaces/system/system_if.h"
 
+#include "base/number_text.h"
 #include "base/packet_source.h"
 #include "config/config.h"
 #include "interfaces/measurement_time.h"
@@ -201,9 +202,8 @@ void ZelSystemIf::create_show_triggers()
         script_host()
             .add_script_trigger(script_trigger_kind::show_window, trigger_name, 0)
             .set_callback([this, window = window, address](int32_t argument) {
-                log_info(tr("SYSTEM/DATAWIN: activate trigger=%1, address=%2.")
-                             .arg(argument)
-                             .arg(static_cast<uint32_t>(address), 8, 16, QChar('0')));
+                log_info(
+                    tr("SYSTEM/DATAWIN: activate trigger=%1, address=%2.").arg(argument).arg(hex_text(address, 8)));
                 host()->post_event(std::make_unique<ZelShowWidgetEvent>(window));
             });
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(log_mat, "zel.logging.mat", QtWarningMsg)
+Q_LOGGING_CATEGORY(mat_log, "zel.logging.mat", QtWarningMsg)
 
 constexpr double nan_cell = std::bit_cast<double>(uint64_t{0x7fff'ffff'ffff'ffff});
 constexpr int variable_name_length = 30;
@@ -62,7 +62,7 @@ double MAT::novalue_value() const
 
 bool MAT::writeHeader()
 {
-    qCDebug(log_mat, "MAT::writeHeader ()");
+    qCDebug(mat_log, "MAT::writeHeader ()");
     rows_ = RowStore(channels().size() + 1);
     rule_.start(channels().size());
 
@@ -85,8 +85,8 @@ bool MAT::writeRow()
 
 bool MAT::writeTrailer()
 {
-    qCDebug(log_mat, "MAT::writeTrailer ()");
-    qCDebug(log_mat, "time_values=%zu channel_count=%d", rows_.row_count(), channel_count());
+    qCDebug(mat_log, "MAT::writeTrailer ()");
+    qCDebug(mat_log, "time_values=%zu channel_count=%d", rows_.row_count(), channel_count());
 
     MatEncoder encoder(file());
     write_metadata(encoder);

@@ -1,5 +1,6 @@
 #include "netdb/dbc/name_scope.h"
 
+#include "base/ascii.h"
 #include "netdb/dbc/keywords.h"
 #include "netdb/text_scanner.h"
 
@@ -12,7 +13,7 @@ std::string NameScope::identifier_for(const std::string& name)
     constexpr size_t max_length = 32;
     std::string stem = name;
     std::ranges::replace_if(stem, std::not_fn(is_identifier_character), '_');
-    if (stem.empty() || (stem.front() >= '0' && stem.front() <= '9') || is_keyword(stem))
+    if (stem.empty() || starts_with_digit(stem) || is_keyword(stem))
         stem.insert(stem.begin(), '_');
 
     std::string identifier = stem.substr(0, max_length);

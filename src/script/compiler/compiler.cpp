@@ -1,5 +1,6 @@
 #include "script/compiler/compiler.h"
 
+#include "base/utf8.h"
 #include "script/compiler/compilation.h"
 #include "script/compiler/compile_error.h"
 #include "script/compiler/input.h"
@@ -18,15 +19,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(compiler_log, "zel.script.compiler", QtWarningMsg)
 
-QLatin1String latin1(std::string_view text)
-{
-    return QLatin1String(text.data(), static_cast<int>(text.size()));
-}
-
 bool is_modifier_key(std::string_view name)
 {
     return std::ranges::any_of(std::array{"shift", "ctrl", "alt"}, [name](const char* modifier) {
-        return latin1(name).compare(QLatin1String(modifier), Qt::CaseInsensitive) == 0;
+        return from_latin1(name).compare(QLatin1String(modifier), Qt::CaseInsensitive) == 0;
     });
 }
 
@@ -149,7 +145,7 @@ const ScriptVariable* ScriptCompiler::define_hook_variable(std::string_view name
 
 int ScriptCompiler::hook_detected(std::string_view name)
 {
-    qCDebug(compiler_log) << "hook_detected:" << latin1(name);
+    qCDebug(compiler_log) << "hook_detected:" << from_latin1(name);
     ScriptParseValue value;
     if (name == "key") {
         if (next_token(value) == T_IDENT && is_modifier_key(value.text) && next_token(value) == '+')
@@ -174,14 +170,14 @@ int ScriptCompiler::set_range(double minimum, double maximum)
 int ScriptCompiler::set_attributes(int rate_ms, std::string_view type, std::string_view mode)
 {
     qCDebug(compiler_log).nospace().noquote()
-        << "Attributes: rate=" << rate_ms << ", type=" << latin1(type) << ", mode=" << latin1(mode);
+        << "Attributes: rate=" << rate_ms << ", type=" << from_latin1(type) << ", mode=" << from_latin1(mode);
     return 0;
 }
 
 int ScriptCompiler::declare_io(std::string_view name, bool is_input, bool is_output, bool /*has_block*/)
 {
     const char* direction = is_input ? "Input:" : "InOutput:";
-    qCDebug(compiler_log).noquote() << (is_output ? "Output:" : direction) << latin1(name);
+    qCDebug(compiler_log).noquote() << (is_output ? "Output:" : direction) << from_latin1(name);
     return 0;
 }
 
@@ -189,7 +185,7 @@ int ScriptCompiler::declare_envvar(int type_token, std::string_view name, bool i
 {
     static std::atomic<int> next_id = 0;
     qCDebug(compiler_log).nospace().noquote()
-        << "EnvVar: name=" << latin1(name) << ", type=" << type_token << ", extern=" << int{is_extern};
+        << "EnvVar: name=" << from_latin1(name) << ", type=" << type_token << ", extern=" << int{is_extern};
     return next_id++;
 }
 

@@ -1,5 +1,7 @@
 #include "script/compiler/lexer.h"
 
+#include "base/ascii.h"
+#include "base/number_text.h"
 #include "script/compiler/compile_error.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/input.h"
@@ -59,24 +61,9 @@ bool is_blank(int c)
     return c != end_of_input && (c <= ' ' || c >= 0x80);
 }
 
-bool is_digit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_hex_digit(int c)
 {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool starts_word(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool continues_word(int c)
-{
-    return starts_word(c) || is_digit(c);
+    return hex_digit_value(c) >= 0;
 }
 
 bool continues_line(int c)
@@ -158,7 +145,7 @@ int Lexer::read_token(ScriptParseValue& value)
     const int first = skip_to_token();
     if (first == end_of_input)
         return T_END;
-    if (starts_word(first))
+    if (is_identifier_start(first))
         return read_word(first, value);
     if (is_digit(first))
         return read_number(first, value);
@@ -241,7 +228,7 @@ void Lexer::include(const std::string& file_name)
 int Lexer::read_word(int first, ScriptParseValue& value)
 {
     std::string word(1, static_cast<char>(first));
-    append_while(word, continues_word);
+    append_while(word, is_identifier_character);
     const int token = keyword_lookup(word);
     if (token == T_IDENT)
         value.text = keep(std::move(word));

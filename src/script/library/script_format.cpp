@@ -1,5 +1,6 @@
 #include "script/library/script_format.h"
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "script/machine/script_call.h"
 
@@ -18,7 +19,7 @@ struct Field {
 Field take_field(std::string_view& format)
 {
     Field field{.zero_padded = format.starts_with('0')};
-    while (!format.empty() && format.front() >= '0' && format.front() <= '9') {
+    while (starts_with_digit(format)) {
         field.width = std::min(field.width * 10 + static_cast<size_t>(format.front() - '0'), max_width);
         format.remove_prefix(1);
     }

@@ -1,6 +1,8 @@
 // Where the panel's layout is kept: in its file, in an imported file, or in the configuration.
 
 #include "base/paths.h"
+#include "base/regular_file.h"
+#include "base/relative_path.h"
 #include "config/config_group.h"
 #include "core/data_window/window_placement.h"
 #include "core/sys_if.h"
@@ -16,28 +18,12 @@
 #include "windows/panel/panel_item.h"
 #include "windows/panel/stored_property.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
 constexpr auto extension = "ui";
 constexpr auto file_key = "panelfile";
-
-QString relative_if_possible(const QString& name)
-{
-    QFileInfo file(name);
-    make_relative_path(QDir::currentPath(), file);
-    return file.filePath();
-}
-
-std::optional<QByteArray> read_whole_file(const QString& stored_name)
-{
-    QFile file(native_stored_path(stored_name));
-    if (!QFileInfo(file).isFile() || !file.open(QFile::ReadOnly))
-        return std::nullopt;
-    const QByteArray content = file.readAll();
-    return file.error() == QFile::NoError ? std::optional(content) : std::nullopt;
-}
 
 /// A warning whose last button, "Cancel", is the default.
 int ask(QWidget* parent, const QString& text, QStringList buttons)
@@ -120,7 +106,7 @@ QString ZelPanel::choose_file_to_save()
         return {};
     if (const QString suffix = QString('.') + extension; !name.endsWith(suffix, Qt::CaseInsensitive))
         name += suffix;
-    return relative_if_possible(name);
+    return relative_to_current_directory(name);
 }
 
 bool ZelPanel::read_panel_from_file()
@@ -134,7 +120,7 @@ bool ZelPanel::read_panel_from_file()
                                  .with_preview = false,
                                  .unreadable_text = tr("Unable to open file '%1' for reading !")};
         const QString name = pick_readable_file(this, kind);
-        loaded = !name.isEmpty() && read_panel_from_file(relative_if_possible(name));
+        loaded = !name.isEmpty() && read_panel_from_file(relative_to_current_directory(name));
     });
     return loaded;
 }
@@ -162,7 +148,7 @@ bool ZelPanel::read_panel_from_file(const QString& name)
 
 bool ZelPanel::add_items_of_file()
 {
-    const std::optional<QByteArray> content = read_whole_file(filename_);
+    const std::optional<QByteArray> content = read_regular_file(native_stored_path(filename_));
     if (!content) {
         error(tr("Unable to open file '%1' for reading !").arg(filename_));
         return false;

@@ -1,5 +1,6 @@
 #include "windows/trace/trace_header.h"
 
+#include "base/utf8.h"
 #include "can/protocols/message_protocol.h"
 #include "config/config_group.h"
 #include "widgets/header_tool_tip.h"
@@ -132,7 +133,7 @@ void TraceHeader::set_extra_columns(const ScriptMessageProtocol* protocol)
         labels_->removeColumn(count() - 1);
     widths_.resize(trace_column::first_extra);
     for (int index = 0; protocol && index < protocol->column_count(); ++index)
-        add_column(QString::fromStdString(std::string(protocol->column_name(index))), protocol->column_width(index));
+        add_column(from_utf8(protocol->column_name(index)), protocol->column_width(index));
 }
 
 void TraceHeader::restore_section(int section, int width, bool visible)

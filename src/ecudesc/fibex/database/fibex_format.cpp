@@ -3,11 +3,12 @@
 #include "ecudesc/fibex/database/message_builder.h"
 #include "ecudesc/model/workspace.h"
 #include "netdb/cluster.h"
+#include "netdb/fibex_reference.h"
 #include "netdb/file_format.h"
 
 std::string FibexFormat::reference(const PhLayer& layer, const PhChannel& channel)
 {
-    return std::string(reference_prefix) + layer.name().str() + "::" + channel.name().str();
+    return std::string(fibex_reference_prefix) + layer.name().str() + "::" + channel.name().str();
 }
 
 int FibexFormat::load(CANdbCluster& cluster)

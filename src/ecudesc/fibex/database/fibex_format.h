@@ -10,8 +10,6 @@ class PhWorkspace;
 /// is a channel's `reference`, or a bare short name, which takes the channels of that name from all layers.
 class FibexFormat : public CANdbFileIo {
 public:
-    static constexpr std::string_view reference_prefix = "fibex://";
-
     using CANdbFileIo::CANdbFileIo;
 
     /// "fibex://project::channel"

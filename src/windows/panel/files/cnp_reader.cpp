@@ -11,8 +11,10 @@
 
 #include "windows/panel/files/cnp_reader.h"
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 #include "base/text_tokens.h"
+#include "base/utf8.h"
 
 #include <QLoggingCategory>
 #include <QTextCodec>
@@ -64,25 +66,14 @@ struct Record {
     Field text;
 };
 
-QString latin1(std::string_view bytes)
-{
-    return QString::fromLatin1(bytes.data(), int(bytes.size()));
-}
-
 QString shift_jis(std::string_view bytes)
 {
     return QTextCodec::codecForName("Shift-JIS")->toUnicode(bytes.data(), int(bytes.size()));
 }
 
-bool starts_with_digit(std::string_view text)
-{
-    return !text.empty() && text.front() >= '0' && text.front() <= '9';
-}
-
 bool starts_with_name(std::string_view text)
 {
-    const char c = text.empty() ? '\0' : text.front();
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '<';
+    return !text.empty() && (is_letter(text.front()) || text.front() == '<');
 }
 
 /// Takes the text up to the first ";" or blank, and that separator, off the rest.
@@ -167,7 +158,7 @@ PanelBindingDescription binding_of(const Record& record)
     PanelBindingDescription binding;
     binding.settings.sif = "System1";
     if (record.name)
-        binding.settings.sname = "EnvVar." + latin1(*record.name);
+        binding.settings.sname = "EnvVar." + from_latin1(*record.name);
     if (record.kind == radio_button_kind && record.option)
         binding.settings.active_value = leading_int(*record.option);
     return binding;
@@ -178,14 +169,14 @@ PanelItemDescription item_of(const Record& record, const ElementKind& kind)
     const bool is_vertical_slider = record.kind == slider_kind && record.orientation == "0";
     PanelItemDescription item{.type_name = is_vertical_slider ? "Vertical Slider" : kind.item_type};
     if (record.kind == panel_button_kind)
-        item.properties.push_back({"activationList", latin1(record.name.value_or(""))});
+        item.properties.push_back({"activationList", from_latin1(record.name.value_or(""))});
     else
         item.bindings.push_back(binding_of(record));
 
     const auto [left, top, width, height] = record.numbers;
     item.properties.push_back({"geometry", stored_geometry(left, top, width, height)});
     if (record.element_name)
-        item.properties.push_back({"name", latin1(*record.element_name)});
+        item.properties.push_back({"name", from_latin1(*record.element_name)});
 
     if (!record.option || !record.option->starts_with(':')) {
         if (record.text)
@@ -247,11 +238,11 @@ private:
     void take(const Record& record)
     {
         const auto& numbers = record.numbers;
-        qCDebug(cnp_log) << latin1(record.kind) << latin1(record.name.value_or("")) << numbers[0] << numbers[1]
-                         << numbers[2] << numbers[3];
+        qCDebug(cnp_log) << from_latin1(record.kind) << from_latin1(record.name.value_or("")) << numbers[0]
+                         << numbers[1] << numbers[2] << numbers[3];
         if (record.kind == panel_kind) {
             if (record.text)
-                panel_.caption = latin1(*record.text);
+                panel_.caption = from_latin1(*record.text);
             panel_.size = stored_geometry(0, 0, numbers[1], numbers[2]).size();
             return;
         }

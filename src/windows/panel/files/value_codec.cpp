@@ -30,7 +30,7 @@ constexpr std::array kinds{
     KindEntry{StoredKind::real, QMetaType::Double, "double"},
 };
 
-/// Always ten fields: a style name would become an eleventh, which older versions refuse.
+/// Always ten fields: a style name would become an eleventh, which not every reader of panel files takes.
 QString font_text(QFont font)
 {
     font.setStyleName({});
