@@ -27,12 +27,14 @@ int target_workspace_id(ZelSysHost& host, const DataWindowType& type, const PnxC
     return host.current_workspace_id();
 }
 
-/// A crowded workspace puts a new frame where it overlaps least, which may be all but outside.
+/// A crowded workspace puts a new frame where it overlaps least, which may be all but outside; a small one may not
+/// hold the frame at all.
 void pull_into_view(QMdiSubWindow& frame, const QMdiArea& workspace)
 {
     if (!frame.isVisible() || frame.isMaximized())
         return;
-    const QSize room = (workspace.viewport()->size() - frame.size()).expandedTo({0, 0});
+    frame.resize(frame.size().boundedTo(workspace.maximumViewportSize()));
+    const QSize room = (workspace.maximumViewportSize() - frame.size()).expandedTo({0, 0});
     frame.move(std::clamp(frame.x(), 0, room.width()), std::clamp(frame.y(), 0, room.height()));
 }
 

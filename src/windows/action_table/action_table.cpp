@@ -97,6 +97,7 @@ ZelActionTable::ZelActionTable(QWidget* parent, std::vector<ZelActionColumn> col
         tips->set_tip(index, column.tip);
         if (!column.widest_text.isEmpty())
             setColumnWidth(index, fontMetrics().horizontalAdvance(column.widest_text) + text_padding);
+        setColumnWidth(index, std::max(columnWidth(index), horizontalHeader()->sectionSizeHint(index)));
         show_column(index, column.visible);
     }
 }
