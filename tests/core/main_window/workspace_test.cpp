@@ -36,6 +36,15 @@ TEST_F(Workspaces, TakeTheSmallestFreeLabelAndKeepTheirIdsWhenOthersGo)
     EXPECT_EQ(tabs.label_at(tabs.currentIndex()), "New Workspace 2");
 }
 
+TEST_F(Workspaces, ANewWindowLiesWhollyInASmallCrowdedWorkspace)
+{
+    ZelWorkspace& workspace = main.workspaces().current();
+    workspace.setFixedSize(300, 150);
+    main.show();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(workspace.rect().contains(open_probe().placement().frame()->geometry()));
+}
+
 TEST_F(Workspaces, RenamingRefusesALabelThatIsTaken)
 {
     main.create_new_workspace();
