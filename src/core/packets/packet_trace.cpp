@@ -50,6 +50,7 @@ void ZelPacketTrace::fill_toolbar()
     interface_box_ = bar.add_widget(new QComboBox, tr("<p><h3>Select Signal Interface</h3>Allows you to select the "
                                                       "Signal Interface from which packets should be displayed.</p>"));
     interface_box_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    interface_box_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // a narrow window shrinks the search field
     connect(interface_box_, qOverload<int>(&QComboBox::activated), this, &ZelPacketTrace::combo_selection_changed);
     bar.add_separator();
 
