@@ -1,0 +1,209 @@
+#include "readers.h"
+
+#include "base/flash_container.h"
+#include "base/memory_image.h"
+#include "config/config.h"
+#include "ecudesc/a2l/reader.h"
+#include "ecudesc/autosar/reader.h"
+#include "ecudesc/fibex/database/fibex_format.h"
+#include "ecudesc/fibex/reader.h"
+#include "ecudesc/ieee695/reader.h"
+#include "ecudesc/model/workspace.h"
+#include "ecudesc/odx/reader.h"
+#include "logging/frames/log_facilities.h"
+#include "logging/frames/log_facility.h"
+#include "logging/frames/log_file.h"
+#include "netdb/cluster.h"
+#include "netdb/file_io_dbc.h"
+#include "netdb/file_io_ldf.h"
+#include "netdb/map_file_reader.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/symbol_table.h"
+#include "script/machine/pcode.h"
+#include "seeds.h"
+#include "support/can_rig.h"
+#include "support/window_rig.h"
+#include "windows/panel/canvas.h"
+#include "windows/panel/files/config_codec.h"
+#include "windows/panel/panel.h"
+
+namespace {
+
+using test_support::read_file;
+
+/// Ends the run like a crash, so that the fuzzer keeps the input.
+void require(bool holds, const char* expectation)
+{
+    if (!holds)
+        qFatal("Expected: %s", expectation);
+}
+
+/// A CAN interface with the example's database, for the readers that look up messages.
+struct Vehicle {
+    test_support::CanRig rig;
+    ZelCanIf& can = rig.add({.database = source_file("examples/demo/vehicle.dbc")});
+};
+
+/// Lives as long as the process: making it takes far longer than reading a file.
+template <class Rig>
+Rig& lasting()
+{
+    static Rig* const rig = new Rig;
+    return *rig;
+}
+
+void read_configuration(const QString& path)
+{
+    PnxConfig config(path);
+    config.read();
+    for (const PnxConfigGroup* group = config.first_group(); group; group = config.next_group())
+        read_panel_controls(*group);
+
+    const std::string saved = config.to_text();
+    PnxConfig reloaded;
+    reloaded.parse(saved);
+    require(reloaded.to_text() == saved, "a saved configuration reads back as it was");
+}
+
+/// The language alone, which is much faster than with the libraries of an interface.
+void compile_plain_script(const QString& path)
+{
+    PCode program;
+    ScriptSymbolTable symbols;
+    ScriptCompiler compiler;
+    compiler.program = &program;
+    compiler.symbols = &symbols;
+    compiler.checked_arrays = true;
+    compiler.optimize = true;
+    compiler.parse_text(read_file(path).toStdString());
+}
+
+void compile_can_script(const QString& path)
+{
+    Vehicle& vehicle = lasting<Vehicle>();
+    vehicle.can.load_script(path);
+    vehicle.rig.host.clear_log();
+}
+
+/// Takes each signal out of a frame and puts it back.
+void use_signals(const CANdbCluster& cluster)
+{
+    std::array<uint8_t, CAN_MAX_FD_LENGTH> data{};
+    for (const auto& message : cluster.messages()) {
+        for (const auto& signal : message->signal_list()) {
+            CANdbRawValue value;
+            signal->is_present(data.data(), data.size());
+            signal->extract(data.data(), data.size(), value);
+            signal->encode_double(data.data(), data.size(), signal->to_raw(signal->maximum));
+        }
+    }
+}
+
+template <class Format>
+void read_database(const QString& path)
+{
+    CANdbCluster cluster;
+    if (Format(path.toStdString()).load(cluster) == CANdbFileIo::success)
+        use_signals(cluster);
+}
+
+template <class Reader>
+void read_symbols(const QString& path)
+{
+    Reader(path.toStdString()).read();
+}
+
+template <class Reader>
+void read_description(const QString& path)
+{
+    PhWorkspace workspace;
+    workspace.log_listener = &PhLogListener::standard_output();
+    Reader(path.toStdString()).parse(workspace);
+    workspace.resolve();
+
+    for (const PhLayer* layer : workspace.layers) {
+        for (const PhChannel* channel : layer->channels) {
+            FibexFormat format(FibexFormat::reference(*layer, *channel));
+            format.set_model(&workspace);
+            CANdbCluster cluster;
+            if (format.load(cluster) == CANdbFileIo::success)
+                use_signals(cluster);
+        }
+    }
+}
+
+void read_flash_container(const QString& path)
+{
+    constexpr uint32_t page_size = 0x100;
+    MemoryImage image(0, UINT32_MAX);
+    for (const uint32_t address : {0u, page_size, 0u - page_size})
+        image.add_page("page", MemorySegmentType::flash, address, page_size);
+    FlashContainerInfo info;
+    flash_container_read(path, &image, &info);
+}
+
+void read_panel(const QString& path)
+{
+    register_panel_window();
+    auto& rig = lasting<test_support::WindowRig>();
+    auto& panel = rig.open<ZelPanel>("panel");
+    panel.read_panel_from_file(path);
+    panel.canvas().grab();
+
+    rig.delete_windows();
+    rig.host.clear_log();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void read_log(const LogFacility& facility, const QString& path)
+{
+    const auto log = facility.factory(facility);
+    log->set_settings({.filename = path, .write_mode = LogWriteMode::read});
+    log->set_interface(&lasting<Vehicle>().can);
+    if (log->open() != LogFileError::Success)
+        return;
+
+    CanFrame frame;
+    LogFileError result;
+    do {
+        result = log->read_frame(frame);
+        require(frame.dlc <= CAN_MAX_FD_LENGTH, "a frame's length fits its data");
+    } while (result != LogFileError::EndOfFile && result != LogFileError::ReadError);
+}
+
+auto files(const QStringList& patterns)
+{
+    return [patterns] { return source_files(patterns); };
+}
+
+} // namespace
+
+std::vector<FuzzedReader> fuzzed_readers()
+{
+    std::vector<FuzzedReader> readers{
+        {"zel", read_configuration, files({"examples/demo/*.zel"})},
+        {"script", compile_plain_script, files({"fuzz/seeds/language.sig"})},
+        {"sig", compile_can_script, files({"examples/demo/*.sig", "fuzz/seeds/*.sig"})},
+        {"dbc", read_database<CANdbFileIoDbc>, files({"examples/demo/*.dbc", "tests/netdb/data/*.dbc"})},
+        {"ldf", read_database<CANdbFileIoLdf>, files({"tests/netdb/data/*.ldf"})},
+        {"map", read_symbols<MapFileReader>, files({"fuzz/seeds/*.map"})},
+        {"695", read_symbols<Ieee695Reader>, files({"fuzz/seeds/*.695.hex"})},
+        {"a2l", read_description<Asap2Reader>, files({"tests/ecudesc/a2l/data/*"})},
+        {"odx", read_description<OdxReader>, files({"tests/ecudesc/odx/data/*"})},
+        {"fibex", read_description<FbxReader>, files({"tests/ecudesc/fibex/data/*"})},
+        {"arxml", read_description<ArxmlReader>, files({"tests/ecudesc/autosar/data/*"})},
+        {"fct", read_flash_container, flash_container_seeds},
+        {"ui", read_panel, files({"examples/demo/*.ui", "tests/windows/panel/data/*.ui"})},
+        {"cnp", read_panel, files({"fuzz/seeds/*.cnp"})},
+    };
+
+    register_log_facilities();
+    for (const LogFacility& facility : LogFacility::all()) {
+        if (facility.can_read()) {
+            readers.push_back({facility.extension, [&facility](const QString& path) { read_log(facility, path); },
+                               [&facility] { return log_seeds(facility); }});
+        }
+    }
+    return readers;
+}
