@@ -1,5 +1,6 @@
 #include "support/environment.h"
 
+#include "support/files.h"
 #include "support/programs.h"
 
 #include <QApplication>
@@ -12,6 +13,24 @@
 #include <csignal>
 #include <sanitizer/lsan_interface.h>
 #include <sys/resource.h>
+
+#ifdef __SANITIZE_ADDRESS__
+// Qt's offscreen platform never frees its screen, nor what hangs on it.
+constexpr char qt_leaks[] = "leak:libqoffscreen.so\n";
+
+// What is passed over is no finding, so it is not listed either.
+constexpr char leak_options[] = "print_suppressions=0";
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return qt_leaks;
+}
+
+extern "C" const char* __lsan_default_options()
+{
+    return leak_options;
+}
+#endif
 
 namespace test_support {
 namespace {
@@ -41,10 +60,8 @@ Environment::Environment(int& argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qt_message_handler = qInstallMessageHandler(drop_offscreen_remarks);
 #ifdef __SANITIZE_ADDRESS__
-    // Qt's offscreen plug-in never frees its screen.
-    const __lsan::ScopedDisabler ignore_leaks;
-    // In a program that a test starts, that leak would replace the exit code.
-    qputenv("LSAN_OPTIONS", "detect_leaks=0");
+    // The programs that a test starts leave the same behind, and their leaks fail the test through the exit code.
+    qputenv("LSAN_OPTIONS", leak_options + QByteArray(":suppressions=") + home_.write("leaks.supp", qt_leaks).toUtf8());
 #endif
     application_ = std::make_unique<QApplication>(argc, argv);
 }

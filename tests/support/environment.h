@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/files.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -16,7 +17,7 @@ public:
     ~Environment();
 
 private:
-    QTemporaryDir home_;
+    TempDir home_;
     std::unique_ptr<QApplication> application_;
 };
 
