@@ -13,7 +13,6 @@ public:
     using MemoryPage::MemoryPage;
 
     Page add_page(const QString& name, MemorySegmentType type, uint32_t start_address, uint32_t length);
-    void remove_all_pages();
 
     std::vector<Page> pages() const;
     /// These answer null when there is no such page.

@@ -16,9 +16,3 @@ constexpr Integer saturating_cast(double value)
         return Limits::max();
     return Integer(value);
 }
-
-/// 1.0 for zero, positive numbers and NaN; 0.0 for negative numbers.
-constexpr double is_non_negative(double value)
-{
-    return value < 0 ? 0.0 : 1.0;
-}

@@ -34,7 +34,6 @@ void ZelTimerWheel::add_timer(ZelTimerEntry& entry, uint32_t delay)
     const std::scoped_lock lock(mutex_);
     if (entry.is_armed())
         return;
-    entry.due_time_ = current_time() + delay;
     entry.slot_time_ = current_time() + std::max(round_down(delay), tick_);
     entry.move_to_end_of(slot_of(entry.slot_time_));
     entry.wheel_.store(this, std::memory_order_release);

@@ -39,14 +39,11 @@ public:
     virtual void expired(uint32_t now, uint32_t target) = 0;
 
     bool is_armed() const { return wheel_.load(std::memory_order_acquire) != nullptr; }
-    /// The wheel's time at arming plus the delay.
-    uint32_t due_time() const { return due_time_; }
 
 private:
     friend class ZelTimerWheel;
 
     std::atomic<ZelTimerWheel*> wheel_ = nullptr; ///< while armed
-    uint32_t due_time_ = 0;
     uint32_t slot_time_ = 0;
 };
 

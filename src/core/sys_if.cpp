@@ -16,11 +16,6 @@ QMainWindow* ZelSysIf::main_window() const
     return host_ ? host_->main_window() : nullptr;
 }
 
-QMenuBar* ZelSysIf::menu_bar() const
-{
-    return main_window() ? main_window()->menuBar() : nullptr;
-}
-
 QMdiArea* ZelSysIf::main_workspace() const
 {
     return host_ ? host_->workspace(main_workspace_id()) : nullptr;

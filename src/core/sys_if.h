@@ -10,7 +10,6 @@
 
 class QMainWindow;
 class QMdiArea;
-class QMenuBar;
 class QTabWidget;
 class ZelMeasurement;
 class ZelSignalIfNotification;
@@ -49,7 +48,6 @@ public:
     ZelSysHost* host() const { return host_; }
 
     QMainWindow* main_window() const;
-    QMenuBar* menu_bar() const;
     /// The workspace on show.
     QMdiArea* main_workspace() const;
     int main_workspace_id() const;

@@ -88,9 +88,6 @@ public:
     /// Id of the environment variable that the signal mirrors; 0 for none.
     int envvar_id() const { return envvar_id_; }
     void set_envvar_id(int id) { redefine(envvar_id_, id); }
-    /// Channel number on a device; 0 for none.
-    int channel_number() const { return channel_number_; }
-    void set_channel_number(int number) { redefine(channel_number_, number); }
 
     /// How many window entries and conditions hold the signal. One in use is never deleted by a reload.
     int use_count() const { return use_count_; }
@@ -143,7 +140,6 @@ private:
     int rate_ = 0;
     int function_ = 0;
     int envvar_id_ = 0;
-    int channel_number_ = 0;
     int use_count_ = 0;
 
     std::mutex value_mutex_;

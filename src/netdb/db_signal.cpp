@@ -122,22 +122,6 @@ int CANdbSignal::extract_unsigned(const uint8_t* data, size_t length, uint64_t& 
     return 0;
 }
 
-int CANdbSignal::extract_signed(const uint8_t* data, size_t length, int64_t& value) const
-{
-    uint64_t bits = 0;
-    const int result = extract_unsigned(data, length, bits);
-    value = result == 0 ? BitField(*this).extend_sign(bits) : 0;
-    return result;
-}
-
-int CANdbSignal::extract_float(const uint8_t* data, size_t length, float& value) const
-{
-    double wide = 0;
-    const int result = extract_double(data, length, wide);
-    value = float(wide);
-    return result;
-}
-
 int CANdbSignal::extract_double(const uint8_t* data, size_t length, double& value) const
 {
     CANdbRawValue raw;

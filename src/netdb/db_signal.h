@@ -82,11 +82,9 @@ public:
     const std::string* value_text(int64_t raw) const;
 
     /// These return 0, or -1 and the value 0 when the signal does not lie wholly within the `length` bytes.
-    /// The signed and unsigned forms read the bits as they are; the float and double forms give the raw value of any
-    /// value type. None of them looks at the multiplexor.
-    int extract_signed(const uint8_t* data, size_t length, int64_t& value) const;
+    /// The unsigned form reads the bits as they are; the double form gives the raw value of any value type. None of
+    /// them looks at the multiplexor.
     int extract_unsigned(const uint8_t* data, size_t length, uint64_t& value) const;
-    int extract_float(const uint8_t* data, size_t length, float& value) const;
     int extract_double(const uint8_t* data, size_t length, double& value) const;
     int extract(const uint8_t* data, size_t length, CANdbRawValue& value) const;
 
@@ -102,7 +100,6 @@ public:
     /// Listeners must not be added or removed while another thread decodes. `context` only serves to remove them.
     void add_listener(Listener callback, const void* context = nullptr);
     void remove_listeners(const void* context);
-    void clear_listeners() { listeners_.clear(); }
 
 private:
     friend class CANdbMessage;

@@ -104,11 +104,6 @@ int combo_select_text(QComboBox* combo, const QString& text)
     return select_first(combo, [&](const QString& item) { return item == text; });
 }
 
-int combo_select_prefix(QComboBox* combo, const QString& prefix)
-{
-    return select_first(combo, [&](const QString& item) { return item.startsWith(prefix); });
-}
-
 int combo_select_suffix(QComboBox* combo, const QString& suffix)
 {
     return select_first(combo, [&](const QString& item) { return item.endsWith(suffix); });

@@ -203,7 +203,7 @@ void ZelPacketDisplay::paint_row(QPainter& painter, int row, int top) const
                              cell_text(packet, origin, section, cell.width() / character_width_));
         }
     }
-    if (cursor_shown_ && line == cursor_line_) {
+    if (line == cursor_line_) {
         painter.setPen(QPen(text_color, 0, Qt::DotLine));
         painter.drawRect(area.adjusted(0, 0, -1, -1));
     }

@@ -54,7 +54,6 @@ public:
     Line cursor_line() const { return cursor_line_; }
     /// Goes to that line, or the nearest one on show, and scrolls it into view.
     void set_cursor_pos(Line line);
-    void cursor_on(bool shown);
     void toggle_selection_on_cursor_pos();
     void deselect_all();
     /// Moves the cursor to the next line that holds the text, in whatever case; false when there is none.
@@ -112,7 +111,6 @@ private:
     int line_height_ = 1;
     int character_width_ = 1;
     Line cursor_line_ = 0;
-    bool cursor_shown_ = true;
     bool time_difference_ = false;
     bool running_ = false;
 };

@@ -45,15 +45,9 @@ void ZelPacketDisplay::set_cursor_row(int row)
     }
 }
 
-void ZelPacketDisplay::cursor_on(bool shown)
-{
-    cursor_shown_ = shown;
-    viewport()->update();
-}
-
 void ZelPacketDisplay::toggle_selection_on_cursor_pos()
 {
-    if (!cursor_shown_ || !lines_.is_kept(cursor_line_))
+    if (!lines_.is_kept(cursor_line_))
         return;
     lines_.toggle_selection(cursor_line_);
     viewport()->update();

@@ -95,7 +95,6 @@ public:
     /// On a placeholder: it has been reported. On other elements: free for a pass over a list.
     bool is_marked() const { return marked_; }
     void set_marked() { marked_ = true; }
-    void clear_marked() { marked_ = false; }
 
 protected:
     explicit PhElement(PhKind kind);

@@ -50,7 +50,6 @@ public:
     PhStructure* find_request_by_id(Key key) const { return find_by_id(&PhLayer::requests, key); }
     PhStructure* find_response_by_id(Key key) const { return find_by_id(&PhLayer::responses, key); }
     PhFunction* find_function_by_id(Key key) const { return find_by_id(&PhLayer::functions, key); }
-    PhChannel* find_channel_by_id(Key key) const { return find_by_id(&PhLayer::channels, key); }
 
     PhLayerType layer_type = PhLayerType::undefined;
     PhStartBit big_endian_start_bit = PhStartBit::least_significant;

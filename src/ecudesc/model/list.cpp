@@ -47,12 +47,6 @@ void PhListBase::build_name_index()
     rebuild_index();
 }
 
-void PhListBase::drop_name_index()
-{
-    if (content_ && std::exchange(content_->last_name_wins, false))
-        rebuild_index();
-}
-
 void PhListBase::rebuild_index()
 {
     content_->index.reset();

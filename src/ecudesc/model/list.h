@@ -25,7 +25,6 @@ public:
 
     /// From now on `find` answers the last of several elements of one name, and not the first.
     void build_name_index();
-    void drop_name_index();
 
 protected:
     const PhListNodes& nodes() const;

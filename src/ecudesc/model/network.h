@@ -150,8 +150,6 @@ public:
 
 class PhEcu : public PhElementOf<PhKind::ecu> {
 public:
-    PhController* find_controller_by_id(std::string_view key) const { return controllers.find_by_id(key); }
-
     PhList<PhFunction> functions;
     PhList<PhConnector> connectors;
     PhList<PhController> controllers;

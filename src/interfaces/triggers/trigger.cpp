@@ -20,11 +20,6 @@ QString action_to_text(ZelTriggerAction action)
     return action > ZelTriggerAction::none ? action_texts().value(int(action) - 1, "???") : "???";
 }
 
-ZelTriggerAction action_from_text(const QString& text)
-{
-    return ZelTriggerAction(action_texts().indexOf(text) + 1);
-}
-
 ZelTrigger::ZelTrigger(QString name, QString comment, bool built_in)
     : name_(std::move(name)), comment_(std::move(comment)), built_in_(built_in)
 {

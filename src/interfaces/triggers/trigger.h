@@ -13,7 +13,6 @@ enum class ZelTriggerAction { none = 0, set = 1, reset = 2, toggle = 3, pulse = 
 
 /// "SetTrigger" and so on; "???" for a number that is no action.
 QString action_to_text(ZelTriggerAction action);
-ZelTriggerAction action_from_text(const QString& text);
 
 /// A named flag of the whole analyser, which conditions and scripts change and loggers and windows react to.
 ///

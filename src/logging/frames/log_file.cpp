@@ -275,13 +275,6 @@ void LogFile::flush()
         write_error_ = true;
 }
 
-void LogFile::clear_pretrigger()
-{
-    const std::lock_guard lock(mutex_);
-    if (pretrigger_)
-        pretrigger_->flush();
-}
-
 void LogFile::measurement_stopped()
 {
     const std::lock_guard lock(mutex_);

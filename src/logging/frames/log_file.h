@@ -75,7 +75,6 @@ public:
     void request_stop() { requests_.add(LogRequests::Request::stop); }
     /// For the owner's timer: the last frames before a silence must not wait in the buffer, where a crash loses them.
     void request_flush() { requests_.wake(); }
-    void clear_pretrigger();
     /// Notes the end of the measurement in the file.
     void measurement_stopped();
     /// Why logging has stopped for good, with a line end; empty while it has not. Stays until the next `open`.

@@ -16,7 +16,6 @@ public:
     {
         store_le<uint64_t>(bytes_.data(), value);
     }
-    explicit OperandBytes(double value) : OperandBytes(std::bit_cast<uint64_t>(value), sizeof value) {}
 
     operator std::span<const uint8_t>() const { return {bytes_.data(), count_}; }
 
@@ -87,18 +86,6 @@ void CodeBuffer::emit_bytes(uint32_t value, int count, int position)
     if (appends(position))
         window_[0].operand = static_cast<int32_t>(value);
     write(OperandBytes(value, count), position);
-}
-
-void CodeBuffer::emit_double(double value, int position)
-{
-    write(OperandBytes(value), position);
-}
-
-void CodeBuffer::emit_string(std::string_view text, int position)
-{
-    std::vector<uint8_t> bytes(text.begin(), text.end());
-    bytes.push_back(0);
-    write(bytes, position);
 }
 
 void CodeBuffer::emit_data(std::span<const uint8_t> bytes, int position)
@@ -192,11 +179,6 @@ void CodeBuffer::patch_word(uint32_t value, int position)
 void CodeBuffer::patch_bytes(uint32_t value, int count, int position)
 {
     overwrite(OperandBytes(value, count), position);
-}
-
-void CodeBuffer::patch_double(double value, int position)
-{
-    overwrite(OperandBytes(value), position);
 }
 
 void CodeBuffer::or_code_byte(uint8_t bits, int position)

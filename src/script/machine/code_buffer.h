@@ -3,7 +3,6 @@
 #include "script/machine/instruction_window.h"
 #include "script/machine/opcodes.h"
 
-#include <string_view>
 #include <vector>
 
 /// The byte code of a program while the compiler builds it, with the source line of every byte.
@@ -21,7 +20,6 @@ public:
     int code_length() const { return static_cast<int>(code_.size()); }
     /// Where the next emission goes.
     int code_position() const { return insert_position_ == no_position ? code_length() : insert_position_; }
-    int insert_position() const { return insert_position_; }
     /// The code length stands for `no_position`.
     void set_insert_position(int position);
 
@@ -35,9 +33,6 @@ public:
     void emit_word(uint32_t value, int position = no_position);
     /// Emits the `count` low bytes of `value`, at most 4.
     void emit_bytes(uint32_t value, int count, int position = no_position);
-    void emit_double(double value, int position = no_position);
-    /// Emits the text and a terminating zero.
-    void emit_string(std::string_view text, int position = no_position);
     void emit_data(std::span<const uint8_t> bytes, int position = no_position);
     void emit_zeros(size_t count, int position = no_position);
 
@@ -50,7 +45,6 @@ public:
     // Overwrite emitted bytes; a patch that does not lie inside the code is ignored.
     void patch_word(uint32_t value, int position);
     void patch_bytes(uint32_t value, int count, int position);
-    void patch_double(double value, int position);
     /// Without a position, changes the byte emitted last.
     void or_code_byte(uint8_t bits, int position = no_position);
     /// Turns the jumps to `label` at or after `from` into jumps to `target`.

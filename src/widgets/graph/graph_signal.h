@@ -61,7 +61,6 @@ public:
     /// The last column up to `column` that holds a sample, or -1.
     int last_sample_column(int column) const;
     void clear_samples();
-    double first_column_time() const { return first_column_time_; }
     double last_sample_time() const { return last_sample_time_; }
     /// The newest sample left of the first column, from which the curve enters; `no_value` without one.
     double previous_sample_value() const { return previous_ ? previous_->value : no_value; }

@@ -108,13 +108,7 @@ public slots:
     void show_properties_dialog(int id);
     void show_properties_dialog(QGraphSignal* signal);
 
-    void set_signal_mode_overlapped_yaxis() { set_signal_mode(QGraphSignalMode::overlapped); }
-    void set_signal_mode_separate_yaxis() { set_signal_mode(QGraphSignalMode::separate); }
-    void set_signal_mode_common_yaxis() { set_signal_mode(QGraphSignalMode::common); }
-    void toggle_online() { set_online(!online_); }
     void set_grid(bool on);
-    void toggle_grid() { set_grid(!grid_); }
-    void toggle_cursor_mode() { set_cursor_mode(!cursor_mode_); }
     void set_font_size(int points);
     /// Zooms the y axes to the samples in view, as one undo step. Chooses signals like `set_draw_mode_of_selected`.
     void fit();

@@ -15,7 +15,6 @@ public:
     QGraphXAxis(QGraphWindow* window, QUndoStack* stack);
 
     double time_per_pixel() const { return time_per_pixel_; }
-    double time_per_division() const { return time_per_division_; }
     /// Makes the range `divisions` times `seconds` wide, with a tick for each. With 0 seconds the range stays and the
     /// ticks are chosen freely.
     void set_time_per_division(double seconds, int divisions);
