@@ -38,6 +38,17 @@ int take_base(std::string_view& digits)
     return base;
 }
 
+template <class Character, class Text>
+void append_hex_digits(Text& text, uint64_t value, int digits, LetterCase letters)
+{
+    constexpr int bits_per_digit = 4;
+    const std::string_view alphabet = letters == LetterCase::upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (int shift = bits_per_digit * (digits - 1); shift >= 0; shift -= bits_per_digit) {
+        const uint64_t digit = shift < std::numeric_limits<uint64_t>::digits ? value >> shift & 0xf : 0;
+        text += Character(alphabet[digit]);
+    }
+}
+
 std::string double_text(double value, std::chars_format format, int precision)
 {
     precision = std::max(precision, 0);
@@ -82,18 +93,24 @@ int32_t text_to_int(std::string_view text, bool* ok)
     }
     text = text.substr(0, text.find(' '));
 
-    const int base = take_base(text);
-    uint32_t value = 0;
-    for (const char c : text) {
-        const int digit = hex_digit_value(c);
-        valid = digit >= 0 && digit < base;
-        if (!valid)
-            break;
-        value = value * uint32_t(base) + uint32_t(digit);
-    }
+    const LeadingDigits digits = leading_digits(text, take_base(text));
     if (ok)
-        *ok = valid;
-    return int32_t(negative ? 0u - value : value);
+        *ok = valid && digits.length == text.size();
+    return int32_t(negative ? 0u - digits.low_bits : digits.low_bits);
+}
+
+LeadingDigits leading_digits(std::string_view text, int base)
+{
+    LeadingDigits digits;
+    for (const char c : text) {
+        const int value = hex_digit_value(c);
+        if (value < 0 || value >= base)
+            break;
+        digits.low_bits = digits.low_bits * uint32_t(base) + uint32_t(value);
+        digits.magnitude = digits.magnitude * base + value;
+        ++digits.length;
+    }
+    return digits;
 }
 
 std::string int_to_text(int32_t value, int base, int size)
@@ -109,9 +126,21 @@ std::string int_to_text(int32_t value, int base, int size)
     return sign + digits.right(std::max(room, 0)).toStdString() + suffix;
 }
 
+void append_hex(std::string& text, uint64_t value, int digits, LetterCase letters)
+{
+    append_hex_digits<char>(text, value, digits, letters);
+}
+
+void append_hex(QString& text, uint64_t value, int digits, LetterCase letters)
+{
+    append_hex_digits<QLatin1Char>(text, value, digits, letters);
+}
+
 QString hex_text(uint64_t value, int digits)
 {
-    return (QString(16, '0') + QString::number(qulonglong(value), 16)).right(std::max(digits, 0));
+    QString text;
+    append_hex(text, value, digits);
+    return text;
 }
 
 std::string general_text(double value, int precision)

@@ -22,6 +22,14 @@ constexpr int hex_digit_value(int c)
     return -1;
 }
 
+/// The digits at the start of a text, in a base up to 16.
+struct LeadingDigits {
+    uint32_t low_bits = 0; ///< the value modulo 2^32, as unsigned arithmetic wraps it
+    double magnitude = 0;  ///< the whole value, rounded where it grows beyond 53 bits
+    std::size_t length = 0;
+};
+LeadingDigits leading_digits(std::string_view text, int base);
+
 /// The number that makes up the whole text, or nothing. For integers a base may follow.
 template <class Number, class... Base>
 std::optional<Number> parse_number(std::string_view text, Base... base)
@@ -44,6 +52,12 @@ int32_t text_to_int(std::string_view text, bool* ok = nullptr);
 
 /// "-42" in base 10, "ffH" in base 16, "101B" in base 2. Keeps the low-order digits that fit into `size` characters.
 std::string int_to_text(int32_t value, int base, int size = 34);
+
+enum class LetterCase { lower, upper };
+
+/// Appends the last `digits` hexadecimal digits, padded with zeros.
+void append_hex(std::string& text, uint64_t value, int digits, LetterCase letters = LetterCase::lower);
+void append_hex(QString& text, uint64_t value, int digits, LetterCase letters = LetterCase::lower);
 
 /// The last `digits` hexadecimal digits in lower case, padded with zeros.
 QString hex_text(uint64_t value, int digits);

@@ -17,7 +17,6 @@ constexpr std::array flag_letters{
     FlagLetter{'s', CANMSG_FLAG_ONE_SHOT}, FlagLetter{'l', CANMSG_FLAG_FDF},    FlagLetter{'+', CANMSG_FLAG_BRS},
 };
 constexpr char hex_letter = 'h';
-constexpr std::string_view hex_digits = "0123456789ABCDEF";
 
 constexpr char lower_case(char c)
 {
@@ -127,8 +126,7 @@ std::string CanFrame::data_text() const
     for (const uint8_t byte : payload()) {
         if (!text.empty())
             text += ' ';
-        text += hex_digits[byte >> 4];
-        text += hex_digits[byte & 0xf];
+        append_hex(text, byte, 2, LetterCase::upper);
     }
     return text;
 }

@@ -13,10 +13,12 @@ std::string quoted_text(std::string_view bytes)
 {
     std::string text = "\"";
     for (const char c : bytes) {
-        if (c >= ' ' && c <= '~' && c != '"' && c != '=')
+        if (c >= ' ' && c <= '~' && c != '"' && c != '=') {
             text += c;
-        else
-            text += '=' + hex_text(uint8_t(c), 2).toStdString();
+        } else {
+            text += '=';
+            append_hex(text, uint8_t(c), 2);
+        }
     }
     return text + '"';
 }

@@ -1,18 +1,13 @@
 #include "widgets/hex_layout.h"
 
 #include "base/memory_page.h"
+#include "base/number_text.h"
 
 #include <limits>
 
 namespace {
 
 constexpr qint64 last_address = std::numeric_limits<uint32_t>::max();
-
-void append_hex(QString& text, uint32_t value, int digits)
-{
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        text += QLatin1Char("0123456789abcdef"[(value >> shift) & 0xf]);
-}
 
 QChar character_at(const MemoryPage& page, qint64 address)
 {

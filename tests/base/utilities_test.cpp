@@ -37,6 +37,9 @@ TEST(NumberText, WritesWithoutRegardToTheLocale)
     EXPECT_EQ(int_to_text(INT_MIN, 10), "-2147483648");
     EXPECT_EQ(int_to_text(-12345, 10, 3), "-45");
     EXPECT_EQ(hex_text(0x1abc, 3) + hex_text(5, 2), "abc05");
+    std::string wide = "=";
+    append_hex(wide, 0xab, 18, LetterCase::upper);
+    EXPECT_EQ(wide, "=0000000000000000AB");
     EXPECT_EQ(general_text(-1234567.0), "-1.23457e+06");
     EXPECT_EQ(exact_text(1234567.0), "1234567");
     EXPECT_EQ(exact_text(0.1), "0.1");

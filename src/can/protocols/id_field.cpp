@@ -1,5 +1,6 @@
 #include "can/protocols/id_field.h"
 
+#include "base/number_text.h"
 #include "can/can_frame.h"
 
 #include <QString>
@@ -13,10 +14,8 @@ void CanIdField::store(CanFrame& frame, uint32_t value) const
 std::string CanIdField::text(uint32_t id) const
 {
     constexpr int bits_per_digit = 4;
-    constexpr std::string_view digits = "0123456789ABCDEF";
     std::string text;
-    for (int shift = (bit_count - 1) / bits_per_digit * bits_per_digit; shift >= 0; shift -= bits_per_digit)
-        text += digits[(of(id) >> shift) % digits.size()];
+    append_hex(text, of(id), (bit_count - 1) / bits_per_digit + 1, LetterCase::upper);
     return text;
 }
 

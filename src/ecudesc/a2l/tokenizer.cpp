@@ -73,15 +73,9 @@ char unescaped(char c)
 
 void set_integer(A2lTokenValue& token, std::string_view digits, int base, bool negative)
 {
-    uint32_t low_bits = 0;
-    double magnitude = 0;
-    for (const char c : digits) {
-        const int value = hex_digit_value(c);
-        low_bits = low_bits * uint32_t(base) + uint32_t(value);
-        magnitude = magnitude * base + value;
-    }
-    token.integer = int32_t(negative ? 0 - low_bits : low_bits);
-    token.number = negative ? 0 - magnitude : magnitude;
+    const LeadingDigits value = leading_digits(digits, base);
+    token.integer = int32_t(negative ? 0 - value.low_bits : value.low_bits);
+    token.number = negative ? 0 - value.magnitude : value.magnitude;
 }
 
 } // namespace

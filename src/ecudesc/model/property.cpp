@@ -30,15 +30,9 @@ LeadingInteger leading_integer(std::string_view text)
     if (hexadecimal)
         text.remove_prefix(2);
 
-    const int base = hexadecimal ? 16 : 10;
-    double value = 0;
-    for (; !text.empty(); text.remove_prefix(1)) {
-        const int digit = hex_digit_value(text.front());
-        if (digit < 0 || digit >= base)
-            break;
-        value = value * base + digit;
-    }
-    return {negative ? -value : value, hexadecimal, text};
+    const LeadingDigits digits = leading_digits(text, hexadecimal ? 16 : 10);
+    const double value = digits.magnitude;
+    return {negative ? -value : value, hexadecimal, text.substr(digits.length)};
 }
 
 bool starts_with_exponent(std::string_view text)

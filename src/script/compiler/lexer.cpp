@@ -74,13 +74,7 @@ bool continues_line(int c)
 /// The low 32 bits of a number of any length.
 int32_t integer_value(std::string_view digits, int base)
 {
-    uint32_t value = 0;
-    for (const char& character : digits) {
-        uint32_t digit = 0;
-        std::from_chars(&character, &character + 1, digit, base);
-        value = value * static_cast<uint32_t>(base) + digit;
-    }
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(leading_digits(digits, base).low_bits);
 }
 
 double real_value(std::string_view text)
