@@ -2,6 +2,7 @@
 
 #include "core/packets/packet_display.h"
 #include "core/packets/packet_header.h"
+#include "widgets/cursor_keys.h"
 #include "widgets/font_size_menu.h"
 
 #include <QClipboard>
@@ -78,23 +79,12 @@ bool ZelPacketDisplay::search(const QString& text, Direction direction)
 bool ZelPacketDisplay::handle_key(const QKeyEvent& event)
 {
     const int row = lines_.is_kept(cursor_line_) ? lines_.row_of(cursor_line_) : -1;
-    const std::pair<int, int> targets[] = {
-        {Qt::Key_Up, row - 1},
-        {Qt::Key_Down, row + 1},
-        {Qt::Key_PageUp, row - rows_per_page()},
-        {Qt::Key_PageDown, row + rows_per_page()},
-        {Qt::Key_Home, 0},
-        {Qt::Key_End, lines_.row_count() - 1},
-    };
-    const auto* target = std::ranges::find(targets, event.key(), &std::pair<int, int>::first);
-    const bool moves = target != std::end(targets);
-    const bool selects = event.key() == Qt::Key_Space || (moves && event.modifiers().testFlag(Qt::ShiftModifier));
-
-    if (selects && !running_)
+    const CursorKeyAction action = cursor_key_action(event, row, 0, lines_.row_count() - 1, rows_per_page());
+    if (action.toggles_selection && !running_)
         toggle_selection_on_cursor_pos();
-    if (moves)
-        set_cursor_row(target->second);
-    return moves || selects;
+    if (action.target)
+        set_cursor_row(int(*action.target));
+    return action.is_handled();
 }
 
 void ZelPacketDisplay::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,6 @@
 // The message list's cursor, selection and search.
 
+#include "widgets/cursor_keys.h"
 #include "windows/trace/message_view.h"
 #include "windows/trace/trace_message_store.h"
 
@@ -46,21 +47,12 @@ void ZelMessageView::search(const QString& text, bool upward)
 
 bool ZelMessageView::handle_key(const QKeyEvent& event)
 {
-    int64_t target = 0;
-    switch (event.key()) {
-    case Qt::Key_Space: toggle_selection_on_cursor_pos(); return true;
-    case Qt::Key_Home: target = rows_.first(); break;
-    case Qt::Key_End: target = rows_.last(); break;
-    case Qt::Key_Up: target = cursor_ - 1; break;
-    case Qt::Key_Down: target = cursor_ + 1; break;
-    case Qt::Key_PageUp: target = cursor_ - rows_per_page(); break;
-    case Qt::Key_PageDown: target = cursor_ + rows_per_page(); break;
-    default: return false;
-    }
-    if (event.modifiers() & Qt::ShiftModifier)
+    const CursorKeyAction action = cursor_key_action(event, cursor_, rows_.first(), rows_.last(), rows_per_page());
+    if (action.toggles_selection)
         toggle_selection_on_cursor_pos();
-    set_cursor_pos(target);
-    return true;
+    if (action.target)
+        set_cursor_pos(*action.target);
+    return action.is_handled();
 }
 
 void ZelMessageView::keyPressEvent(QKeyEvent* event)
