@@ -17,11 +17,9 @@
 #include "netdb/file_io_dbc.h"
 #include "netdb/file_io_ldf.h"
 #include "netdb/map_file_reader.h"
-#include "script/compiler/compiler.h"
-#include "script/compiler/symbol_table.h"
-#include "script/machine/pcode.h"
 #include "seeds.h"
 #include "support/can_rig.h"
+#include "support/script_compiler.h"
 #include "support/window_rig.h"
 #include "windows/panel/canvas.h"
 #include "windows/panel/files/config_codec.h"
@@ -68,14 +66,7 @@ void read_configuration(const QString& path)
 /// The language alone, which is much faster than with the libraries of an interface.
 void compile_plain_script(const QString& path)
 {
-    PCode program;
-    ScriptSymbolTable symbols;
-    ScriptCompiler compiler;
-    compiler.program = &program;
-    compiler.symbols = &symbols;
-    compiler.checked_arrays = true;
-    compiler.optimize = true;
-    compiler.parse_text(read_file(path).toStdString());
+    test_support::StandaloneCompiler().parse_text(read_file(path).toStdString());
 }
 
 void compile_can_script(const QString& path)

@@ -1,7 +1,5 @@
-#include "script/compiler/compiler.h"
-#include "script/compiler/symbol_table.h"
 #include "script/library/runtime_library.h"
-#include "script/machine/pcode.h"
+#include "support/script_compiler.h"
 
 #include <QString>
 
@@ -45,13 +43,7 @@ void compile_script(benchmark::State& state)
 {
     const std::string text = script_of(state.range(0));
     for (auto _ : state) {
-        PCode program;
-        ScriptSymbolTable symbols;
-        ScriptCompiler compiler;
-        compiler.program = &program;
-        compiler.symbols = &symbols;
-        compiler.checked_arrays = true;
-        compiler.optimize = true;
+        test_support::StandaloneCompiler compiler;
         if (sclib_add_runtime_library(compiler) != 0 || compiler.parse_text(text) != 0) {
             state.SkipWithError("the script does not compile");
             break;

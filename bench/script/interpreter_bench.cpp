@@ -1,11 +1,10 @@
 // The same work in the script language, with all checks on, and in Lua. Compare the "Time" column: it holds processor
 // time in both cases, for Lua as the program itself measures it. Both must arrive at the same number.
 
-#include "script/compiler/compiler.h"
-#include "script/compiler/symbol_table.h"
 #include "script/library/runtime_library.h"
 #include "script/machine/script_call.h"
 #include "support/programs.h"
+#include "support/script_compiler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,36 +117,31 @@ local function work ()
 end)",
                            685048};
 
-class Program : private ScriptCompiler {
+class Program : private test_support::StandaloneCompiler {
 public:
     explicit Program(const std::string& source)
     {
-        program = &machine_;
-        symbols = &table_;
-        checked_arrays = optimize = true;
         sclib_add_runtime_library(*this);
         parse_text("int resetCycleCounter (); void report (int result);" + source + "on start { report (work ()); }");
-        machine_.bind_natives(table_,
-                              {{"resetCycleCounter", [](ScriptCall& call) { call.machine().reset_cycle_counter(); }},
-                               {"report", [this](ScriptCall& call) { result_ = call.get_int(0); }}});
+        machine.bind_natives(table,
+                             {{"resetCycleCounter", [](ScriptCall& call) { call.machine().reset_cycle_counter(); }},
+                              {"report", [this](ScriptCall& call) { result_ = call.get_int(0); }}});
     }
 
     int run()
     {
         ScriptContext context;
-        machine_.run(context, entry_);
+        machine.run(context, entry_);
         return result_;
     }
 
 private:
     int hook_detected(std::string_view) override
     {
-        entry_ = machine_.code_position();
+        entry_ = machine.code_position();
         return 0;
     }
 
-    PCode machine_;
-    ScriptSymbolTable table_;
     int entry_ = 0;
     int result_ = 0;
 };

@@ -4,6 +4,8 @@
 #include "ecudesc/model/workspace.h"
 #include "support/files.h"
 
+#include <gmock/gmock.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +33,15 @@ private:
     }
 };
 
+/// Reads a file into the workspace, with the reader's messages in the log, and answers the reader's result.
+template <class Reader>
+int read_description(const std::string& file_name, PhWorkspace& workspace, PhLogListener& log)
+{
+    Reader reader(file_name);
+    reader.set_listener(&log);
+    return reader.parse(workspace);
+}
+
 /// A text written to a file and read into a workspace, which is not resolved yet.
 template <class Reader>
 struct LoadedDescription {
@@ -38,9 +49,7 @@ struct LoadedDescription {
         : file_name(folder.write(name, text).toStdString())
     {
         workspace.log_listener = &log;
-        Reader reader(file_name);
-        reader.set_listener(&log);
-        result = reader.parse(workspace);
+        result = read_description<Reader>(file_name, workspace, log);
     }
 
     TempDir folder;
@@ -49,6 +58,20 @@ struct LoadedDescription {
     PhWorkspace workspace;
     int result = 0;
 };
+
+/// Each shorter cut of the whole text fails with a last error that names the file and the line where the cut falls.
+template <class Reader>
+void expect_every_cut_to_fail_at_its_line(const QByteArray& whole)
+{
+    for_each_cut(whole, [&](const QByteArray& text) {
+        if (text == whole)
+            return;
+        const LoadedDescription<Reader> loaded(text);
+        ASSERT_FALSE(loaded.log.errors.empty()) << text.size();
+        EXPECT_THAT(loaded.log.errors.back(), testing::StartsWith("Error (" + loaded.file_name + ":" +
+                                                                  std::to_string(text.count('\n') + 1) + "): "));
+    });
+}
 
 /// The item `count` times between the list's tags, with "#" replaced by its number.
 inline QByteArray list_of(const QByteArray& tag, int count, const QByteArray& item)

@@ -35,9 +35,7 @@ void load_odx(benchmark::State& state)
     for (auto _ : state) {
         test_support::RecordingLog log;
         PhWorkspace workspace;
-        OdxReader reader(path.toStdString());
-        reader.set_listener(&log);
-        reader.parse(workspace);
+        test_support::read_description<OdxReader>(path.toStdString(), workspace, log);
         workspace.resolve();
         if (log.all.size() != 1 || workspace.layers.first_element()->services.count() != state.range())
             state.SkipWithError("the file was not read as expected");

@@ -6,7 +6,6 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::StartsWith;
 
 namespace {
 
@@ -210,15 +209,7 @@ TEST(FibexReader, AFileWithNothingToReadIsNeverSilent)
 
 TEST(FibexReader, EveryCutGivesAnErrorWithFileAndLine)
 {
-    const QByteArray whole = vehicle_text();
-    test_support::for_each_cut(whole, [&](const QByteArray& text) {
-        if (text == whole)
-            return;
-        const Loaded loaded(text);
-        ASSERT_FALSE(loaded.log.errors.empty()) << text.size();
-        EXPECT_THAT(loaded.log.errors.back(),
-                    StartsWith("Error (" + loaded.file_name + ":" + std::to_string(text.count('\n') + 1) + "): "));
-    });
+    test_support::expect_every_cut_to_fail_at_its_line<FbxReader>(vehicle_text());
 }
 
 TEST(FibexReader, SignalGroupsCannotMultiplyWithoutBound)

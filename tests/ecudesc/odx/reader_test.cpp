@@ -6,7 +6,6 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testing::StartsWith;
 
 namespace {
 
@@ -167,15 +166,7 @@ TEST(OdxReader, AFileWithNothingToReadIsNeverSilent)
 
 TEST(OdxReader, EveryCutGivesAnErrorWithFileAndLine)
 {
-    const QByteArray whole = engine_text();
-    test_support::for_each_cut(whole, [&](const QByteArray& text) {
-        if (text == whole)
-            return;
-        const Loaded loaded(text);
-        ASSERT_FALSE(loaded.log.errors.empty()) << text.size();
-        EXPECT_THAT(loaded.log.errors.back(),
-                    StartsWith("Error (" + loaded.file_name + ":" + std::to_string(text.count('\n') + 1) + "): "));
-    });
+    test_support::expect_every_cut_to_fail_at_its_line<OdxReader>(engine_text());
 }
 
 TEST(OdxReader, SurvivesDamage)

@@ -30,9 +30,7 @@ void load_network(benchmark::State& state, QByteArray (*description_with)(int fr
     for (auto _ : state) {
         test_support::RecordingLog log;
         PhWorkspace workspace;
-        Reader reader(path.toStdString());
-        reader.set_listener(&log);
-        reader.parse(workspace);
+        test_support::read_description<Reader>(path.toStdString(), workspace, log);
         workspace.resolve();
 
         CANdbCluster cluster;
