@@ -1,5 +1,7 @@
 #include "base/key_code.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "widgets/prompts.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "editor/view/editor_prompts.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>

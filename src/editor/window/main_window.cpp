@@ -14,6 +14,7 @@
 #include "editor/window/startup.h"
 #include "editor/window/status_bar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>

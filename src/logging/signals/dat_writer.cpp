@@ -8,6 +8,7 @@
 #include "logging/signals/output_encoding.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 namespace {
 

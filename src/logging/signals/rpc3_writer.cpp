@@ -9,9 +9,11 @@
 #include "logging/signals/output_encoding.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
+#include <ratio>
 
 namespace {
 

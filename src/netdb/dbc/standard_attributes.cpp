@@ -4,6 +4,7 @@
 #include "netdb/dbc/keywords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dbc {
 namespace {
