@@ -83,7 +83,9 @@ TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)
 {
     const test_support::CommaLocale locale;
     write_configuration(R"(on start { printf("value %f\n", 1.5); sysExitProgram(0); })");
-    EXPECT_THAT(run({"project/myconfig.zel", "-start"}, ".").errors.toStdString(), HasSubstr("value 1.5"));
+    const auto result = run({"project/myconfig.zel", "-start"}, ".");
+    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+    EXPECT_THAT(result.errors.toStdString(), HasSubstr("value 1.5"));
 }
 
 TEST_F(Program, TheServiceMeasuresObeysItsControlsAndLeavesTheRecentFilesAlone)

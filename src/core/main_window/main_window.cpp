@@ -2,6 +2,7 @@
 
 #include "core/main_window/main_window.h"
 
+#include "base/cross_thread.h"
 #include "base/key_code.h"
 #include "config/config.h"
 #include "core/application/listen_socket.h"
@@ -179,7 +180,7 @@ void ZelMain::clear_messages()
 
 void ZelMain::post_event(std::unique_ptr<QEvent> event)
 {
-    QCoreApplication::postEvent(this, event.release());
+    post_across_threads(this, std::move(event));
 }
 
 ZelReloadAnswer ZelMain::ask_reload(const QString& question, const QString& yes_text)

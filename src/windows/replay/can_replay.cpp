@@ -107,8 +107,8 @@ void ZelCanReplay::set_editors()
 std::unique_ptr<ZelActionRow> ZelCanReplay::create_row()
 {
     auto row = std::make_unique<ReplayRow>();
-    connect(&row->file(), &CanReplayFile::info, this, &ZelCanReplay::info, Qt::QueuedConnection);
-    connect(&row->file(), &CanReplayFile::error, this, &ZelCanReplay::error, Qt::QueuedConnection);
+    connect(&row->file(), &CanReplayFile::info, this, &ZelCanReplay::info);
+    connect(&row->file(), &CanReplayFile::error, this, &ZelCanReplay::error);
     return row;
 }
 

@@ -1,5 +1,6 @@
 #include "windows/replay/can_replay_file.h"
 
+#include "base/cross_thread.h"
 #include "base/paths.h"
 #include "can/can_if.h"
 #include "logging/frames/log_facility.h"
@@ -145,6 +146,16 @@ void CanReplayFile::send_current()
     }
 }
 
+void CanReplayFile::queue_info(const QString& text)
+{
+    call_across_threads(this, [this, text] { emit info(text); });
+}
+
+void CanReplayFile::queue_error(const QString& text)
+{
+    call_across_threads(this, [this, text] { emit error(text); });
+}
+
 bool CanReplayFile::open_file()
 {
     reader_.reset();
@@ -155,18 +166,18 @@ bool CanReplayFile::open_file()
 
     const QFileInfo file(filename_);
     if (!file.exists()) {
-        emit error(tr("File '%1' not found\n").arg(filename_));
+        queue_error(tr("File '%1' not found\n").arg(filename_));
         return false;
     }
     const LogFacility* facility = LogFacility::find_by_extension(file.completeSuffix());
     if (!facility) {
-        emit error(tr("Unable to determine type of logfile '%1'").arg(filename_));
+        queue_error(tr("Unable to determine type of logfile '%1'").arg(filename_));
         return false;
     }
     std::unique_ptr<LogFile> reader = LogFacility::create_by_name(facility->name);
     if (!reader) {
-        emit error(tr("Unable to create replay object '%1' for file '%2', extension '%3'")
-                       .arg(facility->name, filename_, facility->extension));
+        queue_error(tr("Unable to create replay object '%1' for file '%2', extension '%3'")
+                        .arg(facility->name, filename_, facility->extension));
         return false;
     }
 
@@ -174,7 +185,7 @@ bool CanReplayFile::open_file()
     reader->set_write_mode(LogWriteMode::read);
     reader->set_interface(channel());
     if (const LogFileError result = reader->open(); result != LogFileError::Success) {
-        emit error(tr("Unable to open logfile '%1', rc=%2").arg(filename_, QString::number(int(result))));
+        queue_error(tr("Unable to open logfile '%1', rc=%2").arg(filename_, QString::number(int(result))));
         return false;
     }
     reader_ = std::move(reader);
@@ -199,7 +210,7 @@ bool CanReplayFile::read_next()
             continue;
         }
         if (result != LogFileError::EndOfFile)
-            emit error(tr("Error reading message, rc=%1 (%2)").arg(int(result)).arg(log_file_error_text(result)));
+            queue_error(tr("Error reading message, rc=%1 (%2)").arg(int(result)).arg(log_file_error_text(result)));
         if (!is_bad_record(result) || ++skipped_records > most_skipped_records) {
             finish();
             return false;
@@ -214,7 +225,7 @@ void CanReplayFile::reopen_at_end()
 {
     // The last frame's stamp, or 0 with a reader that clears the frame before it reads.
     time_offset_ = frame_.timestamp;
-    emit info(tr("Reopen file '%1'").arg(reader_->filename()));
+    queue_info(tr("Reopen file '%1'").arg(reader_->filename()));
     reader_->open(); // a failure shows in the next read
 }
 
@@ -224,5 +235,5 @@ void CanReplayFile::finish()
         reader_->close();
     has_frame_ = false;
     running_ = false;
-    emit info(tr("Replay stopped"));
+    queue_info(tr("Replay stopped"));
 }

@@ -39,7 +39,7 @@ public:
     void expired(uint32_t now, uint32_t target) override;
 
 signals:
-    /// Lines for the message window. They come from any thread with locks held, so queue them.
+    /// Lines for the message window, on the GUI thread.
     void info(const QString& text);
     void error(const QString& text);
 
@@ -47,6 +47,9 @@ private:
     void start();
     void stop();
     void step();
+    /// Lines come from any thread with locks held, so their signals follow later on the GUI thread.
+    void queue_info(const QString& text);
+    void queue_error(const QString& text);
 
     // With the file's lock held
 

@@ -137,8 +137,7 @@ std::unique_ptr<ZelActionRow> ZelCanSend::create_row()
 {
     auto row = std::make_unique<SendRow>();
     connect(row.get(), &SendRow::key_pressed, this, [this, &pressed = *row] { gui_send(pressed); });
-    connect(&row->message(), &CanSendMessage::signal_data_changed, this, &ZelCanSend::message_data_changed,
-            Qt::QueuedConnection);
+    connect(&row->message(), &CanSendMessage::signal_data_changed, this, &ZelCanSend::message_data_changed);
     return row;
 }
 
@@ -183,7 +182,7 @@ void ZelCanSend::database_reload_finished(const QString& interface_name)
     show_rows();
 }
 
-// The call names no row, since that may have been deleted on the way.
+// One pass takes the changes of all rows, so the signals of the others find nothing left to show.
 void ZelCanSend::message_data_changed()
 {
     for (int index = 0; index < row_count(); ++index) {

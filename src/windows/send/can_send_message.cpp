@@ -1,5 +1,6 @@
 #include "windows/send/can_send_message.h"
 
+#include "base/cross_thread.h"
 #include "can/can_if.h"
 
 CanSendMessage::~CanSendMessage()
@@ -71,5 +72,5 @@ void CanSendMessage::transmit()
 void CanSendMessage::data_changed()
 {
     if (!data_change_pending_.exchange(true))
-        emit signal_data_changed();
+        call_across_threads(this, [this] { emit signal_data_changed(); });
 }

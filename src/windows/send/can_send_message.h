@@ -34,7 +34,7 @@ public:
     void expired(uint32_t now, uint32_t target) override;
 
 signals:
-    /// From the thread that wrote a signal, and not again before `take_data_change`.
+    /// On the GUI thread, after another thread or this one wrote a signal; not again before `take_data_change`.
     void signal_data_changed();
 
 private:
