@@ -136,7 +136,8 @@ int run_analyser(int argc, char** argv)
     ZelService service;
     qCDebug(start_log, "ZelService: installed=%d, running=%d", service.is_installed(), service.is_running());
     ZelRecentList recent = read_recent_files();
-    const ZelSetup setup{.configuration_file = choose_configuration_file(command_line, recent, application_directory()),
+    const ZelSetup setup{.configuration_file = choose_configuration_file(command_line, recent, application_directory(),
+                                                                         ZelSettings::user_folder()),
                          .translator_name = translation.name(),
                          .translator_loaded = translation.is_loaded(),
                          .start = command_line.start,

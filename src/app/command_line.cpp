@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr auto default_file_name = "default.zel";
+
 /// The smallest affinity mask that names two processors.
 constexpr uint32_t two_processors = 0b11;
 
@@ -81,8 +83,17 @@ void settle_timer_options(ZelStartupOptions& options, uint32_t process_affinity_
     }
 }
 
+QString default_configuration_file(const QString& program_directory, const QString& user_directory)
+{
+    const QString beside_program = QDir(program_directory).filePath(default_file_name);
+    if (QFileInfo::exists(beside_program) || QFileInfo(program_directory).isWritable())
+        return beside_program;
+    QDir().mkpath(user_directory);
+    return QDir(user_directory).filePath(default_file_name);
+}
+
 QString choose_configuration_file(const ZelCommandLine& command_line, ZelRecentList& recent,
-                                  const QString& program_directory)
+                                  const QString& program_directory, const QString& user_directory)
 {
     QString name = command_line.file.isEmpty() ? QString() : resolve_file_argument(command_line.file);
     if (command_line.no_reopen)
@@ -91,7 +102,7 @@ QString choose_configuration_file(const ZelCommandLine& command_line, ZelRecentL
     if (name.isEmpty())
         name = recent.at(0);
     if (name.isEmpty())
-        name = QDir(program_directory).filePath("default.zel");
+        name = default_configuration_file(program_directory, user_directory);
     if (QFileInfo::exists(name))
         recent.add(name);
     return name;

@@ -28,7 +28,11 @@ ZelCommandLine parse_command_line(const QStringList& arguments);
 /// Busy waiting needs a processor to spare; where there is one, it takes the place of the timer events.
 void settle_timer_options(ZelStartupOptions& options, uint32_t process_affinity_mask);
 
-/// The file named on the command line, with or without its extension; else the one used last; else "default.zel"
-/// beside the program. One that exists becomes the most recent. "-noreopen" leaves only the first choice.
+/// "default.zel" beside the program, where one lies or can be saved. An installed program's folder is not the user's
+/// to write, so then it is the one in the user's own folder, which is made if need be.
+QString default_configuration_file(const QString& program_directory, const QString& user_directory);
+
+/// The file named on the command line, with or without its extension; else the one used last; else the default.
+/// One that exists becomes the most recent. "-noreopen" leaves only the first choice.
 QString choose_configuration_file(const ZelCommandLine& command_line, ZelRecentList& recent,
-                                  const QString& program_directory);
+                                  const QString& program_directory, const QString& user_directory);

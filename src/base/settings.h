@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 /// The keys of the user's preferences. Each switch is off unless it is stored.
@@ -18,7 +20,14 @@ constexpr auto online_help_language = "OnlineHelpLanguage";
 /// all of them see the same values.
 class ZelSettings {
 public:
-    ZelSettings() : store_(QSettings::UserScope, "BALDURIX", "Zel") { store_.beginGroup("V1"); }
+    ZelSettings() : store_(QSettings::UserScope, organisation, product) { store_.beginGroup("V1"); }
+
+    /// The folder beside the store for the files that the program keeps for the user. It need not exist yet.
+    static QString user_folder()
+    {
+        const QSettings store(QSettings::UserScope, organisation, product);
+        return QFileInfo(store.fileName()).dir().filePath(product);
+    }
 
     void begin_group(const QString& name) { store_.beginGroup(name); }
     void end_group() { store_.endGroup(); }
@@ -44,5 +53,8 @@ public:
     }
 
 private:
+    static constexpr auto organisation = "BALDURIX";
+    static constexpr auto product = "Zel";
+
     QSettings store_;
 };

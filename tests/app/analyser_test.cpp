@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 
 using test_support::wait_until;
 using testing::HasSubstr;
@@ -54,6 +55,21 @@ TEST_F(Analyser, WithoutAFileItStartsUnmodifiedWithOneCanInterface)
     ASSERT_EQ(ZelSignalIf::interfaces().size(), 1u);
     EXPECT_EQ(ZelSignalIf::interfaces()[0]->name(), "CAN1");
     EXPECT_FALSE(modified());
+}
+
+TEST_F(Analyser, AtItsDefaultSizeTheMainWindowShowsEveryToolButton)
+{
+    // Qt's font on a desktop that sets none; the offscreen platform takes a larger one.
+    main.setFont(QFont("Sans Serif", 9));
+    main.setup({.configuration_file = directory.filePath("missing.zel")});
+    ASSERT_TRUE(wait_until([&] { return main.size() == QSize(750, 550); }));
+    QCoreApplication::processEvents();
+    const auto& bar = test_support::child<QToolBar>(main, "main_tool_bar");
+    for (QAction* action : bar.actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_TRUE(bar.widgetForAction(action)->isVisible()) << action->iconText().toStdString();
+        }
+    }
 }
 
 TEST_F(Analyser, ASavedConfigurationLoadsAndSavesToTheSameAsciiText)

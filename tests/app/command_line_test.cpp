@@ -34,12 +34,43 @@ TEST(CommandLine, ChoosesTheArgumentThenTheLastFileThenTheDefault)
     QDir(directory.path()).mkdir("my");
     ZelRecentList recent(20);
 
-    EXPECT_EQ(choose_configuration_file({}, recent, "/opt/zel"), "/opt/zel/default.zel");
-    EXPECT_EQ(choose_configuration_file({.file = "missing"}, recent, {}), "missing");
+    EXPECT_EQ(choose_configuration_file({}, recent, directory.path(), {}), directory.filePath("default.zel"));
+    EXPECT_EQ(choose_configuration_file({.file = "missing"}, recent, {}, {}), "missing");
     EXPECT_EQ(recent.count(), 0);
-    EXPECT_EQ(choose_configuration_file({.file = directory.filePath("my")}, recent, {}), file);
-    EXPECT_EQ(choose_configuration_file({}, recent, {}), file);
-    EXPECT_EQ(choose_configuration_file({.no_reopen = true}, recent, {}), "");
+    EXPECT_EQ(choose_configuration_file({.file = directory.filePath("my")}, recent, {}, {}), file);
+    EXPECT_EQ(choose_configuration_file({}, recent, {}, {}), file);
+    EXPECT_EQ(choose_configuration_file({.no_reopen = true}, recent, {}, {}), "");
+}
+
+TEST(CommandLine, KeepsTheDefaultBesideAProgramThatTheUserCannotWriteToInTheUsersFolder)
+{
+    const test_support::TempDir directory;
+    directory.write("read_only_with_default/default.zel", "");
+    QDir(directory.path()).mkdir("read_only");
+    for (const QString name : {"read_only", "read_only_with_default"})
+        QFile::setPermissions(directory.filePath(name), QFile::ReadOwner | QFile::ExeOwner);
+    const QString user = directory.filePath("user/Zel");
+
+    const struct {
+        const char* program;
+        bool beside_program;
+    } cases[] = {
+        {"", true},
+        {"read_only_with_default", true},
+        {"read_only", false},
+        {"missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const QString program = directory.filePath(c.program);
+        if (!c.beside_program && QFileInfo(program).isWritable())
+            continue; // root may write anywhere
+        const QString chosen = default_configuration_file(program, user);
+        EXPECT_EQ(chosen, QDir(c.beside_program ? program : user).filePath("default.zel"));
+        EXPECT_TRUE(QFileInfo(chosen).dir().exists());
+    }
+    for (const QString name : {"read_only", "read_only_with_default"})
+        QFile::setPermissions(directory.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST(RecentFiles, KeepTheirOrderAndTheirCharacters)

@@ -6,9 +6,31 @@
 #include "core/main_window/main_actions.h"
 #include "core/main_window/main_window.h"
 
+#include <QAction>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace {
 
 constexpr QSize icon_size(20, 20);
+
+// Sixteen labelled buttons would need a window of about 1000 pixels. With labels a little smaller than the menus'
+// and buttons no wider than their labels, the whole bar, Start and Stop at its end, fits the default width of 750.
+constexpr qreal label_scale = 0.85;
+/// Room beside the label on either side, just outside the frame that a button draws when the pointer is on it.
+constexpr int label_margin = 3;
+
+QFont label_font(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * label_scale);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * label_scale));
+    return font;
+}
 
 } // namespace
 
@@ -16,6 +38,8 @@ ZelMainToolBar::ZelMainToolBar(ZelMain& main, const ZelMainActions& actions) : Q
 {
     setObjectName("main_tool_bar");
     setIconSize(icon_size);
+    // The bar has the top of the window to itself, so a handle to move it would only take room.
+    setMovable(false);
     addActions({actions.new_configuration, actions.open, actions.save});
     addSeparator();
     addAction(actions.interface_list);
@@ -32,12 +56,20 @@ void ZelMainToolBar::apply_preferences()
 {
     const bool icons_only = ZelSettings().read_bool(preference::dont_show_toolbutton_labels);
     setToolButtonStyle(icons_only ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    fit_buttons();
 }
 
 void ZelMainToolBar::enable_window_buttons(bool enabled)
 {
     for (QAction* button : window_buttons_)
         button->setEnabled(enabled);
+}
+
+void ZelMainToolBar::changeEvent(QEvent* event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fit_buttons();
 }
 
 void ZelMainToolBar::add_window_buttons(ZelMain& main)
@@ -50,5 +82,20 @@ void ZelMainToolBar::add_window_buttons(ZelMain& main)
                                     [&main, name = type.name] { main.create_data_window(name, nullptr); });
         button->setToolTip(tr("<p><h3>%1</h3>Create a new %2</p>").arg(title, title));
         window_buttons_.push_back(button);
+    }
+}
+
+void ZelMainToolBar::fit_buttons()
+{
+    const QFont labels = label_font(font());
+    const QFontMetrics metrics(labels);
+    const bool labelled = toolButtonStyle() != Qt::ToolButtonIconOnly;
+    for (QAction* action : actions()) {
+        QWidget* button = action->isSeparator() ? nullptr : widgetForAction(action);
+        if (!button)
+            continue;
+        const int label = labelled ? metrics.horizontalAdvance(action->iconText()) : 0;
+        button->setFont(labels);
+        button->setMaximumWidth(std::max(label, iconSize().width()) + 2 * label_margin);
     }
 }

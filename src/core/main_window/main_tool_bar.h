@@ -18,8 +18,13 @@ public:
     void apply_preferences();
     void enable_window_buttons(bool enabled);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void add_window_buttons(ZelMain& main);
+    /// Gives the buttons a smaller font than the bar's, and makes each as narrow as its label allows.
+    void fit_buttons();
 
     std::vector<QAction*> window_buttons_;
 };
