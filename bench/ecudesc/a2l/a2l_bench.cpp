@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 
+#include <array>
+#include <chrono>
+
 namespace {
 
 constexpr int measurements_per_conversion = 5;
@@ -39,28 +42,65 @@ QByteArray description_with(int measurement_count)
     return text + "\n/end MODULE /end PROJECT\n";
 }
 
-/// Reads, resolves and frees a generated file, and converts one value of each measurement. 100,000 make 47 MB.
+/// Reads, resolves and frees the file, and converts one value of each measurement. Answers whether all were read.
+bool load(const QString& path, int measurement_count)
+{
+    PhWorkspace workspace;
+    Asap2Reader(path.toStdString()).parse(workspace);
+    workspace.resolve();
+    int converted = 0;
+    for (const PhEntity* entity : workspace.find_layer_by_name("M")->entities) {
+        PhProperty physical;
+        entity->coding->conversion->to_physical(PhProperty(32768), physical);
+        converted += physical.is_zero();
+    }
+    return converted == measurement_count;
+}
+
+/// 100,000 measurements make 47 MB.
 void load_a2l(benchmark::State& state)
 {
     const test_support::TempDir folder;
     const QString path = folder.write("large.a2l", description_with(int(state.range())));
     for (auto _ : state) {
-        PhWorkspace workspace;
-        Asap2Reader(path.toStdString()).parse(workspace);
-        workspace.resolve();
-        int converted = 0;
-        for (const PhEntity* entity : workspace.find_layer_by_name("M")->entities) {
-            PhProperty physical;
-            entity->coding->conversion->to_physical(PhProperty(32768), physical);
-            converted += physical.is_zero();
-        }
-        if (converted != state.range())
+        if (!load(path, int(state.range())))
             state.SkipWithError("the file was not read as expected");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
     state.counters["file_bytes"] = double(QFileInfo(path).size());
 }
 
+/// Reads a file and one of twice its size by turns, so that both find the heap alike. "ratio" is how much longer the
+/// larger one takes: 2 when reading is linear.
+void load_a2l_of_double_size(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const test_support::TempDir folder;
+    const int count = int(state.range());
+    const std::array sizes{count, 2 * count};
+    const std::array paths{folder.write("small.a2l", description_with(sizes[0])),
+                           folder.write("large.a2l", description_with(sizes[1]))};
+    std::array<Clock::duration, 2> spent{};
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const auto which = std::size_t(turn ^ (round & 1));
+            const auto start = Clock::now();
+            if (!load(paths[which], sizes[which]))
+                state.SkipWithError("the file was not read as expected");
+            spent[which] += Clock::now() - start;
+        }
+        ++round;
+    }
+    const auto milliseconds = [&](std::size_t which) {
+        return std::chrono::duration<double, std::milli>(spent[which]).count() / double(state.iterations());
+    };
+    state.counters["small_ms"] = milliseconds(0);
+    state.counters["large_ms"] = milliseconds(1);
+    state.counters["ratio"] = milliseconds(1) / milliseconds(0);
+}
+
 } // namespace
 
 BENCHMARK(load_a2l)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(load_a2l_of_double_size)->Arg(50'000)->Iterations(4)->Unit(benchmark::kMillisecond);
