@@ -50,15 +50,21 @@ bool is_in(uint8_t character_class, char c)
 /// Drops a byte-order mark, every byte 0xFF and the CR of each CR LF.
 void normalise(QByteArray& bytes)
 {
-    const int first = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes.remove(0, 3);
+    // Most files have nothing to drop, and two searches tell that in a fraction of the time a copying loop takes.
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    const std::size_t first = std::min(text.find('\r'), text.find('\xff'));
+    if (first == std::string_view::npos)
+        return;
     char* data = bytes.data();
-    int kept = 0;
-    for (int index = first, size = bytes.size(); index < size; ++index) {
+    std::size_t kept = first;
+    for (std::size_t index = first; index < text.size(); ++index) {
         const char c = data[index];
         if (c != '\xff' && (c != '\r' || data[index + 1] != '\n'))
             data[kept++] = c;
     }
-    bytes.truncate(kept);
+    bytes.truncate(int(kept));
 }
 
 char unescaped(char c)
