@@ -21,10 +21,16 @@ constexpr Choice<PhByteOrder> byte_orders[] = {
 
 int Input::next_item()
 {
-    switch (next_token()) {
-    case T_END: return 0;
-    case T_BEGIN: return block(next_token());
-    default: return token().code;
+    while (true) {
+        switch (next_token()) {
+        case T_END: return 0;
+        case T_BEGIN:
+            if (next_token() != T_IDENTIFIER)
+                return block(token().code);
+            pass_over_unknown_block();
+            break;
+        default: return token().code;
+        }
     }
 }
 
@@ -167,7 +173,7 @@ void Input::skip_to_end()
     }
 }
 
-void Input::skip_block(int keyword)
+void Input::skip_nested_blocks()
 {
     for (int depth = 1; depth > 0;) {
         switch (next_token()) {
@@ -176,8 +182,25 @@ void Input::skip_block(int keyword)
         case T_EOF: unexpected_token();
         }
     }
+}
+
+void Input::skip_block(int keyword)
+{
+    skip_nested_blocks();
     if (next_token() != keyword)
         fail("Keyword '%s' expected after /end (IGN)", table().text_of(keyword).c_str());
+}
+
+// Later versions of the format and some tools add blocks of their own. Their nesting is all that is needed to pass
+// over them; what they hold is missing from the model, which the first of each name tells.
+void Input::pass_over_unknown_block()
+{
+    const std::string name(token().text);
+    if (unknown_blocks_.insert(name).second)
+        warning("'%s' blocks are not read", text().c_str());
+    skip_nested_blocks();
+    if (next_token() != T_IDENTIFIER || token().text != name)
+        fail("Keyword '%s' expected after /end (IGN)", PhString(name).c_str());
 }
 
 void Input::ignore(int item, std::span<const Ignored> ignored)

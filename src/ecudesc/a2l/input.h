@@ -6,6 +6,8 @@
 #include "ecudesc/model/property.h"
 
 #include <optional>
+#include <set>
+#include <string>
 
 namespace a2l {
 
@@ -43,7 +45,8 @@ class Input : public A2lTokenizer {
 public:
     using A2lTokenizer::A2lTokenizer;
 
-    /// The next item in a block: a token's code, `block` of the one after a "/begin", or 0 for the "/end".
+    /// The next item in a block: a token's code, `block` of the one after a "/begin", or 0 for the "/end". A block
+    /// whose name is no keyword is passed over with a warning.
     int next_item();
 
     /// The same, and the "/end" must be followed by the block's keyword.
@@ -147,6 +150,14 @@ public:
 private:
     /// Reads a token, and warns if it is no number.
     bool next_is_number();
+
+    /// Passes over the rest of a block up to and including its "/end".
+    void skip_nested_blocks();
+
+    /// The block's "/begin" and name have been read.
+    void pass_over_unknown_block();
+
+    std::set<std::string, std::less<>> unknown_blocks_; ///< the names of those passed over so far
 };
 
 /// Puts a keyword table in force while it lives.

@@ -186,6 +186,27 @@ TEST(A2lReader, WarningsLetTheParseGoOn)
     }
 }
 
+TEST(A2lReader, BlocksOfLaterVersionsArePassedOverWithAWarningForEachName)
+{
+    const Loaded loaded(fixture("later_versions.a2l"));
+    ASSERT_EQ(loaded.result, PhReader::read_ok);
+    EXPECT_THAT(loaded.log.warnings, ElementsAre(loaded.at_line(7) + "'TYPEDEF_STRUCTURE' blocks are not read",
+                                                 loaded.at_line(11) + "'INSTANCE' blocks are not read",
+                                                 loaded.at_line(17) + "'TOOL_NOTES' blocks are not read",
+                                                 loaded.at_line(23) + "'CAN_FD' blocks are not read"));
+
+    const PhLayer& module = loaded.module();
+    EXPECT_EQ(module.entities.count(), 1);
+    const PhEntity& speed = *module.entities.find("speed");
+    EXPECT_EQ(int_of(speed.address), 0x2000);
+    EXPECT_EQ(speed.byte_order, PhByteOrder::big_endian);
+    EXPECT_EQ(module.record_layouts.find("half")->coding->bit_length, 16);
+
+    const PhTransport& can = *module.find_protocol("XCP")->find_transport(PhTransportType::can);
+    EXPECT_EQ(int_of(can.can_id_master), 0x700);
+    EXPECT_EQ(int_of(can.can_id_slave), 0x701);
+}
+
 TEST(A2lReader, AWordInPlaceOfANumberStoresNothing)
 {
     const Loaded loaded(in_module(
@@ -205,7 +226,7 @@ TEST(A2lReader, TheFirstErrorEndsTheParseWithFileAndLine)
         int line;
         const char* message;
     } cases[] = {
-        {"/begin INSTANCE", 2, "Unexpected token 'INSTANCE'"},
+        {"/begin INSTANCE", 3, "Keyword 'INSTANCE' expected after /end (IGN)"},
         {"/begin MEASUREMENT ECU", 2, "Identifier expected"},
         {"/* a\nb */ \"%s%n\n\xb0\"", 4, "Unexpected token \"%s%n\n°\""},
         {"/*\n", 4, "Error: Unexpected EOF in Comment (Line 2)"},
@@ -216,6 +237,7 @@ TEST(A2lReader, TheFirstErrorEndsTheParseWithFileAndLine)
         {"/begin AXIS_PTS /end GROUP", 2, "Keyword 'AXIS_PTS' expected after /end (IGN)"},
         {"/begin COMPU_VTAB t \"\" TAB_VERB 2147483647 1 \"a\"", 3, "Double or integer value expected"},
         {"/begin IF_DATA XCP /begin XCP_ON_SxI", 2, "Unexpected token 'XCP_ON_SxI' found"},
+        {"/begin IF_DATA XCP /begin XCP_ON_USB", 2, "Unexpected token 'XCP_ON_USB'"},
         {"/begin AXIS_PTS " + QByteArray("/begin X ").repeated(100'000), 3, "Unexpected token EOF"},
     };
     for (const auto& c : cases) {
@@ -246,7 +268,7 @@ TEST(A2lReader, AFileWithNothingToReadIsNeverSilent)
 
 TEST(A2lReader, EveryCutGivesAnErrorWithFileAndLine)
 {
-    for (const char* name : {"values.a2l", "protocols.a2l"}) {
+    for (const char* name : {"values.a2l", "protocols.a2l", "later_versions.a2l"}) {
         const QByteArray whole = fixture(name);
         test_support::for_each_cut(whole, [&](const QByteArray& text) {
             if (text == whole || text.size() <= whole.indexOf("/begin"))
