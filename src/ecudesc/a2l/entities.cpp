@@ -64,7 +64,7 @@ constexpr Ignored ignored_in_characteristic[] = {
 constexpr Ignored ignored_in_record_layout[] = {
     {"STATIC_RECORD_LAYOUT"_kw, 0}, {"IDENTIFICATION"_kw, 2}, {"RESERVED"_kw, 2}, {"RIP_ADDR_W"_kw, 2},
     {"ALIGNMENT_BYTE"_kw, 1}, {"ALIGNMENT_WORD"_kw, 1}, {"ALIGNMENT_LONG"_kw, 1}, {"ALIGNMENT_INT64"_kw, 1},
-    {"ALIGNMENT_FLOAT32_IEEE"_kw, 1}, {"ALIGNMENT_FLOAT64_IEEE"_kw, 1},
+    {"ALIGNMENT_FLOAT16_IEEE"_kw, 1}, {"ALIGNMENT_FLOAT32_IEEE"_kw, 1}, {"ALIGNMENT_FLOAT64_IEEE"_kw, 1},
     {"FIX_NO_AXIS_PTS_X"_kw, 1}, {"FIX_NO_AXIS_PTS_Y"_kw, 1}, {"FIX_NO_AXIS_PTS_Z"_kw, 1}, {"FIX_NO_AXIS_PTS_4"_kw, 1},
     {"FIX_NO_AXIS_PTS_5"_kw, 1},
     {"NO_AXIS_PTS_X"_kw, 2}, {"NO_AXIS_PTS_Y"_kw, 2}, {"NO_AXIS_PTS_Z"_kw, 2}, {"NO_AXIS_PTS_4"_kw, 2},

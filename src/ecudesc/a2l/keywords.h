@@ -37,6 +37,8 @@ inline constexpr A2lKeyword main_keywords[] = {
     "NO_AXIS_PTS_4", "NO_AXIS_PTS_5", "NO_RESCALE_4", "NO_RESCALE_5", "ODX_FLASH_CONFIG", "ODX_HANDLING", "OFFSET_4",
     "OFFSET_5", "RIP_ADDR_4", "RIP_ADDR_5", "SRC_ADDR_4", "SRC_ADDR_5", "SHIFT_OP_4", "SHIFT_OP_5", "STATUS_STRING_REF",
     "STATIC_RECORD_LAYOUT", "STEP_SIZE", "SYMBOLIC_LINK",
+    // of later versions of the format
+    "ALIGNMENT_FLOAT16_IEEE",
 };
 
 inline constexpr A2lKeyword enumeration_keywords[] = {

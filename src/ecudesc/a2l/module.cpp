@@ -49,6 +49,7 @@ constexpr Ignored ignored_in_mod_common[] = {
     {"ALIGNMENT_WORD"_kw, 1},
     {"ALIGNMENT_LONG"_kw, 1},
     {"ALIGNMENT_INT64"_kw, 1},
+    {"ALIGNMENT_FLOAT16_IEEE"_kw, 1},
     {"ALIGNMENT_FLOAT32_IEEE"_kw, 1},
     {"ALIGNMENT_FLOAT64_IEEE"_kw, 1},
 };

@@ -190,10 +190,10 @@ TEST(A2lReader, BlocksOfLaterVersionsArePassedOverWithAWarningForEachName)
 {
     const Loaded loaded(fixture("later_versions.a2l"));
     ASSERT_EQ(loaded.result, PhReader::read_ok);
-    EXPECT_THAT(loaded.log.warnings, ElementsAre(loaded.at_line(7) + "'TYPEDEF_STRUCTURE' blocks are not read",
-                                                 loaded.at_line(11) + "'INSTANCE' blocks are not read",
-                                                 loaded.at_line(17) + "'TOOL_NOTES' blocks are not read",
-                                                 loaded.at_line(23) + "'CAN_FD' blocks are not read"));
+    EXPECT_THAT(loaded.log.warnings, ElementsAre(loaded.at_line(8) + "'TYPEDEF_STRUCTURE' blocks are not read",
+                                                 loaded.at_line(12) + "'INSTANCE' blocks are not read",
+                                                 loaded.at_line(19) + "'TOOL_NOTES' blocks are not read",
+                                                 loaded.at_line(25) + "'CAN_FD' blocks are not read"));
 
     const PhLayer& module = loaded.module();
     EXPECT_EQ(module.entities.count(), 1);
