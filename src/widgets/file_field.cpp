@@ -26,10 +26,11 @@ QString pick_with_preview(QWidget* parent, const FileFieldKind& kind)
 
 } // namespace
 
-void edit_with_companion(const QString& program, const QString& file_name)
+void edit_with_companion(QWidget* parent, const QString& program, const QString& file_name)
 {
-    platform::start_detached(application_directory() + '/' + program,
-                             {QFileInfo(native_stored_path(file_name)).absoluteFilePath()});
+    const QString path = application_directory() + '/' + program;
+    if (!platform::start_detached(path, {QFileInfo(native_stored_path(file_name)).absoluteFilePath()}))
+        show_warning(parent, FileField::tr("Error"), FileField::tr("Unable to start '%1'").arg(path));
 }
 
 FileFieldKind FileFieldKind::script()
@@ -80,6 +81,7 @@ void FileField::open_file_dialog()
 
 void FileField::open_context_menu()
 {
-    run_file_name_menu(*edit_, {.shown = !kind_.editor.isEmpty(),
-                                .open = [this](const QString& name) { edit_with_companion(kind_.editor, name); }});
+    run_file_name_menu(*edit_, {.shown = !kind_.editor.isEmpty(), .open = [this](const QString& name) {
+                                    edit_with_companion(edit_->window(), kind_.editor, name);
+                                }});
 }

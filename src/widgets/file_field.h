@@ -4,6 +4,7 @@
 
 class QAbstractButton;
 class QLineEdit;
+class QWidget;
 
 /// The programs beside the analyser that the "Edit" entries start.
 namespace companion {
@@ -12,8 +13,8 @@ constexpr auto can_database_editor = "fenrow";
 constexpr auto signal_database_editor = "tolmira";
 } // namespace companion
 
-/// Opens the file in a program beside the analyser. One that is not installed gives no message.
-void edit_with_companion(const QString& program, const QString& file_name);
+/// Opens the file in a program beside the analyser, and tells the user when that program cannot be started.
+void edit_with_companion(QWidget* parent, const QString& program, const QString& file_name);
 
 /// How one kind of input file is chosen and edited.
 struct FileFieldKind {

@@ -26,6 +26,13 @@ TEST(FileField, TakesOnlyReadableFilesAndEditsThemBesideTheProgram)
     prompts.menu_choices = {"Edit"};
     menu.click();
     EXPECT_EQ(commands.recorded, (std::vector{QStringList{test_support::beside_programs("tva"), script}}));
+    EXPECT_EQ(prompts.messages.size(), 1u);
+
+    commands.exit_code = 1;
+    prompts.menu_choices = {"Edit"};
+    menu.click();
+    ASSERT_EQ(prompts.messages.size(), 2u) << "a companion that does not start";
+    EXPECT_TRUE(prompts.messages[1].text.contains(test_support::beside_programs("tva")));
 
     EXPECT_TRUE(field->is_empty_or_readable());
     edit.setText(dir.path());

@@ -101,6 +101,6 @@ void DatabaseFileList::run_menu(const QPoint& position)
     add(tr("Make absolute path"), absolute != name, [&] { item->setText(absolute); });
     add(tr("Make relative path"), relative != name, [&] { item->setText(relative); });
     menu.addSeparator();
-    add(tr("Edit"), is_file, [&] { edit_with_companion(kind_.editor, name); });
+    add(tr("Edit"), is_file, [&] { edit_with_companion(list_->window(), kind_.editor, name); });
     user_prompts().run_menu(menu, position);
 }
