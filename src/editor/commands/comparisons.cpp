@@ -285,7 +285,10 @@ void Comparisons::take_cvs_title(const QString& line)
 void Comparisons::diff_command_terminated(int exit_code, bool succeeded)
 {
     log_.print(tr("diff command terminated (%1).").arg(exit_code));
-    set_->finish();
+    if (set_->finish() != 0) {
+        log_.print(tr("The output of the diff program breaks off; its last change is not shown."));
+        emit log_.show_display();
+    }
     // Without records, anything that the program has said is an error or tells of binary files.
     const bool equal = exit_code == 0 && !had_output_;
     if (succeeded && !set_->is_empty()) {

@@ -286,9 +286,11 @@ void TvaDiff::diff_terminated()
     TvaDiffSet set;
     for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
         set.parse_line(as_view(line));
-    set.finish();
+    const bool complete = set.finish() == 0;
     set.dump();
     show_differences(set, derive_right_text_);
+    if (!complete)
+        statusBar()->showMessage(tr("The output of the diff program breaks off; its last change is not shown"));
 }
 
 void TvaDiff::search()

@@ -48,6 +48,10 @@ TEST_F(DiffWindow, RunsACommandAndShowsItsFailure)
     window.diff_exec({"diff", "-e", file, folder.write("b.c", "top\n" + content)}, file);
     ASSERT_TRUE(wait_until([&] { return window.left_editor().diff_anchors().first() == 2; }));
     EXPECT_EQ(window.right_editor().cursor_line_text(), "top");
+
+    window.diff_exec({"printf", "3a\\nadded\\n"}, file);
+    EXPECT_TRUE(wait_until([&] { return window.statusBar()->currentMessage().contains("breaks off"); }))
+        << "an ed script whose text block never ends";
 }
 
 } // namespace
