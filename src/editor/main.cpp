@@ -29,6 +29,10 @@ int main(int argc, char** argv)
     open_arguments(window, QApplication::arguments().mid(1));
 
     const int exit_code = QApplication::exec();
-    editor_settings().write();
+    // No window is left to tell it in, and a silent failure would lose the session.
+    if (editor_settings().write() != 0) {
+        std::fprintf(stderr, "tva: unable to write %s\n", qPrintable(editor_settings().filename()));
+        return exit_code == 0 ? 1 : exit_code;
+    }
     return exit_code;
 }
