@@ -135,6 +135,13 @@ TEST_F(Commands, BuiltInCommandsWorkOnTheActiveText)
     choose(text, " N(12)");
     EXPECT_EQ(text.tab_width(), 12);
     EXPECT_EQ(output(), "");
+
+    enter("cd missing");
+    EXPECT_EQ(output(), "No such directory: missing\n");
+    EXPECT_EQ(QDir::current(), QDir(directory.path()));
+    enter("e missing/*.c");
+    ASSERT_EQ(prompts.messages.size(), 1);
+    EXPECT_THAT(prompts.messages[0].toStdString(), testing::HasSubstr("missing"));
 }
 
 TEST_F(Commands, ChangesOnDiskAreReportedOnceAfterACommand)

@@ -14,10 +14,12 @@ CommandInterpreter::CommandInterpreter(DocumentArea& documents, ExternalCommands
 {
 }
 
-void CommandInterpreter::change_directory(const QString& directory)
+bool CommandInterpreter::change_directory(const QString& directory)
 {
-    if (QDir::setCurrent(directory))
-        emit working_directory_changed(QDir::currentPath());
+    if (!QDir::setCurrent(directory))
+        return false;
+    emit working_directory_changed(QDir::currentPath());
+    return true;
 }
 
 void CommandInterpreter::exec_command(const QString& line)
@@ -45,7 +47,10 @@ bool CommandInterpreter::run_search(const QString& line)
 bool CommandInterpreter::run_built_in(const QString& name, const QStringList& arguments)
 {
     if (name == "cd" && !arguments.isEmpty()) {
-        change_directory(arguments.first());
+        if (!change_directory(arguments.first())) {
+            log_.print(tr("No such directory: %1").arg(arguments.first()));
+            emit log_.show_display();
+        }
     } else if (name == "e" && !arguments.isEmpty()) {
         for (const QString& pattern : arguments)
             documents_.load_files(pattern);

@@ -13,8 +13,8 @@ public:
 
     /// What "tw" has set for the last entry of "Set tabwidth".
     int custom_tab_width() const { return custom_tab_width_; }
-    /// Nothing happens when there is no such directory.
-    void change_directory(const QString& directory);
+    /// False, and nothing changes, when there is no such directory.
+    bool change_directory(const QString& directory);
 
 public slots:
     void exec_command(const QString& line);

@@ -155,8 +155,10 @@ int DocumentArea::load_files(const QString& pattern)
     QStringList names{pattern};
     if (!given.exists()) {
         const QDir directory = given.dir();
-        if (!directory.exists() || !directory.isReadable())
+        if (!directory.exists() || !directory.isReadable()) {
+            warn_user(this, tr("Error"), tr("Unable to read directory `%1`!").arg(directory.path()));
             return -1;
+        }
         if (has_wildcards(given.fileName())) {
             names.clear();
             for (const QString& name : directory.entryList({given.fileName()}, QDir::Files | QDir::CaseSensitive))
