@@ -1,8 +1,9 @@
 #include "support/fake_commands.h"
 #include "support/fake_prompts.h"
 #include "support/files.h"
+#include "widgets/combo_select.h"
 #include "widgets/file_field.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 #include <gtest/gtest.h>
 

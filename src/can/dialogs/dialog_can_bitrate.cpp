@@ -3,7 +3,7 @@
 #include "can/can_if.h"
 #include "can/dialogs/acceptance_filter_editor.h"
 #include "ui_dialog_can_bitrate.h"
-#include "widgets/view_helpers.h"
+#include "widgets/combo_select.h"
 
 namespace {
 

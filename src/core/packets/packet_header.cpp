@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "config/config_group.h"
 #include "widgets/header_tool_tip.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 #include <QScopedValueRollback>
 #include <QStandardItemModel>

@@ -5,7 +5,7 @@
 #include "widgets/cell_editors.h"
 #include "widgets/help_request.h"
 #include "widgets/prompts.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 #include <QMenu>
 

@@ -1,10 +1,10 @@
 #include "interfaces/dialogs/dialog_serial_settings.h"
 
 #include "ui_dialog_serial_settings.h"
+#include "widgets/combo_select.h"
 #include "widgets/file_field.h"
 #include "widgets/help_request.h"
 #include "widgets/prompts.h"
-#include "widgets/view_helpers.h"
 
 #include <QButtonGroup>
 

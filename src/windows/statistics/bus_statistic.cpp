@@ -6,7 +6,7 @@
 #include "core/data_window/tool_bar.h"
 #include "widgets/header_tool_tip.h"
 #include "widgets/prompts.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 #include "windows/statistics/bus_statistic_item.h"
 
 #include <QContextMenuEvent>

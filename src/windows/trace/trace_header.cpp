@@ -4,7 +4,7 @@
 #include "can/protocols/message_protocol.h"
 #include "config/config_group.h"
 #include "widgets/header_tool_tip.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 #include <QStandardItemModel>
 

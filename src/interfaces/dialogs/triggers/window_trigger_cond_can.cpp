@@ -3,7 +3,7 @@
 #include "base/number_text.h"
 #include "interfaces/signal_if.h"
 #include "ui_window_trigger_cond_can.h"
-#include "widgets/view_helpers.h"
+#include "widgets/combo_select.h"
 
 namespace {
 

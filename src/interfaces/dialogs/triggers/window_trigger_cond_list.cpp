@@ -6,7 +6,7 @@
 #include "interfaces/triggers/trigger_list.h"
 #include "ui_window_trigger_cond_list.h"
 #include "widgets/cell_editors.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 namespace {
 

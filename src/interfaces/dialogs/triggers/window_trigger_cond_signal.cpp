@@ -7,7 +7,7 @@
 #include "widgets/cell_editors.h"
 #include "widgets/number_validator.h"
 #include "widgets/prompts.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 namespace {
 enum Column { signal_column, relation_column, value_column, scaling_column };

@@ -2,7 +2,7 @@
 
 #include "interfaces/triggers/trigger_list.h"
 #include "ui_window_trigger_cond_timer.h"
-#include "widgets/view_helpers.h"
+#include "widgets/combo_select.h"
 
 #include <QIntValidator>
 

@@ -4,7 +4,7 @@
 #include "ui_window_trigger_list.h"
 #include "widgets/cell_editors.h"
 #include "widgets/prompts.h"
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
 #include <QRegularExpressionValidator>
 #include <QTimer>

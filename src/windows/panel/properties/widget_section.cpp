@@ -2,8 +2,8 @@
 
 #include "base/paths.h"
 #include "ui_dialog_control_properties.h"
+#include "widgets/combo_select.h"
 #include "widgets/file_field.h"
-#include "widgets/view_helpers.h"
 #include "windows/panel/panel_item.h"
 #include "windows/panel/stored_property.h"
 

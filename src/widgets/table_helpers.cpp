@@ -1,24 +1,11 @@
-#include "widgets/view_helpers.h"
+#include "widgets/table_helpers.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimer>
 
 namespace {
-
-template <class Matches>
-int select_first(QComboBox* combo, Matches matches)
-{
-    for (int index = 0; index < combo->count(); ++index) {
-        if (matches(combo->itemText(index))) {
-            combo->setCurrentIndex(index);
-            return 0;
-        }
-    }
-    return -1;
-}
 
 class ColumnFitter : public QObject {
 public:
@@ -89,22 +76,4 @@ void set_up_list_table(QTableView* table)
 int selected_row(const QTableView* table)
 {
     return table->selectionModel()->selectedRows().value(0).row();
-}
-
-int combo_select_number(QComboBox* combo, int number)
-{
-    return select_first(combo, [&](const QString& item) {
-        bool is_number = false;
-        return item.toInt(&is_number) == number && is_number;
-    });
-}
-
-int combo_select_text(QComboBox* combo, const QString& text)
-{
-    return select_first(combo, [&](const QString& item) { return item == text; });
-}
-
-int combo_select_suffix(QComboBox* combo, const QString& suffix)
-{
-    return select_first(combo, [&](const QString& item) { return item.endsWith(suffix); });
 }

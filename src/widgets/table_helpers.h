@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <map>
 
-class QComboBox;
 class QHeaderView;
 class QTableView;
 
@@ -20,8 +17,3 @@ void set_up_list_table(QTableView* table);
 
 /// The selected row of such a table, or -1.
 int selected_row(const QTableView* table);
-
-// These select the first item that matches and answer 0, or change nothing and answer -1.
-int combo_select_number(QComboBox* combo, int number);
-int combo_select_text(QComboBox* combo, const QString& text);
-int combo_select_suffix(QComboBox* combo, const QString& suffix);
