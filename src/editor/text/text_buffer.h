@@ -164,9 +164,10 @@ public:
     std::string block_plain_text();
     /// The cursor goes behind a pasted stream, and stays for the other kinds.
     void paste_block(const BlockText& text, bool lines_after_cursor_line = false);
-    /// These insert at the cursor whatever the insert mode, and leave stream blocks alone.
+    /// These two insert at the cursor whatever the insert mode, and leave stream blocks alone.
     void copy_block();
     void move_block();
+
     void delete_block();
     void shift_block(int columns);
     void convert_case(bool upper);
@@ -175,6 +176,7 @@ public:
     /// These two work on the whole text when there is no block.
     void sort_lines(bool ascending);
     void convert_tabs(bool remove);
+    /// The whole text, whatever the block.
     void convert_tabs_in_text(bool remove);
     /// 0, or -1 for a width outside 1 to 100.
     int change_tab_width(int width);

@@ -45,6 +45,7 @@ public:
     int cursor_column() const;
     int cursor_line() const;
     int line_count() const;
+    /// The default width without a text.
     int tab_width() const;
     const LineMarks& bookmarks() const;
     const LineMarks& diff_anchors() const;
@@ -123,6 +124,7 @@ public slots:
     /// These take bytes without line ends. The second refreshes only once.
     void append_line(const QByteArray& line);
     void append_lines(const QByteArrayList& lines);
+
     void clear();
     void copy();
     void cut();
