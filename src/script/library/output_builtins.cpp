@@ -37,6 +37,7 @@ class BufferPrinter {
 public:
     void operator()(ScriptCall& call)
     {
+        // Emptied first, so that a format or an argument that is the buffer itself reads as empty.
         call.set_text(0, "");
         text_.clear();
         format_arguments(call, 1, text_);

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-/// A file that a script has opened. Writes are not buffered: their results are true, and a script that never closes
-/// its file loses nothing.
+/// A file that a script has opened. Writes are not buffered, so their results tell whether the bytes reached the file,
+/// and a script that never closes its file loses nothing.
 class ScriptFile {
 public:
     enum class Access { read, write, append };
