@@ -123,11 +123,8 @@ Parser::Rule Parser::rule_for(std::string_view keyword)
         {"SIG_VALTYPE_", &Parser::signal_value_type},
         {"SG_MUL_VAL_", &Parser::extended_multiplexing},
     };
-    for (const auto& [word, rule] : rules) {
-        if (word == keyword)
-            return rule;
-    }
-    return nullptr;
+    const auto found = std::ranges::find(rules, keyword, &std::pair<std::string_view, Rule>::first);
+    return found == std::end(rules) ? nullptr : found->second;
 }
 
 // file: statement { statement }
