@@ -251,6 +251,7 @@ private:
     EditState edit_state() const { return {cursor_, window_, block_, modified_}; }
     void restore(const EditState& state, bool with_block);
 
+    /// Also tells the user when there is no block.
     bool can_transfer_block();
     void paste_stream(const BlockText& text);
     void paste_lines(const std::vector<std::string>& lines, bool after_cursor_line);
