@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <numeric>
 #include <thread>
 
@@ -15,15 +17,26 @@ struct NumberedEvent : QEvent {
     int number;
 };
 
+struct TextEvent : QEvent {
+    static constexpr auto text_type = QEvent::Type(QEvent::User + 1);
+
+    explicit TextEvent(QString text) : QEvent(text_type), text(std::move(text)) {}
+    QString text;
+};
+
 class Receiver : public QObject {
 public:
     std::vector<int> numbers;
+    QStringList texts;
 
     bool event(QEvent* event) override
     {
-        if (event->type() != QEvent::User)
+        if (event->type() == QEvent::User)
+            numbers.push_back(static_cast<NumberedEvent*>(event)->number);
+        else if (event->type() == TextEvent::text_type)
+            texts.push_back(static_cast<TextEvent*>(event)->text);
+        else
             return QObject::event(event);
-        numbers.push_back(static_cast<NumberedEvent*>(event)->number);
         return true;
     }
 };
@@ -86,6 +99,40 @@ TEST(CrossThread, CallsFromAnotherThreadRunInTheirOrderOnTheContextsThread)
     });
     EXPECT_EQ(numbers, numbers_up_to(count));
     EXPECT_TRUE(all_on_this_thread);
+}
+
+// Here the receiving thread runs all along. It reads texts that the other thread wrote before it queued them, and
+// shares them with that thread, which lets go of its own share meanwhile.
+TEST(CrossThread, TheReceiverSeesWhatWasWrittenBeforeAndLetsGoOfWhatACallHolds)
+{
+    constexpr int count = 5'000;
+    Receiver receiver;
+    QStringList called;
+    std::atomic<int> let_go_elsewhere = 0;
+    const auto this_thread = std::this_thread::get_id();
+    const auto note_where_let_go = [&](const int* held) {
+        delete held;
+        if (std::this_thread::get_id() != this_thread)
+            ++let_go_elsewhere;
+    };
+    std::thread other([&] {
+        for (int number = 0; number < count; ++number) {
+            const QString text = QString::number(number);
+            post_across_threads(&receiver, std::make_unique<TextEvent>(text));
+            std::shared_ptr<int> held(new int(number), note_where_let_go);
+            call_across_threads(&receiver, [&called, text, held = std::move(held)] { called.push_back(text); });
+        }
+    });
+    while (called.size() < count)
+        QCoreApplication::processEvents();
+    other.join();
+
+    QStringList expected;
+    for (const int number : numbers_up_to(count))
+        expected.push_back(QString::number(number));
+    EXPECT_EQ(receiver.texts, expected);
+    EXPECT_EQ(called, expected);
+    EXPECT_EQ(let_go_elsewhere, 0);
 }
 
 } // namespace
