@@ -84,6 +84,31 @@ TEST(Config, ReadsHandWrittenForms)
         EXPECT_EQ(reread(c.text), c.written) << c.text;
 }
 
+TEST(Config, NestingBeyondTheDeepestListReadsBackAsWritten)
+{
+    constexpr int deepest_list = 200;
+    const struct {
+        int opened;
+        const char* rest;
+        const char* innermost;
+    } cases[] = {
+        {deepest_list, "1 2", "( 1 2 )"},         // plain values are kept
+        {deepest_list, "( 1 ) 2", "( 2 )"},       // a list one level deeper is passed over
+        {deepest_list, "{x}( 1 ) 2", "( 2 )"},    // and its name with it
+        {deepest_list, "1, 2 3", "( 3 )"},        // so is a run, which is written as a list
+        {deepest_list, "a,b 3", "( 3 )"},         // of numbers or of words
+        {deepest_list - 1, "1,2", "( ( 1 2 ) )"}, // and kept one level higher
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const std::string written = reread("a=" + std::string(c.opened, '(') + c.rest);
+        EXPECT_EQ(reread(written), written);
+        const QString simplified = QString::fromStdString(written).simplified();
+        EXPECT_EQ(simplified.count('('), deepest_list);
+        EXPECT_TRUE(simplified.contains(c.innermost)) << simplified.toStdString();
+    }
+}
+
 TEST(Config, WrapsAListBehindColumn100)
 {
     const std::string element = '"' + std::string(44, 'x') + '"';
