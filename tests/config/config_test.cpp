@@ -23,6 +23,7 @@ void fill(PnxConfig& config)
     first.write_string("long", QString(5000, 'x'));
     first.write_double("rounded", 1.23456789);
     first.write_exact_double("exact", 12345678901.0);
+    first.write_exact_double("negative_zero", -0.0);
     first.write_rect("place", {-5, 50, 750, 550});
     PnxConfigGroup& rows = *first.add_group("rows");
     for (int i = 0; i < 30; ++i) {
@@ -53,6 +54,7 @@ TEST(Config, SurvivesTheFileUnderADecimalCommaAndWithCrLf)
     EXPECT_EQ(first.read_string("long").size(), 5000);
     EXPECT_EQ(first.read_double("rounded"), 1.23457);
     EXPECT_EQ(first.read_double("exact"), 12345678901.0);
+    EXPECT_TRUE(std::signbit(first.read_double("negative_zero")));
     EXPECT_EQ(first.read_rect("place"), QRect(-5, 50, 750, 550));
     const auto rows = first.groups_in("rows");
     ASSERT_EQ(rows.size(), 30u);
