@@ -25,6 +25,8 @@
 #include "windows/panel/files/config_codec.h"
 #include "windows/panel/panel.h"
 
+#include <QPixmapCache>
+
 namespace {
 
 using test_support::read_file;
@@ -135,6 +137,9 @@ void read_flash_container(const QString& path)
 
 void read_panel(const QString& path)
 {
+    // Qt caches the pictures of icons, each new window's icon under a new key. A run that ends with more allocations
+    // than frees makes libFuzzer search the whole heap for leaks, which takes many times longer than the run.
+    QPixmapCache::setCacheLimit(0);
     register_panel_window();
     auto& rig = lasting<test_support::WindowRig>();
     auto& panel = rig.open<ZelPanel>("panel");

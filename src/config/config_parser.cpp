@@ -206,8 +206,13 @@ private:
                 take();
             } else if (depth == deepest_list && accept('(')) {
                 skip_list();
+                label.clear();
             } else if (is_word_character(peek()) || is_one_of(peek(), "-\"(")) {
-                elements->append(value(depth), std::exchange(label, {}));
+                PnxConfigValue element = value(depth);
+                // A run such as "1,2" is a list of its own, passed over at the deepest level like any other list.
+                if (depth < deepest_list || !element.to_group())
+                    elements->append(std::move(element), label);
+                label.clear();
             } else {
                 take();
             }

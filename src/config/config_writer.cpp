@@ -27,11 +27,13 @@ std::string double_text(const PnxConfigValue& value)
 {
     const double number = value.to_double();
     const std::string text = value.digits() == PnxConfigValue::Digits::exact ? exact_text(number) : value.to_bytes();
-    // The reader would take "-inf" for the number "-", and a long row of digits for an integer that overflows.
+    // The reader would take "-inf" for the number "-", a long row of digits for an integer that overflows, and "-0"
+    // for the integer 0.
     if (!std::isfinite(number))
         return quoted_text(text);
     const bool reads_as_integer = text.find_first_of("e.") == text.npos;
-    return reads_as_integer && !parse_number<int32_t>(text) ? text + ".0" : text;
+    const bool is_negative_zero = number == 0 && std::signbit(number);
+    return reads_as_integer && (!parse_number<int32_t>(text) || is_negative_zero) ? text + ".0" : text;
 }
 
 std::size_t write_value(std::string& out, const PnxConfigValue& value, std::size_t column);

@@ -23,6 +23,7 @@ void fill(PnxConfig& config)
     first.write_string("long", QString(5000, 'x'));
     first.write_double("rounded", 1.23456789);
     first.write_exact_double("exact", 12345678901.0);
+    first.write_exact_double("negative_zero", -0.0);
     first.write_rect("place", {-5, 50, 750, 550});
     PnxConfigGroup& rows = *first.add_group("rows");
     for (int i = 0; i < 30; ++i) {
@@ -53,6 +54,7 @@ TEST(Config, SurvivesTheFileUnderADecimalCommaAndWithCrLf)
     EXPECT_EQ(first.read_string("long").size(), 5000);
     EXPECT_EQ(first.read_double("rounded"), 1.23457);
     EXPECT_EQ(first.read_double("exact"), 12345678901.0);
+    EXPECT_TRUE(std::signbit(first.read_double("negative_zero")));
     EXPECT_EQ(first.read_rect("place"), QRect(-5, 50, 750, 550));
     const auto rows = first.groups_in("rows");
     ASSERT_EQ(rows.size(), 30u);
@@ -82,6 +84,31 @@ TEST(Config, ReadsHandWrittenForms)
     };
     for (const auto& c : cases)
         EXPECT_EQ(reread(c.text), c.written) << c.text;
+}
+
+TEST(Config, NestingBeyondTheDeepestListReadsBackAsWritten)
+{
+    constexpr int deepest_list = 200;
+    const struct {
+        int opened;
+        const char* rest;
+        const char* innermost;
+    } cases[] = {
+        {deepest_list, "1 2", "( 1 2 )"},         // plain values are kept
+        {deepest_list, "( 1 ) 2", "( 2 )"},       // a list one level deeper is passed over
+        {deepest_list, "{x}( 1 ) 2", "( 2 )"},    // and its name with it
+        {deepest_list, "1, 2 3", "( 3 )"},        // so is a run, which is written as a list
+        {deepest_list, "a,b 3", "( 3 )"},         // of numbers or of words
+        {deepest_list - 1, "1,2", "( ( 1 2 ) )"}, // and kept one level higher
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        const std::string written = reread("a=" + std::string(c.opened, '(') + c.rest);
+        EXPECT_EQ(reread(written), written);
+        const QString simplified = QString::fromStdString(written).simplified();
+        EXPECT_EQ(simplified.count('('), deepest_list);
+        EXPECT_TRUE(simplified.contains(c.innermost)) << simplified.toStdString();
+    }
 }
 
 TEST(Config, WrapsAListBehindColumn100)
