@@ -1,5 +1,8 @@
 #include "base/settings.h"
 #include "core/application/service.h"
+#include "logging/frames/log_facilities.h"
+#include "logging/frames/log_facility.h"
+#include "logging/frames/log_file.h"
 #include "support/environment.h"
 #include "support/example.h"
 #include "support/fake_commands.h"
@@ -10,10 +13,30 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <ranges>
+
 using test_support::wait_until;
 using testing::HasSubstr;
 
 namespace {
+
+struct ReadLog {
+    std::vector<CanFrame> frames;
+    LogFileError end;
+};
+
+/// The frames that the program's own reader takes from a log, up to its end or its first error.
+ReadLog read_log(const QString& path)
+{
+    register_log_facilities();
+    const auto reader = LogFacility::create_by_name(LogFacility::find_by_extension(QFileInfo(path).suffix())->name);
+    reader->set_settings({.filename = path, .write_mode = LogWriteMode::read});
+    ReadLog log{.end = reader->open()};
+    for (CanFrame frame;
+         log.end == LogFileError::Success && (log.end = reader->read_frame(frame)) == LogFileError::Success;)
+        log.frames.push_back(frame);
+    return log;
+}
 
 class Program : public testing::Test {
 protected:
@@ -23,15 +46,21 @@ protected:
         directory.write("project/myconfig.zel", "[defaults]\n[System]\nactive=true\nscript_file=\"script.sig\"\n");
     }
 
+    /// The arguments of "env" that start the program without a display or a question.
+    static QStringList unattended(const QStringList& arguments)
+    {
+        return QStringList{"QT_QPA_PLATFORM=offscreen",
+                           "QT_LOGGING_RULES=zel.messages=true",
+                           test_support::beside_programs("zel"),
+                           "-nodisclaimer",
+                           "-nosplash",
+                           "-nort"} +
+               arguments;
+    }
+
     test_support::ProgramResult run(const QStringList& arguments, const QString& from) const
     {
-        const QStringList unattended{"QT_QPA_PLATFORM=offscreen",
-                                     "QT_LOGGING_RULES=zel.messages=true",
-                                     test_support::beside_programs("zel"),
-                                     "-nodisclaimer",
-                                     "-nosplash",
-                                     "-nort"};
-        return test_support::run_program("env", unattended + arguments, directory.filePath(from));
+        return test_support::run_program("env", unattended(arguments), directory.filePath(from));
     }
 
     const test_support::TempDir directory;
@@ -77,6 +106,62 @@ print(*sorted(seen), speeds == sorted(speeds), speeds[0] < 1, speeds[-1] > 20)
 )",
                                        {directory.path()}),
               "Chassis Coolant Driver Engine True True True\n");
+}
+
+TEST_F(Program, KilledWhileMeasuringItLeavesTheConfigurationAndTheTextLogsWholeUpToTheLastFlush)
+{
+    const QStringList logs{"frames.asc", "frames.txt"};
+    const QByteArray configuration = test_support::copy_example(directory) + test_support::logging_trace("CAN2") +
+                                     test_support::logging_trace("CAN2", "ASCII", "frames.txt");
+    directory.write("test.zel", configuration);
+    const QDir folder(directory.path());
+    constexpr auto every_file = QDir::Files | QDir::Hidden | QDir::System;
+    QStringList files = folder.entryList(every_file) + logs;
+    files.sort();
+
+    QProcess zel;
+    zel.setWorkingDirectory(directory.path());
+    zel.start("env", unattended({"test.zel", "-start"}));
+    const auto lines_in = [&](const QString& name) {
+        QFile log(directory.filePath(name));
+        return log.open(QFile::ReadOnly) ? log.readAll().count('\n') : 0;
+    };
+    // Some seconds into the measurement, so that the kill falls between two flushes.
+    ASSERT_TRUE(
+        wait_until([&] { return std::ranges::all_of(logs, [&](const QString& log) { return lines_in(log) > 300; }); }));
+    ASSERT_EQ(zel.state(), QProcess::Running);
+    zel.kill();
+    ASSERT_TRUE(zel.waitForFinished());
+
+    EXPECT_EQ(directory.read("test.zel"), configuration);
+    EXPECT_EQ(folder.entryList(every_file), files);
+
+    std::vector<std::vector<CanFrame>> logged;
+    for (const QString& name : logs) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray log = directory.read(name);
+        const ReadLog whole_lines =
+            read_log(directory.write("whole." + QFileInfo(name).suffix(), log.left(log.lastIndexOf('\n') + 1)));
+        EXPECT_EQ(whole_lines.end, LogFileError::EndOfFile);
+        EXPECT_GT(whole_lines.frames.size(), 250u);
+        // A line that the kill cut must not come back as a frame.
+        EXPECT_EQ(read_log(directory.filePath(name)).frames, whole_lines.frames);
+        logged.push_back(whole_lines.frames);
+    }
+    EXPECT_EQ(test_support::run_python(R"(
+import can, sys
+print(sum(1 for frame in can.ASCReader(sys.argv[1])))
+)",
+                                       {directory.filePath("whole.asc")}),
+              QByteArray::number(qulonglong(logged[0].size())) + '\n');
+
+    // Both logs hold the same frames, up to the later of their last flushes.
+    const auto same_message = [](const CanFrame& one, const CanFrame& other) {
+        return one.id == other.id && std::ranges::equal(one.payload(), other.payload());
+    };
+    const auto [shorter, longer] =
+        std::minmax(logged[0], logged[1], [](const auto& one, const auto& other) { return one.size() < other.size(); });
+    EXPECT_TRUE(std::ranges::equal(shorter, longer | std::views::take(shorter.size()), same_message));
 }
 
 TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)

@@ -16,11 +16,12 @@ inline QByteArray copy_example(const TempDir& folder)
     return folder.read("demo.zel");
 }
 
-/// The section of a further trace window, which logs an interface's frames to "frames.asc".
-inline QByteArray logging_trace(const QByteArray& interface)
+/// The section of a further trace window, which logs an interface's frames to that file.
+inline QByteArray logging_trace(const QByteArray& interface, const QByteArray& facility = "ASCII (Vector)",
+                                const QByteArray& file = "frames.asc")
 {
-    return "[Trace]\nsif=" + interface +
-           "\nlogger=( {facility}\"ASCII (Vector)\" {active}true {filename}\"frames.asc\" )\n";
+    return "[Trace]\nsif=" + interface + "\nlogger=( {facility}\"" + facility + "\" {active}true {filename}\"" + file +
+           "\" )\n";
 }
 
 } // namespace test_support
