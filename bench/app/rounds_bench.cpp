@@ -1,0 +1,79 @@
+#include "app/registrations.h"
+#include "base/recent_list.h"
+#include "core/application/service.h"
+#include "core/main_window/configuration_document.h"
+#include "core/main_window/main_window.h"
+#include "core/main_window/message_window.h"
+#include "core/packets/rt_log.h"
+#include "interfaces/signal_if_type.h"
+#include "support/example.h"
+#include "support/fake_commands.h"
+#include "support/fake_interface.h"
+#include "support/fake_prompts.h"
+
+#include <QApplication>
+#include <QPixmapCache>
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace {
+
+/// Rounds that fill the caches of fonts, icons and databases before the heap is measured.
+constexpr int warm_up_rounds = 10;
+
+/// What the heap has handed out and not taken back.
+double heap_megabytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1 << 20);
+}
+
+/// A round as the user makes it: load the example, start the measurement, let the windows take a turn, stop. After
+/// the first rounds the heap stays where it was.
+///
+/// Two stores that are full only after thousands of rounds stay out of the figure: Qt's pixmap cache, which takes the
+/// icons of each new window under new keys, and the message window's newest 50,000 lines, emptied here each round.
+void load_start_and_stop_the_example(benchmark::State& state)
+{
+    register_everything();
+    ZelSignalIfRegistry::global().call_global_init();
+    const int pixmap_cache_kilobytes = QPixmapCache::cacheLimit();
+    QPixmapCache::setCacheLimit(0);
+    {
+        const test_support::ScopedStartupOptions options;
+        const test_support::TempDir folder;
+        const test_support::FakePrompts prompts;
+        const test_support::FakeCommands commands;
+        ZelRecentList recent{20};
+        ZelService service;
+        ZelMain main{recent, service, nullptr};
+        main.show();
+        const QString example = folder.write("demo.zel", test_support::copy_example(folder));
+        const auto round = [&] {
+            main.document().set_modified(false);
+            main.load_configuration(example);
+            main.start();
+            if (!main.is_running())
+                state.SkipWithError("the measurement did not start");
+            QCoreApplication::processEvents();
+            main.stop();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            main.message_window().log().clear();
+        };
+
+        for (int warm_up = 0; warm_up < warm_up_rounds; ++warm_up)
+            round();
+        const double before = heap_megabytes();
+        for ([[maybe_unused]] auto _ : state)
+            round();
+        state.counters["heap_MB"] = before;
+        state.counters["heap_growth_KB"] = (heap_megabytes() - before) * 1024;
+    }
+    QPixmapCache::setCacheLimit(pixmap_cache_kilobytes);
+    ZelSignalIfRegistry::global().call_global_exit();
+}
+
+BENCHMARK(load_start_and_stop_the_example)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
