@@ -11,12 +11,14 @@
 
 namespace {
 constexpr char idle_icon[] = "trace_log_idle";
-constexpr int animation_length = 8;
 } // namespace
 
 TraceLogging::TraceLogging(ZelDataWindow& window, ZelToolBar& bar, TraceMessageStore& store)
-    : window_(window), store_(store)
+    : window_(window), store_(store), idle_icon_(ZelToolBar::icon(idle_icon)),
+      waiting_icon_(ZelToolBar::icon("trace_log_waiting"))
 {
+    for (std::size_t frame = 0; frame < writing_icons_.size(); ++frame)
+        writing_icons_[frame] = ZelToolBar::icon(QString("trace_log_writing_%1").arg(frame));
     log_button_ = bar.add_button(
         "window_log_to_file", tr("<p><h3>Log to File</h3>Opens a dialog for setting up the Log to File function.</p>"),
         this, &TraceLogging::show_log_to_file_dialog);
@@ -87,10 +89,10 @@ void TraceLogging::update()
     if (!logger_->stop_reason_text().isEmpty()) {
         stop_logging_to_file();
     } else if (logger_->is_stopped()) {
-        show_indicator("trace_log_waiting", true);
+        show_indicator(waiting_icon_, true);
     } else {
-        show_indicator(QStringLiteral("trace_log_writing_%1").arg(animation_index_), false);
-        animation_index_ = (animation_index_ + 1) % animation_length;
+        show_indicator(writing_icons_[animation_index_], false);
+        animation_index_ = (animation_index_ + 1) % writing_icons_.size();
     }
 }
 
@@ -106,7 +108,7 @@ void TraceLogging::stop_logging_to_file()
     if (const QString reason = logger_->stop_reason_text(); !reason.isEmpty())
         window_.info(reason);
 
-    show_indicator(idle_icon, false);
+    show_indicator(idle_icon_, false);
     state_changed();
 }
 
@@ -124,8 +126,8 @@ void TraceLogging::button_logfile_indicator_clicked(bool on)
         logger_->request_start();
 }
 
-void TraceLogging::show_indicator(const QString& icon, bool on)
+void TraceLogging::show_indicator(const QIcon& icon, bool on)
 {
-    indicator_button_->setIcon(ZelToolBar::icon(icon));
+    indicator_button_->setIcon(icon);
     indicator_button_->setChecked(on);
 }

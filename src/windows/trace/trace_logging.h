@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 
+#include <array>
 #include <memory>
 
 class LogFile;
@@ -36,12 +38,16 @@ public:
 private:
     bool is_logging() const;
     void button_logfile_indicator_clicked(bool on);
-    void show_indicator(const QString& icon, bool on);
+    void show_indicator(const QIcon& icon, bool on);
 
     ZelDataWindow& window_;
     TraceMessageStore& store_;
     std::unique_ptr<LogFile> logger_; ///< null until the user has set one up
     QToolButton* log_button_;
     QToolButton* indicator_button_;
-    int animation_index_ = 0;
+    // Loaded once: an icon made anew on every tick would be drawn anew, and kept in the pixmap cache under a new key.
+    const QIcon idle_icon_;
+    const QIcon waiting_icon_;
+    std::array<QIcon, 8> writing_icons_;
+    std::size_t animation_index_ = 0;
 };
