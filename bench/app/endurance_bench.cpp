@@ -7,8 +7,9 @@
 namespace {
 
 constexpr int frames_per_ms = 20;
-/// The scope keeps five minutes of its signals, 50 samples a second each; the measurement starts within seconds.
-constexpr int scope_full_second = 300 + 30;
+/// The scope keeps five minutes of its two signals, 50 samples a second each, in blocks of 8,192 samples. The third and
+/// last block of each is full 492 s into the measurement, which starts within seconds.
+constexpr int scope_full_second = 510;
 
 constexpr auto flood_script = R"(
 variables { msTimer tick; msTimer done; int sent = 0; }
