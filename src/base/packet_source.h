@@ -1,8 +1,7 @@
 #pragma once
 
+#include "base/listener_list.h"
 #include "base/packet.h"
-
-#include <mutex>
 
 class ZelPacketListener {
 public:
@@ -12,7 +11,8 @@ public:
     virtual int on_packet(ZelPacket& packet) = 0;
 };
 
-/// Hands the packets of one kind to its listeners. Any thread may notify; listeners get one packet at a time.
+/// Hands the packets of one kind to its listeners. Any thread may notify; listeners get one packet at a time, and may
+/// add or remove listeners while they are called.
 class ZelPacketSource {
 public:
     /// The format outlives the source.
@@ -21,14 +21,16 @@ public:
     const std::string& name() const { return name_; }
     const ZelPacketFormat& format() const { return *format_; }
 
-    void add_listener(ZelPacketListener& listener);
+    void add_listener(ZelPacketListener& listener) { listeners_.add(&listener); }
     /// Waits for a notification in progress, so that the listener may be destroyed afterwards.
-    void remove_listener(ZelPacketListener& listener);
-    void notify(ZelPacket& packet);
+    void remove_listener(ZelPacketListener& listener) { listeners_.remove(&listener); }
+    void notify(ZelPacket& packet)
+    {
+        listeners_.for_each([&](ZelPacketListener& listener) { listener.on_packet(packet); });
+    }
 
 private:
     std::string name_;
     const ZelPacketFormat* format_;
-    std::mutex mutex_;
-    std::vector<ZelPacketListener*> listeners_;
+    ZelListenerList<ZelPacketListener> listeners_;
 };

@@ -90,3 +90,35 @@ TEST(PacketStore, RefusesWholeRecordsWhenFullAndGoesOnOnceOldOnesAreDropped)
     EXPECT_EQ(store.byte_count(), 0u);
     EXPECT_FALSE(store.has_overflowed());
 }
+
+TEST(PacketSource, LetsAListenerChangeTheListenersWhileItIsCalled)
+{
+    struct Listener : ZelPacketListener {
+        int on_packet(ZelPacket&) override
+        {
+            ++calls;
+            if (on_call)
+                std::exchange(on_call, nullptr)();
+            return 0;
+        }
+        int calls = 0;
+        std::function<void()> on_call;
+    };
+    const auto format = three_columns(8, 8);
+    ZelPacketSource source("test", format);
+    Listener first, second, late;
+    source.add_listener(first);
+    source.add_listener(second);
+    first.on_call = [&] {
+        source.remove_listener(first);
+        source.remove_listener(second);
+        source.add_listener(late);
+    };
+
+    ZelPacket packet(format);
+    source.notify(packet);
+    EXPECT_EQ(first.calls + second.calls + late.calls, 1);
+    source.notify(packet);
+    EXPECT_EQ(late.calls, 1);
+    EXPECT_EQ(first.calls + second.calls, 1);
+}

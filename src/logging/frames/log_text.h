@@ -2,6 +2,7 @@
 
 // Writing and taking apart the lines of the text formats.
 
+#include "base/ascii.h"
 #include "base/number_text.h"
 
 #include <span>
@@ -37,7 +38,7 @@ public:
     std::string_view rest() const { return rest_; }
     /// The next character; 0 at the end.
     char peek() const { return rest_.empty() ? '\0' : rest_.front(); }
-    bool at_digit() const { return peek() >= '0' && peek() <= '9'; }
+    bool at_digit() const { return is_digit(peek()); }
 
     /// Takes up to `count` characters.
     std::string_view take(std::size_t count)

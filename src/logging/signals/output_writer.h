@@ -86,7 +86,8 @@ protected:
 
     const std::vector<OutputChannel>& channels() const { return channels_; }
     platform::OutputFile& file() { return file_; }
-    /// Creates the file under another name than file_name().
+    /// Creates the file under a name made from file_name(), as a series of numbered files does. Without a file name
+    /// there is nothing to make it from: `no_file_name`.
     OutputResult open_as(const QString& name);
 
     struct NameParts {
