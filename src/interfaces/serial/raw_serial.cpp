@@ -57,10 +57,7 @@ int ZelRawSerial::add_script_definitions()
         {"serialReceiveByte", [this](ScriptCall& call) { call.return_int(receive_byte(call.get_int(0))); }},
         {"serialLineControl", [this](ScriptCall& call) { call.return_int(control_line(call.get_int(0))); }},
     };
-    const int result = script_host().runtime().add_definitions(declarations, natives);
-    if (result != 0)
-        log_error(QString("ZelRawSerial:: r=%1").arg(result));
-    return result;
+    return add_definitions("ZelRawSerial", declarations, natives);
 }
 
 int ZelRawSerial::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
