@@ -113,7 +113,7 @@ int ZelRawSerial::send(std::span<const uint8_t> bytes)
 int ZelRawSerial::receive_byte(int timeout_ms)
 {
     const QDeadlineTimer deadline(std::max(timeout_ms, 0), Qt::PreciseTimer);
-    const std::array handles{stop_descriptor(), io_.receive_event().handle()};
+    const std::array handles{stop_handle(), io_.receive_event().handle()};
     uint8_t byte = 0;
     while (!io_.take_received(byte)) {
         if (!io_.is_running() || platform::wait_for_any(handles, int(deadline.remainingTime())) <= 0)
