@@ -3,6 +3,7 @@
 #include "interfaces/frame_subscriber.h"
 #include "interfaces/runtime_host.h"
 #include "interfaces/signal_if_type.h"
+#include "platform/descriptor.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -209,12 +210,12 @@ public:
     /// True from the stop request until the next start. A protocol that waits for an answer gives up then.
     bool is_stopping() const;
     /// Readable for as long as `is_stopping`, for a blocking wait to include.
-    int stop_descriptor() const;
-    /// Makes the thread call `rt_receive` whenever the descriptor is readable. The caller keeps owning it.
+    platform::Handle stop_handle() const;
+    /// Makes the thread call `rt_receive` whenever the handle is readable. The caller keeps owning it.
     /// False when the thread has 33 of them already.
-    bool add_notification_handle(int descriptor);
-    /// When this returns the thread no longer waits on the descriptor. `stop` removes all of them.
-    void remove_notification_handle(int descriptor);
+    bool add_notification_handle(platform::Handle handle);
+    /// When this returns the thread no longer waits on the handle. `stop` removes all of them.
+    void remove_notification_handle(platform::Handle handle);
     /// The longest time between two calls of `rt_receive`; one second at first.
     void set_wait_timeout(std::chrono::milliseconds timeout);
     /// Lets the next `count` waits time out after a millisecond.

@@ -106,19 +106,19 @@ bool ZelSignalIf::is_stopping() const
     return thread_->is_stopping();
 }
 
-int ZelSignalIf::stop_descriptor() const
+platform::Handle ZelSignalIf::stop_handle() const
 {
     return thread_->stop_handle();
 }
 
-bool ZelSignalIf::add_notification_handle(int descriptor)
+bool ZelSignalIf::add_notification_handle(platform::Handle handle)
 {
-    return thread_->wait_set().add_notification_handle(descriptor);
+    return thread_->wait_set().add_notification_handle(handle);
 }
 
-void ZelSignalIf::remove_notification_handle(int descriptor)
+void ZelSignalIf::remove_notification_handle(platform::Handle handle)
 {
-    thread_->wait_set().remove_notification_handle(descriptor);
+    thread_->wait_set().remove_notification_handle(handle);
 }
 
 void ZelSignalIf::set_wait_timeout(std::chrono::milliseconds timeout)

@@ -238,7 +238,7 @@ TEST_F(RtThread, LetsABlockedProtocolWaitSeeTheStopRequest)
         target.on_open = [&] {
             const bool stopping_before = target.is_stopping();
             blocked.count_down();
-            platform::wait_for_any(std::array{target.stop_descriptor()}, platform::wait_forever);
+            platform::wait_for_any(std::array{target.stop_handle()}, platform::wait_forever);
             saw_request = !stopping_before && target.is_stopping();
             return 0;
         };

@@ -31,7 +31,7 @@ bool ZelScriptProgram::sleep(std::chrono::milliseconds time)
 
     constexpr std::chrono::milliseconds longest_wait = std::chrono::hours(24);
     for (; time.count() > 0 && !owner_.is_stopping(); time -= longest_wait)
-        platform::wait_for_any(std::array{owner_.stop_descriptor()}, int(std::min(time, longest_wait).count()));
+        platform::wait_for_any(std::array{owner_.stop_handle()}, int(std::min(time, longest_wait).count()));
     return !owner_.is_stopping();
 }
 

@@ -46,10 +46,7 @@ int ZelController::add_script_definitions()
         {"target_read_byte", reader(1)},  {"target_read_word", reader(2)},  {"target_read_long", reader(4)},
         {"target_call", caller},
     };
-    const int result = script_host().runtime().add_definitions(declarations, natives);
-    if (result != 0)
-        log_error(QString("ZelController:: r=%1").arg(result));
-    return result;
+    return add_definitions("ZelController", declarations, natives);
 }
 
 int ZelController::read_signal_value(ZelSignalRegistration& registration, ZelSignalValue& value)

@@ -24,19 +24,25 @@ char printable(uint8_t byte)
     return byte > ' ' && byte <= '~' ? char(byte) : ' ';
 }
 
+QString failure_text(const SerialPort::Failure& failure, const QString& port)
+{
+    switch (failure.step) {
+    case SerialPort::Failure::Step::open: break;
+    case SerialPort::Failure::Step::get_state: return "Failed to build DCB";
+    case SerialPort::Failure::Step::set_state:
+    case SerialPort::Failure::Step::purge: return "Failed to set comm state";
+    }
+    return QString("Create File '%1' failed: %2 !")
+        .arg(platform::serial_device_path(port), QString::number(failure.error_number));
+}
+
 } // namespace
 
 ZelControllerLink::ZelControllerLink(const platform::SerialSettings& settings, bool echo, Owner owner)
     : echo_(echo), owner_(std::move(owner))
 {
-    const auto failure = port_.open(settings, SerialPort::Breaks::ignored);
-    if (!failure)
-        return;
-    error_text_ = failure->step == SerialPort::Failure::Step::open
-                      ? QString("Create File '%1' failed: %2 !")
-                            .arg(platform::serial_device_path(settings.port), QString::number(failure->error_number))
-                  : failure->step == SerialPort::Failure::Step::get_state ? "Failed to build DCB"
-                                                                          : "Failed to set comm state";
+    if (const auto failure = port_.open(settings, SerialPort::Breaks::ignored))
+        error_text_ = failure_text(*failure, settings.port);
 }
 
 int ZelControllerLink::read_memory(uint32_t address, std::span<uint8_t> bytes)

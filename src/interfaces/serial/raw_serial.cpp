@@ -57,10 +57,7 @@ int ZelRawSerial::add_script_definitions()
         {"serialReceiveByte", [this](ScriptCall& call) { call.return_int(receive_byte(call.get_int(0))); }},
         {"serialLineControl", [this](ScriptCall& call) { call.return_int(control_line(call.get_int(0))); }},
     };
-    const int result = script_host().runtime().add_definitions(declarations, natives);
-    if (result != 0)
-        log_error(QString("ZelRawSerial:: r=%1").arg(result));
-    return result;
+    return add_definitions("ZelRawSerial", declarations, natives);
 }
 
 int ZelRawSerial::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
@@ -116,7 +113,7 @@ int ZelRawSerial::send(std::span<const uint8_t> bytes)
 int ZelRawSerial::receive_byte(int timeout_ms)
 {
     const QDeadlineTimer deadline(std::max(timeout_ms, 0), Qt::PreciseTimer);
-    const std::array handles{stop_descriptor(), io_.receive_event().handle()};
+    const std::array handles{stop_handle(), io_.receive_event().handle()};
     uint8_t byte = 0;
     while (!io_.take_received(byte)) {
         if (!io_.is_running() || platform::wait_for_any(handles, int(deadline.remainingTime())) <= 0)

@@ -2,6 +2,8 @@
 
 #include "config/config.h"
 #include "interfaces/notification.h"
+#include "interfaces/scripting/script_host.h"
+#include "interfaces/scripting/script_runtime.h"
 #include "interfaces/serial/controller.h"
 #include "interfaces/serial/raw_serial.h"
 #include "interfaces/source_files.h"
@@ -88,6 +90,15 @@ void ZelSerialIf::rebase_file_paths(const QString& old_directory, const QString&
         return;
     for (QString* path : {&target_->db_file, &target_->map_file})
         *path = rebase_path(*path, old_directory, new_directory);
+}
+
+int ZelSerialIf::add_definitions(const char* class_name, std::string_view declarations,
+                                 std::span<const ScriptNativeBinding> natives)
+{
+    const int result = script_host().runtime().add_definitions(declarations, natives);
+    if (result != 0)
+        log_error(QString("%1:: r=%2").arg(class_name).arg(result));
+    return result;
 }
 
 void ZelSerialIf::log_opening(const QString& port) const

@@ -3,6 +3,11 @@
 #include "interfaces/signal_if.h"
 #include "platform/serial_port.h"
 
+#include <span>
+#include <string_view>
+
+struct ScriptNativeBinding;
+
 /// What the settings dialog of the two serial interfaces edits.
 struct SerialIfSettings {
     /// For the ECU monitor only. The two files are kept for the user; nothing is read from them.
@@ -40,6 +45,9 @@ protected:
     ZelSerialIf(const QString& type_name, std::optional<SerialIfSettings::Target> target, ZelRuntimeHost* host,
                 ZelSignalIfNotification* notification);
 
+    /// Compiles the type's script header and binds its natives; a failure is logged under `class_name`.
+    int add_definitions(const char* class_name, std::string_view declarations,
+                        std::span<const ScriptNativeBinding> natives);
     void log_opening(const QString& port) const;
     void log_serial_error(const QString& reason) const;
 

@@ -3,21 +3,20 @@
 #include "interfaces/log_format.h"
 #include "platform/clock.h"
 
-#include <QStringList>
+#include <array>
 
 namespace {
 
 /// By action number, from 1.
-QStringList action_texts()
-{
-    return {"SetTrigger", "ResetTrigger", "ToggleTrigger", "PulseTrigger"};
-}
+constexpr std::array action_texts{"SetTrigger", "ResetTrigger", "ToggleTrigger", "PulseTrigger"};
 
 } // namespace
 
 QString action_to_text(ZelTriggerAction action)
 {
-    return action > ZelTriggerAction::none ? action_texts().value(int(action) - 1, "???") : "???";
+    // A number read from a file may be anything; none and negative ones wrap past the end.
+    const auto index = std::size_t(action) - 1;
+    return index < action_texts.size() ? action_texts[index] : "???";
 }
 
 ZelTrigger::ZelTrigger(QString name, QString comment, bool built_in)

@@ -174,6 +174,15 @@ TEST_F(SerialTest, AnUnpluggedDeviceIsReportedOnceAndAMissingOneFailsTheStart)
     EXPECT_FALSE(host.logged("started\n"));
 }
 
+TEST_F(SerialTest, AMonitorOnAMissingPortIsReportedAndTheMeasurementRunsWithoutIt)
+{
+    configure(std::make_unique<ZelController>(&host, &host.notification), "no_such_port",
+              R"(on start { printf ("read %d\n", target_read_long (0x1000)); })");
+    EXPECT_EQ(measurement.start(), ZelMeasurement::StartResult::started);
+    EXPECT_TRUE(host.logged("Serial error 'Create File '/dev/no_such_port' failed: 2 !'."));
+    EXPECT_TRUE(logs("read 0\n"));
+}
+
 TEST_F(SerialTest, ModemLinesRunTheirHooks)
 {
     auto port = std::make_unique<PortWithModemLines>();

@@ -101,6 +101,18 @@ TEST(Trigger, ReportsOnlyRealChanges)
     EXPECT_EQ(recorder.consumer.trigger(), nullptr);
 }
 
+TEST(Trigger, NamesEachStoredActionAndMarksOtherNumbers)
+{
+    const struct {
+        int number;
+        const char* text;
+    } cases[] = {
+        {1, "SetTrigger"}, {4, "PulseTrigger"}, {0, "???"}, {5, "???"}, {-1, "???"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(action_to_text(ZelTriggerAction(c.number)), c.text) << c.number;
+}
+
 TEST(Trigger, EachLockKeepsTheOtherSideOutAndRecovers)
 {
     ZelTrigger trigger("T");
