@@ -24,6 +24,11 @@ void read_filter(const PnxConfigGroup& group, const char* key, CanAcceptanceFilt
 
 } // namespace
 
+const char* bus_kind_name(CanBusKind bus)
+{
+    return bus == CanBusKind::lin ? "LIN" : "CAN";
+}
+
 QString migrate_channel_name(const QString& name)
 {
     static const QRegularExpression zero_based(R"(^([a-zA-Z]+) ([0-9]+) \(Channel ([0-9])\)$)");
