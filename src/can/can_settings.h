@@ -13,9 +13,6 @@ enum class CanBusKind { can, lin };
 /// "CAN" or "LIN": the bus in texts, and the type under which hardware user names are kept.
 const char* bus_kind_name(CanBusKind bus);
 
-/// Turns a channel name of older configurations, "Virtual 0 (Channel 0)", into "Virtual #1 (Channel 1)".
-QString migrate_channel_name(const QString& name);
-
 /// How a CAN or LIN interface uses its bus.
 struct CanSettings {
     static constexpr int default_can_bitrate = 500'000;
