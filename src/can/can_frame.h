@@ -41,11 +41,10 @@ uint8_t can_fd_code_of_length(std::size_t length);
 struct CanFrame {
     static constexpr int microseconds_per_fraction = 10;
 
-    uint32_t id = 0;        ///< a frame to be sent may mark an extended identifier by bit 31 instead of the flag
-    uint32_t timestamp = 0; ///< measurement time in milliseconds
-    uint8_t channel = 0;    ///< the interface's index in `ZelCanIf::can_interfaces`
-    uint8_t dlc = 0;        ///< the data length in bytes, 0 to 64
-    uint8_t reserved = 0;
+    uint32_t id = 0;           ///< a frame to be sent may mark an extended identifier by bit 31 instead of the flag
+    uint32_t timestamp = 0;    ///< measurement time in milliseconds
+    uint8_t channel = 0;       ///< the interface's index in `ZelCanIf::can_interfaces`
+    uint8_t dlc = 0;           ///< the data length in bytes, 0 to 64
     uint8_t time_fraction = 0; ///< 0 to 99, in units of 10 µs
     uint32_t flags = 0;
     std::array<uint8_t, CAN_MAX_FD_LENGTH> data{};

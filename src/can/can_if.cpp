@@ -31,11 +31,6 @@ const char* type_name_of(ZelCanIf::Kind kind)
     return "CAN";
 }
 
-const char* bus_name(CanBusKind bus)
-{
-    return bus == CanBusKind::lin ? "LIN" : "CAN";
-}
-
 } // namespace
 
 ZelCanIf::ZelCanIf(Kind kind, const PnxConfigGroup* group, ZelRuntimeHost* host, ZelSignalIfNotification* notification)
@@ -113,7 +108,7 @@ int ZelCanIf::list_hardware(HwUserNames& hardware)
 {
     for (const CanChannelInfo& channel : CANhwProvider::channels()) {
         if (channel.serial_number != 0) {
-            hardware.add_channel(bus_name(channel.bus), channel.card_name,
+            hardware.add_channel(bus_kind_name(channel.bus), channel.card_name,
                                  HwUserNames::serial_text(channel.serial_number), channel.channel_on_card);
         }
     }
@@ -228,7 +223,7 @@ void ZelCanIf::describe_html(QString& text) const
 {
     ZelSignalIf::describe_html(text);
     text += "<ul>";
-    text += tr("<li>%1 Channel Name: %2</li>").arg(bus_name(bus()), settings_.channel.toHtmlEscaped());
+    text += tr("<li>%1 Channel Name: %2</li>").arg(bus_kind_name(bus()), settings_.channel.toHtmlEscaped());
     text += tr("<li>Bitrate: %1 Bit/s</li>").arg(settings_.bitrate);
     if (settings_.canfd)
         text += tr("<li>CAN FD Data Bitrate: %1 Bit/s</li>").arg(settings_.data_bitrate);

@@ -22,8 +22,7 @@ void read_filter(const PnxConfigGroup& group, const char* key, CanAcceptanceFilt
     filter.extended_id = extended;
 }
 
-} // namespace
-
+/// Turns a channel name of older configurations, "Virtual 0 (Channel 0)", into "Virtual #1 (Channel 1)".
 QString migrate_channel_name(const QString& name)
 {
     static const QRegularExpression zero_based(R"(^([a-zA-Z]+) ([0-9]+) \(Channel ([0-9])\)$)");
@@ -34,6 +33,13 @@ QString migrate_channel_name(const QString& name)
         .arg(match.captured(1))
         .arg(match.captured(2).toUInt() + 1)
         .arg(match.captured(3).toUInt() + 1);
+}
+
+} // namespace
+
+const char* bus_kind_name(CanBusKind bus)
+{
+    return bus == CanBusKind::lin ? "LIN" : "CAN";
 }
 
 CanSettings CanSettings::defaults(CanBusKind bus)

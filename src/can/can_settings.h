@@ -10,8 +10,8 @@ class PnxConfigGroup;
 
 enum class CanBusKind { can, lin };
 
-/// Turns a channel name of older configurations, "Virtual 0 (Channel 0)", into "Virtual #1 (Channel 1)".
-QString migrate_channel_name(const QString& name);
+/// "CAN" or "LIN": the bus in texts, and the type under which hardware user names are kept.
+const char* bus_kind_name(CanBusKind bus);
 
 /// How a CAN or LIN interface uses its bus.
 struct CanSettings {

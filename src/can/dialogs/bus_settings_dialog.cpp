@@ -18,7 +18,7 @@ namespace {
 QString channel_label(const CanChannelInfo& channel)
 {
     const QString user_name =
-        HwUserNames::user_name(channel.bus == CanBusKind::lin ? "LIN" : "CAN", channel.card_name,
+        HwUserNames::user_name(bus_kind_name(channel.bus), channel.card_name,
                                HwUserNames::serial_text(channel.serial_number), channel.channel_on_card);
     return user_name.isEmpty() ? channel.name : channel.name + " - " + user_name;
 }

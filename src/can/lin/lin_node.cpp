@@ -111,8 +111,8 @@ int LinNode::select_schedule_table(std::string_view name)
 {
     std::unique_lock lock(mutex_);
     const CANdbLinScheduleTable* table = nullptr;
-    for (const CANdbLinNetwork* network : networks_)
-        table = table ? table : network->find_schedule_table(name);
+    for (auto network = networks_.begin(); !table && network != networks_.end(); ++network)
+        table = (*network)->find_schedule_table(name);
     if (!is_master_ || (!table && !name.empty()))
         return -1;
 

@@ -9,7 +9,8 @@ public:
 
     /// The parameter group number with bit 31; the identifier of a standard frame.
     uint32_t lookup_key(const CanFrame& frame) const override;
-    /// Knows "prio", "pgn", "sa", "da", "edp", "dp", "pf" and "ps".
+    /// Knows "prio" or "priority", "pgn", "sa" or "src", "edp", "dp", "pf" and "ps", and in an identifier with a
+    /// destination "da" or "dst".
     bool set_field(CanFrame& frame, std::string_view field, uint32_t value) const override;
 
 protected:

@@ -43,7 +43,7 @@ std::size_t VirtualChannel::read(std::span<CanFrame> frames)
 
     // A writer that has raised the flag but not yet set the event keeps the flag; its signal is taken next time.
     if (count < frames.size() && is_signalled_ && event_.reset()) {
-        is_signalled_.exchange(false);
+        is_signalled_ = false;
         if (!queue_.queue().is_empty())
             wake_reader();
     }
