@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "base/number_text.h"
 #include "base/recent_list.h"
 #include "config/config.h"
 
@@ -7,8 +8,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 #include <map>
 
 namespace {
@@ -21,8 +20,7 @@ constexpr uint32_t two_processors = 0b11;
 /// The number that a text begins with; 0 for none, and for a negative one.
 int leading_count(const QString& text)
 {
-    const long number = std::strtol(qPrintable(text), nullptr, 10);
-    return static_cast<int>(std::clamp<long>(number, 0, std::numeric_limits<int>::max()));
+    return std::max(leading_int(text.toStdString()), 0);
 }
 
 QString resolve_file_argument(const QString& argument)

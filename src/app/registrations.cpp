@@ -42,8 +42,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, SimRec, DLL, GIO, Udp, PSC-ETH, Usb, System, Diag, FlexRay, MSXE3011,
-// LABJACK-U3, OPCCLIENT. A configuration loses the sections of a type that is missing here when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN and System. The sections of other types that a configuration may hold (SimRec,
+// DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -55,7 +56,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
 }
 
-// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, SimRecVideo, DiagWindow, MemoryWindow.
+// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
+// and MemoryWindow windows are passed over and lost in the same way.
 void register_window_types()
 {
     register_statistics_window();

@@ -14,6 +14,10 @@ namespace {
 
 constexpr auto first_page = "Introduction.html";
 constexpr int file_name_role = Qt::UserRole;
+constexpr QSize initial_size(1000, 700);
+/// Of the initial width, what the list of pages takes; the page has the rest.
+constexpr int contents_width = 260;
+constexpr int page_margin = 14;
 
 QString title_of(const QFileInfo& page)
 {
@@ -32,7 +36,7 @@ HelpWindow::HelpWindow(QString directory, QWidget* parent)
 {
     setWindowTitle(tr("Zel Help"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    browser_->document()->setDocumentMargin(14);
+    browser_->document()->setDocumentMargin(page_margin);
     browser_->document()->setDefaultStyleSheet("th { text-align: left; } th, td { padding: 3px 12px 3px 0; }"
                                                "dt { font-weight: bold; margin-top: 6px; }");
 
@@ -40,9 +44,9 @@ HelpWindow::HelpWindow(QString directory, QWidget* parent)
     splitter->addWidget(contents_);
     splitter->addWidget(browser_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 740});
+    splitter->setSizes({contents_width, initial_size.width() - contents_width});
     setCentralWidget(splitter);
-    resize(1000, 700);
+    resize(initial_size);
 
     build_tool_bar();
     list_pages();

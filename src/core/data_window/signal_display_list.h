@@ -66,7 +66,7 @@ class ZelSignalDisplayList : public QObject {
     Q_OBJECT
 
 public:
-    /// The list does not enforce the maximum; its window does.
+    /// Keeps the maximum that its window names, but enforces it nowhere.
     explicit ZelSignalDisplayList(int maximum_count, QObject* parent = nullptr);
     ~ZelSignalDisplayList() override;
 

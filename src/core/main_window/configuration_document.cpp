@@ -1,8 +1,8 @@
 #include "core/main_window/configuration_document.h"
-#include "core/data_window/data_window.h"
 
 #include "base/recent_list.h"
 #include "config/config.h"
+#include "core/data_window/data_window.h"
 #include "core/data_window/data_window_type.h"
 #include "core/main_window/data_window_set.h"
 #include "core/main_window/interface_set.h"
@@ -11,7 +11,6 @@
 #include "core/main_window/workspace_stack.h"
 #include "core/packets/rt_log.h"
 #include "interfaces/signal_if.h"
-#include "interfaces/source_files.h"
 #include "interfaces/triggers/trigger_cond.h"
 #include "interfaces/triggers/trigger_list.h"
 #include "widgets/prompts.h"

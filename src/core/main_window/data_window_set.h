@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class PnxConfig;
@@ -16,7 +17,7 @@ QString translated_window_text(const QString& text);
 class ZelDataWindowSet {
 public:
     struct MenuEntry {
-        int id;
+        std::optional<int> id; ///< nothing for a window beyond the range of menu ids
         ZelDataWindow* window;
     };
 

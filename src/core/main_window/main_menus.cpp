@@ -73,10 +73,15 @@ QMenu* ZelMainMenus::built_on_opening(QMenu* menu, Builder builder)
 }
 
 template <class Slot>
-QAction* ZelMainMenus::add_entry(QMenu& menu, QString text, int id, Slot slot)
+QAction* ZelMainMenus::add_entry(QMenu& menu, QString text, std::optional<int> id, Slot slot)
 {
-    QAction* entry = menu.addAction(text.replace('&', "&&"), this, [this, id, slot] { std::invoke(slot, main_, id); });
-    entry->setData(id);
+    QAction* entry = menu.addAction(text.replace('&', "&&"));
+    if (!id) {
+        entry->setEnabled(false);
+        return entry;
+    }
+    connect(entry, &QAction::triggered, this, [this, id = *id, slot] { std::invoke(slot, main_, id); });
+    entry->setData(*id);
     return entry;
 }
 
@@ -149,7 +154,7 @@ void ZelMainMenus::add_interface_menus(QMenu& menu)
 
 void ZelMainMenus::build_view_menu(QMenu& menu)
 {
-    const auto add_toggle = [&](const QWidget& window, int id, bool shown) {
+    const auto add_toggle = [&](const QWidget& window, std::optional<int> id, bool shown) {
         QAction* entry = add_entry(menu, window.windowTitle(), id, &ZelMain::minimize_data_window);
         entry->setCheckable(true);
         entry->setChecked(shown);
@@ -180,7 +185,7 @@ void ZelMainMenus::build_create_window_menu(QMenu& menu)
         QAction* entry = add_entry(menu, translated_window_text(type.menu_text), menu_id::window_types.id(position++),
                                    qOverload<int>(&ZelMain::create_data_window));
         entry->setIcon(QIcon(type.icon));
-        entry->setEnabled(!main_.is_running() && ZelDataWindowSet::is_user_creatable(type));
+        entry->setEnabled(entry->isEnabled() && !main_.is_running() && ZelDataWindowSet::is_user_creatable(type));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class QAction;
 class QMenu;
 class QPoint;
@@ -36,9 +38,9 @@ private:
     void build_help_menu(QMenu& menu);
     void build_language_menu(QMenu& menu);
 
-    /// An entry that shows `text` literally and calls the slot with its id.
+    /// An entry that shows `text` literally and calls the slot with its id; without an id it is disabled.
     template <class Slot>
-    QAction* add_entry(QMenu& menu, QString text, int id, Slot slot);
+    QAction* add_entry(QMenu& menu, QString text, std::optional<int> id, Slot slot);
 
     ZelMain& main_;
     const ZelMainActions& actions_;

@@ -8,7 +8,13 @@ struct MenuIdRange {
 
     int first;
 
-    constexpr int id(size_t position) const { return first + static_cast<int>(position); }
+    /// Nothing for a position beyond the range, whose id would stand for a member of the next range.
+    constexpr std::optional<int> id(size_t position) const
+    {
+        if (position >= static_cast<size_t>(size))
+            return std::nullopt;
+        return first + static_cast<int>(position);
+    }
 
     /// Nothing for an id of another range, or one beyond the list's `count`.
     constexpr std::optional<size_t> position(int id, size_t count) const

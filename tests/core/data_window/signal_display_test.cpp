@@ -1,5 +1,4 @@
 #include "interfaces/db_signal.h"
-#include "logging/signals/dialogs/dialog_measure_log.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/db_signal.h"
 #include "probe_window.h"

@@ -1,5 +1,7 @@
+#include "core/main_window/interface_set.h"
 #include "core/main_window/probes.h"
 #include "interfaces/runtime_events.h"
+#include "interfaces/signal_if.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -120,6 +122,19 @@ TEST_F(MainMeasurement, AStartWaitsUntilTheSettingsDialogHasClosed)
     ZelSignalIfRegistry::global().set_settings_dialog("System", {});
     EXPECT_TRUE(modified());
     EXPECT_TRUE(wait_until([&] { return main.is_running(); }));
+}
+
+TEST_F(MainMeasurement, AnInterfaceBeyondTheMenuIdsIsListedButCreatesNothing)
+{
+    // The ids of the interfaces' entries end where those of the types that "Create new Interface" offers begin.
+    constexpr int interface_count = 1001;
+    for (int i = 0; i < interface_count; ++i)
+        main.interfaces().create("System", nullptr);
+    QAction& last = menu_entry({"Settings", "System Settings", "System " + QString::number(interface_count)});
+    EXPECT_FALSE(last.isEnabled());
+    last.trigger();
+    EXPECT_EQ(ZelSignalIf::interfaces().size(), size_t(interface_count));
+    EXPECT_TRUE(menu_entry({"Settings", "System Settings", "System 990"}).isEnabled());
 }
 
 TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextFieldOrClosesAMenu)
