@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr auto window_type = "panel";
-constexpr int update_rate_ms = 250;
+constexpr char window_type[] = "panel";
+constexpr int default_update_rate_ms = 250;
 constexpr QRect initial_geometry(50, 50, 480, 300);
 /// A panel with more items than this is not dropped without a question.
 constexpr size_t trivial_item_count = 5;
@@ -37,7 +37,7 @@ ZelDataWindow* create_panel_window(const PnxConfigGroup* group, QWidget* parent)
 ZelPanel::ZelPanel(QWidget* parent) : ZelDataWindow(window_type, parent)
 {
     set_help_id("PanelWindow");
-    set_update_rate(update_rate_ms);
+    set_update_rate(default_update_rate_ms);
     canvas_ = new ZelPanelWindow(*this);
     editor_ = std::make_unique<ZelPanelEditor>(*this);
     create_tool_bar();

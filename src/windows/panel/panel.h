@@ -126,5 +126,5 @@ private:
     bool file_partly_read_ = false;
 };
 
-/// Registers the window type and the script functions.
+/// Adds the window type "panel", and the script functions that reach its items.
 void register_panel_window();

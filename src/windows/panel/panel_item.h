@@ -63,8 +63,8 @@ public:
     /// Writes as much as fits with a terminator, and answers the number of characters.
     int get_property_value_string(int selector, std::span<uint8_t> buffer) const;
     int get_property_value_data(int selector, std::span<uint8_t> buffer) const;
-    void set_property_value_int(int selector, int32_t value);
-    void set_property_value_double(int selector, double value);
+    void set_property_value_int(int selector, int32_t number);
+    void set_property_value_double(int selector, double number);
     void set_property_value_string(int selector, std::string_view text);
     virtual void set_property_value_data(int selector, std::span<const uint8_t> data);
 

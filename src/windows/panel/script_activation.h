@@ -51,7 +51,6 @@ public:
 
     std::vector<ZelScriptActivationEntry> entries;
 
-public slots:
     void activated() const;
 
 private:

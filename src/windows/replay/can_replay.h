@@ -20,4 +20,5 @@ private:
     void double_clicked(int row, int column);
 };
 
+/// Adds the window type "CanReplay".
 void register_replay_window();

@@ -49,4 +49,5 @@ private:
     int xscale_ms_ = 1000;
 };
 
+/// Adds the window type "Scope".
 void register_scope_window();

@@ -42,4 +42,5 @@ private:
     QPointer<SendRow> signal_row_; ///< the row whose frame the signal table shows
 };
 
+/// Adds the window type "CanSend".
 void register_send_window();

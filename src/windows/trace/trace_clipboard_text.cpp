@@ -37,7 +37,8 @@ QString rule_line(int extra_width)
     return ' ' + QString(rule_width + extra_width, '=') + '\n';
 }
 
-/// The columns of a message type that stand on one side of the counter.
+/// The columns of a message type that stand on one side of the counter. Those that a text log places after the
+/// channel follow the counter here, since the clipboard has no channel column.
 class ExtraColumns {
 public:
     ExtraColumns(const ScriptMessageProtocol* protocol, bool after_counter) : protocol_(protocol)

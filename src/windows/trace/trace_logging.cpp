@@ -42,8 +42,14 @@ void TraceLogging::write_configuration(PnxConfigGroup& group) const
 
 void TraceLogging::read_configuration(const PnxConfigGroup& group)
 {
-    if (const PnxConfigGroup* stored = group.get_group("logger"))
-        logger_ = LogFacility::create_from_configuration(*stored);
+    const PnxConfigGroup* stored = group.get_group("logger");
+    if (!stored)
+        return;
+    logger_ = LogFacility::create_from_configuration(*stored);
+    // Otherwise the user would find out only after the measurement that nothing was logged.
+    if (!logger_)
+        window_.warning(
+            tr("Log-file type '%1' is unknown; logging to file is off.").arg(stored->read_string("facility")));
 }
 
 void TraceLogging::show_log_to_file_dialog()

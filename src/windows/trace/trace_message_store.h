@@ -62,14 +62,15 @@ private:
 
     mutable std::mutex mutex_; ///< guards all but the logger; never held while calling out
     std::vector<TraceLine> lines_;
-    std::array<LineNumber, max_table_lines> buckets_{};
-    std::array<LineNumber, max_table_lines + 1> next_in_bucket_{};
+    std::array<LineNumber, max_table_lines> buckets_{};            ///< the first line of each hash bucket
+    std::array<LineNumber, max_table_lines + 1> next_in_bucket_{}; ///< by line number, the next line of its bucket
     bool full_reported_ = false;
     PassSet std_filter_;
     PassSet ext_filter_;
     const ZelSignalIf* interface_ = nullptr;
     const ScriptMessageProtocol* protocol_ = nullptr;
 
+    /// Held while a frame is logged, so that `set_logger` can wait for it. The lock of queue and table is free then.
     std::mutex logger_mutex_;
     LogFile* logger_ = nullptr;
 };

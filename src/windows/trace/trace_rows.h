@@ -60,8 +60,8 @@ private:
     std::unique_ptr<TraceMessageStore> store_;
     std::vector<TraceRow> table_; ///< a copy, so that rows neither tear nor shift between two fetches
     std::deque<int64_t> shown_;   ///< the frames that pass the display filter
-    int64_t total_ = 0;
-    int64_t lines_ = 0;
+    int64_t total_ = 0;           ///< frames since the last `clear`
+    int64_t lines_ = 0;           ///< the newest of them, which the store's queue still holds
     int selected_scroll_ = 0;
     int selected_fixed_ = 0;
     bool scroll_mode_ = false;

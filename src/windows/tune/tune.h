@@ -39,4 +39,5 @@ private:
     QToolButton* commit_button_ = nullptr;
 };
 
+/// Adds the window type "Tune".
 void register_tune_window();

@@ -241,6 +241,12 @@ TEST_F(Trace, WorksOnWhenTheLogCannotBeOpened)
     EXPECT_THAT(ids(), ElementsAre(1));
 }
 
+TEST_F(Trace, SaysWhenItsLogFormatIsUnknown)
+{
+    open("logger=( {facility}\"Tape\" {active}true {filename}\"run.tape\" )\n");
+    EXPECT_TRUE(rig.host.logged("Log-file type 'Tape' is unknown"));
+}
+
 TEST_F(Trace, FollowsInterfacesAndTheirDatabases)
 {
     const auto& other = rig.add_interface(rig.host);

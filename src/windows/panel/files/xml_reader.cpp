@@ -191,7 +191,8 @@ private:
     std::optional<PropertyReader> property_;
 };
 
-/// Does what the parser leaves undone: it keeps CR LF, and cuts references to code points down to 16 bits.
+/// Does what the parser leaves undone, which would keep CR LF and cut references to code points down to 16 bits: it
+/// turns CR LF into LF, and references beyond 16 bits into their characters.
 QString normalized(QString document)
 {
     static const QRegularExpression long_reference("&#([0-9]{5,7});");

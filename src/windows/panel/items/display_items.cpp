@@ -8,6 +8,7 @@
 #include "widgets/gauges/led_meter.h"
 #include "widgets/gauges/xy_indicator.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,17 @@ constexpr int fewest_lcd_digits = 2;
 
 constexpr int meter_led_count = 50;
 constexpr int full_percentage = 100;
+
+struct MeterBand {
+    int percent; ///< of the LEDs, following on from the left
+    Qt::GlobalColor color;
+};
+
+constexpr std::array meter_bands{
+    MeterBand{50, Qt::green},
+    MeterBand{30, Qt::yellow},
+    MeterBand{20, Qt::red},
+};
 
 } // namespace
 
@@ -142,9 +154,8 @@ ZelPanelItemLedMeter::ZelPanelItemLedMeter(QWidget* parent)
 {
     resize_to_hint();
     meter_.setLedCount(meter_led_count);
-    meter_.addColorBand(50, Qt::green);
-    meter_.addColorBand(30, Qt::yellow);
-    meter_.addColorBand(20, Qt::red);
+    for (const MeterBand& band : meter_bands)
+        meter_.addColorBand(band.percent, band.color);
     meter_.setMaxValue(full_percentage);
     meter_.setValue(full_percentage);
     meter_.setFrameShape(QFrame::Panel);
