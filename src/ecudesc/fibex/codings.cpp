@@ -125,13 +125,7 @@ void ProjectReader::read_coded_type(PhCoding& coding, XmlNodeRef node) const
 void ProjectReader::read_compu_method(PhCoding& coding, XmlNodeRef node) const
 {
     coding.conversion = new_identified<PhConversion>(node);
-    const PhString category = collect_text(node.find_child("ho:CATEGORY"_tag));
-    if (const auto type = find_keyword(categories, category))
-        coding.conversion->conversion_type = *type;
-    else if (category.empty())
-        reader_.log("Conversion category missing\n");
-    else
-        reader_.log("Invalid conversion category '%s'\n", category.c_str());
+    reader_.read_category(*coding.conversion, node.find_child("ho:CATEGORY"_tag), categories);
 
     coding.unit = layer_.find_unit_by_id(id_ref(node.find_child("ho:UNIT-REF"_tag)));
     const XmlNodeRef constraint = first_valid_constraint(node.find_child("ho:PHYS-CONSTRS"_tag));

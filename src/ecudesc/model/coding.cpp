@@ -1,5 +1,6 @@
 #include "ecudesc/model/coding.h"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -18,7 +19,11 @@ std::optional<Line> line_through_points(const PhConversion* table)
     const double x = first.lower_limit.to_double();
     const double y = first.const_value.to_double();
     const double factor = (second.const_value.to_double() - y) / (second.lower_limit.to_double() - x);
-    return Line{factor, y - x * factor};
+    const double offset = y - x * factor;
+    // Two points at one coded value, or at an infinite one, lie on no line that could convert anything.
+    if (!std::isfinite(factor) || !std::isfinite(offset))
+        return std::nullopt;
+    return Line{factor, offset};
 }
 
 std::optional<Line> line_of_coefficients(const PhList<PhProperty>& numerator, const PhList<PhProperty>& denominator)

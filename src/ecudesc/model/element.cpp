@@ -14,6 +14,18 @@ std::atomic<uint32_t> next_object_id = 0;
 /// While this thread deletes an element: the others that have lost their last holder on the way.
 thread_local std::vector<PhElement*>* orphans = nullptr;
 
+/// Gives the element a new name or id, and moves it in the indexes of the lists that hold it. The old key stays
+/// alive until they have let go of it.
+void change_key(PhElement& element, PhHeader& header, PhString PhHeader::*key, PhKeyIndex PhListIndex::*index,
+                PhString value)
+{
+    const PhString old_key = std::exchange(header.*key, std::move(value));
+    for (const auto& subscriber : header.indexes) {
+        if (const auto list_index = subscriber.lock())
+            (*list_index.*index).key_changed(element, old_key);
+    }
+}
+
 } // namespace
 
 PhString PhTextList::text(int language) const
@@ -72,11 +84,7 @@ const PhString& PhElement::name() const
 
 void PhElement::set_name(PhString name)
 {
-    const PhString old_name = std::exchange(header().name, std::move(name));
-    for (const auto& subscriber : header_->indexes) {
-        if (const auto index = subscriber.lock())
-            index->names.key_changed(*this, old_name);
-    }
+    change_key(*this, header(), &PhHeader::name, &PhListIndex::names, std::move(name));
 }
 
 const PhString& PhElement::id() const
@@ -86,11 +94,7 @@ const PhString& PhElement::id() const
 
 void PhElement::set_id(PhString id)
 {
-    const PhString old_id = std::exchange(header().id, std::move(id));
-    for (const auto& subscriber : header_->indexes) {
-        if (const auto index = subscriber.lock())
-            index->ids.key_changed(*this, old_id);
-    }
+    change_key(*this, header(), &PhHeader::id, &PhListIndex::ids, std::move(id));
 }
 
 PhString PhElement::text(int language) const

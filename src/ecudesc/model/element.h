@@ -78,7 +78,8 @@ public:
     const PhString& id() const;
     void set_id(PhString id);
 
-    /// The long name and the description in a language. One that is missing falls back to language 0.
+    /// `text` answers the long name and `text_copy` the description, in a language. One that is missing falls back
+    /// to language 0.
     PhString text(int language = 0) const;
     PhString text_copy(int language = 0) const;
     void set_long_name(PhString text, int language = 0);

@@ -95,13 +95,7 @@ void LayerReader::set_base_type(PhCoding& coding, XmlNodeRef base_data_type) con
 PhRef<PhConversion> LayerReader::read_compu_method(XmlNodeRef node) const
 {
     const auto conversion = ph_new<PhConversion>();
-    const PhString category = collect_text(node.find_child("CATEGORY"_tag));
-    if (const auto type = find_keyword(categories, category))
-        conversion->conversion_type = *type;
-    else if (category.empty())
-        reader_.log("Conversion category missing\n");
-    else
-        reader_.log("Invalid conversion category '%s'\n", category.c_str());
+    reader_.read_category(*conversion, node.find_child("CATEGORY"_tag), categories);
 
     const XmlNodeRef scales = node.find_child("COMPU-INTERNAL-TO-PHYS"_tag, "COMPU-SCALES"_tag);
     for (const XmlNodeRef scale : reader_.items(scales, "COMPU-SCALE"_tag, "COMPU_SCALESS"))

@@ -85,6 +85,18 @@ void XmlReader::read_limits(PhCompuScale& scale, XmlNodeRef lower, XmlNodeRef up
     scale.upper_limit_type = read_limit(*this, scale.upper_limit, Side::upper, upper, interval_type_attribute);
 }
 
+void XmlReader::read_category(PhConversion& conversion, XmlNodeRef category,
+                              std::span<const PhKeyword<PhConversionType>> categories) const
+{
+    const PhString text = collect_text(category);
+    if (const auto type = find_keyword(categories, text))
+        conversion.conversion_type = *type;
+    else if (text.empty())
+        log("Conversion category missing\n");
+    else
+        log("Invalid conversion category '%s'\n", text.c_str());
+}
+
 PhCompuScale& XmlReader::read_compu_scale(PhConversion& conversion, XmlNodeRef node, const XmlScaleNames& names) const
 {
     PhCompuScale& scale = conversion.scales.append_new();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ecudesc/model/enums.h"
+#include "ecudesc/model/keyword.h"
 #include "ecudesc/model/reader.h"
 #include "ecudesc/xml/name_table.h"
 #include "ecudesc/xml/values.h"
@@ -48,6 +50,11 @@ public:
 
     /// Fills the limits and their types from the two elements. A limit without the attribute is closed.
     void read_limits(PhCompuScale& scale, XmlNodeRef lower, XmlNodeRef upper, int interval_type_attribute) const;
+
+    /// Sets the conversion's type from the text of its category element by the format's table, and logs a category
+    /// that is missing or not in the table.
+    void read_category(PhConversion& conversion, XmlNodeRef category,
+                       std::span<const PhKeyword<PhConversionType>> categories) const;
 
     /// Appends a scale with its limits and its text to the conversion, which also takes the scale's coefficients.
     PhCompuScale& read_compu_scale(PhConversion& conversion, XmlNodeRef node, const XmlScaleNames& names) const;

@@ -127,3 +127,23 @@ TEST(PhConversion, InterpolatesBetweenExactlyTwoPoints)
     EXPECT_EQ(physical_with_point(100, 60), 30);
     EXPECT_EQ(physical_with_point(200, 0), 40);
 }
+
+TEST(PhConversion, TwoPointsAtOneCodedValueConvertNothing)
+{
+    const auto conversion = conversion_of(PhConversionType::interpolation, {}, {});
+    conversion->table = ph_new<PhConversion>();
+    for (const int y : {10, 60}) {
+        PhCompuScale& point = conversion->table->scales.append_new();
+        point.lower_limit.set_int(5);
+        point.const_value.set_int(y);
+    }
+    PhProperty result;
+    conversion->to_physical(PhProperty(40), result);
+    EXPECT_EQ(result.to_double(), 40);
+
+    double factor = 1;
+    double offset = 0;
+    EXPECT_FALSE(conversion->linear_coefficients(factor, offset));
+    EXPECT_EQ(factor, 1);
+    EXPECT_EQ(offset, 0);
+}
