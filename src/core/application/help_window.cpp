@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextBrowser>
@@ -15,6 +16,8 @@ namespace {
 constexpr auto first_page = "Introduction.html";
 constexpr int file_name_role = Qt::UserRole;
 constexpr QSize initial_size(1000, 700);
+/// Of the screen, what the window may take at most when it first opens.
+constexpr double largest_share_of_screen = 0.9;
 /// Of the initial width, what the list of pages takes; the page has the rest.
 constexpr int contents_width = 260;
 constexpr int page_margin = 14;
@@ -62,9 +65,23 @@ void HelpWindow::show_page(const QString& file_name)
     const QDir directory(directory_);
     browser_->setSource(QUrl::fromLocalFile(directory.filePath(directory.exists(file_name) ? file_name : first_page)));
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!placed_)
+        place_on_screen();
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::place_on_screen()
+{
+    // Left to itself, a window manager may put a window this large partly below the screen's edge.
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    const QRect available = screen->availableGeometry();
+    resize(size().boundedTo(available.size() * largest_share_of_screen));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+    placed_ = true;
 }
 
 void HelpWindow::build_tool_bar()

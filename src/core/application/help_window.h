@@ -17,6 +17,8 @@ public:
     void show_page(const QString& file_name);
 
 private:
+    /// Fits the window onto its screen and centres it there, once, before it is first shown.
+    void place_on_screen();
     void build_tool_bar();
     void list_pages();
     void mark_in_contents(const QUrl& page);
@@ -24,4 +26,5 @@ private:
     QString directory_;
     QListWidget* contents_;
     QTextBrowser* browser_;
+    bool placed_ = false;
 };

@@ -260,7 +260,7 @@ void ZelMain::register_file_extension()
 void ZelMain::info()
 {
     const QString text = "<p><font size=\"+2\"><b>Zel/CAN</b></font> - " + zel_version::text() + "</p>" +
-                         tr("<p><font size=\"+1\">Analyser for CAN, LIN and FlexRay networks</font></p>"
+                         tr("<p><font size=\"+1\">Analyser for CAN and LIN networks</font></p>"
                             "<p>Made by the Zel team,<br>for people who develop and test networked ECUs.</p>"
                             "<p>This program uses the Qwt library.</p>");
     user_prompts().ask(this, {.icon = MessagePrompt::Icon::information,

@@ -10,6 +10,7 @@
 #include "support/gui.h"
 
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -46,6 +47,20 @@ TEST(Help, AModalDialogGetsItsPageInAnInstalledLanguageAndInAWindowItDoesNotBloc
     client.activate_help_context("");
     EXPECT_EQ(child<QTextBrowser>(window).source().fileName(), "Introduction.html");
     test_support::screenshot(window, "help");
+}
+
+TEST(Help, TheWindowOpensWhollyOnItsScreenAndStaysWhereTheUserPutsIt)
+{
+    QWidget main_window;
+    HelpWindow window(test_support::beside_programs("help/zel/en"), &main_window);
+    window.show_page("Introduction.html");
+    const QRect available = window.screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(window.geometry())) << "on " << available.width() << " x " << available.height();
+
+    const QPoint moved = window.pos() + QPoint(5, 5);
+    window.move(moved);
+    window.show_page("Preferences.html");
+    EXPECT_EQ(window.pos(), moved);
 }
 
 TEST(Help, EveryLinkLeadsToAPage)
