@@ -2,6 +2,8 @@
 
 #include "base/flash_container.h"
 #include "base/memory_image.h"
+#include "base/regular_file.h"
+#include "base/utf8.h"
 #include "config/config.h"
 #include "ecudesc/a2l/reader.h"
 #include "ecudesc/autosar/reader.h"
@@ -10,6 +12,10 @@
 #include "ecudesc/ieee695/reader.h"
 #include "ecudesc/model/workspace.h"
 #include "ecudesc/odx/reader.h"
+#include "editor/text/line_store.h"
+#include "editor/text/syntax.h"
+#include "editor/text/tabs.h"
+#include "editor/text/text_file.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
@@ -168,6 +174,26 @@ void read_log(const LogFacility& facility, const QString& path)
     } while (result != LogFileError::EndOfFile && result != LogFileError::ReadError);
 }
 
+/// A file as the editor opens it, highlighted in each of its languages.
+void read_text(const QString& path)
+{
+    const std::optional<QByteArray> bytes = read_regular_file(path);
+    if (!bytes)
+        return;
+    LineStore lines(default_tab_width, FileText::parse(as_view(*bytes), default_tab_width).lines);
+    for (const QString& name : syntax_names()) {
+        lines.set_language(syntax_by_name(name));
+        for (int line = 1; line <= lines.count(); ++line) {
+            size_t covered = 0;
+            for (const Token& token : lines.tokens(line)) {
+                require(token.length > 0, "a run holds a character");
+                covered += size_t(token.length);
+            }
+            require(covered <= lines.text(line).size(), "a line's runs lie within the line");
+        }
+    }
+}
+
 auto files(const QStringList& patterns)
 {
     return [patterns] { return source_files(patterns); };
@@ -192,6 +218,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"fct", read_flash_container, flash_container_seeds},
         {"ui", read_panel, files({"examples/demo/*.ui", "tests/windows/panel/data/*.ui"})},
         {"cnp", read_panel, files({"fuzz/seeds/*.cnp"})},
+        {"text", read_text, files({"examples/demo/*", "fuzz/seeds/*.sig"})},
     };
 
     register_log_facilities();
