@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t queue_growth = 5'000;
 constexpr std::size_t queue_maximum = 500'000;
+/// A second of a busy bus, for the first update of a measurement and for a late one.
+constexpr std::size_t queue_spare = 20'000;
 constexpr uint32_t pass_set_block_size = 0x8000;
 
 /// Mixes all bits: the identifiers that one J1939 node sends agree in their lowest ones.
@@ -31,9 +33,14 @@ std::unique_ptr<ZelSparseBitSet> make_pass_set(const CanIdFilterList& list)
 
 } // namespace
 
-TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_growth, queue_growth, queue_maximum)
+TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_spare, queue_growth, queue_maximum)
 {
     lines_.reserve(max_table_lines);
+}
+
+void TraceMessageStore::provision()
+{
+    queue().provision(queue_spare);
 }
 
 TraceMessageStore::~TraceMessageStore() = default;
