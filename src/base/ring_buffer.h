@@ -21,12 +21,16 @@ class ZelRingBuffer {
 public:
     using Position = uint64_t;
 
-    /// All sizes count elements. The block size is rounded up to a power of two.
+    /// All sizes count elements. The block size is rounded up to a power of two. The initial room is made at once; at
+    /// the maximum, the queue needs no `provision` ever.
     ZelRingBuffer(std::size_t initial, std::size_t block_size, std::size_t maximum)
         : block_size_(std::bit_ceil(std::max<std::size_t>(block_size, 1))), block_shift_(std::countr_zero(block_size_)),
           maximum_(maximum), table_(std::bit_ceil(maximum / block_size_ + 3)), blocks_(most_blocks())
     {
-        provision(initial);
+        if (initial >= maximum)
+            make_blocks(blocks_.size());
+        else
+            provision(initial);
     }
 
     /// Appends the element and answers 0; or answers -1 when the maximum is stored already, or no block is spare.
@@ -69,9 +73,7 @@ public:
         // The writer frees the blocks wholly behind the head before it takes new ones.
         const std::size_t needed =
             std::size_t(((write + room + block_size_ - 1) >> block_shift_) - (head >> block_shift_));
-        std::size_t made = provided_.load(std::memory_order_relaxed);
-        for (; made < std::min(needed, blocks_.size()); provided_.store(++made, std::memory_order_release))
-            blocks_[made] = std::make_unique_for_overwrite<Element[]>(block_size_);
+        make_blocks(std::min(needed, blocks_.size()));
     }
 
     std::size_t count() const
@@ -138,9 +140,16 @@ private:
     static constexpr std::size_t cache_line = 64;
     static constexpr std::size_t spare_per_arrival = 4; ///< for a reader that comes late
 
-    /// The writer takes a new block only when none lies wholly behind the head, so that its blocks span at most
-    /// `maximum_` elements, one more below them, and the rest of the block of the last.
+    /// The writer takes a new block only when none lies wholly behind the head, so that it uses no more blocks than
+    /// `maximum_` elements span when they start at the end of one.
     std::size_t most_blocks() const { return (maximum_ + 2 * block_size_ - 2) >> block_shift_; }
+
+    void make_blocks(std::size_t total)
+    {
+        for (std::size_t made = provided_.load(std::memory_order_relaxed); made < total;
+             provided_.store(++made, std::memory_order_release))
+            blocks_[made] = std::make_unique_for_overwrite<Element[]>(block_size_);
+    }
 
     std::size_t table_index(Position position) const { return (position >> block_shift_) & (table_.size() - 1); }
     Element& slot(Position position) const { return table_[table_index(position)][position & (block_size_ - 1)]; }

@@ -90,19 +90,23 @@ TEST(RingBuffer, MakesNoMoreBlocksThanAFullQueueSpans)
 {
     constexpr std::size_t maximum = 1000;
     constexpr std::size_t block = 16;
-    ZelRingBuffer<int> ring(0, block, maximum);
-    std::mt19937 random(5);
-    const auto before = test_support::allocation_count();
-    for (int round = 0; round < 2000; ++round) {
-        ring.provision(maximum);
-        while (ring.push(round) == 0) {
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "made whole at once" : "provisioned as it goes");
+        const auto before = test_support::allocation_count();
+        ZelRingBuffer<int> ring(whole ? maximum : 0, block, maximum);
+        std::mt19937 random(5);
+        for (int round = 0; round < 2000; ++round) {
+            if (!whole)
+                ring.provision(maximum);
+            while (ring.push(round) == 0) {
+            }
+            ASSERT_EQ(ring.count(), maximum);
+            ring.advance_head(random() % 40);
         }
-        ASSERT_EQ(ring.count(), maximum);
-        ring.advance_head(random() % 40);
-    }
-    // A block wholly behind the head may stay in use, and the newest element may start a block.
-    if (test_support::allocations_are_counted()) {
-        EXPECT_EQ(test_support::allocation_count() - before, maximum / block + 2);
+        // Two tables, and as many blocks as the maximum spans when it starts at the end of one.
+        if (test_support::allocations_are_counted()) {
+            EXPECT_EQ(test_support::allocation_count() - before, 2 + maximum / block + 2);
+        }
     }
 }
 

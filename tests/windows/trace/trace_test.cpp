@@ -190,11 +190,11 @@ TEST_F(Trace, PausesReportsCycleTimesAndFiltersOutWhatWasSelected)
     choose("Pause");
     send(can_frame(777));
     window->update_signals();
-    feed(std::vector(30'000, can_frame(777)));
+    feed(std::vector(100'000, can_frame(777)));
     EXPECT_THAT(ids(), ElementsAre(1));
     rig.stop();
     EXPECT_THAT(ids(), ElementsAre(1, 777));
-    EXPECT_EQ(view().rows().last_frame(), 30'002) << "the queue grows during a pause";
+    EXPECT_EQ(view().rows().last_frame(), 100'002) << "the queue grows during a pause";
     EXPECT_EQ(view().cell_text(2, trace_column::channel), can1.display_name());
     EXPECT_TRUE(rig.host.logged("ID=  1: \n"));
 
