@@ -1,6 +1,8 @@
 # Shared by ./run, ./check and .ci/run.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The most memory that one reader's fuzzing may take, in megabytes: libFuzzer's default limit.
+fuzz_memory_mb=2048
 
 fail() {
     printf '\n%s\n' "$*" >&2

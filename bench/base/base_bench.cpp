@@ -53,10 +53,12 @@ void ring_between_threads(benchmark::State& state)
         });
         Record record{};
         for (uint64_t taken = 0; taken < batch;) {
-            if (!ring.pop(record))
+            if (!ring.pop(record)) {
+                ring.provision(4096);
                 std::this_thread::yield();
-            else if (record[0] != taken++)
+            } else if (record[0] != taken++) {
                 state.SkipWithError("out of order");
+            }
         }
     }
     state.SetItemsProcessed(state.iterations() * int64_t(batch));

@@ -53,11 +53,15 @@ std::size_t ZelPacketStore::skip_head_records(std::size_t n)
     return n - dropped;
 }
 
+// Packets come from the message window and from plug-ins, not along the path of a frame, and a script may write a great
+// many lines at once: the writer makes the memory that it needs as it goes.
 int ZelPacketStore::write_record(ZelPacket& packet)
 {
     packet.seal(last_length_);
     const Record record{bytes_.write_position(), uint16_t(packet.record().size())};
-    if (bytes_.push_all(packet.record()) != 0)
+    bytes_.provision(record.length);
+    records_.provision(1);
+    if (!records_.has_room(1) || bytes_.push_all(packet.record()) != 0)
         return -1;
     last_length_ = record.length;
     return records_.push(record);

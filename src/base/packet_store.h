@@ -3,8 +3,8 @@
 #include "base/packet_source.h"
 #include "base/ring_buffer.h"
 
-/// Keeps packets as records, oldest first. One thread at a time writes, through `on_packet`; all other operations
-/// belong to the one reader, which reaches any record in constant time.
+/// Keeps packets as records, oldest first. One thread at a time writes, through `on_packet`, and may allocate; all
+/// other operations belong to the one reader, which reaches any record in constant time.
 class ZelPacketStore : public ZelPacketListener {
 public:
     explicit ZelPacketStore(std::size_t maximum_bytes);

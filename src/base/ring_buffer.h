@@ -14,23 +14,26 @@
 /// moves a cursor among them.
 ///
 /// Elements are numbered by an ever-growing position, and a table maps the block of a position to its memory. Blocks
-/// that the head has left are used again, so that a queue which is drained in time never allocates.
+/// that the head has left are used again. The writer, often a real-time thread, never allocates: it takes new blocks
+/// only from those that `provision` has made ahead, and a push that finds none fails as one at the maximum does.
 template <class Element>
 class ZelRingBuffer {
 public:
     using Position = uint64_t;
 
-    /// All sizes count elements. The block size is rounded up to a power of two.
+    /// All sizes count elements. The block size is rounded up to a power of two. The initial room is made at once; at
+    /// the maximum, the queue needs no `provision` ever.
     ZelRingBuffer(std::size_t initial, std::size_t block_size, std::size_t maximum)
         : block_size_(std::bit_ceil(std::max<std::size_t>(block_size, 1))), block_shift_(std::countr_zero(block_size_)),
-          maximum_(maximum), table_(std::bit_ceil(maximum / block_size_ + 3))
+          maximum_(maximum), table_(std::bit_ceil(maximum / block_size_ + 3)), blocks_(most_blocks())
     {
-        blocks_.reserve(table_.size());
-        while (blocks_.size() * block_size_ < std::min(initial, maximum))
-            add_block();
+        if (initial >= maximum)
+            make_blocks(blocks_.size());
+        else
+            provision(initial);
     }
 
-    /// Appends the element and answers 0, or -1 when the maximum is stored already.
+    /// Appends the element and answers 0; or answers -1 when the maximum is stored already, or no block is spare.
     int push(const Element& element)
     {
         const Position position = write_.load(std::memory_order_relaxed);
@@ -52,6 +55,25 @@ public:
         });
         write_.store(position + elements.size(), std::memory_order_release);
         return 0;
+    }
+
+    /// For the writer: true when a `push_all` of that many elements will succeed, so that it may append to another
+    /// queue first.
+    bool has_room(std::size_t count) { return make_room(write_.load(std::memory_order_relaxed) + count); }
+
+    /// Makes blocks for the writer ahead, so that it can append the larger of `least` elements and four times as many
+    /// as arrived since the previous call, within the maximum. Only one thread at a time calls it: the reader, or one
+    /// that stands in for it, often enough that the writer cannot use up what was made in between.
+    void provision(std::size_t least)
+    {
+        const Position head = head_position(); // first, so that it lies below the write position
+        const Position write = write_position();
+        const std::size_t arrived = std::size_t(write - std::exchange(write_provisioned_, write));
+        const std::size_t room = std::min(std::max(least, arrived * spare_per_arrival), maximum_);
+        // The writer frees the blocks wholly behind the head before it takes new ones.
+        const std::size_t needed =
+            std::size_t(((write + room + block_size_ - 1) >> block_shift_) - (head >> block_shift_));
+        make_blocks(std::min(needed, blocks_.size()));
     }
 
     std::size_t count() const
@@ -116,6 +138,18 @@ public:
 
 private:
     static constexpr std::size_t cache_line = 64;
+    static constexpr std::size_t spare_per_arrival = 4; ///< for a reader that comes late
+
+    /// The writer takes a new block only when none lies wholly behind the head, so that it uses no more blocks than
+    /// `maximum_` elements span when they start at the end of one.
+    std::size_t most_blocks() const { return (maximum_ + 2 * block_size_ - 2) >> block_shift_; }
+
+    void make_blocks(std::size_t total)
+    {
+        for (std::size_t made = provided_.load(std::memory_order_relaxed); made < total;
+             provided_.store(++made, std::memory_order_release))
+            blocks_[made] = std::make_unique_for_overwrite<Element[]>(block_size_);
+    }
 
     std::size_t table_index(Position position) const { return (position >> block_shift_) & (table_.size() - 1); }
     Element& slot(Position position) const { return table_[table_index(position)][position & (block_size_ - 1)]; }
@@ -145,39 +179,57 @@ private:
         head_seen_ = head_position();
         if (end - head_seen_ > maximum_)
             return false;
-        for (; mapped_end_ < end; mapped_end_ += block_size_)
-            table_[table_index(mapped_end_)] = take_free_block();
+        for (; mapped_end_ < end; mapped_end_ += block_size_) {
+            Element* block = take_free_block();
+            if (!block)
+                return false;
+            table_[table_index(mapped_end_)] = block;
+        }
         return true;
     }
 
+    /// Null when all blocks are in use. Those in use are always the first ones made.
     Element* take_free_block()
     {
-        if (mapped_start_ + block_size_ <= head_seen_)
-            return table_[table_index(std::exchange(mapped_start_, mapped_start_ + block_size_))];
+        if (Element* block = take_block_behind_head())
+            return block;
         const std::size_t in_use = (mapped_end_ - mapped_start_) >> block_shift_;
-        if (in_use == blocks_.size())
-            add_block();
-        return blocks_[in_use].get();
+        if (in_use < provided_seen_ || in_use < (provided_seen_ = provided_.load(std::memory_order_acquire)))
+            return blocks_[in_use].get();
+        // `provision` may have counted on blocks that the head has left since it was last seen.
+        head_seen_ = head_position();
+        return take_block_behind_head();
     }
 
-    void add_block() { blocks_.push_back(std::make_unique_for_overwrite<Element[]>(block_size_)); }
+    Element* take_block_behind_head()
+    {
+        if (mapped_start_ + block_size_ > head_seen_)
+            return nullptr;
+        return table_[table_index(std::exchange(mapped_start_, mapped_start_ + block_size_))];
+    }
 
     const std::size_t block_size_;
     const int block_shift_;
     const std::size_t maximum_;
     std::vector<Element*> table_;
+    /// Never resized, so that the writer reads the blocks below `provided_` while `provision` makes more.
+    std::vector<std::unique_ptr<Element[]>> blocks_;
 
     // The writer's side.
     alignas(cache_line) std::atomic<Position> write_ = 0;
     Position head_seen_ = 0;
     Position mapped_start_ = 0;
     Position mapped_end_ = 0;
-    std::vector<std::unique_ptr<Element[]>> blocks_;
+    std::size_t provided_seen_ = 0;
 
     // The reader's side.
     alignas(cache_line) std::atomic<Position> head_ = 0;
     Position write_seen_ = 0;
     Position cursor_ = 0;
+
+    // The side of `provision`.
+    alignas(cache_line) std::atomic<std::size_t> provided_ = 0;
+    Position write_provisioned_ = 0;
 };
 
 /// The ring's name where it queues frames or samples.

@@ -16,6 +16,7 @@ TEST(RingBuffer, BehavesLikeABoundedDeque)
     std::mt19937 random(3);
     int next = 0;
     for (int round = 0; round < 5000; ++round) {
+        ring.provision(maximum);
         std::vector<int> batch(random() % 20);
         std::iota(batch.begin(), batch.end(), next);
         next += int(batch.size());
@@ -38,7 +39,7 @@ TEST(RingBuffer, BehavesLikeABoundedDeque)
 
 TEST(RingBuffer, TheCursorStopsAtBothEndsAndIsDraggedByTheHead)
 {
-    ZelChunkQueue<int> ring(4, 4, 100);
+    ZelChunkQueue<int> ring(10, 4, 100);
     for (int i = 0; i < 10; ++i)
         ring.push(i);
     EXPECT_EQ(ring.advance_cursor(12), 2);
@@ -65,22 +66,73 @@ TEST(RingBuffer, ADrainedQueueReusesItsBlocks)
     EXPECT_EQ(test_support::allocation_count(), before);
 }
 
+TEST(RingBuffer, TheWriterTakesOnlyTheBlocksMadeAhead)
+{
+    ZelRingBuffer<int> ring(0, 16, 1000);
+    const auto fill = [&ring] {
+        const auto before = test_support::allocation_count();
+        int pushed = 0;
+        while (ring.push(pushed) == 0)
+            ++pushed;
+        EXPECT_EQ(test_support::allocation_count(), before);
+        return pushed;
+    };
+    EXPECT_EQ(fill(), 0);
+    ring.provision(40);
+    EXPECT_EQ(fill(), 48) << "room for 40, in whole blocks";
+    ring.advance_head(24);
+    EXPECT_EQ(fill(), 16) << "the block behind the head";
+    ring.provision(0);
+    EXPECT_EQ(fill(), 4 * 64) << "room for four times what arrived since the last call";
+}
+
+TEST(RingBuffer, MakesNoMoreBlocksThanAFullQueueSpans)
+{
+    constexpr std::size_t maximum = 1000;
+    constexpr std::size_t block = 16;
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "made whole at once" : "provisioned as it goes");
+        const auto before = test_support::allocation_count();
+        ZelRingBuffer<int> ring(whole ? maximum : 0, block, maximum);
+        std::mt19937 random(5);
+        for (int round = 0; round < 2000; ++round) {
+            if (!whole)
+                ring.provision(maximum);
+            while (ring.push(round) == 0) {
+            }
+            ASSERT_EQ(ring.count(), maximum);
+            ring.advance_head(random() % 40);
+        }
+        // Two tables, and as many blocks as the maximum spans when it starts at the end of one.
+        if (test_support::allocations_are_counted()) {
+            EXPECT_EQ(test_support::allocation_count() - before, 2 + maximum / block + 2);
+        }
+    }
+}
+
 TEST(RingBuffer, CarriesEverythingInOrderBetweenTwoThreads)
 {
     constexpr int total = 200'000;
     ZelRingBuffer<int> ring(16, 16, 5000);
-    const std::jthread writer([&] {
+    std::size_t writer_allocations = 1;
+    std::jthread writer([&] {
+        const auto before = test_support::allocation_count();
         for (int i = 0; i < total; ++i) {
             while (ring.push(i) != 0)
                 std::this_thread::yield();
         }
+        writer_allocations = test_support::allocation_count() - before;
     });
     int out_of_order = 0;
     for (int expected = 0, value = 0; expected < total;) {
-        if (ring.pop(value))
+        if (ring.pop(value)) {
             out_of_order += value != expected++;
-        else
+        } else {
+            ring.provision(64);
             std::this_thread::yield();
+        }
     }
+    writer.join();
     EXPECT_EQ(out_of_order, 0);
+    EXPECT_EQ(writer_allocations, 0u);
 }

@@ -12,8 +12,12 @@ std::size_t test_support::allocation_count()
     return count;
 }
 
-// The sanitizers bring their own operator new; under them the count stays 0.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+bool test_support::allocations_are_counted()
+{
+    return true;
+}
 
 void* operator new(std::size_t size)
 {
@@ -31,6 +35,13 @@ void operator delete(void* memory) noexcept
 void operator delete(void* memory, std::size_t) noexcept
 {
     std::free(memory);
+}
+
+#else
+
+bool test_support::allocations_are_counted()
+{
+    return false;
 }
 
 #endif

@@ -15,15 +15,16 @@
 #include <sys/resource.h>
 
 #ifdef __SANITIZE_ADDRESS__
-// Qt's offscreen platform never frees its screen, nor what hangs on it.
-constexpr char qt_leaks[] = "leak:libqoffscreen.so\n";
+// Qt's offscreen platform never frees its screen, nor what hangs on it. Fontconfig keeps its patterns behind offsets,
+// which LeakSanitizer cannot follow.
+constexpr char library_leaks[] = "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
 
 // What is passed over is no finding, so it is not listed either.
 constexpr char leak_options[] = "print_suppressions=0";
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return qt_leaks;
+    return library_leaks;
 }
 
 extern "C" const char* __lsan_default_options()
@@ -61,7 +62,8 @@ Environment::Environment(int& argc, char** argv)
     qt_message_handler = qInstallMessageHandler(drop_offscreen_remarks);
 #ifdef __SANITIZE_ADDRESS__
     // The programs that a test starts leave the same behind, and their leaks fail the test through the exit code.
-    qputenv("LSAN_OPTIONS", leak_options + QByteArray(":suppressions=") + home_.write("leaks.supp", qt_leaks).toUtf8());
+    qputenv("LSAN_OPTIONS",
+            leak_options + QByteArray(":suppressions=") + home_.write("leaks.supp", library_leaks).toUtf8());
 #endif
     application_ = std::make_unique<QApplication>(argc, argv);
 }

@@ -199,20 +199,23 @@ void ZelScope::stop()
 
 void ZelScope::update_signals()
 {
-    if (is_paused())
-        return;
-
     const auto entries = signal_list_.entries();
-    double newest = 0;
-    for (ZelScopeEntry* entry : entries) {
-        newest = std::max(newest, entry->newest_time());
-        entry->keep_reserve();
-    }
-    graph_->scroll_time(std::max(0.0, newest - graph_->x_axis()->upper()));
+    if (!is_paused()) {
+        double newest = 0;
+        for (ZelScopeEntry* entry : entries) {
+            newest = std::max(newest, entry->newest_time());
+            entry->keep_reserve();
+        }
+        graph_->scroll_time(std::max(0.0, newest - graph_->x_axis()->upper()));
 
-    // Not from the axis's right edge: that stands still in a window that was never shown, and may lie in the future.
+        // Not from the axis's right edge: that stands still in a window that was never shown, and may lie in the
+        // future.
+        for (ZelScopeEntry* entry : entries)
+            entry->drop_samples_before(newest - history_seconds);
+    }
+    // After the drops, whose blocks the queues take again; during a pause they grow.
     for (ZelScopeEntry* entry : entries)
-        entry->drop_samples_before(newest - history_seconds);
+        entry->provision();
 }
 
 void register_scope_window()

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr std::size_t queue_block_samples = 5000;
+/// A second of a signal sampled every millisecond, beyond what the rate of the last update asks.
+constexpr std::size_t queue_spare_samples = 1000;
 constexpr std::size_t queue_reserve_percent = 10;
 constexpr int maximum_entries = 1024;
 
@@ -32,6 +34,11 @@ void ZelScopeEntry::clear()
 {
     samples_.flush();
     newest_time_ = 0;
+}
+
+void ZelScopeEntry::provision()
+{
+    samples_.provision(queue_spare_samples);
 }
 
 void ZelScopeEntry::keep_reserve()

@@ -29,6 +29,9 @@ public:
     /// The largest time received since `clear`.
     double newest_time() const { return newest_time_.load(std::memory_order_acquire); }
     void clear();
+    /// Makes memory ahead for the samples that arrive until the next call, since `process_value` allocates none. The
+    /// GUI thread calls it on every update, also while the window is paused.
+    void provision();
     /// Drops the oldest samples of a queue that is nearly full.
     void keep_reserve();
     void drop_samples_before(double time);

@@ -176,6 +176,8 @@ void ZelTrace::update_signals()
     if (!is_paused()) {
         view_->fetch_new_messages();
         update_signal_table();
+    } else {
+        view_->store().provision();
     }
     logging_->update();
 }

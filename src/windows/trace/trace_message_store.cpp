@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::size_t queue_growth = 5'000;
 constexpr std::size_t queue_maximum = 500'000;
+/// Half a second of the busiest bus that we measure, 100,000 frames a second, for the first update of a measurement.
+constexpr std::size_t queue_initial = 50'000;
+/// A second of a busy bus beyond what the rate of the last update asks, for a late update.
+constexpr std::size_t queue_spare = 20'000;
 constexpr uint32_t pass_set_block_size = 0x8000;
 
 /// Mixes all bits: the identifiers that one J1939 node sends agree in their lowest ones.
@@ -31,9 +35,14 @@ std::unique_ptr<ZelSparseBitSet> make_pass_set(const CanIdFilterList& list)
 
 } // namespace
 
-TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_growth, queue_growth, queue_maximum)
+TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_initial, queue_growth, queue_maximum)
 {
     lines_.reserve(max_table_lines);
+}
+
+void TraceMessageStore::provision()
+{
+    queue().provision(queue_spare);
 }
 
 TraceMessageStore::~TraceMessageStore() = default;

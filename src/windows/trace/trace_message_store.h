@@ -31,6 +31,9 @@ public:
     void put(const CanFrame& received) override;
     /// Empties the queue and the table.
     void clear();
+    /// Makes memory ahead for the frames that arrive until the next call, since `put` allocates none. The GUI thread
+    /// calls it on every update, also while the window is paused.
+    void provision();
 
     /// The interface hears of a full table, and the message type decides what counts as one message. Either may be
     /// null.

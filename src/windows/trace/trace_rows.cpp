@@ -13,18 +13,20 @@ TraceRows::~TraceRows() = default;
 bool TraceRows::fetch()
 {
     const int64_t arrived = int64_t(store_->queue().count()) - lines_;
-    if (arrived == 0)
-        return false;
-    if (display_filter_) {
-        for (int64_t number = total_ + 1; number <= total_ + arrived; ++number)
-            shown_.push_back(number);
+    if (arrived > 0) {
+        if (display_filter_) {
+            for (int64_t number = total_ + 1; number <= total_ + arrived; ++number)
+                shown_.push_back(number);
+        }
+        total_ += arrived;
+        lines_ += arrived;
+        if (lines_ > max_lines)
+            drop_oldest(lines_ - max_lines);
+        store_->copy_table(table_);
     }
-    total_ += arrived;
-    lines_ += arrived;
-    if (lines_ > max_lines)
-        drop_oldest(lines_ - max_lines);
-    store_->copy_table(table_);
-    return true;
+    // After the drop, whose blocks the store takes again.
+    store_->provision();
+    return arrived > 0;
 }
 
 void TraceRows::drop_oldest(int64_t count)

@@ -20,7 +20,7 @@ public:
     ~TraceRows();
 
     TraceMessageStore& store() const { return *store_; }
-    /// Takes over what the store has received; false when there was nothing.
+    /// Takes over what the store has received, and provisions it; false when nothing had arrived.
     bool fetch();
     void clear();
 

@@ -104,9 +104,13 @@ TEST_F(Scope, APauseHoldsThePictureAndTheQueueStaysBounded)
     open();
     ZelScopeEntry& entry = insert("Engine.Ramp");
     ASSERT_TRUE(rig.start());
+    // At 20,000 samples a second, with an update every 50 ms as the window's timer gives it, and one at the end.
     const auto push = [&](int count) {
-        for (int sample = 0; sample < count; ++sample)
+        for (int sample = 1; sample <= count; ++sample) {
             ramp.notify_consumers(ZelSignalValue(1.0, ZelTimestamp{20, 0}));
+            if (sample % 1000 == 0)
+                window->update_signals();
+        }
         window->update_signals();
         return entry.samples().count();
     };

@@ -122,9 +122,13 @@ TEST_F(TraceStore, TheScrollListKeepsTheNewestFramesAndStopsAllocating)
 {
     rows.set_scroll_mode(true);
     uint32_t number = 0;
+    // At 20,000 frames a second, with a fetch every 250 ms, and one at the end.
     const auto feed = [&](int count) {
-        for (int i = 0; i < count; ++i, ++number)
+        for (int i = 1; i <= count; ++i, ++number) {
             put(number % 100, 0, number * 10);
+            if (i % 5000 == 0)
+                rows.fetch();
+        }
         rows.fetch();
     };
     feed(200'000);

@@ -43,10 +43,14 @@ protected:
     ZelMessageView& view() const { return window->view(); }
     QToolButton& button(const char* name) const { return child<QToolButton>(*window, name); }
 
+    /// At 20,000 frames a second, with an update every 250 ms as the window's timer gives it, and one at the end.
     void feed(const std::vector<CanFrame>& frames)
     {
-        for (const CanFrame& frame : frames)
-            view().store().put(frame);
+        for (std::size_t index = 1; index <= frames.size(); ++index) {
+            view().store().put(frames[index - 1]);
+            if (index % 5000 == 0)
+                window->update_signals();
+        }
         window->update_signals();
     }
 
@@ -186,9 +190,11 @@ TEST_F(Trace, PausesReportsCycleTimesAndFiltersOutWhatWasSelected)
     choose("Pause");
     send(can_frame(777));
     window->update_signals();
+    feed(std::vector(100'000, can_frame(777)));
     EXPECT_THAT(ids(), ElementsAre(1));
     rig.stop();
     EXPECT_THAT(ids(), ElementsAre(1, 777));
+    EXPECT_EQ(view().rows().last_frame(), 100'002) << "the queue grows during a pause";
     EXPECT_EQ(view().cell_text(2, trace_column::channel), can1.display_name());
     EXPECT_TRUE(rig.host.logged("ID=  1: \n"));
 
