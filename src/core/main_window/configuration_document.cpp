@@ -226,7 +226,17 @@ void ZelConfigurationDocument::read_sections(const PnxConfig& config)
         }
         if (!open_data_window(name, section))
             main_.interfaces().create(name, section);
+        if (!is_interface && !DataWindowType::find(name) && !is_own_section(name))
+            main_.log_message_warning(
+                tr("Section '%1' belongs to no interface or window of this program; saving the configuration drops "
+                   "it.\n")
+                    .arg(name));
     }
+}
+
+bool ZelConfigurationDocument::is_own_section(const QString& name) const
+{
+    return name == defaults_section || name == main_.message_window().log().objectName();
 }
 
 void ZelConfigurationDocument::write_defaults(PnxConfigGroup& defaults) const

@@ -57,6 +57,8 @@ private:
 
     void read_defaults(const PnxConfigGroup& defaults);
     void read_sections(const PnxConfig& config);
+    /// The sections the document itself reads: the defaults and the message window's.
+    bool is_own_section(const QString& name) const;
     void write_defaults(PnxConfigGroup& defaults) const;
 
     ZelMain& main_;

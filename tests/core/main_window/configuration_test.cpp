@@ -118,6 +118,18 @@ TEST_F(Configuration, TheMisspeltMaximisedKeyCountsOnlyWithoutTheRightOne)
     EXPECT_FALSE(main.isMaximized());
 }
 
+TEST_F(Configuration, SaysWhichSectionsNoTypeReadsAndSavingDrops)
+{
+    const test_support::MessageRecorder messages;
+    load(QByteArray(sample) + "[FlexRay]\nactive=true\n");
+    EXPECT_TRUE(messages.logged("Section 'FlexRay' belongs to no interface or window of this program"));
+    for (const char* known : {"'defaults'", "'System'", "'Probe'"})
+        EXPECT_FALSE(messages.logged(QString("Section %1").arg(known))) << known;
+
+    main.save_configuration();
+    EXPECT_FALSE(directory.read("test.zel").contains("FlexRay"));
+}
+
 TEST_F(Configuration, SurvivesDamagedFiles)
 {
     load(sample);
