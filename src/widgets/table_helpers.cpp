@@ -36,8 +36,7 @@ private:
 void fit_table_columns(QTableView* table)
 {
     constexpr int narrowest = 20;
-    if (table->model()->rowCount() == 0)
-        return;
+    // Without rows this takes the header texts alone, so that an empty list still shows them whole.
     table->resizeColumnsToContents();
 
     const QHeaderView* header = table->horizontalHeader();

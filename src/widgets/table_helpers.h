@@ -5,7 +5,7 @@
 class QHeaderView;
 class QTableView;
 
-/// Sizes the columns by their contents and stretches or shrinks them to fill the table. An empty table is left alone.
+/// Sizes the columns by their contents and headers and stretches or shrinks them to fill the table.
 void fit_table_columns(QTableView* table);
 
 /// Restores a stored column order, given as the section at each position. Positions outside the header are ignored.

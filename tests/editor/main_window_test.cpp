@@ -4,6 +4,7 @@
 #include "support/environment.h"
 
 #include <QMimeData>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -220,6 +221,21 @@ TEST_F(MainWindow, SettingsDialogStoresItsFieldsAndApplyRebindsKeys)
     type(text, "x");
     documents().save();
     EXPECT_EQ(directory.read("backup/a.c"), "old\n");
+}
+
+TEST_F(MainWindow, AtItsFirstSizeTheToolBarShowsEveryButtonAndFieldWhole)
+{
+    // The first size on a desktop that takes it whole; the offscreen screen is smaller.
+    window->resize(800, 800);
+    QCoreApplication::processEvents();
+    const auto& bar = child<QToolBar>(*window, "tool_bar");
+    const QRect inside = window->rect();
+    for (QAction* action : bar.actions()) {
+        const QWidget* widget = bar.widgetForAction(action);
+        SCOPED_TRACE(widget->metaObject()->className() + (" " + action->text().toStdString()));
+        EXPECT_TRUE(widget->isVisible());
+        EXPECT_TRUE(inside.contains(QRect(widget->mapTo(window.get(), QPoint()), widget->size())));
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@ namespace {
 
 constexpr int max_listed_texts = 11;
 constexpr int narrowest_field = 90;
+/// Room behind the command line, without which its frame seems to run on under the window's border.
+constexpr int bar_end_margin = 6;
 
 QAction* add_button(QToolBar& bar, const char* icon, const QString& text, const QString& status_text)
 {
@@ -181,6 +183,7 @@ void TvaMain::add_tool_bar_fields(QToolBar& bar)
     bar.addWidget(file_mode_);
     add_field_label(bar, tr("CMD:"));
     bar.addWidget(command_line_);
+    bar.setContentsMargins(0, 0, bar_end_margin, 0);
     // In a narrow window these give way, or the command line would drop off the bar.
     file_type_->setMinimumWidth(narrowest_field);
     command_line_->setMinimumWidth(narrowest_field);

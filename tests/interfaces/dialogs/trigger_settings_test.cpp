@@ -163,3 +163,20 @@ TEST_F(TriggerSettings, BuildsANewCanConditionFromTheUsersChoices)
     EXPECT_EQ(tests[0].value, 255);
     EXPECT_EQ(tests[1].value, 0);
 }
+
+TEST_F(TriggerSettings, AnEmptyConditionListShowsItsColumnHeadersWhole)
+{
+    ZelTriggerList no_triggers;
+    ZelTriggerCondList no_conditions{no_triggers};
+    dialog = std::make_unique<ZelDialogTriggerSettings>(no_conditions);
+    dialog->show();
+    QTableWidget& table = page(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table.rowCount(), 0);
+    const QHeaderView& header = *table.horizontalHeader();
+    for (int column = 0; column < table.columnCount(); ++column) {
+        const QString text = table.horizontalHeaderItem(column)->text();
+        EXPECT_GE(header.sectionSize(column), header.fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    }
+    EXPECT_EQ(header.length(), header.width());
+}

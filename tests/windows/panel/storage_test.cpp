@@ -492,3 +492,24 @@ TEST_F(PanelStorage, AbsurdSizesAreLimited)
 }
 
 } // namespace
+
+TEST_F(PanelStorage, EachControlOfTheExampleStandsBesideItsOwnLabel)
+{
+    const QString file = QDir::cleanPath(test_support::beside_programs("../../../examples/demo/cockpit.ui"));
+    auto& loaded = rig.load<ZelPanel>(("[panel]\npanelfile=\"" + file + "\"\n").toStdString());
+    ASSERT_FALSE(loaded.items().empty());
+    constexpr int widest_gap = 10;
+    for (const auto& item : loaded.items()) {
+        if (item->type().properties().contains("text") || item->type().properties().contains("title") ||
+            item->type().name() == "Horizontal Line" || item->type().name() == "Vertical Line")
+            continue;
+        const QRect control = item->widget()->geometry();
+        const bool labelled = std::ranges::any_of(loaded.items(), [&](const auto& other) {
+            const QRect label = other->widget()->geometry();
+            return other->type().name() == "TextLabel" && label.right() < control.left() &&
+                   control.left() - label.right() <= widest_gap && label.center().y() >= control.top() &&
+                   label.center().y() <= control.bottom();
+        });
+        EXPECT_TRUE(labelled) << qPrintable(stored_property(*item->widget(), "name").toString());
+    }
+}
