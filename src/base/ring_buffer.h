@@ -61,15 +61,16 @@ public:
     /// queue first.
     bool has_room(std::size_t count) { return make_room(write_.load(std::memory_order_relaxed) + count); }
 
-    /// Makes blocks for the writer ahead, so that it can append the larger of `least` elements and four times as many
-    /// as arrived since the previous call, within the maximum. Only one thread at a time calls it: the reader, or one
+    /// Makes blocks for the writer ahead, so that it can append four times as many elements as arrived since the
+    /// previous call and `least` more, within the maximum. Only one thread at a time calls it: the reader, or one
     /// that stands in for it, often enough that the writer cannot use up what was made in between.
     void provision(std::size_t least)
     {
         const Position head = head_position(); // first, so that it lies below the write position
         const Position write = write_position();
         const std::size_t arrived = std::size_t(write - std::exchange(write_provisioned_, write));
-        const std::size_t room = std::min(std::max(least, arrived * spare_per_arrival), maximum_);
+        // The spare comes on top, so that a late reader finds it also at a steady rate.
+        const std::size_t room = std::min(least + arrived * spare_per_arrival, maximum_);
         // The writer frees the blocks wholly behind the head before it takes new ones.
         const std::size_t needed =
             std::size_t(((write + room + block_size_ - 1) >> block_shift_) - (head >> block_shift_));

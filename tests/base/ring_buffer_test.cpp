@@ -136,3 +136,92 @@ TEST(RingBuffer, CarriesEverythingInOrderBetweenTwoThreads)
     EXPECT_EQ(out_of_order, 0);
     EXPECT_EQ(writer_allocations, 0u);
 }
+
+// Bursts of single and bulk pushes against a reader that drops, copies, indexes and provisions at random moments:
+// every element that the writer was told it stored arrives once, in order and intact.
+TEST(RingBuffer, KeepsOrderAndCountUnderRandomBurstsAndProvisions)
+{
+    struct Stamp {
+        uint64_t attempt; ///< every push the writer tried counts
+        uint64_t stored;  ///< only those that succeeded
+        uint64_t check;
+    };
+    const auto check_of = [](uint64_t attempt, uint64_t stored) { return ~(attempt * 0x9e3779b97f4a7c15 ^ stored); };
+    constexpr uint64_t attempts = 1'000'000;
+    ZelRingBuffer<Stamp> ring(0, 16, 100'000);
+    std::atomic<bool> done = false;
+    uint64_t stored_count = 0;
+    std::size_t writer_allocations = 1;
+
+    std::jthread writer([&] {
+        std::mt19937 random(11);
+        std::vector<Stamp> burst;
+        burst.reserve(300);
+        const auto before = test_support::allocation_count();
+        for (uint64_t attempt = 0; attempt < attempts;) {
+            burst.resize(std::min<uint64_t>(random() % 300 + 1, attempts - attempt));
+            for (std::size_t i = 0; i < burst.size(); ++i)
+                burst[i] = {attempt + i, stored_count + i, check_of(attempt + i, stored_count + i)};
+            if (random() % 2 == 0 && (random() % 2 == 0 || ring.has_room(burst.size()))) {
+                if (ring.push_all(burst) == 0)
+                    stored_count += burst.size();
+            } else {
+                std::size_t pushed = 0;
+                while (pushed < burst.size() && ring.push({burst[pushed].attempt, stored_count,
+                                                           check_of(burst[pushed].attempt, stored_count)}) == 0) {
+                    ++stored_count;
+                    ++pushed;
+                }
+            }
+            attempt += burst.size();
+            std::this_thread::yield();
+        }
+        writer_allocations = test_support::allocation_count() - before;
+        done = true;
+    });
+
+    std::mt19937 random(12);
+    uint64_t next_stored = 0;
+    uint64_t last_attempt = 0;
+    int faults = 0;
+    const auto take = [&](const Stamp& stamp) {
+        faults += stamp.stored != next_stored++ || (next_stored > 1 && stamp.attempt <= last_attempt) ||
+                  stamp.check != check_of(stamp.attempt, stamp.stored);
+        last_attempt = stamp.attempt;
+    };
+    std::vector<Stamp> copied;
+    for (bool finished = false; !finished;) {
+        finished = done;
+        switch (random() % 6) {
+        case 0: ring.provision(random() % 4000); break;
+        case 1: {
+            copied.resize(std::min<std::size_t>(ring.count(), random() % 500));
+            ring.read(0, copied);
+            std::ranges::for_each(copied, take);
+            ring.advance_head(copied.size());
+            break;
+        }
+        case 2:
+            if (const std::size_t count = ring.count(); count > 0) {
+                const std::size_t index = random() % count;
+                const Stamp& stamp = ring[index];
+                faults += stamp.stored != ring.head_position() + index ||
+                          stamp.check != check_of(stamp.attempt, stamp.stored);
+            }
+            break;
+        case 3: std::this_thread::yield(); break;
+        default:
+            for (Stamp stamp; random() % 64 != 0 && ring.pop(stamp);)
+                take(stamp);
+        }
+        if (finished) {
+            for (Stamp stamp; ring.pop(stamp);)
+                take(stamp);
+        }
+    }
+    writer.join();
+    EXPECT_EQ(faults, 0);
+    EXPECT_EQ(next_stored, stored_count);
+    EXPECT_GT(stored_count, attempts / 10) << "the reader provisions often enough for many";
+    EXPECT_EQ(writer_allocations, 0u);
+}

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int shortest_update_interval_ms = 10;
+/// How often a window without update timer makes room in its queues: often enough for a busy bus.
+constexpr int room_interval_ms = 250;
 
 std::vector<ZelDataWindow*>& window_list()
 {
@@ -49,7 +51,7 @@ ZelDataWindowNotification& ZelDataWindowNotification::global()
 }
 
 ZelDataWindow::ZelDataWindow(const QString& type_name, QWidget* parent)
-    : QWidget(parent), type_name_(type_name), update_timer_(new QTimer(this)),
+    : QWidget(parent), type_name_(type_name), update_timer_(new QTimer(this)), room_timer_(new QTimer(this)),
       placement_(std::make_unique<ZelWindowPlacement>(*this))
 {
     setObjectName(type_name);
@@ -63,6 +65,9 @@ ZelDataWindow::ZelDataWindow(const QString& type_name, QWidget* parent)
 
     update_timer_->setObjectName("update_timer");
     connect(update_timer_, &QTimer::timeout, this, &ZelDataWindow::update_tick);
+    room_timer_->setObjectName("room_timer");
+    room_timer_->setInterval(room_interval_ms);
+    connect(room_timer_, &QTimer::timeout, this, &ZelDataWindow::keep_room);
     connect(this, &ZelDataWindow::signal_log_message_info, log_as(ZelLogLevel::info));
     connect(this, &ZelDataWindow::signal_log_message_warning, log_as(ZelLogLevel::warning));
     connect(this, &ZelDataWindow::signal_log_message_error, log_as(ZelLogLevel::error));
@@ -241,6 +246,7 @@ void ZelDataWindow::stop()
     }
     started_ = false;
     update_timer_->stop();
+    room_timer_->stop();
     // The pause ends first, so that the last update shows what arrived during it.
     if (pause_button_)
         pause_button_->setChecked(false);
@@ -282,6 +288,10 @@ void ZelDataWindow::start_update_timer()
 {
     if (update_rate_ >= 1 || update_timer_->isActive())
         update_timer_->start(std::max(update_rate_, shortest_update_interval_ms));
+    if (update_timer_->isActive())
+        room_timer_->stop();
+    else
+        room_timer_->start();
 }
 
 void ZelDataWindow::update_tick()

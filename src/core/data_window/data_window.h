@@ -112,6 +112,9 @@ public:
     virtual void state_changed() = 0;
     /// On every tick of the update timer, paused or not, and once more at the stop.
     virtual void update_signals() = 0;
+    /// Makes memory ahead for the queues that the real-time threads fill, whose writers allocate none. `update_signals`
+    /// does so as well; while the window runs without update timer, a timer of its own calls this instead.
+    virtual void keep_room() {}
     bool is_running() const { return running_; }
     bool is_paused() const;
     /// In milliseconds; below 1 there is no update timer.
@@ -210,6 +213,7 @@ private:
     QToolButton* pause_button_ = nullptr;
     QToolButton* log_button_ = nullptr;
     QTimer* update_timer_;
+    QTimer* room_timer_; ///< runs while the window is started without update timer
     std::unique_ptr<ZelWindowPlacement> placement_;
     std::unique_ptr<ZelSignalOutput> output_; ///< null unless the window offers "Log to File"
 };

@@ -214,7 +214,12 @@ void ZelScope::update_signals()
             entry->drop_samples_before(newest - history_seconds);
     }
     // After the drops, whose blocks the queues take again; during a pause they grow.
-    for (ZelScopeEntry* entry : entries)
+    keep_room();
+}
+
+void ZelScope::keep_room()
+{
+    for (ZelScopeEntry* entry : signal_list_.entries())
         entry->provision();
 }
 

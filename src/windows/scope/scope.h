@@ -23,6 +23,7 @@ public:
     void stop() override;
     void state_changed() override;
     void update_signals() override;
+    void keep_room() override;
 
     /// Milliseconds for each division of the time axis.
     int xscale() const { return xscale_ms_; }

@@ -30,7 +30,8 @@ public:
     double newest_time() const { return newest_time_.load(std::memory_order_acquire); }
     void clear();
     /// Makes memory ahead for the samples that arrive until the next call, since `process_value` allocates none. The
-    /// GUI thread calls it on every update, also while the window is paused.
+    /// GUI thread calls it on every update, also while the window is paused, and on the room timer of a window without
+    /// updates.
     void provision();
     /// Drops the oldest samples of a queue that is nearly full.
     void keep_reserve();

@@ -177,9 +177,14 @@ void ZelTrace::update_signals()
         view_->fetch_new_messages();
         update_signal_table();
     } else {
-        view_->store().provision();
+        keep_room();
     }
     logging_->update();
+}
+
+void ZelTrace::keep_room()
+{
+    view_->store().provision();
 }
 
 void ZelTrace::state_changed()

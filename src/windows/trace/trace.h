@@ -27,6 +27,7 @@ public:
     void stop() override;
     void state_changed() override;
     void update_signals() override;
+    void keep_room() override;
 
     void add_interface(const QString& interface_name) override;
     void remove_interface(const QString& interface_name) override;

@@ -32,7 +32,7 @@ public:
     /// Empties the queue and the table.
     void clear();
     /// Makes memory ahead for the frames that arrive until the next call, since `put` allocates none. The GUI thread
-    /// calls it on every update, also while the window is paused.
+    /// calls it on every update, also while the window is paused, and on the room timer of a window without updates.
     void provision();
 
     /// The interface hears of a full table, and the message type decides what counts as one message. Either may be

@@ -45,6 +45,8 @@ TEST_F(DataWindow, FollowsTheMeasurement)
     ASSERT_TRUE(rig.start());
     EXPECT_EQ(status.text(), "Status: Online");
     EXPECT_EQ(child<QTimer>(window, "update_timer").interval(), 10);
+    EXPECT_FALSE(child<QTimer>(window, "room_timer").isActive());
+    EXPECT_TRUE(child<QTimer>(timerless, "room_timer").isActive()) << "it keeps room in the queues instead";
     EXPECT_FALSE(child<QToolButton>(window, "window_log_to_file").isEnabled());
     window.pause_button()->click();
     EXPECT_EQ(status.text(), "Status: Paused");
@@ -57,6 +59,7 @@ TEST_F(DataWindow, FollowsTheMeasurement)
     EXPECT_EQ(status.text(), "Status: Offline");
     EXPECT_FALSE(window.is_paused() || window.pause_button()->isEnabled());
     EXPECT_EQ(timerless.updates, 1);
+    EXPECT_FALSE(child<QTimer>(timerless, "room_timer").isActive());
 }
 
 TEST_F(DataWindow, TheFramesCloseButtonAsksTheWindow)

@@ -8,6 +8,7 @@
 #include "windows/scope/scope.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -123,6 +124,22 @@ TEST_F(Scope, APauseHoldsThePictureAndTheQueueStaysBounded)
     EXPECT_GT(graph->x_axis()->upper(), 19.9);
     EXPECT_EQ(push(50'000), 450'000u);
     EXPECT_EQ(push(1), 350'001u);
+}
+
+TEST_F(Scope, AWindowWithoutUpdateTimerStillKeepsRoomForTheSamples)
+{
+    open("[Scope]\nupdate_rate = 0\n");
+    ZelScopeEntry& entry = insert("Engine.Ramp");
+    ASSERT_TRUE(rig.start());
+    EXPECT_FALSE(child<QTimer>(*window, "update_timer").isActive());
+    // A minute of a signal sampled every millisecond, with a tick of the room timer every 250 ms.
+    auto* room = window->findChild<QTimer*>("room_timer");
+    for (int time = 1; time <= 60'000; ++time) {
+        ramp.notify_consumers(ZelSignalValue(1.0, ZelTimestamp::from_milliseconds(time)));
+        if (time % 250 == 0 && room && room->isActive())
+            QMetaObject::invokeMethod(room, "timeout");
+    }
+    EXPECT_EQ(entry.samples().count(), 60'000u);
 }
 
 TEST_F(Scope, EntriesAndCurvesGoTogether)

@@ -183,4 +183,23 @@ TEST_F(TraceStore, StaysConsistentWhileItIsFedClearedAndFiltered)
     EXPECT_EQ(counted, rows.last_frame());
 }
 
+TEST_F(TraceStore, ALateUpdateAtABusyBusLosesNothing)
+{
+    uint32_t number = 0;
+    const auto feed = [&](int count) {
+        for (int i = 0; i < count; ++i, ++number)
+            put(number % 100, 0, number * 10);
+    };
+    // 20,000 frames a second with a fetch every 250 ms, until the list holds all that it keeps.
+    for (int update = 0; update < 60; ++update) {
+        feed(5000);
+        rows.fetch();
+    }
+    // Then the window is blocked for over a second, and its update comes a second and a half after the last.
+    feed(30'000);
+    rows.fetch();
+    EXPECT_EQ(store.lost_count(), 0u);
+    EXPECT_EQ(rows.last_frame(), 330'000);
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace test_support;
@@ -209,6 +210,23 @@ TEST_F(Trace, PausesReportsCycleTimesAndFiltersOutWhatWasSelected)
     send(can_frame(2));
     rig.stop();
     EXPECT_THAT(ids(), ElementsAre(2));
+}
+
+TEST_F(Trace, AWindowWithoutUpdateTimerStillKeepsRoomForTheFrames)
+{
+    open("update_rate = 0\n");
+    ASSERT_TRUE(rig.start());
+    EXPECT_FALSE(child<QTimer>(*window, "update_timer").isActive());
+    // Ten seconds at 20,000 frames a second, with a tick of the room timer every 250 ms; only the stop updates.
+    auto* room = window->findChild<QTimer*>("room_timer");
+    for (int frame = 1; frame <= 200'000; ++frame) {
+        view().store().put(can_frame(5));
+        if (frame % 5000 == 0 && room && room->isActive())
+            QMetaObject::invokeMethod(room, "timeout");
+    }
+    rig.stop();
+    EXPECT_EQ(view().store().lost_count(), 0u);
+    EXPECT_EQ(view().rows().last_frame(), 200'000);
 }
 
 TEST_F(Trace, TheIndicatorInterruptsLoggingAndALimitEndsIt)
