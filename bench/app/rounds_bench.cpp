@@ -4,6 +4,7 @@
 #include "core/main_window/configuration_document.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/message_window.h"
+#include "core/packets/packet_lines.h"
 #include "core/packets/rt_log.h"
 #include "interfaces/signal_if_type.h"
 #include "support/example.h"
@@ -34,6 +35,12 @@ double heap_megabytes()
 ///
 /// Two stores that are full only after thousands of rounds stay out of the figure: Qt's pixmap cache, which takes the
 /// icons of each new window under new keys, and the message window's newest 50,000 lines, emptied here each round.
+///
+/// Emptied, the message window's store still moves on through its ring: the first time its lines cross the end of a
+/// block of records it makes one more, of 64 kB, and after that it uses its blocks again. With fifteen lines a round
+/// that step comes after a few hundred rounds, where it looked like a steady growth. The window is therefore filled
+/// once to its full history before the warm-up, as a long measurement fills it, so that the figure holds only what a
+/// round itself keeps.
 void load_start_and_stop_the_example(benchmark::State& state)
 {
     register_everything();
@@ -62,6 +69,9 @@ void load_start_and_stop_the_example(benchmark::State& state)
             main.message_window().log().clear();
         };
 
+        for (int line = 0; line < ZelPacketLines::maximum_lines; ++line)
+            main.message_window().log().add_line(0, {"warm-up"});
+        main.message_window().log().clear();
         for (int warm_up = 0; warm_up < warm_up_rounds; ++warm_up)
             round();
         const double before = heap_megabytes();
