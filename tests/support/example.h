@@ -5,12 +5,17 @@
 
 #include <QDir>
 
+#include <stdexcept>
+
 namespace test_support {
 
-/// Copies the example into the folder and answers the text of its configuration.
+/// Copies the example into the folder and answers the text of its configuration. Throws when the example is not where
+/// the checkout keeps it, so that no figure is taken from an empty configuration.
 inline QByteArray copy_example(const TempDir& folder)
 {
     const QDir example(beside_programs("../../../examples/demo"));
+    if (!example.exists("demo.zel"))
+        throw std::runtime_error("no example in " + example.absolutePath().toStdString());
     for (const QString& name : example.entryList(QDir::Files))
         folder.write(name, read_file(example.filePath(name)));
     return folder.read("demo.zel");
