@@ -6,6 +6,8 @@
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "ecudesc/fibex/database/fibex_format.h"
+#include "flexray/dialogs/dialog_fr_settings.h"
+#include "flexray/fr_if.h"
 #include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
@@ -42,8 +44,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN and System. The sections of other types that a configuration may hold (SimRec,
-// DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// Serial, RawSerial, CAN, CAN-RX, LIN, System and FlexRay. The sections of other types that a configuration may hold
+// (SimRec, DLL, GIO, Udp, PSC-ETH, Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
 // lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -54,6 +56,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    registry.append(ZelFrIf::type());
+    registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
