@@ -135,7 +135,8 @@ struct Simulation {
         static const std::regex write32(R"(WRITE32\(0x([0-9a-f]{8}), 0x([0-9a-f]{8})\);)");
         uint32_t header_1 = 0;
         uint32_t header_2 = 0;
-        for (std::sregex_iterator it(text.begin(), text.end(), std::regex(R"([^\n]+)")), end; it != end; ++it) {
+        static const std::regex statement_line(R"([^\n]+)");
+        for (std::sregex_iterator it(text.begin(), text.end(), statement_line), end; it != end; ++it) {
             const std::string statement = it->str();
             std::smatch match;
             if (std::regex_search(statement, match, line)) {
