@@ -169,6 +169,15 @@ int FlexCardDriver::check_open() const
     return card_ ? done : not_open;
 }
 
+int FlexCardDriver::checked(fcError status)
+{
+    last_status_ = status;
+    if (status == 0)
+        return done;
+    report_error();
+    return library_error;
+}
+
 int FlexCardDriver::enumerate_cards(QStringList& names)
 {
     if (!library_)
@@ -212,13 +221,10 @@ int FlexCardDriver::open(const QString& card_name)
     if (!library_)
         return no_library;
     const uint32_t card_id = find_card_id(card_name);
-    last_status_ = entry_->open(&card_, card_id);
-    if (last_status_ != 0) {
+    const int status = checked(entry_->open(&card_, card_id));
+    if (status != done)
         card_ = nullptr;
-        report_error();
-        return library_error;
-    }
-    return done;
+    return status;
 }
 
 int FlexCardDriver::close()
@@ -246,13 +252,10 @@ int FlexCardDriver::configure(const QString& text)
     clear_time();
     if (const int status = check_open(); status != done)
         return status;
-    last_status_ = entry_->chi_cc_configuration(card_, text.toLatin1().constData());
-    if (last_status_ != 0) {
-        report_error();
-        return library_error;
-    }
-    list_message_buffers();
-    return done;
+    const int status = checked(entry_->chi_cc_configuration(card_, text.toLatin1().constData()));
+    if (status == done)
+        list_message_buffers();
+    return status;
 }
 
 void FlexCardDriver::list_message_buffers()
@@ -293,12 +296,7 @@ int FlexCardDriver::set_event(int handle)
 {
     if (const int status = check_open(); status != done)
         return status;
-    last_status_ = entry_->set_event_handle(card_, handle, 1);
-    if (last_status_ != 0) {
-        report_error();
-        return library_error;
-    }
-    return done;
+    return checked(entry_->set_event_handle(card_, handle, 1));
 }
 
 int FlexCardDriver::start(bool coldstart, bool wakeup, bool monitoring)
@@ -314,24 +312,14 @@ int FlexCardDriver::start(bool coldstart, bool wakeup, bool monitoring)
         coldstart = false;
         wakeup = false;
     }
-    last_status_ = entry_->monitoring_start(card_, mode, 1, 0, coldstart, wakeup);
-    if (last_status_ != 0) {
-        report_error();
-        return library_error;
-    }
-    return done;
+    return checked(entry_->monitoring_start(card_, mode, 1, 0, coldstart, wakeup));
 }
 
 int FlexCardDriver::stop()
 {
     if (const int status = check_open(); status != done)
         return status;
-    last_status_ = entry_->monitoring_stop(card_);
-    if (last_status_ != 0) {
-        report_error();
-        return library_error;
-    }
-    return done;
+    return checked(entry_->monitoring_stop(card_));
 }
 
 int FlexCardDriver::transmit(const FrFrame& frame)
@@ -350,12 +338,7 @@ int FlexCardDriver::transmit(const FrFrame& frame)
     std::array<uint8_t, FR_MAX_PAYLOAD> words{};
     const std::size_t length = std::min<std::size_t>(frame.length, FR_MAX_PAYLOAD);
     std::copy_n(frame.data.begin(), length, words.begin());
-    last_status_ = entry_->transmit(card_, uint32_t(tx_buffer_[frame.id]), words.data(), uint32_t((length + 1) / 2));
-    if (last_status_ != 0) {
-        report_error();
-        return library_error;
-    }
-    return done;
+    return checked(entry_->transmit(card_, uint32_t(tx_buffer_[frame.id]), words.data(), uint32_t((length + 1) / 2)));
 }
 
 void FlexCardDriver::free_packets()

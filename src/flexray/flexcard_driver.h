@@ -37,6 +37,8 @@ private:
 
     void load_library();
     int check_open() const;
+    /// Keeps the library's answer, and reports it when it is an error.
+    int checked(fcError status);
     /// The id of the card of that name, else of the first card; 0 when there is none.
     uint32_t find_card_id(const QString& card_name);
     void list_message_buffers();

@@ -8,6 +8,7 @@
 #include "config/config_group.h"
 #include "ecudesc/model/workspace.h"
 #include "flexray/flexcard_driver.h"
+#include "flexray/fr_packets.h"
 #include "flexray/fr_script_binding.h"
 #include "interfaces/notification.h"
 #include "interfaces/scripting/script_host.h"
@@ -18,36 +19,6 @@
 #include <QRegularExpression>
 
 namespace {
-
-namespace column {
-constexpr int channel = 0;
-constexpr int flags = 1;
-constexpr int id = 2;
-constexpr int cycle = 3;
-constexpr int length = 4;
-constexpr int data = 5;
-constexpr int count = 6;
-} // namespace column
-
-ZelPacketFormat packet_format()
-{
-    using Type = ZelPacketFormat::Type;
-    ZelPacketFormat format(column::count);
-    format.define_column(column::channel, "Channel", "FlexRay Channel", Type::text, 3);
-    format.define_column(
-        column::flags, "Flags",
-        "<p>Flags:<ul><li><b>F</b>: Filter</li><li><b>A</b>: Transmit Acknowledge</li><li><b>S</b>: "
-        "Startup Frame</li><li><b>Y</b>: Sync Frame</li><li><b>N</b>: Null Frame</li><li><b>P</b>: "
-        "Payload Preamble</li><li><b>V</b>: Valid Frame</li><li><b>E</b>: Syntax Error</li><li><b>C</b>"
-        ": Content Error</li><li><b>B</b>: Slot Boundary Violation</li><li><b>T</b>: Timestamp</li>"
-        "</ul></p>",
-        Type::text, 14);
-    format.define_column(column::id, "ID", "FlexRay ID", Type::unsigned_integer);
-    format.define_column(column::cycle, "Cycle", "Cylce Counter", Type::unsigned_integer);
-    format.define_column(column::length, "Length", "Packet Length", Type::unsigned_integer);
-    format.define_column(column::data, "Data", "Contents of the Packet", Type::bytes, 256);
-    return format;
-}
 
 /// "FlexCard 0 (Channel 0)", as cards were once named, becomes "FlexCard #1 (Channel 1)".
 QString migrated_channel_name(const QString& name)
@@ -68,7 +39,7 @@ ZelFrIf::ZelFrIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(type_key, host, notification), driver_(std::make_unique<FlexCardDriver>(this)),
       statistics_(std::make_unique<BusStatisticSignals>(*this)), signal_feed_(std::make_unique<DbSignalFeed>(*this)),
       conditions_(std::make_unique<ZelFrameConditionTable>()),
-      script_binding_(std::make_unique<FrScriptBinding>(*this)), packet_format_(packet_format()),
+      script_binding_(std::make_unique<FrScriptBinding>(*this)), packet_format_(fr_packet_format()),
       packet_source_("FlexRay Bus Traffic", packet_format_), packet_(packet_format_)
 {
 }

@@ -5,6 +5,7 @@
 #include "can/db_signal_feed.h"
 #include "ecudesc/model/workspace.h"
 #include "flexray/flexray_log.h"
+#include "flexray/fr_packets.h"
 #include "flexray/fr_script_binding.h"
 #include "flexray/register_script.h"
 #include "interfaces/scripting/script_host.h"
@@ -19,39 +20,6 @@
 #include <array>
 
 namespace {
-
-namespace column {
-constexpr int channel = 0;
-constexpr int flags = 1;
-constexpr int id = 2;
-constexpr int cycle = 3;
-constexpr int length = 4;
-constexpr int data = 5;
-} // namespace column
-
-struct FlagLetter {
-    char letter;
-    uint32_t flag;
-};
-
-constexpr std::array flag_letters{
-    FlagLetter{'F', FRMSG_FLAG_FILTER},        FlagLetter{'A', FRMSG_FLAG_TXACK},
-    FlagLetter{'S', FRMSG_FLAG_STARTUP},       FlagLetter{'Y', FRMSG_FLAG_SYNC},
-    FlagLetter{'N', FRMSG_FLAG_NULL_FRAME},    FlagLetter{'P', FRMSG_FLAG_PAYLOAD_PREAMBLE},
-    FlagLetter{'V', FRMSG_FLAG_VALID_FRAME},   FlagLetter{'E', FRMSG_FLAG_SYNTAX_ERROR},
-    FlagLetter{'C', FRMSG_FLAG_CONTENT_ERROR}, FlagLetter{'B', FRMSG_FLAG_SLOT_BOUNDARY_VIOLATION},
-    FlagLetter{'T', FRMSG_FLAG_TIMESTAMP},
-};
-
-std::string_view channel_text(uint8_t channel)
-{
-    switch (channel) {
-    case 1: return "A ";
-    case 2: return " B";
-    case 3: return "AB";
-    default: return "  ";
-    }
-}
 
 /// The CHI file line by line, each line with its end; empty when it cannot be read.
 QString read_chi_file(const QString& path)
@@ -264,16 +232,6 @@ void ZelFrIf::receive_frame(const FrFrame& frame)
 
 void ZelFrIf::publish_packet(const FrFrame& frame)
 {
-    packet_.reset();
-    packet_.set_time(frame.time_ms());
-    packet_.set_string(column::channel, channel_text(frame.channel));
-    std::array<char, flag_letters.size()> letters{};
-    for (std::size_t i = 0; i < flag_letters.size(); ++i)
-        letters[i] = (frame.flags & flag_letters[i].flag) != 0 ? flag_letters[i].letter : ' ';
-    packet_.set_string(column::flags, std::string_view(letters.data(), letters.size()));
-    packet_.set_uint(column::id, frame.id);
-    packet_.set_uint(column::cycle, frame.cycle);
-    packet_.set_uint(column::length, frame.length);
-    packet_.set_blob(column::data, frame.payload());
+    fill_fr_packet(packet_, frame);
     packet_source_.notify(packet_);
 }

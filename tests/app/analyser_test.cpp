@@ -115,7 +115,6 @@ detached=true
 
 TEST_F(Analyser, AFlexRaySectionKeepsEveryKey)
 {
-    const test_support::MessageRecorder messages;
     load(R"([FlexRay]
 active=true
 name="Chassis"
