@@ -363,6 +363,41 @@ TEST(FlexRayInterface, KeepsARelativeChiFileWhenTheConfigurationMoves)
         settings.use_chi = true;
         settings.chi_file = "cards/a.chi";
     }});
-    flexray.rebase_file_paths("/work/project", "/work/elsewhere/deeper");
+    flexray.rebase_file_paths("/data/project", "/data/elsewhere/deeper");
     EXPECT_EQ(flexray.settings().chi_file, "../../project/cards/a.chi");
+}
+
+TEST(FlexRayScript, MessageStructsKeepTheRecordAndWriteTheIntendedRawValue)
+{
+    FlexRayRig rig;
+    ZelFrIf& flexray = rig.add({.database = engine_dbc, .script = R"(
+        on start {
+            FrMessage_Brake b;
+            b.Pressure.Phys = 0.3;
+            printf("> %d %d %d %d\n", b.id, b.dlc, b.data[1], b.Pressure.Raw);
+            b.Pressure.Phys++;
+            printf("> %d\n", b.data[1]);
+        })"});
+    ASSERT_TRUE(rig.start());
+    rig.stop();
+    // The signal named "id" gives way to the record's member.
+    EXPECT_THAT(rig.printed(flexray), ElementsAre("7 8 3 3", "4"));
+}
+
+TEST(FlexRayScript, RefusesHooksWithoutAUsableSlot)
+{
+    const struct {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"on FrMessage 12 13 {}", "Expected flags or '{' after a numeric FrMessage hook"},
+        {"on FrMessage 4096 {}", "'4096' is neither a database message nor a slot id"},
+        {"on FrMessage Unknown {}", "'Unknown' is neither a database message nor a slot id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        FlexRayRig rig;
+        rig.add({.script = c.script});
+        EXPECT_TRUE(rig.host.logged(QString("Error (line 1): ") + c.error)) << rig.host.log().toStdString();
+    }
 }
