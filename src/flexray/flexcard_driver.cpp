@@ -334,9 +334,13 @@ int FlexCardDriver::transmit(const FrFrame& frame)
         log_error(tr("No TX buffer for Id %1.").arg(frame.id));
         return library_error;
     }
+    if (frame.length > FR_MAX_PAYLOAD) {
+        log_error(tr("TX packet too long (payload=%1)").arg(frame.length));
+        return library_error;
+    }
     // The card sends whole 16-bit words; an odd length gets a zero byte behind it.
     std::array<uint8_t, FR_MAX_PAYLOAD> words{};
-    const std::size_t length = std::min<std::size_t>(frame.length, FR_MAX_PAYLOAD);
+    const std::size_t length = frame.length;
     std::copy_n(frame.data.begin(), length, words.begin());
     return checked(entry_->transmit(card_, uint32_t(tx_buffer_[frame.id]), words.data(), uint32_t((length + 1) / 2)));
 }

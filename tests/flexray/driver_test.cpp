@@ -115,6 +115,7 @@ TEST_F(Driver, TransmitsWholeWordsAndRefusesWhatTheCardCannotSend)
     } refusals[] = {
         {2048, 2, "Id 2048 out of range"},
         {20, 2, "No TX buffer for Id 20."},
+        {18, 255, "TX packet too long (payload=255)"},
     };
     for (const auto& refusal : refusals) {
         SCOPED_TRACE(refusal.message);

@@ -290,6 +290,22 @@ TEST(FlexRayInterface, StartsWithoutTheLibraryOnlyToFail)
     EXPECT_FALSE(rig.start());
     EXPECT_TRUE(rig.host.log(ZelLogLevel::error).contains("Open command failed (2)."));
     EXPECT_EQ(flexray.controller_configuration().count('\n'), 2 + 29 + 21 * 6 + 1);
+
+    // What cannot be started can still be configured and saved.
+    FrSettings settings = flexray.settings();
+    settings.channel = "FlexCard #2";
+    settings.cluster_parameters.find("MINISLOT")->int_value = 9;
+    EXPECT_TRUE(flexray.apply_configuration(settings));
+    PnxConfig saved;
+    ZelSignalIf::write_all_configurations(saved);
+    rig.remove(flexray);
+    PnxConfig loaded;
+    loaded.parse(saved.to_text());
+    rig.create(loaded.get_group("FlexRay"));
+    PnxConfig again;
+    ZelSignalIf::write_all_configurations(again);
+    EXPECT_EQ(again.to_text(), saved.to_text());
+    EXPECT_THAT(saved.to_text(), HasSubstr("{MINISLOT}9"));
 }
 
 TEST(FlexRayInterface, KeepsItsConfiguration)
