@@ -15,9 +15,9 @@
 #include "platform/event.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <array>
+#include <system_error>
 
 namespace {
 
@@ -27,9 +27,14 @@ QString read_chi_file(const QString& path)
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
+    // The card takes 8-bit text, which Latin-1 carries through unchanged.
     QString text;
-    while (!file.atEnd())
-        text += QString::fromLocal8Bit(file.readLine()).remove(QRegularExpression("[\r\n]+$")) + '\n';
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        text += QString::fromLatin1(line) + '\n';
+    }
     return text;
 }
 
@@ -129,7 +134,12 @@ int ZelFrIf::open_card(const QString& configuration)
         log_error(tr("Setup command failed (%1).").arg(status));
         return -1;
     }
-    notification_event_ = std::make_unique<ZelEvent>();
+    try {
+        notification_event_ = std::make_unique<ZelEvent>();
+    } catch (const std::system_error& failure) {
+        log_error(tr("Notify command failed (%1).").arg(QString::fromLocal8Bit(failure.what())));
+        return -1;
+    }
     if (const int status = driver_->set_event(notification_event_->handle()); status != FlexRayDriver::done) {
         log_error(tr("Notify command failed (%1).").arg(status));
         return -1;
