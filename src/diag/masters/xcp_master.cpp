@@ -7,6 +7,7 @@
 
 #include "diag/masters/xcp_master.h"
 
+#include "diag/masters/result_table.h"
 #include "ecudesc/model/log_listener.h"
 #include "interfaces/scripting/seed_key_handler.h"
 
@@ -112,42 +113,30 @@ constexpr std::array<const char*, 0x38> command_names{
     "CONNECT",
 };
 
-struct ResultEntry {
-    int result;
-    const char* name;
-    int status;
-};
-
 constexpr std::array results{
-    ResultEntry{XcpMaster::success, "Success", ecu_status::success},
-    ResultEntry{XcpMaster::timeout_result, "Timeout", ecu_status::timeout},
-    ResultEntry{XcpMaster::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
-    ResultEntry{XcpMaster::tx_error, "TxError", ecu_status::transmit_error},
+    MasterResult{XcpMaster::success, "Success", ecu_status::success},
+    MasterResult{XcpMaster::timeout_result, "Timeout", ecu_status::timeout},
+    MasterResult{XcpMaster::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
+    MasterResult{XcpMaster::tx_error, "TxError", ecu_status::transmit_error},
     // The ECU lost a command; what it did with it is unknown, so the command has failed.
-    ResultEntry{256, "ErrCmdSynch", ecu_status::protocol_error},
-    ResultEntry{272, "ErrCmdBusy", ecu_status::busy},
-    ResultEntry{273, "ErrDaqActive", ecu_status::busy},
-    ResultEntry{274, "ErrPgmActive", ecu_status::busy},
-    ResultEntry{288, "ErrCmdUnknown", ecu_status::protocol_error},
-    ResultEntry{289, "ErrCmdSyntax", ecu_status::protocol_error},
-    ResultEntry{290, "ErrOutOfRange", ecu_status::out_of_range},
-    ResultEntry{291, "ErrWriteProtected", ecu_status::access_denied},
-    ResultEntry{292, "ErrAccessDenied", ecu_status::access_denied},
-    ResultEntry{293, "ErrAccessLocked", ecu_status::access_denied},
-    ResultEntry{294, "ErrPageNotValid", ecu_status::out_of_range},
-    ResultEntry{295, "ErrModeNotValid", ecu_status::out_of_range},
-    ResultEntry{296, "ErrSegmentNotValid", ecu_status::out_of_range},
-    ResultEntry{297, "ErrSequence", ecu_status::protocol_error},
-    ResultEntry{304, "ErrMemoryOverflow", ecu_status::out_of_range},
-    ResultEntry{305, "ErrGeneric", ecu_status::protocol_error},
-    ResultEntry{306, "ErrVerify", ecu_status::protocol_error},
+    MasterResult{256, "ErrCmdSynch", ecu_status::protocol_error},
+    MasterResult{272, "ErrCmdBusy", ecu_status::busy},
+    MasterResult{273, "ErrDaqActive", ecu_status::busy},
+    MasterResult{274, "ErrPgmActive", ecu_status::busy},
+    MasterResult{288, "ErrCmdUnknown", ecu_status::protocol_error},
+    MasterResult{289, "ErrCmdSyntax", ecu_status::protocol_error},
+    MasterResult{290, "ErrOutOfRange", ecu_status::out_of_range},
+    MasterResult{291, "ErrWriteProtected", ecu_status::access_denied},
+    MasterResult{292, "ErrAccessDenied", ecu_status::access_denied},
+    MasterResult{293, "ErrAccessLocked", ecu_status::access_denied},
+    MasterResult{294, "ErrPageNotValid", ecu_status::out_of_range},
+    MasterResult{295, "ErrModeNotValid", ecu_status::out_of_range},
+    MasterResult{296, "ErrSegmentNotValid", ecu_status::out_of_range},
+    MasterResult{297, "ErrSequence", ecu_status::protocol_error},
+    MasterResult{304, "ErrMemoryOverflow", ecu_status::out_of_range},
+    MasterResult{305, "ErrGeneric", ecu_status::protocol_error},
+    MasterResult{306, "ErrVerify", ecu_status::protocol_error},
 };
-
-const ResultEntry* find_result(int result)
-{
-    const auto found = std::ranges::find(results, result, &ResultEntry::result);
-    return found == results.end() ? nullptr : &*found;
-}
 
 struct Bit {
     uint8_t mask;
@@ -245,15 +234,12 @@ const char* XcpMaster::command_name(uint8_t code)
 
 const char* XcpMaster::result_name(int result)
 {
-    const auto* entry = find_result(result);
-    return entry ? entry->name : "<UNKNOWN>";
+    return master_result_name(results, result);
 }
 
 int XcpMaster::status_of(int result)
 {
-    // A code that the table does not know is still a refusal.
-    const auto* entry = find_result(result);
-    return entry ? entry->status : ecu_status::protocol_error;
+    return master_result_status(results, result);
 }
 
 // ---- Building and running commands
