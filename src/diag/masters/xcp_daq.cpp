@@ -178,8 +178,11 @@ int XcpMaster::send_daq_configuration(const std::vector<Placement>& placements)
         if (const int result = cmd_alloc_odt(placement.daq, uint8_t(placement.odts.size())); result != success)
             return result;
     }
+    // An ODT that the time stamp filled has no entries to allocate or write.
     for (const auto& placement : placements) {
         for (const auto& odt : placement.odts) {
+            if (odt.entries.empty())
+                continue;
             const int result = cmd_alloc_odt_entry(placement.daq, uint8_t(odt.number), uint8_t(odt.entries.size()));
             if (result != success)
                 return result;
@@ -187,6 +190,8 @@ int XcpMaster::send_daq_configuration(const std::vector<Placement>& placements)
     }
     for (const auto& placement : placements) {
         for (const auto& odt : placement.odts) {
+            if (odt.entries.empty())
+                continue;
             if (const int result = cmd_set_daq_ptr(placement.daq, uint8_t(odt.number), 0); result != success)
                 return result;
             for (const auto& entry : odt.entries) {

@@ -356,6 +356,21 @@ TEST(XcpMaster, MeasuresOverUdpWithTimeStampsAndSeveralPacketsToADatagram)
     EXPECT_THAT(commands(rig.master), ElementsAre(Bytes{0xdd, 0x00}, Bytes{0xfe}));
 }
 
+TEST(XcpMaster, GivesTheTimeStampAnOdtOfItsOwnWhenTheFirstEntryDoesNotFitBesideIt)
+{
+    DaqRig rig;
+    rig.ecu.set_timestamp_size(4);
+    auto& list = rig.master.add_list(1);
+    auto& entry = rig.master.add_entry(list, 0x10, 4);
+    rig.ecu.write(0x10, Bytes{1, 2, 3, 4});
+    ASSERT_EQ(rig.master.connect(), 0);
+    ASSERT_EQ(rig.master.setup_daq(), 0);
+    EXPECT_EQ(list.odt_count(), 2u);
+    EXPECT_EQ(entry.odt_number(), 1u);
+    rig.ecu.trigger_event(1);
+    EXPECT_THAT(entry.values(), ElementsAre(Bytes{1, 2, 3, 4}));
+}
+
 TEST(XcpMaster, HandlesEachPacketOfADatagramAndDropsOneThatRunsPastItsEnd)
 {
     DaqRig rig(SimulatedEcu::Protocol::xcp_on_udp);
