@@ -325,7 +325,9 @@ bool SimulatedEcu::key_matches(std::span<const uint8_t> key) const
 {
     if (faults_.wrong_keys)
         return false;
-    const auto expected = key_algorithm_(seed_);
+    // CCP and KWP send only the seed's first 4 or 2 bytes.
+    const std::size_t sent = protocol_ == Protocol::ccp ? 4 : protocol_ == Protocol::kwp ? 2 : seed_.size();
+    const auto expected = key_algorithm_(std::span(seed_).first(std::min(sent, seed_.size())));
     return std::ranges::equal(expected, key);
 }
 
