@@ -276,6 +276,14 @@ TEST(XcpMaster, AWrongKeyFailsTheConnect)
     rig.ecu.set_faults({.wrong_keys = true});
     EXPECT_EQ(rig.master.connect(), ecu_status::access_denied);
     EXPECT_THAT(rig.master.log.text(), HasSubstr("-> ErrAccessLocked\n"));
+
+    // The key is as long as the algorithm says, not as the seed.
+    XcpRig short_key;
+    key.reported_length = 3;
+    short_key.master.set_seed_key_handler(&key);
+    short_key.ecu.set_daq_locked(true);
+    EXPECT_EQ(short_key.master.connect(), ecu_status::access_denied);
+    EXPECT_EQ(short_key.master.sent().back(), (Bytes{0xf7, 0x03, 0x11 ^ 0x5a, 0x22 ^ 0x5a, 0x33 ^ 0x5a}));
 }
 
 // ---- DAQ
