@@ -36,9 +36,9 @@ QString migrated_channel_name(const QString& name)
 } // namespace
 
 ZelFrIf::ZelFrIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
-    : ZelSignalIf(type_key, host, notification), driver_(std::make_unique<FlexCardDriver>(this)),
-      statistics_(std::make_unique<BusStatisticSignals>(*this)), signal_feed_(std::make_unique<DbSignalFeed>(*this)),
-      conditions_(std::make_unique<ZelFrameConditionTable>()),
+    : ZelSignalIf(type_key, host, notification), notification_alive_(notification),
+      driver_(std::make_unique<FlexCardDriver>(this)), statistics_(std::make_unique<BusStatisticSignals>(*this)),
+      signal_feed_(std::make_unique<DbSignalFeed>(*this)), conditions_(std::make_unique<ZelFrameConditionTable>()),
       script_binding_(std::make_unique<FrScriptBinding>(*this)), packet_format_(fr_packet_format()),
       packet_source_("FlexRay Bus Traffic", packet_format_), packet_(packet_format_)
 {
@@ -46,7 +46,8 @@ ZelFrIf::ZelFrIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
 
 ZelFrIf::~ZelFrIf()
 {
-    if (notification())
+    // Windows let go of the interface and its databases while both are whole.
+    if (notification_alive_)
         notification()->emit_interface_removed(name());
 }
 

@@ -118,6 +118,7 @@ private:
     void receive_frame(const FrFrame& frame);
     void publish_packet(const FrFrame& frame);
 
+    const QPointer<QObject> notification_alive_;
     ZelDescriptionFiles description_files_{*this};
     CanAcceptanceFilter filter_;
     std::unique_ptr<FlexRayDriver> driver_;
