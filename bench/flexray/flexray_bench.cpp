@@ -54,11 +54,14 @@ struct ValueCounter final : ZelSignalConsumer {
 };
 
 /// The card delivers 100 frames every millisecond, 6 to 254 bytes long, through the decoding of two signals, a hook
-/// for the slot and the packet trace's store, which another thread drains as the window would.
+/// for the slot and the packet trace's store, which another thread drains as the window would. With the argument 0 it
+/// delivers them as fast as the interface takes them.
 void receive_100000_frames_a_second(benchmark::State& state)
 {
     constexpr uint32_t frames_per_ms = 100;
     constexpr uint32_t ms_per_iteration = 100;
+    constexpr uint32_t most_in_flight = 20'000;
+    const bool paced = state.range(0) != 0;
 
     FlexRayRig rig;
     ZelFrIf& flexray = rig.add({.database = counter_dbc,
@@ -105,7 +108,8 @@ void receive_100000_frames_a_second(benchmark::State& state)
             }
             rig.cards.deliver();
             next_ns += 1'000'000;
-            while (platform::monotonic_ns() < next_ns)
+            while (paced ? platform::monotonic_ns() < next_ns
+                         : sent - check.received.load(std::memory_order_acquire) > most_in_flight)
                 std::this_thread::yield();
         }
     }
@@ -127,6 +131,6 @@ void receive_100000_frames_a_second(benchmark::State& state)
     state.counters["rt_allocations"] = double(check.allocations);
     state.counters["allocations_counted"] = allocations_are_counted() ? 1 : 0;
 }
-BENCHMARK(receive_100000_frames_a_second)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(receive_100000_frames_a_second)->Arg(1)->Arg(0)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -115,6 +115,8 @@ private:
     const PhController* find_fibex_controller() const;
     int open_card(const QString& configuration);
     void close_card();
+    /// Answers how many frames it took.
+    std::size_t receive_frames(std::size_t limit);
     void receive_frame(const FrFrame& frame);
     void publish_packet(const FrFrame& frame);
 

@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <array>
+#include <limits>
 #include <system_error>
 
 namespace {
@@ -186,7 +187,7 @@ void ZelFrIf::close_card()
 {
     driver_->stop();
     // What the card still delivers.
-    rt_receive();
+    receive_frames(std::numeric_limits<std::size_t>::max());
     driver_->close();
     notification_event_.reset();
 }
@@ -215,12 +216,24 @@ int ZelFrIf::write_signal_value(ZelSignalRegistration& registration, const ZelSi
 
 int ZelFrIf::rt_receive()
 {
+    // A card that never pauses leaves the thread time for its timers, its triggers and the stop.
+    constexpr std::size_t frames_per_step = 4096;
     if (notification_event_)
         notification_event_->reset();
-    signal_feed_->connect_new_signals();
-    while (driver_->receive(frame_) == FlexRayDriver::done)
-        receive_frame(frame_);
+    if (receive_frames(frames_per_step) == frames_per_step && notification_event_)
+        notification_event_->set();
     return 0;
+}
+
+std::size_t ZelFrIf::receive_frames(std::size_t limit)
+{
+    signal_feed_->connect_new_signals();
+    std::size_t count = 0;
+    while (count < limit && driver_->receive(frame_) == FlexRayDriver::done) {
+        receive_frame(frame_);
+        ++count;
+    }
+    return count;
 }
 
 void ZelFrIf::receive_frame(const FrFrame& frame)
