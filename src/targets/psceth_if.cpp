@@ -7,10 +7,10 @@
 #include "interfaces/scripting/native_arguments.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
-#include "interfaces/scripting/signal_if_compiler.h"
 #include "interfaces/signal_list.h"
 #include "script/machine/script_call.h"
 #include "targets/ip_address.h"
+#include "targets/target_settings.h"
 #include "targets/targets_log.h"
 
 #include <charconv>
@@ -32,7 +32,6 @@ int pscethGetUserInput ();
 
 constexpr const char* packet_name = "PscEthPacket";
 constexpr const char* packet_variable = "this_psceth_packet";
-constexpr uint32_t hook_address = 0;
 constexpr std::size_t packet_size = 40;
 constexpr int user_output_count = 6;
 constexpr double largest_setpoint = 100.0;
@@ -116,34 +115,18 @@ ZelPscEthIf::~ZelPscEthIf() = default;
 
 PscEthSettings ZelPscEthIf::settings() const
 {
-    PscEthSettings settings = connection_;
-    settings.active = is_active();
-    settings.script_file = script_file();
-    return settings;
+    return target_settings(*this, connection_);
 }
 
 bool ZelPscEthIf::apply_settings(const PscEthSettings& settings)
 {
-    if (settings == this->settings())
-        return false;
-    connection_ = settings;
-    connection_.script_file.clear();
-    if (settings.script_file != script_file())
-        load_script(settings.script_file);
-    set_active(settings.active);
-    if (notification())
-        notification()->emit_interface_configuration_changed(name());
-    return true;
+    return apply_target_settings(*this, connection_, settings);
 }
 
 int ZelPscEthIf::write_configuration(PnxConfig& config)
 {
     PnxConfigGroup& group = write_common_configuration(config);
-    group.write_string("remote_ip_address", connection_.remote_address);
-    group.write_string("local_ip_address", connection_.local_address);
-    group.write_int("remote_port_number", connection_.remote_port);
-    group.write_int("local_port_number", connection_.local_port);
-    group.write_bool("local_port_valid", connection_.local_port_valid);
+    write_connection_keys(group, connection_);
     group.write_bool("remote_port_changed", connection_.remote_port_changed);
     group.write_string("script_file", script_file());
     return 0;
@@ -190,20 +173,7 @@ int ZelPscEthIf::add_script_definitions()
 
 int ZelPscEthIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
 {
-    if (hook_name.empty())
-        return -1;
-    if (hook_name != packet_name)
-        return 0;
-    const auto* packet_struct = script_host().runtime().symbols().find<ScriptStruct>(packet_name);
-    if (!packet_struct) {
-        qCDebug(targets_log, "Struct '%s' not found", packet_name);
-        return -1;
-    }
-    if (script_host().find_script_trigger(hook_address, script_trigger_kind::record))
-        return compiler->refuse(tr("There is an 'on %1' hook already").arg(packet_name));
-    compiler->add_hook(script_trigger_kind::record, packet_name, hook_address);
-    compiler->define_this(packet_variable, packet_struct);
-    return 0;
+    return bind_record_hook(*this, hook_name, compiler, packet_name, packet_variable);
 }
 
 void ZelPscEthIf::create_device_signals()
@@ -452,7 +422,7 @@ void ZelPscEthIf::deliver_sample(ZelTimestamp now)
     ScriptHost& script = script_host();
     {
         const std::scoped_lock lock(script.mutex());
-        const ScriptTrigger* hook = script.find_script_trigger(hook_address, script_trigger_kind::record);
+        const ScriptTrigger* hook = script.find_script_trigger(record_hook_address, script_trigger_kind::record);
         std::array<uint8_t, packet_size> packet{};
         store_le<int32_t>(&packet[0], int32_t(sequence_++));
         store_le<int32_t>(&packet[4], time.seconds);

@@ -14,27 +14,15 @@ ZelDialogGioSettings::ZelDialogGioSettings(QWidget* parent, const PacketIfSettin
     table_->set_units(units);
     set_up_common({form_->cb_activate, form_->le_script_file, form_->pb_select_script, form_->pb_popup_script,
                    form_->pb_help, form_->pb_ok, form_->pb_cancel},
-                  "GioSettingsDialog");
-    follow(form_->cb_remote);
-    form_->cb_activate->setChecked(settings.active);
-    form_->le_script_file->setText(settings.script_file);
-    form_->le_remote_ip->setText(settings.remote_address);
-    form_->le_remote_port->setText(port_text(settings.remote_port));
-    form_->cb_remote->setChecked(settings.remote_port_valid);
-    status_changed();
+                  {form_->le_remote_ip, form_->le_remote_port, form_->cb_remote}, "GioSettingsDialog");
+    show(settings, &PacketIfSettings::remote_port_valid);
 }
 
 ZelDialogGioSettings::~ZelDialogGioSettings() = default;
 
 PacketIfSettings ZelDialogGioSettings::settings() const
 {
-    PacketIfSettings chosen = given_;
-    chosen.active = form_->cb_activate->isChecked();
-    chosen.script_file = form_->le_script_file->text();
-    chosen.remote_address = form_->le_remote_ip->text();
-    chosen.remote_port = port_of(form_->le_remote_port->text());
-    chosen.remote_port_valid = form_->cb_remote->isChecked();
-    return chosen;
+    return read(given_, &PacketIfSettings::remote_port_valid);
 }
 
 GioUnits ZelDialogGioSettings::units() const

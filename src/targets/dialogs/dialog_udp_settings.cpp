@@ -10,32 +10,17 @@ ZelDialogUdpSettings::ZelDialogUdpSettings(QWidget* parent, const PacketIfSettin
     form_->setupUi(this);
     set_up_common({form_->cb_activate, form_->le_script_file, form_->pb_select_script, form_->pb_popup_script,
                    form_->pb_help, form_->pb_ok, form_->pb_cancel},
+                  {form_->le_remote_ip, form_->le_remote_port, form_->cb_remote, form_->le_local_ip,
+                   form_->le_local_port, form_->cb_local},
                   "UdpSettingsDialog", tr("Unable to open file `%1` for reading !\n"));
-    for (QCheckBox* box : {form_->cb_local, form_->cb_remote})
-        follow(box);
-    form_->cb_activate->setChecked(settings.active);
-    form_->le_script_file->setText(settings.script_file);
-    form_->le_remote_ip->setText(settings.remote_address);
-    form_->le_remote_port->setText(port_text(settings.remote_port));
-    form_->cb_remote->setChecked(settings.remote_port_valid);
-    form_->le_local_ip->setText(settings.local_address);
-    form_->le_local_port->setText(port_text(settings.local_port));
-    form_->cb_local->setChecked(settings.local_port_valid);
-    status_changed();
+    show(settings, &PacketIfSettings::remote_port_valid);
 }
 
 ZelDialogUdpSettings::~ZelDialogUdpSettings() = default;
 
 PacketIfSettings ZelDialogUdpSettings::settings() const
 {
-    return {.active = form_->cb_activate->isChecked(),
-            .script_file = form_->le_script_file->text(),
-            .remote_address = form_->le_remote_ip->text(),
-            .local_address = form_->le_local_ip->text(),
-            .remote_port = port_of(form_->le_remote_port->text()),
-            .local_port = port_of(form_->le_local_port->text()),
-            .local_port_valid = form_->cb_local->isChecked(),
-            .remote_port_valid = form_->cb_remote->isChecked()};
+    return read(PacketIfSettings{}, &PacketIfSettings::remote_port_valid);
 }
 
 bool ZelDialogUdpSettings::configure(ZelSignalIf& interface, QWidget* parent)

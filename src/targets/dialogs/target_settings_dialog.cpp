@@ -8,17 +8,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void ZelTargetSettingsDialog::set_up_common(const Common& common, const QString& help_key,
-                                            const QString& unreadable_text)
+void ZelTargetSettingsDialog::set_up_common(const Common& common, const ConnectionFields& fields,
+                                            const QString& help_key, const QString& unreadable_text)
 {
     common_ = common;
+    fields_ = fields;
     setWindowIcon(QIcon(":/icons/network_target.svg"));
     resize(size().expandedTo(minimumSizeHint()));
     FileFieldKind kind = FileFieldKind::script();
     kind.unreadable_text = unreadable_text;
     script_field_ = new FileField(common.script_file, common.select_script, common.popup_script, kind);
 
-    follow(common.activate);
+    for (QCheckBox* box : {common.activate, fields.remote_flag, fields.local_flag}) {
+        if (box)
+            follow(box);
+    }
     connect(common.script_file, &QLineEdit::textChanged, this, &ZelTargetSettingsDialog::status_changed);
     connect(common.ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(common.cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -47,9 +51,27 @@ void ZelTargetSettingsDialog::status_changed()
     enable_connection(active);
 }
 
-QString port_text(int port)
+void ZelTargetSettingsDialog::show_common(bool active, const QString& script_file)
 {
-    return QString::number(port);
+    common_.activate->setChecked(active);
+    common_.script_file->setText(script_file);
+}
+
+void ZelTargetSettingsDialog::show_endpoint(QLineEdit* address, QLineEdit* port, const QString& address_text,
+                                            int port_number)
+{
+    address->setText(address_text);
+    port->setText(QString::number(port_number));
+}
+
+bool ZelTargetSettingsDialog::is_checked(const QCheckBox* box)
+{
+    return box->isChecked();
+}
+
+QString ZelTargetSettingsDialog::text_of(const QLineEdit* edit)
+{
+    return edit->text();
 }
 
 int port_of(const QString& text)
