@@ -64,6 +64,12 @@ int integer_of(std::string_view text)
     return result.ec == std::errc() ? value : 0;
 }
 
+/// Between 0 and the device's maximum, which is 0 until the device has told it.
+double limited_setpoint(double value, double maximum)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, std::max(maximum, 0.0)) : 0.0;
+}
+
 std::string_view trimmed(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r");
@@ -136,11 +142,11 @@ int ZelPscEthIf::add_script_definitions()
 {
     ZelScriptRuntime& runtime = script_host().runtime();
     const auto set_voltage = [this](ScriptCall& call) {
-        voltage_setpoint_ = std::clamp(call.get_double(0), 0.0, std::max(maximum_voltage_, 0.0));
+        voltage_setpoint_ = limited_setpoint(call.get_double(0), maximum_voltage_);
         requested_[Request::set_voltage] = true;
     };
     const auto set_current = [this](ScriptCall& call) {
-        current_setpoint_ = std::clamp(call.get_double(0), 0.0, std::max(maximum_current_, 0.0));
+        current_setpoint_ = limited_setpoint(call.get_double(0), maximum_current_);
         requested_[Request::set_current] = true;
     };
     const auto set_output = [this](ScriptCall& call) {
@@ -378,7 +384,8 @@ void ZelPscEthIf::send_next_command()
     char* out = std::ranges::copy(name, begin).out;
     const auto append_integer = [&](int64_t value) { out = std::to_chars(out, end, value).ptr; };
     const auto append_setpoint = [&](double value) {
-        const int64_t thousandths = std::llround(std::clamp(value, 0.0, largest_setpoint) * 1000.0);
+        const double limited = std::isfinite(value) ? std::clamp(value, 0.0, largest_setpoint) : 0.0;
+        const int64_t thousandths = std::llround(limited * 1000.0);
         *out++ = ' ';
         append_integer(thousandths / 1000);
         *out++ = '.';

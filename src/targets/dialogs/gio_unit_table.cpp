@@ -1,5 +1,7 @@
 #include "targets/dialogs/gio_unit_table.h"
 
+#include "targets/targets_log.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -141,7 +143,9 @@ void GioParamDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     const int mode = mode_of_row(index);
     for_each_parameter(mode, [&](const GioParameter& parameter) {
         const auto* field = editor->findChild<QLineEdit*>(text_of(parameter.name));
-        if (const auto value = field ? gio_value_from_text(field->text()) : std::nullopt)
+        if (!field)
+            qCDebug(targets_log, "no field for parameter %d '%s'", parameter.index, parameter.name.data());
+        else if (const auto value = gio_value_from_text(field->text()))
             values[std::size_t(parameter.index)] = *value;
     });
     model->setData(index, variant_of(values), ZelDialogGioSettingsTable::value_role);
@@ -205,7 +209,9 @@ void ZelDialogGioSettingsTable::set_mode(int row, int mode)
 
 void ZelDialogGioSettingsTable::mode_chosen(int row, int choice)
 {
-    set_mode(row, choice == 0 ? gio_unit_off : gio_unit_modes()[std::size_t(choice - 1)].id);
+    const int mode = choice == 0 ? gio_unit_off : gio_unit_modes()[std::size_t(choice - 1)].id;
+    qCDebug(targets_log, "ney type=%d, p=%p", mode, static_cast<void*>(item(row, parameters_column)));
+    set_mode(row, mode);
     if (choice == 0)
         item(row, mode_column)->setText(off_text);
 }

@@ -48,8 +48,8 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
 {
     const QString script = folder.write("s.sig", "");
     PnxConfig stored;
-    stored.parse(QString("[GIO]\nactive=1\nscript_file=\"%1\"\nunits=( ( type=0\nname=\"A\"\nparam00=1234567\n"
-                         "param01=-100250 ) ( type=-1\nname=\"off\" ) ( type=77 ) )\n"
+    stored.parse(QString("[GIO]\nactive=1\nscript_file=\"%1\"\nunits=( ( {type}0 {name}\"A\" {param00}1234567 "
+                         "{param01}-100250 ) ( {type}-1 {name}\"off\" ) ( {type}77 ) )\n"
                          "[Udp]\nactive=1\nlocal_port_valid=1\nlocal_port_number=1234\n"
                          "[PSC-ETH]\nactive=0\nremote_ip_address=\"127.0.21.200\"\nremote_port_changed=1\n")
                      .arg(script)
@@ -60,6 +60,9 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
         const auto interface = ZelSignalIf::create(type, group, &host, &host.notification, registry);
         ASSERT_TRUE(interface);
         const std::string before = saved(*interface);
+        if (type == "GIO") {
+            EXPECT_NE(before.find("{param00}1234567 {param01}-100250"), std::string::npos) << before;
+        }
         prompts.on_dialog = [&](QDialog& dialog) {
             test_support::screenshot(dialog, type + "_global");
             auto& tabs = child<QTabWidget>(dialog, "tab_global");
@@ -68,6 +71,12 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
                 test_support::screenshot(dialog, type + "_" + QString::number(tab));
             }
             EXPECT_FALSE(dialog.windowIcon().isNull());
+            // An edit that only passes the values through their fields keeps them.
+            if (auto* table = dialog.findChild<ZelDialogGioSettingsTable*>("table_units")) {
+                table->setCurrentCell(0, 2);
+                table->editItem(table->item(0, 2));
+                table->end_edit();
+            }
             EXPECT_TRUE(child<QPushButton>(dialog, "pb_ok").isEnabled());
             dialog.accept();
         };
