@@ -35,6 +35,7 @@ constexpr const char* packet_variable = "this_psceth_packet";
 constexpr std::size_t packet_size = 40;
 constexpr int user_output_count = 6;
 constexpr double largest_setpoint = 100.0;
+constexpr int reads_per_wake_up = 16;
 
 /// The order in which the requests are served: at most one command a receive step.
 constexpr std::array<const char*, 10> commands{
@@ -314,7 +315,8 @@ int ZelPscEthIf::rt_receive()
 
 void ZelPscEthIf::read_available()
 {
-    while (socket_.is_open()) {
+    // A device that never stops talking still leaves the thread its other work.
+    for (int reads = 0; reads < reads_per_wake_up && socket_.is_open(); ++reads) {
         // A device that talks without a line end never fills more than the buffer.
         if (answer_length_ == answer_.size())
             answer_length_ = 0;

@@ -121,10 +121,13 @@ TEST_F(PscEthInterface, ScriptSettingsGoOutInTheirOrderAndFormat)
 {
     set_up(3);
     ASSERT_EQ(compile(psceth, R"(
-        variables { int done; }
+        variables { int done; byte line[2]; }
         on PscEthPacket {
             if (done == 0) {
                 done = 1;
+                line[0] = 88;
+                line[1] = 10;
+                printf("sent %d %d %d\n", pscethSendData(line, -1), pscethSendData(line, 3), pscethSendData(line, 2));
                 pscethSetVoltage(1.9996);
                 pscethSetCurrent(-3);
                 pscethSetOutput(0);
@@ -145,6 +148,8 @@ TEST_F(PscEthInterface, ScriptSettingsGoOutInTheirOrderAndFormat)
     EXPECT_THAT(std::vector(first, first + 4),
                 ElementsAre("SOURCE:VOLTAGE 2.000", "SOURCE:CURRENT 0.000", "OUTPUT 0", "UOUTPUT 33"));
     EXPECT_THAT(printed(psceth), testing::Contains("input 3"));
+    EXPECT_THAT(printed(psceth), testing::Contains("sent -1 -1 2"));
+    EXPECT_EQ(std::ranges::count(commands, "X"), 1);
 }
 
 TEST_F(PscEthInterface, ADeviceThatIsNotThereFailsTheStart)
