@@ -158,7 +158,7 @@ ZelDialogGioSettingsTable::ZelDialogGioSettingsTable(QWidget* parent) : ZelKeybo
     setHorizontalHeaderLabels({tr("Unit-Mode"), tr("Name"), tr("Parameters")});
     horizontalHeader()->setSectionResizeMode(parameters_column, QHeaderView::Stretch);
     setRowCount(gio_unit_count);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     auto* modes = new GioModeDelegate(this);
     setItemDelegateForColumn(mode_column, modes);
     setItemDelegateForColumn(parameters_column, new GioParamDelegate(this));
