@@ -17,6 +17,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "targets/dialogs/target_dialogs.h"
+#include "targets/target_types.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
 #include "windows/scope/scope.h"
@@ -44,9 +46,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System and FlexRay. The sections of other types that a configuration may hold
-// (SimRec, DLL, GIO, Udp, PSC-ETH, Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH and FlexRay. The sections of other types that a
+// configuration may hold (SimRec, DLL, Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
+// and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -56,6 +58,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    register_target_interface_types(registry);
+    register_target_dialogs(registry);
     registry.append(ZelFrIf::type());
     registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
 }
