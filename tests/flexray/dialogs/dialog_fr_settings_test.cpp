@@ -57,6 +57,7 @@ TEST_F(FlexRayDialog, EnablesWhatTheChosenSourcesUse)
     ZelDialogFrSettings dialog(flexray);
     EXPECT_THAT(child<QComboBox>(dialog, "cb_channel").count(), 2);
     EXPECT_EQ(child<QLineEdit>(dialog, "le_std_bits").text(), "xxx xxxx xxxx");
+    EXPECT_FALSE(dialog.windowIcon().pixmap(16).isNull());
 
     EXPECT_FALSE(child<QComboBox>(dialog, "cb_channel").isEnabled() ||
                  child<QAbstractButton>(dialog, "rb_cluster_fibex").isEnabled() ||
