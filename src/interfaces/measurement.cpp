@@ -111,7 +111,8 @@ ZelMeasurement::StartResult ZelMeasurement::start_interfaces()
         return StartResult::interface_failed;
     }
 
-    if (!run_pass(interfaces, &ZelSignalIf::start_thread)) {
+    // After the first thread that the system refuses, the others would only say so again.
+    if (!std::ranges::all_of(interfaces, [](ZelSignalIf* interface) { return interface->start_thread() == 0; })) {
         state_ = State::running;
         stop();
         return StartResult::interface_failed;
