@@ -74,6 +74,9 @@ TEST_F(HostileConfiguration, SectionsBeyondWhatIsServedAreLeftOutWithOneMessage)
 
 TEST_F(HostileConfiguration, RunningOutOfDescriptorsEndsTheLoadingWithAMessage)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "The sanitizers' checks of memory take descriptors themselves, and find none left.";
+#endif
     {
         const DescriptorLimit limit(40);
         load(repeated("[CAN]\nactive=false\n", 60));
