@@ -2,6 +2,7 @@
 #include "core/data_window/data_window.h"
 #include "core/main_window/interface_set.h"
 #include "interfaces/signal_if.h"
+#include "support/files.h"
 #include "support/main_window_test.h"
 
 #include <QDir>
@@ -85,6 +86,29 @@ TEST_F(HostileConfiguration, RunningOutOfDescriptorsEndsTheLoadingWithAMessage)
     EXPECT_LT(ZelSignalIf::interfaces().size(), 60u);
     EXPECT_TRUE(messages.logged("the system refused: eventfd: Too many open files. The rest of the configuration is "
                                 "not loaded."));
+}
+
+TEST_F(HostileConfiguration, AStartThatGetsNoThreadStopsWithAMessage)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "The sanitizers reserve more address space than any limit leaves.";
+#endif
+    load("[defaults]\n[CAN]\nactive=true\nchannel=\"Virtual #1 (Channel 1)\"\n");
+    {
+        // Room for the heap to go on, but not for a thread's stack.
+        rlimit former{};
+        getrlimit(RLIMIT_AS, &former);
+        const QByteArray status = test_support::read_file("/proc/self/status");
+        const qsizetype at = status.indexOf("VmSize:");
+        const rlim_t size_kb = status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULong();
+        const rlimit lowered{(size_kb + 1024) * 1024, former.rlim_max};
+        setrlimit(RLIMIT_AS, &lowered);
+        main.start();
+        setrlimit(RLIMIT_AS, &former);
+    }
+    EXPECT_FALSE(main.is_running());
+    EXPECT_TRUE(messages.logged("The system has no thread left for this interface."));
+    EXPECT_TRUE(messages.logged("measurement stopped."));
 }
 
 TEST_F(HostileConfiguration, OnlyARegularFileIsReadAsAConfiguration)
