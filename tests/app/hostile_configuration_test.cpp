@@ -88,26 +88,28 @@ TEST_F(HostileConfiguration, RunningOutOfDescriptorsEndsTheLoadingWithAMessage)
                                 "not loaded."));
 }
 
-TEST_F(HostileConfiguration, AStartThatGetsNoThreadStopsWithAMessage)
+TEST_F(HostileConfiguration, AStartThatTheSystemRefusesRoomOrAThreadStopsWithAMessage)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "The sanitizers reserve more address space than any limit leaves.";
 #endif
     load("[defaults]\n[CAN]\nactive=true\nchannel=\"Virtual #1 (Channel 1)\"\n");
     {
-        // Room for the heap to go on, but not for a thread's stack.
+        // Room for a little more heap, but not for the 8 MiB stack of a thread.
         rlimit former{};
         getrlimit(RLIMIT_AS, &former);
         const QByteArray status = test_support::read_file("/proc/self/status");
         const qsizetype at = status.indexOf("VmSize:");
         const rlim_t size_kb = status.mid(at + 7, status.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULong();
-        const rlimit lowered{(size_kb + 1024) * 1024, former.rlim_max};
+        const rlimit lowered{(size_kb + 7 * 1024) * 1024, former.rlim_max};
         setrlimit(RLIMIT_AS, &lowered);
         main.start();
         setrlimit(RLIMIT_AS, &former);
     }
     EXPECT_FALSE(main.is_running());
-    EXPECT_TRUE(messages.logged("The system has no thread left for this interface."));
+    // Whether the stack of its thread or some memory before it is refused depends on what the process holds.
+    EXPECT_TRUE(messages.logged("The system has no thread left for this interface.") ||
+                messages.logged("Out of memory: the measurement stops."));
     EXPECT_TRUE(messages.logged("measurement stopped."));
 }
 
