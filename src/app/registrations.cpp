@@ -15,6 +15,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "plugins/dialog_dll_settings.h"
+#include "plugins/dll_if.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
 #include "windows/scope/scope.h"
@@ -42,9 +44,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN and System. The sections of other types that a configuration may hold (SimRec,
-// DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System and DLL. The sections of other types that a configuration may hold
+// (SimRec, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
+// and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -54,6 +56,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    registry.append(ZelDllIf::type());
+    registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
