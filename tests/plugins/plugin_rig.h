@@ -86,6 +86,8 @@ public:
     void log_message(ZelLogLevel level, const QString& text) override { can.host.log_message(level, text); }
 
     CanRig can;
+    /// For tests that drive the plug-in's timers by hand; it outlives the plug-ins.
+    ZelTimerWheel wheel;
     QMainWindow window;
     QTabWidget* tabs = new QTabWidget;
     std::vector<std::unique_ptr<ZelSignalIf>> plugins;

@@ -98,7 +98,7 @@ TEST(EchoPlugin, TimerFiresOncePerRepeatAndOnceMoreWithItsHeapState)
 {
     PluginRig rig;
     ZelDllIf& plugin = rig.add_plugin("echo");
-    ZelTimerWheel wheel;
+    ZelTimerWheel& wheel = rig.wheel;
     plugin.set_timer_wheel(&wheel, false);
     ASSERT_EQ(plugin.start_measurement(), 0); // starts the timer: 100 ms, two repeats
 
@@ -112,7 +112,7 @@ TEST(PluginTimers, StopRestartOrDeleteFromTheirOwnCallbackHold)
 {
     PluginRig rig;
     ZelDllIf& plugin = rig.add_plugin("hostile");
-    ZelTimerWheel wheel;
+    ZelTimerWheel& wheel = rig.wheel;
     plugin.set_timer_wheel(&wheel, false);
     ASSERT_EQ(plugin.start_measurement(), 0); // a timer of 10 ms that runs for ever, and deletes itself
 
