@@ -4,9 +4,10 @@
  *
  * Build and load:
  *
- *     cc -shared -fPIC -fvisibility=hidden -fno-gnu-unique -I/usr/local/include -o echo.so echo.c
+ *     cc -shared -fPIC -fvisibility=hidden -fno-gnu-unique -o echo.so echo.c
  *
- * then add a "DLL Interface" in the analyser and choose echo.so as its DLL file.
+ * with zel_plugin.h installed in /usr/local/include, then add a "DLL Interface" in the analyser and choose echo.so as
+ * its DLL file.
  *
  * What it sees it publishes in environment variables, for panels and scripts:
  *   EchoFrames   frames received          EchoLength   data length of the last one

@@ -334,6 +334,11 @@ void ZelDllIf::describe_html(QString& text) const
     text += tr("<p>DLL file: %1</p>").arg(dll_file_.toHtmlEscaped());
 }
 
+CanFrameReceiver& ZelDllIf::channel_receiver(int channel) const
+{
+    return *receivers_.at(channel);
+}
+
 ZelCanIf* ZelDllIf::assigned_channel(int channel) const
 {
     return channel >= 0 && channel < channel_count ? channels_[channel].load() : nullptr;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class CanFrameReceiver;
 class PnxConfigGroup;
 class QPropertyList;
 class ZelCanIf;
@@ -59,6 +60,8 @@ public:
     void apply_settings(bool active, const QString& dll_file, const QString& script_file,
                         const std::function<void(QPropertyList&)>& edit_properties);
 
+    /// What the CAN interface of a simulation channel serves, on its thread.
+    CanFrameReceiver& channel_receiver(int channel) const;
     /// The CAN interface of a simulation channel, or null.
     ZelCanIf* assigned_channel(int channel) const;
     const QString& channel_name(int channel) const { return channel_names_.at(channel); }

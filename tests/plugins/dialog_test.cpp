@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ TEST(DllSettingsDialog, PreviewsAChosenPluginWithoutTouchingTheLiveOne)
         ASSERT_NE(settings.preview(), nullptr);
         EXPECT_NE(settings.preview(), plugin.context());
         EXPECT_EQ(table_value(table, "Gain"), "5");
+        child<QTabWidget>(dialog, "tab_global").setCurrentIndex(1);
         screenshot(dialog, "dll_settings_properties");
         previewed = true;
     };
