@@ -5,6 +5,7 @@
 #include "interfaces/signal_registration.h"
 #include "platform/clock.h"
 #include "plugins/dll_if.h"
+#include "support/beat_script.h"
 #include "support/can_rig.h"
 #include "support/environment.h"
 #include "support/fake_interface.h"
@@ -115,12 +116,7 @@ void thousand_plugin_timers(benchmark::State& state)
     const TempDir dir;
     FakeHost host;
     FakeInterface script_interface(host);
-    const QString script = dir.write("beat.zts", R"(
-        variables { msTimer t; }
-        input (0, sample, event) "beat" {}
-        on start { setTimer(t, 10); }
-        on timer t { signalSetValueInt(beat, 1); setTimer(t, 10); }
-    )");
+    const QString script = dir.write("beat.zts", ten_millisecond_beat_script);
     if (script_interface.load_script(script) != 0)
         return state.SkipWithError(qPrintable(host.log()));
     script_interface.set_active(true);

@@ -8,7 +8,9 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 
 Q_LOGGING_CATEGORY(plugin_log, "zel.plugins", QtWarningMsg)
 
@@ -114,18 +116,22 @@ bool ZelDllContext::load(const QString& file_name, bool private_copy)
     }
 
     library_ = std::make_unique<QLibrary>(path);
-    resolve(*library_, "zelOnOpenInternal", entry.open_internal);
-    resolve(*library_, "zelOnSetFunPtr", entry.set_function);
-    resolve(*library_, "zelOnOpen", entry.open);
-    resolve(*library_, "zelOnClose", entry.close);
-    resolve(*library_, "zelOnStart", entry.start);
-    resolve(*library_, "zelOnStop", entry.stop);
-    resolve(*library_, "zelOnCanMessage", entry.can_message);
-    resolve(*library_, "zelOnMenuId", entry.menu_id);
-    resolve(*library_, "zelOnCanGetNumberOfChannels", entry.channel_count);
-    resolve(*library_, "zelOnCanGetChannelName", entry.channel_name);
-    resolve(*library_, "zelOnInterfaceVersionGet", entry.version);
-    resolve(*library_, "zelOnApplicationTitleGet", entry.title);
+    // In the order of the debugger's lines.
+    const auto exports = std::tuple{
+        std::pair{"zelOnOpenInternal", &ZelDllEntryPoints::open_internal},
+        std::pair{"zelOnSetFunPtr", &ZelDllEntryPoints::set_function},
+        std::pair{"zelOnOpen", &ZelDllEntryPoints::open},
+        std::pair{"zelOnClose", &ZelDllEntryPoints::close},
+        std::pair{"zelOnStart", &ZelDllEntryPoints::start},
+        std::pair{"zelOnStop", &ZelDllEntryPoints::stop},
+        std::pair{"zelOnCanMessage", &ZelDllEntryPoints::can_message},
+        std::pair{"zelOnMenuId", &ZelDllEntryPoints::menu_id},
+        std::pair{"zelOnCanGetNumberOfChannels", &ZelDllEntryPoints::channel_count},
+        std::pair{"zelOnCanGetChannelName", &ZelDllEntryPoints::channel_name},
+        std::pair{"zelOnInterfaceVersionGet", &ZelDllEntryPoints::version},
+        std::pair{"zelOnApplicationTitleGet", &ZelDllEntryPoints::title},
+    };
+    std::apply([&](const auto&... named) { (resolve(*library_, named.first, entry.*named.second), ...); }, exports);
     if (!library_->isLoaded()) {
         qCDebug(plugin_log, "%s", qUtf8Printable(library_->errorString()));
         return false;

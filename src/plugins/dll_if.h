@@ -114,6 +114,9 @@ private:
     void cancel_timers();
     void interface_removed(const QString& name);
     ZelDllTimer* find_timer(int id) const;
+    /// With the wheel and the timer list locked; -2 without a wheel, -1 for an unknown timer.
+    template <typename Action>
+    int with_timer(int id, Action action);
     ZelSysLog* find_log(int id) const;
 
     QString dll_file_;

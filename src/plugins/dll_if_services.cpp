@@ -74,7 +74,8 @@ int ZelDllIf::plugin_timer_delete(int id)
     return 0;
 }
 
-int ZelDllIf::plugin_timer_start(int id, unsigned interval, unsigned repeat)
+template <typename Action>
+int ZelDllIf::with_timer(int id, Action action)
 {
     ZelTimerWheel* wheel = timer_wheel();
     if (!wheel)
@@ -84,22 +85,18 @@ int ZelDllIf::plugin_timer_start(int id, unsigned interval, unsigned repeat)
     ZelDllTimer* timer = find_timer(id);
     if (!timer)
         return -1;
-    timer->start(interval, repeat);
+    action(*timer);
     return 0;
+}
+
+int ZelDllIf::plugin_timer_start(int id, unsigned interval, unsigned repeat)
+{
+    return with_timer(id, [&](ZelDllTimer& timer) { timer.start(interval, repeat); });
 }
 
 int ZelDllIf::plugin_timer_stop(int id)
 {
-    ZelTimerWheel* wheel = timer_wheel();
-    if (!wheel)
-        return -2;
-    const std::scoped_lock wheel_lock(*wheel);
-    const std::scoped_lock lock(timers_mutex_);
-    ZelDllTimer* timer = find_timer(id);
-    if (!timer)
-        return -1;
-    timer->stop();
-    return 0;
+    return with_timer(id, [](ZelDllTimer& timer) { timer.stop(); });
 }
 
 int ZelDllIf::plugin_can_send(unsigned channel, unsigned flags, unsigned id, unsigned length, const void* data)
