@@ -144,7 +144,7 @@ void ZelDllIf::load_library()
     qCDebug(plugin_log, "load_library () - start");
     context_.reset();
     can_message_ = nullptr;
-    // A plug-in gets only the channels that it asks for now.
+    // Every load starts without channels, so that a plug-in gets only those that it asks for.
     channel_names_ = {};
     for (auto& channel : channels_)
         channel = nullptr;
@@ -259,6 +259,11 @@ void ZelDllIf::unload_library()
     if (context_) {
         context_->set_state(ZelDllContext::closing);
         context_->call_close();
+        if (context_->is_loaded()) {
+            // Kept for saving while no plug-in can be loaded.
+            stored_properties_ = std::make_unique<PnxConfigGroup>();
+            context_->properties.write_configuration(*stored_properties_);
+        }
         context_.reset();
     }
 
@@ -284,7 +289,11 @@ void ZelDllIf::unload_library()
     }
 
     qCDebug(plugin_log, "ZelDllIf::destroy log windows");
-    logs_.clear();
+    std::vector<std::unique_ptr<ZelSysLog>> logs;
+    {
+        const std::scoped_lock lock(logs_mutex_);
+        logs.swap(logs_);
+    }
 }
 
 void ZelDllIf::apply_settings(bool active, const QString& dll_file, const QString& script_file,

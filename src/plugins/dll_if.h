@@ -138,6 +138,8 @@ private:
     /// Timers deleted from their own expiry, freed once no expiry runs.
     std::vector<std::unique_ptr<ZelDllTimer>> deleted_timers_;
 
+    /// Guards the list of log tabs, whose lines any thread may add.
+    mutable std::mutex logs_mutex_;
     std::vector<std::unique_ptr<ZelSysLog>> logs_;
     std::vector<std::unique_ptr<ZelDllIfMenuEntry>> menus_;
     int next_action_id_ = 1;

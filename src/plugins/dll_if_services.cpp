@@ -120,11 +120,16 @@ ZelSysLog* ZelDllIf::find_log(int id) const
 
 int ZelDllIf::plugin_log_create(const QString& name)
 {
-    return logs_.emplace_back(std::make_unique<ZelSysLog>(name))->number();
+    auto log = std::make_unique<ZelSysLog>(name);
+    const int id = log->number();
+    const std::scoped_lock lock(logs_mutex_);
+    logs_.push_back(std::move(log));
+    return id;
 }
 
 int ZelDllIf::plugin_log_add_column(int id, const QString& name, const QString& unit, int width)
 {
+    const std::scoped_lock lock(logs_mutex_);
     ZelSysLog* log = find_log(id);
     if (!log)
         return -1;
@@ -134,12 +139,18 @@ int ZelDllIf::plugin_log_add_column(int id, const QString& name, const QString& 
 
 int ZelDllIf::plugin_log_exists(int id)
 {
+    const std::scoped_lock lock(logs_mutex_);
     return find_log(id) ? 0 : -1;
 }
 
 int ZelDllIf::plugin_log_show(int id, bool shown)
 {
-    ZelSysLog* log = find_log(id);
+    // Logs are deleted on this thread only, so the tab may be made without the lock, which lines would wait for.
+    ZelSysLog* log = nullptr;
+    {
+        const std::scoped_lock lock(logs_mutex_);
+        log = find_log(id);
+    }
     if (!log)
         return -1;
     if (shown)
@@ -151,7 +162,7 @@ int ZelDllIf::plugin_log_show(int id, bool shown)
 
 int ZelDllIf::plugin_log_add_line(int id, const std::array<const char*, 8>& texts)
 {
-    // The list changes on the GUI thread only, while the plug-in is opened or closed.
+    const std::scoped_lock lock(logs_mutex_);
     ZelSysLog* log = find_log(id);
     if (!log)
         return -1;
@@ -232,7 +243,8 @@ int ZelDllIf::plugin_action_register_callback(int id, ZelCallback callback, void
         return -1;
     }
     trigger->set_argument(no_argument);
-    trigger->set_callback([callback, user](int32_t argument) {
+    trigger->set_callback([callback, user, id](int32_t argument) {
+        qCDebug(plugin_log, "DLL: activate trigger=%d, address=%08x", argument, unsigned(id));
         if (callback)
             call_plugin(callback, argument == no_argument ? user : reinterpret_cast<void*>(intptr_t(argument)));
     });
