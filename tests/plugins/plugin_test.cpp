@@ -57,19 +57,23 @@ TEST(EchoPlugin, AnswersOnItsChannelTakesFdFramesWholeAndNoErrorFrames)
 
     ASSERT_EQ(peer.send_message(can_frame(0x100, {1, 2, 3})), 0);
     EXPECT_THAT(seen.texts(1), ElementsAre("101h 01 02 03"));
+    // The answer to twelve bytes has eight: a plug-in sends classic frames only.
+    ASSERT_EQ(peer.send_message(can_frame(0x100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, CANMSG_FLAG_FDF)), 0);
+    EXPECT_THAT(seen.texts(2), ElementsAre("101h 01 02 03", "101h 01 02 03 04 05 06 07 08"));
+    EXPECT_TRUE(eventually([] { return PluginRig::env_int("EchoFrames") == 2; }));
 
     std::vector<uint8_t> long_data(64);
     std::iota(long_data.begin(), long_data.end(), uint8_t(1));
     ASSERT_EQ(peer.send_message(can_frame(0x200, long_data, CANMSG_FLAG_FDF)), 0);
-    EXPECT_TRUE(eventually([] { return PluginRig::env_int("EchoFrames") == 2; }));
+    EXPECT_TRUE(eventually([] { return PluginRig::env_int("EchoFrames") == 3; }));
     EXPECT_EQ(PluginRig::env_int("EchoLength"), 64);
 
     ASSERT_EQ(peer.send_message(can_frame(7, {9}, CANMSG_FLAG_ERROR)), 0);
     ASSERT_EQ(peer.send_message(can_frame(0x300, {5})), 0);
-    EXPECT_TRUE(eventually([] { return PluginRig::env_int("EchoFrames") == 3; }));
+    EXPECT_TRUE(eventually([] { return PluginRig::env_int("EchoFrames") == 4; }));
     EXPECT_EQ(PluginRig::env_int("EchoLength"), 1);
     rig.can.stop();
-    EXPECT_THAT(seen.texts(), ElementsAre("101h 01 02 03"));
+    EXPECT_EQ(seen.texts().size(), 2);
 }
 
 TEST(EchoPlugin, ItsMenuLogTabAndPanelActionWorkWithoutScript)
@@ -156,6 +160,31 @@ TEST(HostilePlugin, GetsMinusOneOrTheDocumentedResultForEveryMisuse)
     rig.menu("Hostile")->actions().front()->trigger();
     EXPECT_EQ(exports.get<int (*)()>("hostile_result_count")(), int(std::size(expected)) + 4);
     (void)plugin;
+}
+
+TEST(PluginEnvVars, JoinAVariableOfAnotherTypeAndCutTextsToTheirSize)
+{
+    PluginRig rig;
+    ZelDllIf& first = rig.add_plugin("echo");
+    ZelDllIf& second = rig.add_plugin("hostile");
+    const auto define = host_function<ZelApiEnvVarDefine>(ZEL_API_ENVVAR_DEFINE);
+    const auto set_int = host_function<ZelApiEnvVarSetInt>(ZEL_API_ENVVAR_SET_INT);
+    const auto get_string = host_function<ZelApiEnvVarGetString>(ZEL_API_ENVVAR_GET_STRING);
+
+    const int id = define(first.context(), "Shared", ZEL_ENVVAR_DOUBLE);
+    ASSERT_GT(id, 0);
+    rig.can.host.clear_log();
+    EXPECT_EQ(define(second.context(), "Shared", ZEL_ENVVAR_INT), id);
+    EXPECT_TRUE(rig.can.host.logged("EnvVar 'Shared' already defined with different type."));
+    EXPECT_TRUE(rig.can.host.logged("EnvVar 'Shared' already defined."));
+    EXPECT_EQ(global_env_vars().find("Shared")->type(), EnvVarType::real);
+
+    const int number = define(first.context(), "Number", ZEL_ENVVAR_INT);
+    ASSERT_EQ(set_int(first.context(), number, 12345), 0);
+    char buffer[6] = "xxxxx";
+    EXPECT_EQ(get_string(first.context(), number, buffer, 3), 0);
+    EXPECT_EQ(std::string(buffer, 5), std::string("123\0x", 5));
+    EXPECT_EQ(define(first.context(), "Odd", 7), -1);
 }
 
 TEST(HostilePlugin, AContextThatWasDeletedIsRefused)
