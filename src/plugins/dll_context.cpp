@@ -26,7 +26,7 @@ bool loaded_elsewhere(const QString& file, const ZelDllContext* self)
 {
     const std::shared_lock lock(ZelDllContext::live_mutex());
     return std::ranges::any_of(live_contexts(), [&](const ZelDllContext* context) {
-        return context != self && context->is_loaded() && context->file() == file;
+        return context != self && context->is_loaded() && QFileInfo(context->file()).canonicalFilePath() == file;
     });
 }
 
@@ -108,7 +108,7 @@ bool ZelDllContext::load(const QString& file_name, bool private_copy)
     // The loader searches its own places for a bare name, but not the current directory.
     file_ = QFileInfo(file_name).absoluteFilePath();
     QString path = file_;
-    if (private_copy && loaded_elsewhere(file_, this)) {
+    if (private_copy && loaded_elsewhere(QFileInfo(file_).canonicalFilePath(), this)) {
         copy_folder_ = std::make_unique<QTemporaryDir>();
         const QString copy = copy_folder_->filePath(QFileInfo(file_).fileName());
         if (copy_folder_->isValid() && QFile::copy(file_, copy))

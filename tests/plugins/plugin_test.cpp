@@ -305,6 +305,9 @@ TEST(PluginInterface, AssignsChannelsByNameOrAllByNumber)
     plugin.assign_can_channels();
     EXPECT_EQ(plugin.assigned_channel(0), &first);
     EXPECT_TRUE(rig.can.host.logged("CAN channel 'CAN 1' will be assigned to simulation channel #0"));
+    // Without a measurement the interface refuses the frame, and the plug-in hears of it.
+    const uint8_t data[] = {1};
+    EXPECT_EQ(host_function<ZelApiCanSend>(ZEL_API_CAN_SEND)(plugin.context(), 0, 0, 0x10, 1, data), -1);
 
     first.set_display_name("Chassis");
     plugin.assign_can_channels();
