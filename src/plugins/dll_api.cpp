@@ -1,5 +1,6 @@
 // The host functions that a plug-in calls. Each checks the context against the live ones, and its texts, sizes and
 // buffers, before it does anything, and lets no exception out: a plug-in that misuses one gets -1.
+// A plug-in's own thread that goes on calling after zelOnClose has returned is beyond help: its code is unloaded.
 
 #include "plugins/dll_api.h"
 
@@ -24,14 +25,18 @@ bool on_gui_thread()
     return !application || QThread::currentThread() == application->thread();
 }
 
-/// Runs `action` with the context held live, so that no other thread deletes it meanwhile.
+/// Runs `action` for a live context. Contexts go on the GUI thread only, between measurements, and never while a
+/// host function runs there; so the lock is held for the look-up alone, and the action may take the timer wheel,
+/// whose expiries call host functions in turn.
 template <Needs needs, typename Action>
 int checked(ZelDllContext* context, Action action) noexcept
 {
     try {
-        const std::shared_lock lock(ZelDllContext::live_mutex());
-        if (!ZelDllContext::is_live(context))
-            return -1;
+        {
+            const std::shared_lock lock(ZelDllContext::live_mutex());
+            if (!ZelDllContext::is_live(context))
+                return -1;
+        }
         if constexpr (needs != Needs::context) {
             if (!context->owner)
                 return -1;

@@ -75,7 +75,6 @@ ZelDllContext::ZelDllContext(ZelDllIf* owner_interface) : owner(owner_interface)
 ZelDllContext::~ZelDllContext()
 {
     {
-        // Waits for host functions that other threads are running for this context.
         const std::unique_lock lock(live_mutex());
         live_contexts().erase(this);
     }

@@ -79,7 +79,7 @@ struct ZelDllContext {
     QPropertyList properties;
     ZelDllEntryPoints entry;
 
-    /// Whether a context is live; hold the lock for as long as the context is used.
+    /// Whether a context is live; hold the lock for the look-up.
     static bool is_live(const ZelDllContext* context);
     static std::shared_mutex& live_mutex();
 
