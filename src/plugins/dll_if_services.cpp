@@ -54,9 +54,10 @@ int ZelDllIf::plugin_timer_create(ZelCallback callback, void* user)
 
 int ZelDllIf::plugin_timer_delete(int id)
 {
-    ZelTimerWheel* wheel = timer_wheel();
+    // With the wheel locked no expiry runs, but perhaps the one that is calling this.
     const auto remove = [&] {
         const std::scoped_lock lock(timers_mutex_);
+        std::erase_if(deleted_timers_, [](const auto& timer) { return !timer->is_expiring(); });
         const auto found = std::ranges::find(timers_, id, &ZelDllTimer::id);
         if (found == timers_.end())
             return;
@@ -65,7 +66,7 @@ int ZelDllIf::plugin_timer_delete(int id)
         if (!timer->retire())
             deleted_timers_.push_back(std::move(timer)); // freed once its own callback has returned
     };
-    if (wheel) {
+    if (ZelTimerWheel* wheel = timer_wheel()) {
         const std::scoped_lock lock(*wheel);
         remove();
     } else {

@@ -20,6 +20,8 @@ public:
     void stop();
     /// Disarms the timer for good. True when it may be freed now, false while its own callback runs.
     bool retire();
+    /// True while its callback runs.
+    bool is_expiring() const { return expiring_; }
 
     void expired(uint32_t now, uint32_t target) override;
 
