@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "plugins/dialog_dll_settings.h"
 #include "plugins/plugin_rig.h"
 #include "support/fake_prompts.h"
@@ -140,4 +141,41 @@ TEST(DllSettingsDialog, ClearingTheFieldClosesThePreviewAndEmptiesTheTable)
     set_help_handler({});
     EXPECT_EQ(pages, QStringList{"DllSettingsDialog"});
     screenshot(dialog, "dll_settings_global");
+}
+
+TEST(DllSettingsDialog, KeepsAnEditedPropertyThroughTwoOksAPreviewCancelledSavingAndLoading)
+{
+    PluginRig rig;
+    ZelDllIf& plugin = rig.add_plugin("echo");
+    FakePrompts prompts;
+    const auto set_value = [](QDialog& dialog, const QString& text) {
+        auto& table = child<QPropertyTable>(dialog, "property_table");
+        ASSERT_EQ(table.rowCount(), 1);
+        table.item(0, QPropertyTable::value_column)->setText(text);
+    };
+    prompts.on_dialog = [&](QDialog& dialog) {
+        set_value(dialog, "9");
+        child<QPushButton>(dialog, "pb_ok").click();
+    };
+    ASSERT_TRUE(ZelDialogDllIfSettings::configure(plugin, &rig.window));
+    prompts.on_dialog = [&](QDialog& dialog) { child<QPushButton>(dialog, "pb_ok").click(); };
+    ASSERT_TRUE(ZelDialogDllIfSettings::configure(plugin, &rig.window));
+    prompts.files.push_back({plugin_path("echo")});
+    prompts.on_dialog = [&](QDialog& dialog) {
+        child<QPushButton>(dialog, "pb_select_dll").click();
+        child<QPushButton>(dialog, "pb_cancel").click();
+    };
+    ASSERT_FALSE(ZelDialogDllIfSettings::configure(plugin, &rig.window));
+    ASSERT_EQ(plugin.properties()->find("Gain")->int_value(), 9);
+
+    PnxConfig config;
+    plugin.write_configuration(config);
+    PnxConfig stored;
+    stored.parse(config.to_text());
+    rig.remove_plugin(plugin);
+    rig.can.host.clear_log();
+    ZelDllIf& loaded = rig.add_plugin(stored.get_group("DLL"));
+    EXPECT_EQ(loaded.properties()->find("Gain")->int_value(), 9);
+    EXPECT_EQ(rig.menu_count("Echo"), 1);
+    EXPECT_FALSE(rig.can.host.logged("already defined"));
 }
