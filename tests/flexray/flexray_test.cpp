@@ -87,10 +87,11 @@ TEST(FlexRayInterface, DecodesTracesAndHooksAFrame)
 TEST(FlexRayInterface, ConsumesAFrameOnlyWhenTheLastHookSetsTheFilter)
 {
     const QByteArray script = R"(
+        on start { this_message.reserved_2 = 9; }
         on FrMessage 12h { this.flags |= FRMSG_FLAG_FILTER; }
         on FrMessage 20 { this.flags |= FRMSG_FLAG_FILTER; }
         on FrMessage * {
-            printf("> %d %d %d\n", this.id, this.flags & FRMSG_FLAG_FILTER, this.data[3]);
+            printf("> %d %d %d %d\n", this.id, this.flags & FRMSG_FLAG_FILTER, this.data[3], this.reserved_2);
             if (this.id == 0x12) this.flags |= FRMSG_FLAG_FILTER;
         })";
     FlexRayRig rig;
@@ -116,7 +117,8 @@ TEST(FlexRayInterface, ConsumesAFrameOnlyWhenTheLastHookSetsTheFilter)
     trace.rows(2);
     rig.stop();
 
-    EXPECT_THAT(rig.printed(flexray), ElementsAre("18 0 4", "20 0 0"));
+    // A frame fills no reserved byte.
+    EXPECT_THAT(rig.printed(flexray), ElementsAre("18 0 4 9", "20 0 0 9"));
     EXPECT_TRUE(slot_18.ids.empty());
     EXPECT_THAT(slot_20.ids, ElementsAre(20));
     flexray.remove_frame_subscriber(&slot_18);
