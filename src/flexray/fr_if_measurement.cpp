@@ -2,6 +2,7 @@
 
 #include "flexray/fr_if.h"
 
+#include "base/paths.h"
 #include "can/db_signal_feed.h"
 #include "ecudesc/model/workspace.h"
 #include "flexray/flexray_log.h"
@@ -25,7 +26,7 @@ namespace {
 /// The CHI file line by line, each line with its end; empty when it cannot be read.
 QString read_chi_file(const QString& path)
 {
-    QFile file(path);
+    QFile file(native_stored_path(path));
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     // The card takes 8-bit text, which Latin-1 carries through unchanged.

@@ -385,6 +385,19 @@ TEST(FlexRayInterface, KeepsARelativeChiFileWhenTheConfigurationMoves)
     EXPECT_EQ(flexray.settings().chi_file, "../../project/cards/a.chi");
 }
 
+TEST(FlexRayInterface, ReadsTheChiFileLineByLineAlsoUnderAPathWrittenOnWindows)
+{
+    FlexRayRig rig;
+    QString path = rig.folder.write("card.chi", "SET_CONFIGMODE();\r\nCONFIG_COMPLETE();");
+    path[path.lastIndexOf('/')] = '\\';
+    ZelFrIf& flexray = rig.add({.adjust = [&](FrSettings& settings) {
+        settings.use_chi = true;
+        settings.chi_file = path;
+    }});
+    EXPECT_EQ(flexray.controller_configuration(), "SET_CONFIGMODE();\nCONFIG_COMPLETE();\n");
+    EXPECT_FALSE(rig.host.logged("No CHI Information"));
+}
+
 TEST(FlexRayScript, MessageStructsKeepTheRecordAndWriteTheIntendedRawValue)
 {
     FlexRayRig rig;
