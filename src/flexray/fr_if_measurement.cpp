@@ -18,7 +18,6 @@
 #include <QFile>
 
 #include <array>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -187,8 +186,10 @@ int ZelFrIf::stop()
 void ZelFrIf::close_card()
 {
     driver_->stop();
-    // What the card still delivers.
-    receive_frames(std::numeric_limits<std::size_t>::max());
+    // What the card still delivers; a card that did not stop, or a hook that sends on every acknowledge, would
+    // deliver for ever.
+    constexpr std::size_t most_frames_after_stop = std::size_t(FR_SLOT_COUNT) * FR_CYCLE_COUNT;
+    receive_frames(most_frames_after_stop);
     driver_->close();
     notification_event_.reset();
 }

@@ -180,6 +180,21 @@ TEST(FlexRayInterface, BlockAllHidesTheTrafficButLetsTheScriptSend)
     EXPECT_TRUE(rig.printed(flexray).empty());
 }
 
+TEST(FlexRayInterface, StopsAlsoWhenTheCardGoesOnDeliveringAfterItsStop)
+{
+    FlexRayRig rig;
+    // Each acknowledge sends the next frame, so the card always has one more for the final drain.
+    rig.add({.script = R"(
+        on start { FrMessage m; m.id = 18; m.dlc = 2; frSendMessage(m); }
+        on FrMessage 18 { FrMessage m; m.id = 18; m.dlc = 2; frSendMessage(m); })",
+             .adjust = [&](FrSettings& settings) { use_chi_file(rig, settings); }});
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(wait_until([&] { return rig.cards.transmission_count() > 10; }));
+    rig.cards.fail_next("fcbMonitoringStop", 5);
+    rig.stop();
+    EXPECT_FALSE(rig.cards.is_open());
+}
+
 TEST(FlexRayInterface, FailsEachStartStepWithItsMessage)
 {
     const struct {
