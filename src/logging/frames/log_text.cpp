@@ -3,21 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 
-#include <array>
-#include <limits>
-
-void format_fixed_width(std::string& line, uint64_t value, std::size_t width, char fill, int radix)
-{
-    std::array<char, std::numeric_limits<uint64_t>::digits> digits;
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value, radix).ptr;
-    const std::string_view text(digits.data(), end);
-    // These fields are so short that single characters are appended fastest.
-    for (std::size_t length = text.size(); length < width; ++length)
-        line += fill;
-    for (const char digit : text)
-        line += digit;
-}
-
 std::string current_date_text(const QString& pattern)
 {
     return QLocale::c().toString(QDateTime::currentDateTime(), pattern).toStdString();
