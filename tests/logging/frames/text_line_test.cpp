@@ -311,5 +311,42 @@ TEST_F(TextLines, AscIsWrittenAsFieldByFieldForEverySetting)
     }
 }
 
+/// The reading of data bytes as it was: one word and one number at a time
+bool word_by_word_bytes(LogLineScanner& line, std::span<uint8_t> data, int radix)
+{
+    for (uint8_t& byte : data) {
+        const auto value = parse_number<uint8_t>(line.word(), radix);
+        if (!value)
+            return false;
+        byte = *value;
+    }
+    return true;
+}
+
+TEST(TextLineBytes, AreReadAsWordByWord)
+{
+    constexpr std::string_view words[] = {"0",  "1",  "09", "ff", "FF", "Ab",  "100", "255", "256", "0000ff", "-1",
+                                          "+1", "0x", "g",  "1g", "fg", "1.5", "",    "7",   "99",  "a0",     "ffff"};
+    constexpr std::string_view blanks[] = {" ", "  ", "\t", " \t "};
+    std::mt19937 random(27);
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 12; count > 0; --count)
+            text.append(blanks[random() % std::size(blanks)]).append(words[random() % std::size(words)]);
+        const int radix = round % 2 == 0 ? 16 : 10;
+        const std::size_t length = random() % 10;
+        SCOPED_TRACE(text + " radix " + std::to_string(radix) + " length " + std::to_string(length));
+
+        LogLineScanner before(text);
+        LogLineScanner now(text);
+        std::array<uint8_t, 10> expected{};
+        std::array<uint8_t, 10> read{};
+        ASSERT_EQ(now.bytes(std::span(read).first(length), radix),
+                  word_by_word_bytes(before, std::span(expected).first(length), radix));
+        ASSERT_EQ(read, expected);
+        ASSERT_EQ(now.rest(), before.rest());
+    }
+}
+
 } // namespace
 } // namespace log_test
