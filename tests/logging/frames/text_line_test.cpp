@@ -1,10 +1,12 @@
-// The text formats write each frame's line in one pass through a cursor. These tests hold that against the formatter
-// that appended one field after the other, over random frames and every setting of both formats.
+// The lines that both text formats write for random frames, over every setting. Their digests are those of the lines
+// that the formatter before the present one wrote, field by field, for the same frames: a change of a single
+// character in any field shows here.
 
 #include "logs.h"
 
 #include "logging/frames/log_text.h"
-#include "netdb/cluster_list.h"
+
+#include <QCryptographicHash>
 
 #include <random>
 
@@ -12,177 +14,6 @@ namespace log_test {
 namespace {
 
 using TimeFormat = TextLogOptions::TimeFormat;
-
-// The formatter that came before, field by field
-
-void format_fixed_width(std::string& line, uint64_t value, std::size_t width, char fill = ' ', int radix = 10)
-{
-    std::array<char, std::numeric_limits<uint64_t>::digits> digits;
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value, radix).ptr;
-    const std::string_view text(digits.data(), end);
-    for (std::size_t length = text.size(); length < width; ++length)
-        line += fill;
-    for (const char digit : text)
-        line += digit;
-}
-
-struct FlagLetter {
-    std::size_t place;
-    char letter;
-    uint32_t flag;
-};
-
-constexpr FlagLetter flag_letters[] = {
-    {0, 'X', CANMSG_FLAG_EXT_ID},     {1, 'W', CANMSG_FLAG_WAKEUP}, {1, 'E', CANMSG_FLAG_NERR},
-    {1, 'L', CANMSG_FLAG_FDF},        {2, 'R', CANMSG_FLAG_REMOTE}, {2, '+', CANMSG_FLAG_BRS},
-    {3, 'T', CANMSG_FLAG_TXACK},      {3, 'Q', CANMSG_FLAG_TXRQ},   {4, 'o', CANMSG_FLAG_SW_OVERRUN},
-    {4, '#', CANMSG_FLAG_HW_OVERRUN},
-};
-
-class FieldByFieldAscii {
-public:
-    FieldByFieldAscii(const TextLogOptions& options, const ZelCanIf& can)
-        : options_(options), databases_(can.databases().clusters().empty() ? nullptr : &can.databases()),
-          protocol_(can.message_protocol())
-    {
-    }
-
-    std::string line(const CanFrame& frame)
-    {
-        std::string line;
-        const uint32_t reference_ms = options_.abs_time ? 0 : previous_time_ms_.value_or(frame.timestamp);
-        previous_time_ms_ = frame.timestamp;
-        format_time(line, frame.timestamp - reference_ms);
-        line.append(2, ' ');
-        format_identifier(line, frame);
-
-        const std::size_t flags_start = line.size() + 2;
-        fill_up_to(line, flags_start + 5 + 2);
-        for (const auto& [place, letter, flag] : flag_letters) {
-            if (frame.has_flag(flag) && line[flags_start + place] == ' ')
-                line[flags_start + place] = letter;
-        }
-        for (int index = 0; protocol_ && index < protocol_->column_count(); ++index) {
-            if (protocol_->column_after_channel(index))
-                continue;
-            const auto width = std::size_t(std::max(protocol_->column_width(index), 0));
-            const std::string text = protocol_->format_column(frame, index);
-            line.append(width - std::min(width, text.size()), ' ').append(text);
-        }
-        const std::size_t data_start = line.size() + 5;
-        if (frame.has_flag(CANMSG_FLAG_ERROR)) {
-            fill_up_to(line, data_start);
-            line += "ERROR FRAME";
-        } else {
-            format_fixed_width(line, frame.payload().size(), 3);
-            fill_up_to(line, data_start);
-            for (std::size_t index = 0; index < frame.payload().size(); ++index) {
-                if (index > 0)
-                    line += ' ';
-                if (options_.data_hex)
-                    format_fixed_width(line, frame.payload()[index], 2, '0', 16);
-                else
-                    format_fixed_width(line, frame.payload()[index], 3);
-            }
-        }
-        fill_up_to(line, data_start + (options_.data_hex ? 25 : 33));
-        format_fixed_width(line, ++frame_counter_, 12);
-        format_fixed_width(line, frame.channel, 3);
-        for (int index = 0; protocol_ && index < protocol_->column_count(); ++index) {
-            if (protocol_->column_after_channel(index))
-                line.append(" ").append(protocol_->format_column(frame, index));
-        }
-        return line;
-    }
-
-private:
-    void format_time(std::string& line, uint32_t time_ms) const
-    {
-        const uint32_t seconds = time_ms / 1000;
-        if (options_.time_format == TimeFormat::seconds) {
-            format_fixed_width(line, seconds, 8);
-        } else if (options_.time_format == TimeFormat::clock) {
-            format_fixed_width(line, seconds / 3600, 2);
-            line += ':';
-            format_fixed_width(line, seconds / 60 % 60, 2, '0');
-            line += ':';
-            format_fixed_width(line, seconds % 60, 2, '0');
-        } else {
-            return;
-        }
-        line += '.';
-        format_fixed_width(line, time_ms % 1000, 3, '0');
-    }
-
-    void format_identifier(std::string& line, const CanFrame& frame) const
-    {
-        const std::size_t end = line.size() + 20;
-        if (!frame.has_flag(CANMSG_FLAG_ERROR)) {
-            const CANdbMessage* message = nullptr;
-            if (options_.use_candb_for_id && databases_) {
-                message = databases_->find_message(frame.key());
-                if (!message && frame.is_extended() && protocol_)
-                    message = databases_->find_message_by_pgn(protocol_->lookup_key(frame));
-            }
-            if (message && !message->name().empty())
-                line += message->name().substr(0, 20);
-            else
-                format_fixed_width(line, frame.id, 20, ' ', options_.id_hex ? 16 : 10);
-        }
-        fill_up_to(line, end);
-    }
-
-    TextLogOptions options_;
-    const CANdbClusterList* databases_;
-    const ScriptMessageProtocol* protocol_;
-    uint64_t frame_counter_ = 0;
-    std::optional<uint32_t> previous_time_ms_;
-};
-
-class FieldByFieldAsc {
-public:
-    explicit FieldByFieldAsc(const TextLogOptions& options) : options_(options) {}
-
-    std::string line(const CanFrame& frame)
-    {
-        std::string line;
-        uint64_t ticks = uint64_t(frame.time_us()) / 100;
-        if (!options_.abs_time) {
-            const uint64_t previous = previous_ticks_.value_or(ticks);
-            previous_ticks_ = std::max(previous, ticks);
-            ticks = *previous_ticks_ - previous;
-        }
-        format_fixed_width(line, ticks / 10'000, 4);
-        line += '.';
-        format_fixed_width(line, ticks % 10'000, 4, '0');
-        line += ' ';
-        const std::size_t channel_end = line.size() + 2;
-        format_fixed_width(line, frame.channel + 1u, 0);
-        fill_up_to(line, channel_end);
-        line += ' ';
-        if (frame.has_flag(CANMSG_FLAG_ERROR))
-            return line + "ErrorFrame";
-
-        const int radix = options_.data_hex ? 16 : 10;
-        const std::size_t identifier_end = line.size() + 16;
-        format_fixed_width(line, frame.id, 0, ' ', radix);
-        if (frame.has_flag(CANMSG_FLAG_EXT_ID))
-            line += 'x';
-        fill_up_to(line, identifier_end);
-        line += frame.has_flag(CANMSG_FLAG_TXACK) ? "Tx  " : frame.has_flag(CANMSG_FLAG_TXRQ) ? "TxRq" : "Rx  ";
-        const bool remote = frame.has_flag(CANMSG_FLAG_REMOTE);
-        const std::size_t length = std::min<std::size_t>(frame.dlc, 8);
-        line += remote ? " r" : " d";
-        format_fixed_width(line, length, 2);
-        for (const uint8_t byte : frame.payload().first(remote ? 0 : length))
-            format_fixed_width(line, byte, options_.data_hex ? 3 : 4, ' ', radix);
-        return line;
-    }
-
-private:
-    TextLogOptions options_;
-    std::optional<uint64_t> previous_ticks_;
-};
 
 // Random frames that reach every field's edges
 
@@ -244,15 +75,6 @@ QStringList frame_lines(const QByteArray& file, const QString& first, QString la
     return QStringList(std::next(begin), std::find(std::next(begin), lines.end(), last));
 }
 
-template <class Formatter>
-QStringList expected_lines(Formatter formatter, const std::vector<CanFrame>& frames)
-{
-    QStringList lines;
-    for (const CanFrame& frame : frames)
-        lines.append(QString::fromStdString(formatter.line(frame)));
-    return lines;
-}
-
 struct TextLines : LogTest {
     /// Writes without a note of the measurement's end, so that only frame lines follow the header.
     QByteArray written(const QString& format, const TextLogOptions& options, ZelCanIf& can,
@@ -271,9 +93,10 @@ struct TextLines : LogTest {
     }
 
     std::mt19937 random{27};
+    QCryptographicHash digest{QCryptographicHash::Sha256};
 };
 
-TEST_F(TextLines, AsciiIsWrittenAsFieldByFieldForEverySetting)
+TEST_F(TextLines, AsciiOfRandomFramesIsWrittenAsItWasForEverySetting)
 {
     for (const QString protocol : {"", "J1939", "ARINC825"}) {
         test_support::CanRig rig;
@@ -290,12 +113,15 @@ TEST_F(TextLines, AsciiIsWrittenAsFieldByFieldForEverySetting)
             SCOPED_TRACE(protocol.toStdString() + " setting " + std::to_string(setting));
             const auto frames = random_frames(random, 300);
             const QByteArray file = written("ASCII", options, can, frames);
-            ASSERT_EQ(frame_lines(file, QString(88, '=')), expected_lines(FieldByFieldAscii(options, can), frames));
+            const QStringList lines = frame_lines(file, QString(88, '='));
+            ASSERT_EQ(lines.size(), frames.size());
+            digest.addData(lines.join('\n').toLatin1());
         }
     }
+    EXPECT_EQ(digest.result().toHex(), "7635912a75e9a5f8a33495bafa70aae1dd101d9272d9f56f571bf38f7c764687");
 }
 
-TEST_F(TextLines, AscIsWrittenAsFieldByFieldForEverySetting)
+TEST_F(TextLines, AscOfRandomFramesIsWrittenAsItWasForEverySetting)
 {
     test_support::CanRig rig;
     ZelCanIf& can = rig.add({.database = database});
@@ -305,10 +131,12 @@ TEST_F(TextLines, AscIsWrittenAsFieldByFieldForEverySetting)
             const TextLogOptions options{.data_hex = data_hex, .abs_time = abs_time};
             const auto frames = random_frames(random, 2000);
             const QByteArray file = written("ASCII (Vector)", options, can, frames);
-            ASSERT_EQ(frame_lines(file, ";  time", "End Triggerblock"),
-                      expected_lines(FieldByFieldAsc(options), frames));
+            const QStringList lines = frame_lines(file, ";  time", "End Triggerblock");
+            ASSERT_EQ(lines.size(), frames.size());
+            digest.addData(lines.join('\n').toLatin1());
         }
     }
+    EXPECT_EQ(digest.result().toHex(), "56caa915c66681b4785febdfc09c87eb622f48517770af7b525ff55418756793");
 }
 
 /// The reading of data bytes as it was: one word and one number at a time
