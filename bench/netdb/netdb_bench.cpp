@@ -1,5 +1,6 @@
 #include "netdb/cluster_list.h"
 #include "netdb/file_io_dbc.h"
+#include "peer_comparison.h"
 #include "support/allocations.h"
 #include "support/files.h"
 #include "support/programs.h"
@@ -82,22 +83,6 @@ double cpu_seconds_of_load(const QString& path)
     return loaded ? double(std::clock() - start) / CLOCKS_PER_SEC : -1;
 }
 
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-/// The median and the worst of canmatrix's time over ours, for loads timed alike.
-void compare_with_canmatrix(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& peer)
-{
-    state.counters["median_ms"] = median(ours) * 1000;
-    state.counters["worst_ms"] = std::ranges::max(ours) * 1000;
-    state.counters["canmatrix_median_ms"] = median(peer) * 1000;
-    state.counters["times_canmatrix"] = median(peer) / median(ours);
-    state.counters["times_canmatrix_worst"] = median(peer) / std::ranges::max(ours);
-}
-
 constexpr int load_count = 20;
 
 /// Loads in this process, one after the other, against canmatrix's loads in one Python process, as many.
@@ -112,7 +97,7 @@ void load_dbc(benchmark::State& state)
     }
     if (std::ranges::min(ours) < 0)
         return state.SkipWithError("the file does not load");
-    compare_with_canmatrix(state, ours, canmatrix_load_seconds(path, load_count, false));
+    bench_support::compare_with_peer(state, "canmatrix", ours, canmatrix_load_seconds(path, load_count, false));
 }
 BENCHMARK(load_dbc)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -157,7 +142,7 @@ void first_load_dbc(benchmark::State& state)
         }
     }
     qunsetenv(one_load_variable);
-    compare_with_canmatrix(state, ours, peer);
+    bench_support::compare_with_peer(state, "canmatrix", ours, peer);
     state.counters["peak_growth_per_file_byte"] = peak_growth / double(QFileInfo(path).size());
 }
 BENCHMARK(first_load_dbc)->Iterations(1)->Unit(benchmark::kMillisecond);
