@@ -131,13 +131,14 @@ void first_load_dbc(benchmark::State& state)
         for (int load = 0; load < load_count; ++load) {
             const auto run = test_support::run_program(QCoreApplication::applicationFilePath(),
                                                        {"--benchmark_filter=^first_load_dbc/"});
-            const QList<QByteArray> words = run.output.mid(run.output.indexOf("LOAD ")).split(' ');
+            const QByteArray line = run.output.mid(run.output.indexOf("LOAD ")).split('\n').front();
+            const QList<QByteArray> words = line.split(' ');
             if (run.exit_code != 0 || words.size() < 3 || words[1].toDouble() < 0) {
                 qunsetenv(one_load_variable);
                 return state.SkipWithError("the file does not load");
             }
             ours.push_back(words[1].toDouble());
-            peak_growth = std::max(peak_growth, words[2].trimmed().toDouble());
+            peak_growth = std::max(peak_growth, words[2].toDouble());
             peer.push_back(canmatrix_load_seconds(path, 1, true).front());
         }
     }

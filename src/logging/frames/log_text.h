@@ -35,7 +35,6 @@ public:
     TextLine() : buffer_(initial_capacity) {}
 
     void clear() { size_ = 0; }
-    std::size_t size() const { return size_; }
     std::string_view text() const { return {buffer_.data(), size_}; }
 
     /// Where the next `count` characters go.
