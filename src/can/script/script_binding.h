@@ -35,6 +35,8 @@ public:
     /// Runs the hook for the frame's identifier or kind, and then the one for all frames.
     Verdict run_frame_hooks(const CanFrame& frame, CanBusKind source);
     void run_bus_off_hook();
+    /// Before a measurement: the hooks of the identifiers are found again as they come, in the databases of then.
+    void forget_resolved_hooks();
 
 private:
     void send_message(ScriptCall& call);
@@ -45,7 +47,6 @@ private:
     const ScriptTrigger* find_hook_by_protocol(const CanFrame& frame) const;
     const ScriptTrigger* own_hook(const CanFrame& frame, CanBusKind source);
     const ScriptTrigger* hook_for_all(CanBusKind source);
-    void forget_resolved_hooks();
     Verdict run_hook(const ScriptTrigger* hook, const CanFrame& frame);
 
     /// The hook that the data frames of one key run, found in the tables when the key first came.
