@@ -38,9 +38,10 @@ for run in range(runs):
     print(time.process_time() - start)
 )";
 
-std::vector<double> python_seconds(const QString& job, const QString& path, int runs = run_count)
+std::vector<double> python_seconds(const QString& job, const QString& path, int runs = run_count,
+                                   uint32_t count = frame_count)
 {
-    const QStringList arguments{job, path, QString::number(frame_count), QString::number(runs)};
+    const QStringList arguments{job, path, QString::number(count), QString::number(runs)};
     std::vector<double> seconds;
     for (const QByteArray& line : test_support::run_python(python_script, arguments).trimmed().split('\n'))
         seconds.push_back(line.toDouble());
@@ -124,19 +125,20 @@ void read_log(benchmark::State& state, const QString& extension)
         bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path));
 }
 
-/// 100,000 frames a second through a virtual bus into a text log, while the GUI thread processes no event.
-void saturated_bus(benchmark::State& state)
+/// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
+/// thread processes no event. An .asc file that holds them all must also hold them for python-can.
+void saturated_bus(benchmark::State& state, const QString& extension, uint32_t frames_per_millisecond,
+                   uint32_t count = frame_count)
 {
     struct Receiver : CanFrameReceiver {
         void put(const CanFrame& frame) override { logger->log_message(frame); }
         std::unique_ptr<LogFile> logger;
     } receiver;
-    constexpr uint32_t frames_per_millisecond = 100;
 
     test_support::CanRig rig;
     ZelCanIf& sender = rig.add();
     rig.add().add_receiver(&receiver);
-    receiver.logger = log_file("txt", rig.folder.filePath("run.txt"), LogWriteMode::overwrite);
+    receiver.logger = log_file(extension, rig.folder.filePath("run." + extension), LogWriteMode::overwrite);
     LogFile& logger = *receiver.logger;
     if (logger.open() != LogFileError::Success || !rig.start())
         return state.SkipWithError("the measurement did not start");
@@ -144,7 +146,7 @@ void saturated_bus(benchmark::State& state)
 
     for (auto _ : state) {
         auto due = std::chrono::steady_clock::now();
-        for (uint32_t index = 0; index < frame_count; ++index) {
+        for (uint32_t index = 0; index < count; ++index) {
             if (index % frames_per_millisecond == 0)
                 std::this_thread::sleep_until(due += std::chrono::milliseconds(1));
             sender.send_message({.id = index % 2048, .dlc = 8});
@@ -152,7 +154,10 @@ void saturated_bus(benchmark::State& state)
     }
     rig.stop();
     logger.set_write_mode(LogWriteMode::read);
-    state.counters["lost"] = frame_count - count_frames(logger);
+    const uint32_t lost = count - count_frames(logger);
+    state.counters["lost"] = lost;
+    if (extension == "asc" && lost == 0)
+        python_seconds("read", logger.path(), 1, count);
 }
 
 /// As many runs as Python makes
@@ -172,4 +177,7 @@ BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, asc, "asc")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, blf, "blf")->Apply(five_times);
-BENCHMARK(saturated_bus)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saturated_bus, txt_100k_a_second, "txt", 100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saturated_bus, asc_2500k_a_second_for_2s, "asc", 2500, 5'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
