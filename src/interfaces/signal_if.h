@@ -233,7 +233,9 @@ public:
     void communication_failed(int code);
     /// No signal is polled while this is not 0.
     int failure_code() const { return failure_code_; }
+    ZelFailAction fail_action() const { return fail_action_; }
     void set_fail_action(ZelFailAction action) { fail_action_ = action; }
+    int reconnect_time() const { return reconnect_time_; }
     /// Ignored unless above 0.
     void set_reconnect_time(int seconds);
 
