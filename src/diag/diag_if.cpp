@@ -6,6 +6,7 @@
 #include "diag/diag_setup_files.h"
 #include "diag/diag_signal.h"
 #include "diag/masters/ecu_master.h"
+#include "interfaces/notification.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/source_files.h"
 

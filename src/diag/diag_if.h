@@ -20,7 +20,7 @@ class DiagSignal;
 class EcuMaster;
 class ScriptCall;
 class ZelCanIf;
-class ZelUdpIf;
+struct DiagDtoList;
 
 /// Measures, calibrates and diagnoses one ECU over XCP, CCP or KWP 2000, through a CAN or UDP interface of the
 /// configuration that it finds by name at the start.
@@ -192,6 +192,11 @@ private:
     void register_daq_signals();
     int open_communication();
     void write_dto_files();
+    /// The handler's lists as the ECU was set up.
+    std::vector<DiagDtoList> dto_lists() const;
+    // On UDP
+    int send_datagram(std::span<const uint8_t> bytes);
+    void accept_udp_sender(DiagFrameReceiver& receiver) const;
     void release_measurement();
     PhByteOrder protocol_byte_order() const;
 
@@ -226,7 +231,7 @@ private:
     std::atomic<bool> upload_active_ = false;
 
     ZelCanIf* can_if_ = nullptr;
-    ZelUdpIf* udp_if_ = nullptr;
+    ZelSignalIf* udp_if_ = nullptr; ///< a `ZelUdpIf`
     std::map<uint32_t, std::unique_ptr<DiagFrameReceiver>> frame_receivers_;
     std::unique_ptr<EcuMaster> handler_;
     std::unique_ptr<DiagGeneratedScript> generated_script_;

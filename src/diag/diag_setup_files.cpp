@@ -97,7 +97,7 @@ std::string DiagSetupFiles::dbc_name(std::string_view name)
     return result;
 }
 
-bool DiagSetupFiles::save(const QString& file_name, std::string_view text) const
+bool DiagSetupFiles::save_text(const QString& file_name, std::string_view text) const
 {
     if (platform::save_document(file_name, text))
         return true;
@@ -158,7 +158,7 @@ void DiagSetupFiles::write_address_table(const PhList<PhEntityRef>& references, 
             byte_offset += size;
         }
         text += "  {        0, 0 },\n};\n\n";
-        if (!save(table_file, text)) {
+        if (!save_text(table_file, text)) {
             CANdbCluster empty;
             cluster.take_contents(empty);
         }
@@ -177,7 +177,7 @@ void DiagSetupFiles::write_supplementary_file(std::span<const DiagDtoList> lists
             continue;
         append(text, "[DAQ%u]\nfirst_pid=%u\n\n", uint32_t(std::max(list.daq_number, 0)), list.first_pid);
     }
-    save(file_name, text);
+    save_text(file_name, text);
 }
 
 std::unique_ptr<CANdbCluster> DiagSetupFiles::dto_database(std::span<const DiagDtoList> lists, uint32_t header_size,

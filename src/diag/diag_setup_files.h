@@ -60,8 +60,10 @@ public:
     /// A name that DBC files accept: every character that may not stand in one becomes "_".
     static std::string dbc_name(std::string_view name);
 
+    /// Replaces the file by the text; false, after an error line, when that fails.
+    bool save_text(const QString& file_name, std::string_view text) const;
+
 private:
-    bool save(const QString& file_name, std::string_view text) const;
     void save_database(const CANdbCluster& cluster, const QString& dbc_file, const QString& announcement) const;
 
     const ZelSignalIf& log_;
