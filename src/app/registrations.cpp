@@ -15,6 +15,7 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "targets/target_types.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
 #include "windows/scope/scope.h"
@@ -42,8 +43,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN and System. The sections of other types that a configuration may hold (SimRec,
-// DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO and PSC-ETH. The sections of other types that a configuration
+// may hold (SimRec, DLL, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
 // lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -54,6 +55,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    register_target_interface_types(registry);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
