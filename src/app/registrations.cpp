@@ -5,6 +5,7 @@
 #include "can/registration.h"
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
+#include "diag/diag_if.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
@@ -43,9 +44,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO and PSC-ETH. The sections of other types that a configuration
-// may hold (SimRec, DLL, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH and Diag. The sections of other types that a
+// configuration may hold (SimRec, DLL, Usb, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is
+// loaded and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -56,6 +57,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
     register_target_interface_types(registry);
+    registry.append(ZelDiagIf::type());
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
