@@ -128,7 +128,7 @@ public:
 
     // Memory
 
-    MemoryImage* memory_image() { return &shadow_image_; }
+    MemoryImage* memory_image() override { return &shadow_image_; }
     const MemoryImage& shadow_image() const { return shadow_image_; }
     const ZelSymbolMap& symbol_map() const { return symbol_map_; }
     /// The protocol handler, from the first start step to the stop; null otherwise.
@@ -178,6 +178,8 @@ private:
     void clear_options_protocol();
 
     // Binding
+    /// The group and its first protocol, without binding.
+    void set_group(PhLayer* group);
     void bind_signal(PhEntityRef& reference, const PhList<PhRaster>* rasters);
     void update_address(DiagSignal& signal);
     void announce_configuration_changed();

@@ -133,9 +133,8 @@ int ZelDiagIf::load_description_files()
         description_set_->workspace->resolve();
         diag_select_group(*description_set_);
         if (PhLayer* kept = diag_find_group(*description_set_, previous_group.toStdString()))
-            select_group(kept);
-        else
-            bind_entity_refs();
+            set_group(kept);
+        bind_entity_refs();
         descriptions_loaded_ = true;
         rebuild_memory_pages();
     }
@@ -160,6 +159,16 @@ void ZelDiagIf::select_group(PhLayer* group)
 {
     if (!description_set_)
         return;
+    set_group(group);
+    // The signals and pages of another variant have other addresses.
+    unbind_signals();
+    bind_entity_refs();
+    descriptions_loaded_ = description_set_->workspace != nullptr;
+    rebuild_memory_pages();
+}
+
+void ZelDiagIf::set_group(PhLayer* group)
+{
     description_set_->group = group;
     description_set_->protocol.reset();
     description_set_->transport.reset();
@@ -171,11 +180,6 @@ void ZelDiagIf::select_group(PhLayer* group)
             }
         }
     }
-    // The signals and pages of another variant have other addresses.
-    unbind_signals();
-    bind_entity_refs();
-    descriptions_loaded_ = description_set_->workspace != nullptr;
-    rebuild_memory_pages();
 }
 
 int ZelDiagIf::bind_entity_refs()

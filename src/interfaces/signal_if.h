@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class MemoryImage;
 class PnxConfig;
 class ScriptHost;
 class ZelPacketSource;
@@ -156,6 +157,9 @@ public:
     /// These run on the real-time thread and answer a `ZelCommunicationStatus`. The base serves script signals.
     virtual int read_signal_value(ZelSignalRegistration& registration, ZelSignalValue& value);
     virtual int write_signal_value(ZelSignalRegistration& registration, const ZelSignalValue& value);
+
+    /// The host's copy of the ECU memory that the interface reaches, for the memory windows; null for none.
+    virtual MemoryImage* memory_image() { return nullptr; }
 
     // Frames and packets, from any thread
 
