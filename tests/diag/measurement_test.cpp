@@ -1,0 +1,102 @@
+#include "diag/diag_rig.h"
+#include "diag/masters/ecu_master.h"
+#include "interfaces/runtime_events.h"
+
+#include <gmock/gmock.h>
+
+using test_support::DiagRig;
+using test_support::SimulatedEcu;
+using testing::Contains;
+using testing::HasSubstr;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class XcpOnCan : public testing::Test {
+protected:
+    XcpOnCan()
+    {
+        rig.ecu.set_byte_order(SimulatedEcu::ByteOrder::motorola);
+        rig.ecu.write(0x1000, Bytes{0x01, 0x90});
+        rig.ecu.write(0x1004, Bytes{0x3f, 0xc0, 0x00, 0x00});
+        rig.ecu.write(0x1008, Bytes{0xa5});
+        rig.load({"engine.a2l"});
+        rig.measure({{"speed", "10ms"}, {"ratio"}, {"flags"}});
+    }
+
+    DiagRig rig{SimulatedEcu::Protocol::xcp_on_can};
+};
+
+} // namespace
+
+TEST_F(XcpOnCan, DeliversMeasuredAndPolledValues)
+{
+    auto& speed = rig.record("speed");
+    auto& ratio = rig.record("ratio");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running()) << rig.can.host.log().toStdString();
+    EXPECT_TRUE(rig.can.host.logged("Using XCP on CAN"));
+    EXPECT_EQ(rig.ecu.commands().front(), (Bytes{0xff, 0x00, 0, 0, 0, 0, 0, 0}));
+
+    rig.ecu.trigger_event(1);
+    rig.ecu.trigger_event(1);
+    const auto values = speed.values(2);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0].to_double(), 100.0);
+    ASSERT_FALSE(ratio.values(1).empty());
+    EXPECT_DOUBLE_EQ(ratio.values(1)[0].to_double(), 1.5);
+
+    rig.stop();
+    EXPECT_EQ(rig.ecu.commands().back()[0], 0xfe);
+    EXPECT_FALSE(rig.ecu.is_connected());
+}
+
+TEST_F(XcpOnCan, WritesPhysicalValuesAndOnlyTheCodingsBits)
+{
+    rig.ecu.write(0x1000, Bytes{0, 0});
+    rig.record("speed");
+    rig.record("flags");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running());
+    const ZelSignalList& signals = rig.diag.signal_list();
+    ASSERT_EQ(rig.diag.write_signal(signals.find("speed"), ZelSignalValue(100, {})), 0);
+    ASSERT_EQ(rig.diag.write_signal(signals.find("flags"), ZelSignalValue(3, {})), 0);
+    EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1000, 2) == Bytes{0x01, 0x90}; }));
+    EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1008, 1) == Bytes{0xa3}; }));
+    Bytes shadow(9);
+    EXPECT_TRUE(DiagRig::wait_for([&] { return rig.diag.shadow_image().read(0x1000, shadow) == 0 && shadow[8] == 0xa3; }));
+    EXPECT_EQ(shadow[0], 0x01);
+    EXPECT_EQ(shadow[1], 0x90);
+}
+
+TEST(DiagStart, RefusesASetUpThatCannotWork)
+{
+    const struct {
+        const char* what;
+        std::function<void(DiagRig&)> arrange;
+        const char* error;
+    } cases[] = {
+        {"no description", [](DiagRig&) {}, "No working set available."},
+        {"no protocol", [](DiagRig& rig) { rig.load({"gearbox.odx"}); }, "No protocol description available."},
+        {"UDP only on CAN",
+         [](DiagRig& rig) {
+             rig.load({"engine.a2l"});
+             rig.diag.set_channel_name("Nowhere1");
+         },
+         "No transport description available."},
+        {"inactive bus",
+         [](DiagRig& rig) {
+             rig.load({"engine.a2l"});
+             rig.bus.set_active(false);
+         },
+         "Can't use inactive hardware interface 'CAN 1'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiagRig rig(SimulatedEcu::Protocol::xcp_on_can);
+        c.arrange(rig);
+        EXPECT_FALSE(rig.start());
+        EXPECT_THAT(rig.can.host.log(ZelLogLevel::error).toStdString(), HasSubstr(c.error));
+    }
+}
