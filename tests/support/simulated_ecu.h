@@ -15,8 +15,8 @@ namespace test_support {
 /// shares nothing with the masters that it tests.
 ///
 /// Commands come in through `receive`; responses and DTOs leave through the sender, on the caller's thread, before
-/// `receive` or `trigger_event` returns (unless an answer is held back as late). All members may be called from
-/// any thread.
+/// `receive` or `trigger_event` returns, unless an answer is held back as late. All members may be called from any
+/// thread.
 class SimulatedEcu {
 public:
     enum class Protocol { xcp_on_can, xcp_on_udp, ccp, kwp };
@@ -31,7 +31,7 @@ public:
     struct Faults {
         bool silent = false;        ///< answers nothing, sends no DTO
         bool short_answers = false; ///< every positive response loses its last byte (never the first)
-        bool late_answers = false;  ///< every response is held back and goes out just before the next one
+        bool late_answers = false;  ///< every response is held back until `release_late_answer`
         bool wrong_keys = false;    ///< every key is refused (XCP ERR_ACCESS_LOCKED, CCP and KWP their codes)
         /// Command code (KWP: service identifier) -> the error code with which the ECU refuses it.
         std::map<uint8_t, uint8_t> refusals;
@@ -125,8 +125,16 @@ public:
     void clear_history();
 
 private:
-    void send_locked(std::vector<uint8_t> packet, bool is_response);
-    void flush_locked(std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& out);
+    using Frame = std::pair<uint32_t, std::vector<uint8_t>>;
+
+    std::vector<uint8_t> read_locked(uint32_t address, std::size_t length, uint8_t extension) const;
+    void write_locked(uint32_t address, std::span<const uint8_t> bytes, uint8_t extension);
+    /// Answers the command being handled, with the faults applied.
+    void respond(std::vector<uint8_t> packet, bool positive);
+    void frame_locked(std::vector<uint8_t> packet, uint32_t identifier);
+    void deliver(const std::vector<Frame>& frames);
+    void xcp_error(uint8_t code);
+    uint8_t xcp_first_pid(std::size_t list) const;
 
     void handle_xcp(std::span<const uint8_t> command);
     void handle_ccp(std::span<const uint8_t> command);
@@ -185,7 +193,7 @@ private:
     std::vector<std::vector<uint8_t>> sent_;
     std::vector<uint8_t> late_;
     bool has_late_ = false;
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> outbox_;
+    std::vector<Frame> outbox_;
 };
 
 } // namespace test_support

@@ -19,6 +19,9 @@ struct EcuTime {
 /// One measured element of a DAQ list. The owner derives from it and turns the measured bytes into values.
 class DaqEntry {
 public:
+    /// The ODT number of an entry that `setup_daq` could not place: no DTO carries it.
+    static constexpr uint32_t unplaced = 0xffffffff;
+
     DaqEntry(uint32_t event_channel, uint32_t address, uint32_t address_extension, uint32_t size);
     DaqEntry(const DaqEntry&) = delete;
     DaqEntry& operator=(const DaqEntry&) = delete;
@@ -52,7 +55,7 @@ private:
     uint32_t size_;
     uint32_t event_channel_;
     std::string name_;
-    uint32_t odt_number_ = 0;
+    uint32_t odt_number_ = unplaced;
     uint32_t offset_ = 0;
     PhRef<PhElement> element_;
 };

@@ -79,7 +79,9 @@ private:
     void put_byte(uint32_t value);
     void put_word(uint32_t value);
     void put_dword(uint32_t value);
-    int execute_command();
+    /// Sends the command and takes its response, which must be RES with at least `least_answer` bytes. Bytes from
+    /// `hidden_from` on (a key) show as "**" in the trace.
+    int execute_command(std::size_t least_answer = 1, std::size_t hidden_from = SIZE_MAX);
     uint16_t get_word(std::size_t position) const;
     uint32_t get_dword(std::size_t position) const;
     /// The response after its header; only valid after a successful command.
@@ -114,9 +116,11 @@ private:
     int cmd_alloc_odt_entry(uint16_t daq, uint8_t odt, uint8_t count);
 
     int unlock_daq();
-    std::vector<Placement> place_entries();
+    /// Under the DAQ guard; entries that fit no ODT are left out and collected in `left_out`.
+    std::vector<Placement> place_entries(std::vector<const DaqEntry*>& left_out);
     int send_daq_configuration(const std::vector<Placement>& placements);
-    void distribute(uint32_t frame_identifier, std::span<const uint8_t> packet);
+    void handle_packet(uint32_t frame_identifier, std::span<const uint8_t> packet);
+    void distribute(uint32_t frame_identifier, std::span<const uint8_t> dto);
 
     // Resources and modes from CONNECT and GET_COMM_MODE_INFO.
     bool pgm_available_ = false;
@@ -167,6 +171,9 @@ private:
     uint16_t max_daq_ = 0;
     uint16_t max_event_channel_ = 0;
     uint16_t timestamp_ticks_ = 1;
+
+    /// Whether DTOs reach the entries: not while `setup_daq` places them anew.
+    bool daq_active_ = true;
 
     std::array<std::string, 4> identification_;
     std::vector<uint8_t> seed_;
