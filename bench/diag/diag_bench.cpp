@@ -16,7 +16,7 @@ QByteArray large_description()
         "ASAP2_VERSION 1 61\n/begin PROJECT P \"\"\n/begin MODULE M \"\"\n"
         "/begin IF_DATA XCP /begin DAQ DYNAMIC 1 1 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE "
         "IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 7 OVERLOAD_INDICATION_PID "
-        "/begin EVENT \"10ms\" r10 1 DAQ 1 10 6 0 /end EVENT /end DAQ "
+        "/begin EVENT \"10ms\" \"r10\" 1 DAQ 1 10 6 0 /end EVENT /end DAQ "
         "/begin XCP_ON_CAN 0x100 CAN_ID_MASTER 0x7E0 CAN_ID_SLAVE 0x7E8 /end XCP_ON_CAN /end IF_DATA\n"
         "/begin COMPU_METHOD cm \"\" LINEAR \"%6.2\" \"rpm\" COEFFS_LINEAR 0.25 0 /end COMPU_METHOD\n";
     for (int index = 0; index < entity_count; ++index) {

@@ -93,13 +93,11 @@ int ZelDiagIf::read_configuration(const PnxConfigGroup& group)
 void ZelDiagIf::read_entity_refs(const PnxConfigGroup& group)
 {
     for (const PnxConfigGroup* entry : group.groups_in("entity_ref_list")) {
-        auto& reference = *ph_new<PhEntityRef>().get();
-        PhRef<PhEntityRef> held(&reference);
+        PhEntityRef& reference = entity_refs_->append_new();
         reference.set_name(entry->read_string("name").toStdString());
         reference.rate = ph_int(entry->read_int("rate", default_rate_ms));
         if (const QString raster = entry->read_string("raster"); !raster.isEmpty())
             reference.raster_name = ph_string(raster.toStdString());
-        entity_refs_->append(&reference);
     }
     entity_refs_->build_name_index();
 }
@@ -164,6 +162,12 @@ void ZelDiagIf::clear_options_protocol()
         description_set_->transport.reset();
     }
     options_protocol_.reset();
+}
+
+void ZelDiagIf::set_options(const QString& options)
+{
+    options_ = options;
+    parse_options(options_);
 }
 
 void ZelDiagIf::parse_options(const QString& options)

@@ -78,6 +78,8 @@ public:
     const QString& channel_name() const { return channel_name_; }
     void set_channel_name(const QString& name) { channel_name_ = name; }
     const QString& options() const { return options_; }
+    /// Takes the text and evaluates it.
+    void set_options(const QString& options);
     const QString& symbol_file() const { return symbol_file_; }
     const QString& dll_file() const { return dll_file_; }
     void set_dll_file(const QString& path) { dll_file_ = path; }

@@ -51,7 +51,7 @@ protected:
         QStringList paths;
         for (const QString& name : names)
             paths.append(folder.write(name, fixture(name)));
-        ASSERT_EQ(diag.set_description_files(paths), 0);
+        ASSERT_EQ(diag.set_description_files(paths), 0) << host.log().toStdString();
     }
 
     void measure(std::vector<PhRef<PhEntityRef>> references)
@@ -72,7 +72,7 @@ protected:
 TEST_F(DiagIf, KeepsItsSettingsInTheConfiguration)
 {
     diag.set_channel_name("CAN2");
-    diag.parse_options("setup_interface");
+    diag.set_options("setup_interface");
     diag.set_output_files("out.dbc", "table.sig", "suppl.ini");
     diag.set_use_seed_key(true);
     diag.set_reconnect_time(7);

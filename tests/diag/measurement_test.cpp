@@ -59,9 +59,9 @@ TEST_F(XcpOnCan, WritesPhysicalValuesAndOnlyTheCodingsBits)
     rig.record("flags");
     ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
     ASSERT_TRUE(rig.daq_running());
-    const ZelSignalList& signals = rig.diag.signal_list();
-    ASSERT_EQ(rig.diag.write_signal(signals.find("speed"), ZelSignalValue(100, {})), 0);
-    ASSERT_EQ(rig.diag.write_signal(signals.find("flags"), ZelSignalValue(3, {})), 0);
+    const ZelSignalList& list = rig.diag.signal_list();
+    ASSERT_EQ(rig.diag.write_signal(list.find("speed"), ZelSignalValue(100, {})), 0);
+    ASSERT_EQ(rig.diag.write_signal(list.find("flags"), ZelSignalValue(3, {})), 0);
     EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1000, 2) == Bytes{0x01, 0x90}; }));
     EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1008, 1) == Bytes{0xa3}; }));
     Bytes shadow(9);
@@ -79,9 +79,10 @@ TEST(DiagStart, RefusesASetUpThatCannotWork)
     } cases[] = {
         {"no description", [](DiagRig&) {}, "No working set available."},
         {"no protocol", [](DiagRig& rig) { rig.load({"gearbox.odx"}); }, "No protocol description available."},
-        {"UDP only on CAN",
+        {"no bus for the transports",
          [](DiagRig& rig) {
              rig.load({"engine.a2l"});
+             rig.diag.set_options("");
              rig.diag.set_channel_name("Nowhere1");
          },
          "No transport description available."},
