@@ -101,3 +101,63 @@ TEST(DiagStart, RefusesASetUpThatCannotWork)
         EXPECT_THAT(rig.can.host.log(ZelLogLevel::error).toStdString(), HasSubstr(c.error));
     }
 }
+
+namespace {
+
+/// The failures that the interface's thread reported, oldest first.
+std::vector<QString> failures(const test_support::FakeHost& host)
+{
+    std::vector<QString> reasons;
+    for (const auto* event : host.events<ZelCommunicationFailedEvent>())
+        reasons.push_back(event->message());
+    return reasons;
+}
+
+} // namespace
+
+TEST_F(XcpOnCan, UnlocksTheDaqResourceWithAKeyFromALibraryAndNeverShowsTheKey)
+{
+    rig.ecu.set_seed({1, 2, 3, 4, 5, 6});
+    rig.ecu.set_daq_locked(true);
+    rig.diag.set_dll_file(test_support::beside_programs("seed_key_xor.so"));
+    auto& speed = rig.record("speed");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running()) << rig.can.host.log().toStdString();
+    rig.ecu.trigger_event(1);
+    EXPECT_FALSE(speed.values(1).empty());
+
+    const auto commands = rig.ecu.commands();
+    const auto unlock = std::ranges::find(commands, 0xf7, [](const Bytes& command) { return command[0]; });
+    ASSERT_NE(unlock, commands.end());
+    EXPECT_EQ(*unlock, (Bytes{0xf7, 6, 1 ^ 0x5a, 2 ^ 0x5a, 3 ^ 0x5a, 4 ^ 0x5a, 5 ^ 0x5a, 6 ^ 0x5a}));
+    const QString log = rig.can.host.log();
+    EXPECT_TRUE(log.contains("Test Seed&Key"));
+    EXPECT_FALSE(log.contains("5b 58 59 5e 5f 5c", Qt::CaseInsensitive)) << log.toStdString();
+    EXPECT_FALSE(log.contains("5B 58 59 5E 5F 5C", Qt::CaseInsensitive)) << log.toStdString();
+}
+
+TEST_F(XcpOnCan, StopsTheMeasurementWhenTheEcuRefusesTheKeyOrTheDaqSetUp)
+{
+    rig.diag.set_dll_file(test_support::beside_programs("seed_key_xor.so"));
+    rig.ecu.set_daq_locked(true);
+    rig.record("speed");
+    const struct {
+        const char* what;
+        SimulatedEcu::Faults faults;
+        const char* reason;
+    } cases[] = {
+        {"wrong key", {.wrong_keys = true}, "Access denied"},
+        {"refused ALLOC_ODT", {.refusals = {{0xd4, 0x22}}}, "Invalid address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.ecu.set_faults(c.faults);
+        const std::size_t before = failures(rig.can.host).size();
+        ASSERT_TRUE(rig.start());
+        EXPECT_TRUE(DiagRig::wait_for([&] { return failures(rig.can.host).size() > before; }));
+        rig.stop();
+        ASSERT_GT(failures(rig.can.host).size(), before);
+        EXPECT_EQ(failures(rig.can.host).back(), c.reason);
+        EXPECT_FALSE(std::ranges::any_of(rig.ecu.daq_lists(), &SimulatedEcu::DaqListState::running));
+    }
+}
