@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 using test_support::DiagRig;
 using test_support::SimulatedEcu;
 using testing::Contains;
@@ -160,4 +162,57 @@ TEST_F(XcpOnCan, StopsTheMeasurementWhenTheEcuRefusesTheKeyOrTheDaqSetUp)
         EXPECT_EQ(failures(rig.can.host).back(), c.reason);
         EXPECT_FALSE(std::ranges::any_of(rig.ecu.daq_lists(), &SimulatedEcu::DaqListState::running));
     }
+}
+
+TEST_F(XcpOnCan, GivesItsScriptTheEcusMemory)
+{
+    rig.ecu.write(0x2000, Bytes{0x12, 0x34});
+    for (uint8_t index = 0; index < 20; ++index)
+        rig.ecu.write(0x3000 + index, Bytes{uint8_t(index + 1)});
+    rig.diag.set_script_file(rig.can.folder.write("memory.sig", R"(
+variables { byte data[20]; }
+on start {
+    printf("> %x\n", target_read_word(0x2000));
+    printf("> %d %d %d\n", diagReadMemory(0x3000, data, 20), data[0], data[19]);
+    printf("> %d %d %d\n", diagReadMemory(0x3000, data, 21), diagReadMemory(0x3000, data, -1), diagSendRequest(data, 1));
+    printf("> %d\n", target_write_long(0x2000, 0x01020304));
+}
+)"));
+    ASSERT_EQ(rig.diag.reload_script(), 0) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    const QString prefix = rig.diag.display_name() + ": > ";
+    ASSERT_TRUE(DiagRig::wait_for([&] { return test_support::logged_lines(rig.can.host, prefix).size() == 4; }))
+        << rig.can.host.log().toStdString();
+    EXPECT_THAT(test_support::logged_lines(rig.can.host, prefix), testing::ElementsAre("1234", "0 1 20", "-1 -1 -1", "0"));
+    EXPECT_EQ(rig.ecu.read(0x2000, 4), (Bytes{1, 2, 3, 4}));
+    const auto commands = rig.ecu.commands();
+    const auto uploads_of_data = std::ranges::count_if(commands, [](const Bytes& command) {
+        return command[0] == 0xf4 && command[4] == 0x00 && command[5] == 0x00 && command[6] == 0x30;
+    });
+    EXPECT_EQ(uploads_of_data, 3);
+}
+
+TEST_F(XcpOnCan, StartsAndStopsUnderTrafficAlsoWhileTheEcuIsSilent)
+{
+    auto& speed = rig.record("speed");
+    rig.record("ratio");
+    std::atomic<bool> done = false;
+    std::jthread traffic([&] {
+        while (!done)
+            rig.ecu.trigger_event(1);
+    });
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        const bool silent = round % 10 == 9;
+        rig.ecu.set_faults({.silent = silent});
+        ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+        if (!silent) {
+            ASSERT_TRUE(rig.daq_running());
+        }
+        const auto started = std::chrono::steady_clock::now();
+        rig.stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << "the stop waited for the ECU";
+    }
+    done = true;
+    EXPECT_FALSE(speed.values().empty());
 }
