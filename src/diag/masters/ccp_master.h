@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 /// Speaks CCP to one ECU over CAN: command frames of at most 8 bytes out, command returns and DTOs back. Connects to
 /// a station, reads its identification, unlocks the DAQ resource with a 4-byte seed and key when asked to, reads and
@@ -49,8 +50,11 @@ private:
     void put_byte(uint32_t value);
     void put_word(uint32_t value);
     void put_dword(uint32_t value);
-    /// The frame's bytes from the key's first one show as "**" in the trace.
-    int execute_command(std::size_t hidden_from = SIZE_MAX);
+    /// Sends the CRO and takes the CRM with its counter, which must have at least `least_answer` bytes. The frame's
+    /// bytes from `hidden_from` on (a key) show as "**" in the trace.
+    int execute_command(std::size_t least_answer = 0, std::size_t hidden_from = SIZE_MAX);
+    /// The status of a transfer that a result ended: one that stopped early never counts as done.
+    static int transfer_status(int result);
     /// The CRM's bytes, PID first; only valid after a successful command.
     std::span<const uint8_t> answer() const { return response(); }
 
@@ -70,6 +74,9 @@ private:
     int cmd_set_daq_ptr(uint8_t daq, uint8_t odt, uint8_t element);
     int cmd_write_daq(uint8_t size, uint8_t extension, uint32_t address);
 
+    int unlock_daq();
+    int place_entries(DaqList& list, uint8_t odt_limit, std::vector<const DaqEntry*>& left_out);
+
     uint32_t station_address_ = 0x1234;
     uint32_t byte_order_ = 0;
     std::array<uint8_t, 8> cro_{};
@@ -78,4 +85,6 @@ private:
     uint32_t expected_counter_ = 0;
     std::string identification_;
     std::array<uint8_t, 4> seed_{};
+    /// Whether DTOs reach the entries: not while `setup_daq` places them anew.
+    bool daq_active_ = true;
 };

@@ -47,10 +47,11 @@ private:
 
     void begin(uint8_t sid);
     void put_byte(uint32_t value);
-    /// The request's bytes from `hidden_from` on (a key) show as "**" in the trace.
-    int execute_command(std::size_t hidden_from = SIZE_MAX);
-    /// The service bytes of the response, its SID first; only valid after a successful request.
-    std::span<const uint8_t> answer() const { return response().subspan(response().empty() ? 0 : 1); }
+    /// Sends the request and waits for its response, which must have at least `least_answer` service bytes. The
+    /// request's bytes from `hidden_from` on (a key) show as "**" in the trace.
+    int execute_command(std::size_t least_answer = 0, std::size_t hidden_from = SIZE_MAX);
+    /// The service bytes of the last response, its SID first.
+    std::span<const uint8_t> answer() const;
 
     int start_session(uint8_t mode);
     int request_seed();
