@@ -1,9 +1,9 @@
 #pragma once
 
+#include "diag/diag_value_codec.h"
 #include "diag/masters/ccp_master.h"
 #include "diag/masters/kwp_tamberlo.h"
 #include "diag/masters/xcp_master.h"
-#include "diag/diag_value_codec.h"
 
 class ZelDiagIf;
 class ZelSignalRegistration;

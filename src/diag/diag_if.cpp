@@ -384,19 +384,14 @@ std::unique_ptr<ZelSignal> ZelDiagIf::create_signal(const QString& name, uint32_
 int ZelDiagIf::map_master_result(int result)
 {
     switch (result) {
-    case ecu_status::busy:
-        return communication_device_busy;
+    case ecu_status::busy: return communication_device_busy;
     case ecu_status::not_connected:
     case ecu_status::protocol_error:
-    case ecu_status::transmit_error:
-        return communication_protocol_error;
-    case ecu_status::timeout:
-        return communication_timeout;
+    case ecu_status::transmit_error: return communication_protocol_error;
+    case ecu_status::timeout: return communication_timeout;
     case ecu_status::access_denied:
-    case ecu_status::out_of_range:
-        return result;
-    default:
-        return communication_ok;
+    case ecu_status::out_of_range: return result;
+    default: return communication_ok;
     }
 }
 

@@ -22,20 +22,13 @@ constexpr int default_rate_ms = 1000;
 MemorySegmentType page_type(PhMemoryType type)
 {
     switch (type) {
-    case PhMemoryType::ram:
-        return MemorySegmentType::ram;
-    case PhMemoryType::rom:
-        return MemorySegmentType::rom;
-    case PhMemoryType::eprom:
-        return MemorySegmentType::eprom;
-    case PhMemoryType::eeprom:
-        return MemorySegmentType::eeprom;
-    case PhMemoryType::flash:
-        return MemorySegmentType::flash;
-    case PhMemoryType::registers:
-        return MemorySegmentType::registers;
-    default:
-        return MemorySegmentType::empty;
+    case PhMemoryType::ram: return MemorySegmentType::ram;
+    case PhMemoryType::rom: return MemorySegmentType::rom;
+    case PhMemoryType::eprom: return MemorySegmentType::eprom;
+    case PhMemoryType::eeprom: return MemorySegmentType::eeprom;
+    case PhMemoryType::flash: return MemorySegmentType::flash;
+    case PhMemoryType::registers: return MemorySegmentType::registers;
+    default: return MemorySegmentType::empty;
     }
 }
 
@@ -348,9 +341,8 @@ int ZelDiagIf::check_files_changed()
         const QDateTime now = modification_time(file.path);
         if (!now.isValid() || now <= file.modified)
             continue;
-        const ZelReloadAnswer answer =
-            ask_reload(tr("Description file '%1' has been altered on disk.\nDo you want to reload ?").arg(file.path),
-                       tr("Yes"));
+        const ZelReloadAnswer answer = ask_reload(
+            tr("Description file '%1' has been altered on disk.\nDo you want to reload ?").arg(file.path), tr("Yes"));
         if (answer == ZelReloadAnswer::cancel)
             return check_cancelled;
         if (answer == ZelReloadAnswer::yes) {

@@ -147,8 +147,7 @@ void ZelDiagIf::create_handler()
             subscribe(*receive_id);
         break;
     }
-    default:
-        return;
+    default: return;
     }
     handler_->set_log(reader_log_.get());
     handler_->set_seed_key_handler(script_host().seed_key_handler());

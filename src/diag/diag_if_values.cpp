@@ -1,12 +1,12 @@
 #include "diag/diag_if.h"
 
+#include "base/timer_wheel.h"
 #include "diag/diag_signal.h"
 #include "diag/diag_value_codec.h"
 #include "diag/masters/ecu_master.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
 #include "interfaces/signal_registration.h"
-#include "base/timer_wheel.h"
 #include "script/machine/script_call.h"
 
 #include <QLoggingCategory>
@@ -120,7 +120,8 @@ int ZelDiagIf::set_value(ZelSignalRegistration& registration, const ZelSignalVal
     if (!signal || !signal->is_defined())
         return communication_internal_error;
     if (value.is_integer())
-        qCDebug(diag_value_log, "ZelDiagIf::set_value, sig='%s', iv=%d", qUtf8Printable(signal->name()), value.to_int());
+        qCDebug(diag_value_log, "ZelDiagIf::set_value, sig='%s', iv=%d", qUtf8Printable(signal->name()),
+                value.to_int());
     else
         qCDebug(diag_value_log, "ZelDiagIf::set_value, sig='%s', dv=%lf", qUtf8Printable(signal->name()),
                 value.to_double());
@@ -143,8 +144,8 @@ int ZelDiagIf::set_value(ZelSignalRegistration& registration, const ZelSignalVal
     }
     codec.encode(value, bytes);
     const int result = handler_->write_memory(address, extension, bytes);
-    qCDebug(diag_value_log, "write: address=%08x, length=%d, data=(%02x %02x %02x %02x)", address,
-            int(bytes.size()), transfer_buffer_[0], transfer_buffer_[1], transfer_buffer_[2], transfer_buffer_[3]);
+    qCDebug(diag_value_log, "write: address=%08x, length=%d, data=(%02x %02x %02x %02x)", address, int(bytes.size()),
+            transfer_buffer_[0], transfer_buffer_[1], transfer_buffer_[2], transfer_buffer_[3]);
     if (result != ecu_status::success)
         return transfer_result(result, *signal, true);
     shadow_image_.write(address, bytes);

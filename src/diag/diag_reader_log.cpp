@@ -14,14 +14,8 @@ void DiagReaderLog::write(Level level, const std::string& text)
         return;
     const QString shown = QString::fromUtf8(line.data(), int(line.size()));
     switch (level) {
-    case Level::warning:
-        owner_->log_warning(shown);
-        break;
-    case Level::error:
-        owner_->log_error(shown);
-        break;
-    default:
-        owner_->log_info(shown);
-        break;
+    case Level::warning: owner_->log_warning(shown); break;
+    case Level::error: owner_->log_error(shown); break;
+    default: owner_->log_info(shown); break;
     }
 }

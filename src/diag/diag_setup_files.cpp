@@ -206,8 +206,9 @@ std::unique_ptr<CANdbCluster> DiagSetupFiles::dto_database(std::span<const DiagD
             signal->bit_length = 8 * entry.size;
             signal->start_bit = 8 * (header_size + stamp + entry.offset);
             // The byte order in which the interface decodes the entry: the entity's own, else the protocol's.
-            const PhByteOrder order =
-                entry.entity && entry.entity->byte_order != PhByteOrder::undefined ? entry.entity->byte_order : byte_order;
+            const PhByteOrder order = entry.entity && entry.entity->byte_order != PhByteOrder::undefined
+                                          ? entry.entity->byte_order
+                                          : byte_order;
             if (order != PhByteOrder::little_endian) {
                 signal->motorola = true;
                 signal->start_bit += signal->bit_length - 8;

@@ -26,15 +26,13 @@ DiagValueCodec::DiagValueCodec(const PhEntity& entity, PhByteOrder protocol_orde
         return;
     switch (coding->base_type) {
     case PhBaseType::integer:
-    case PhBaseType::uinteger:
-        break;
+    case PhBaseType::uinteger: break;
     case PhBaseType::ieee32:
     case PhBaseType::ieee64:
         if (coding->bit_length != 32 && coding->bit_length != 64)
             return;
         break;
-    default:
-        return;
+    default: return;
     }
     coding_ = coding;
     byte_count_ = std::size_t(coding->bit_length + 7) / 8;
@@ -148,7 +146,8 @@ void DiagValueCodec::encode(const ZelSignalValue& value, std::span<uint8_t> byte
     } else if (value.is_integer()) {
         raw = value.to_int();
     } else {
-        raw = std::isfinite(value.to_double()) ? int64_t(std::clamp(std::trunc(value.to_double()), -9.2e18, 9.2e18)) : 0;
+        raw =
+            std::isfinite(value.to_double()) ? int64_t(std::clamp(std::trunc(value.to_double()), -9.2e18, 9.2e18)) : 0;
     }
     const int shift = std::clamp(coding_->bit_shift, 0, 63);
     const uint64_t mask = field_mask();

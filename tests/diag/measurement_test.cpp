@@ -1,6 +1,9 @@
 #include "diag/diag_rig.h"
 #include "diag/masters/ecu_master.h"
 #include "interfaces/runtime_events.h"
+#include "support/programs.h"
+
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -67,7 +70,8 @@ TEST_F(XcpOnCan, WritesPhysicalValuesAndOnlyTheCodingsBits)
     EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1000, 2) == Bytes{0x01, 0x90}; }));
     EXPECT_TRUE(DiagRig::wait_for([&] { return rig.ecu.read(0x1008, 1) == Bytes{0xa3}; }));
     Bytes shadow(9);
-    EXPECT_TRUE(DiagRig::wait_for([&] { return rig.diag.shadow_image().read(0x1000, shadow) == 0 && shadow[8] == 0xa3; }));
+    EXPECT_TRUE(
+        DiagRig::wait_for([&] { return rig.diag.shadow_image().read(0x1000, shadow) == 0 && shadow[8] == 0xa3; }));
     EXPECT_EQ(shadow[0], 0x01);
     EXPECT_EQ(shadow[1], 0x90);
 }
@@ -183,7 +187,8 @@ on start {
     const QString prefix = rig.diag.display_name() + ": > ";
     ASSERT_TRUE(DiagRig::wait_for([&] { return test_support::logged_lines(rig.can.host, prefix).size() == 4; }))
         << rig.can.host.log().toStdString();
-    EXPECT_THAT(test_support::logged_lines(rig.can.host, prefix), testing::ElementsAre("1234", "0 1 20", "-1 -1 -1", "0"));
+    EXPECT_THAT(test_support::logged_lines(rig.can.host, prefix),
+                testing::ElementsAre("1234", "0 1 20", "-1 -1 -1", "0"));
     EXPECT_EQ(rig.ecu.read(0x2000, 4), (Bytes{1, 2, 3, 4}));
     const auto commands = rig.ecu.commands();
     const auto uploads_of_data = std::ranges::count_if(commands, [](const Bytes& command) {
@@ -215,4 +220,66 @@ TEST_F(XcpOnCan, StartsAndStopsUnderTrafficAlsoWhileTheEcuIsSilent)
     }
     done = true;
     EXPECT_FALSE(speed.values().empty());
+}
+
+namespace {
+
+/// Prints "name value" for every signal but the PIDs, for each payload "identifier:hex".
+constexpr auto canmatrix_decoder = R"(
+import sys, canmatrix.formats
+frames = canmatrix.formats.loadp_flat(sys.argv[1])
+for argument in sys.argv[2:]:
+    identifier, payload = argument.split(':')
+    frame = frames.frame_by_id(canmatrix.ArbitrationId(int(identifier)))
+    for name, value in sorted(frame.decode(bytes.fromhex(payload)).items()):
+        if not name.endswith('_PID'):
+            print(name, float(value.phys_value))
+)";
+
+} // namespace
+
+TEST_F(XcpOnCan, DescribesItsDtosForAnotherTool)
+{
+    rig.ecu.set_timestamp_size(2);
+    rig.ecu.write(0x100a, Bytes{0x12, 0x34});
+    rig.ecu.write(0x100c, Bytes{0xff, 0x38});
+    rig.measure({{"speed", "10ms"}, {"ratio", "10ms"}, {"mapped", "10ms"}, {"torque", "10ms"}});
+    const QString dbc = rig.can.folder.path() + "/dto.dbc";
+    rig.diag.set_output_files(dbc, {}, {});
+    rig.diag.set_generate_output_files(true);
+    rig.diag.set_options("setup_interface");
+    std::map<std::string, test_support::ValueRecorder*> recorders;
+    for (const char* name : {"speed", "ratio", "mapped", "torque"})
+        recorders[name] = &rig.record(name);
+    auto& frames = rig.can.record(rig.bus);
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running());
+    ASSERT_TRUE(DiagRig::wait_for([&] { return QFileInfo::exists(dbc); }));
+    frames.clear();
+    rig.ecu.trigger_event(1);
+    for (auto& [name, recorder] : recorders)
+        ASSERT_FALSE(recorder->values(1).empty()) << name;
+    rig.stop();
+
+    QStringList payloads;
+    for (const CanFrame& frame : frames.frames()) {
+        // Responses and events begin with their codes from 0xfc on; DTOs with their PID.
+        if (frame.id != 0x7e8 || frame.has_flag(CANMSG_FLAG_TXACK) || frame.data[0] >= 0xfc)
+            continue;
+        payloads.append(QString("%1:%2").arg(frame.id).arg(
+            QString(QByteArray(reinterpret_cast<const char*>(frame.data.data()), 8).toHex())));
+    }
+    ASSERT_EQ(payloads.size(), 2) << "two ODTs";
+    std::vector<std::string> expected;
+    for (auto& [name, recorder] : recorders)
+        expected.push_back(name + " " + QString::number(recorder->values(1)[0].to_double(), 'f', 1).toStdString());
+    std::ranges::sort(expected);
+    std::vector<std::string> decoded;
+    for (const QByteArray& line :
+         test_support::run_python(canmatrix_decoder, QStringList{dbc} + payloads).trimmed().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        decoded.push_back(words[0].toStdString() + " " + QString::number(words[1].toDouble(), 'f', 1).toStdString());
+    }
+    std::ranges::sort(decoded);
+    EXPECT_EQ(decoded, expected);
 }

@@ -51,8 +51,10 @@ TEST_F(SetupFiles, PacksTheAddressTableIntoMessagesOfEightBytes)
 {
     PhList<PhEntityRef> references;
     references.append(reference_to(make_entity({.name = "a", .bit_length = 32, .address = 0x1000})));
-    references.append(reference_to(make_entity({.name = "b.c[1]", .base_type = PhBaseType::ieee32, .bit_length = 32, .address = 0x1004})));
-    references.append(reference_to(make_entity({.name = "d", .bit_length = 16, .address = 0x1008, .bit_mask = 0x0ff0})));
+    references.append(reference_to(
+        make_entity({.name = "b.c[1]", .base_type = PhBaseType::ieee32, .bit_length = 32, .address = 0x1004})));
+    references.append(
+        reference_to(make_entity({.name = "d", .bit_length = 16, .address = 0x1008, .bit_mask = 0x0ff0})));
     const QString table = (folder.path() + "/table.sig");
     const QString dbc = (folder.path() + "/gateway.dbc");
     files.write_address_table(references, table, dbc);
@@ -95,8 +97,10 @@ TEST_F(SetupFiles, LeavesTheGatewayDatabaseEmptyWithoutATableAndNamesAFileThatCa
 TEST_F(SetupFiles, DescribesTheDtosSoThatAnotherToolDecodesThemAsTheInterfaceDoes)
 {
     const auto speed = make_entity({.name = "speed", .bit_length = 16, .byte_order = {}, .factor = 0.25});
-    const auto torque = make_entity({.name = "torque", .base_type = PhBaseType::integer, .bit_length = 16, .byte_order = {}});
-    const auto ratio = make_entity({.name = "ratio", .base_type = PhBaseType::ieee32, .bit_length = 32, .byte_order = {}});
+    const auto torque =
+        make_entity({.name = "torque", .base_type = PhBaseType::integer, .bit_length = 16, .byte_order = {}});
+    const auto ratio =
+        make_entity({.name = "ratio", .base_type = PhBaseType::ieee32, .bit_length = 32, .byte_order = {}});
     const auto count = make_entity({.name = "count", .bit_length = 32, .byte_order = {}});
     const DiagDtoList lists[] = {
         {.daq_number = 0,
@@ -113,11 +117,14 @@ TEST_F(SetupFiles, DescribesTheDtosSoThatAnotherToolDecodesThemAsTheInterfaceDoe
 
         // PID, 4-byte time stamp, speed; PID, torque, ratio; PID, count.
         const bool big = order == PhByteOrder::big_endian;
-        const std::vector<uint8_t> first = {0, 9, 9, 9, 9, big ? uint8_t(0x01) : uint8_t(0x90), big ? uint8_t(0x90) : uint8_t(0x01)};
-        const std::vector<uint8_t> bytes_1_5 = big ? std::vector<uint8_t>{0x3f, 0xc0, 0, 0} : std::vector<uint8_t>{0, 0, 0xc0, 0x3f};
+        const std::vector<uint8_t> first = {
+            0, 9, 9, 9, 9, big ? uint8_t(0x01) : uint8_t(0x90), big ? uint8_t(0x90) : uint8_t(0x01)};
+        const std::vector<uint8_t> bytes_1_5 =
+            big ? std::vector<uint8_t>{0x3f, 0xc0, 0, 0} : std::vector<uint8_t>{0, 0, 0xc0, 0x3f};
         std::vector<uint8_t> second = {1, big ? uint8_t(0xff) : uint8_t(0x38), big ? uint8_t(0x38) : uint8_t(0xff)};
         second.insert(second.end(), bytes_1_5.begin(), bytes_1_5.end());
-        const std::vector<uint8_t> third = {2, big ? uint8_t(0x80) : uint8_t(1), 0, 0, big ? uint8_t(1) : uint8_t(0x80)};
+        const std::vector<uint8_t> third = {2, big ? uint8_t(0x80) : uint8_t(1), 0, 0,
+                                            big ? uint8_t(1) : uint8_t(0x80)};
         const auto hex = [](const std::vector<uint8_t>& bytes) {
             std::vector<uint8_t> padded = bytes;
             padded.resize(8);
@@ -125,8 +132,8 @@ TEST_F(SetupFiles, DescribesTheDtosSoThatAnotherToolDecodesThemAsTheInterfaceDoe
         };
         const QByteArray output = test_support::run_python(
             canmatrix_decoder, {dbc, "768:" + hex(first), "768:" + hex(second), "769x:" + hex(third)});
-        EXPECT_THAT(output.trimmed().split('\n'), ElementsAre("speed 100.0", "ratio 1.5", "torque -200.0",
-                                                               "count 2147483649.0"));
+        EXPECT_THAT(output.trimmed().split('\n'),
+                    ElementsAre("speed 100.0", "ratio 1.5", "torque -200.0", "count 2147483649.0"));
         // The interface's own decoding of the same bytes.
         const auto decoded = [&](const PhEntity& entity, std::span<const uint8_t> bytes) {
             return DiagValueCodec(entity, order).decode(bytes, {}).to_double();

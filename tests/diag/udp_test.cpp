@@ -91,13 +91,14 @@ TEST(XcpOnUdp, MeasuresAnEcuBehindAUdpInterfaceOfTheConfiguration)
 
     const QString description = folder.write("engine.a2l", test_support::diag_fixture("engine.a2l"));
     PnxConfig config;
-    config.parse(QString("[Udp]\nactive=1\nremote_ip_address=\"127.0.21.2\"\nremote_port_number=47100\n"
-                         "local_ip_address=\"127.0.21.1\"\nlocal_port_number=47101\nlocal_port_valid=1\nremote_port_valid=1\n"
-                         "[Diag]\nactive=1\nchannel_name=\"Udp1\"\ndb_file_count=1\ndb_file_0=\"%1\"\n"
-                         "entity_ref_list=( ( {name}\"speed\" {rate}10 {raster}\"10ms\" ) "
-                         "( {name}\"mapped\" {rate}10 {raster}\"10ms\" ) ( {name}\"ratio\" {rate}10 ) )\n")
-                     .arg(description)
-                     .toStdString());
+    config.parse(
+        QString("[Udp]\nactive=1\nremote_ip_address=\"127.0.21.2\"\nremote_port_number=47100\n"
+                "local_ip_address=\"127.0.21.1\"\nlocal_port_number=47101\nlocal_port_valid=1\nremote_port_valid=1\n"
+                "[Diag]\nactive=1\nchannel_name=\"Udp1\"\ndb_file_count=1\ndb_file_0=\"%1\"\n"
+                "entity_ref_list=( ( {name}\"speed\" {rate}10 {raster}\"10ms\" ) "
+                "( {name}\"mapped\" {rate}10 {raster}\"10ms\" ) ( {name}\"ratio\" {rate}10 ) )\n")
+            .arg(description)
+            .toStdString());
     const auto udp = ZelSignalIf::create("Udp", config.get_group("Udp"), &host, &host.notification, registry);
     const auto diag_if = ZelSignalIf::create("Diag", config.get_group("Diag"), &host, &host.notification, registry);
     ASSERT_TRUE(udp && diag_if);
