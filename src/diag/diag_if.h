@@ -205,6 +205,9 @@ private:
     PhByteOrder protocol_byte_order() const;
 
     // Values and natives
+    struct Transfer;
+    /// What a value's transfer needs; none, with the status to answer, when there is nothing to transfer.
+    std::optional<Transfer> prepare_transfer(ZelSignalRegistration& registration, int& status);
     int transfer_result(int master_result, const ZelSignal& signal, bool writing);
     bool handler_ready() const;
     int read_target(uint32_t address, std::span<uint8_t> bytes);

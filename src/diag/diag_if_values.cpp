@@ -81,32 +81,51 @@ int ZelDiagIf::transfer_result(int master_result, const ZelSignal& signal, bool 
     return map_master_result(master_result);
 }
 
+/// One value's way to or from the ECU.
+struct ZelDiagIf::Transfer {
+    const DiagSignal& signal;
+    DiagValueCodec codec;
+    uint32_t address;
+    uint32_t extension;
+    std::span<uint8_t> bytes;
+};
+
+std::optional<ZelDiagIf::Transfer> ZelDiagIf::prepare_transfer(ZelSignalRegistration& registration, int& status)
+{
+    status = communication_ok;
+    const auto* signal = dynamic_cast<const DiagSignal*>(registration.signal());
+    if (is_stopping()) {
+        status = communication_no_value_yet;
+    } else if (!signal || !signal->is_defined()) {
+        status = communication_internal_error;
+    } else if (const PhEntity* entity = signal->entity(); entity && entity->address) {
+        const DiagValueCodec codec(*entity, protocol_byte_order());
+        if (!codec.is_valid())
+            return std::nullopt;
+        if (!handler_ready()) {
+            status = communication_protocol_error;
+            return std::nullopt;
+        }
+        const uint32_t extension = entity->address_extension ? uint32_t(entity->address_extension->to_int()) : 0;
+        return Transfer{*signal, codec, uint32_t(entity->address->to_int()), extension,
+                        std::span(transfer_buffer_).first(codec.byte_count())};
+    }
+    return std::nullopt;
+}
+
 int ZelDiagIf::get_value(ZelSignalRegistration& registration, ZelSignalValue& value)
 {
-    if (is_stopping())
-        return communication_no_value_yet;
-    const auto* signal = dynamic_cast<const DiagSignal*>(registration.signal());
-    if (!signal || !signal->is_defined())
-        return communication_internal_error;
-    const PhEntity* entity = signal->entity();
-    if (!entity || !entity->address)
-        return communication_ok;
-    const DiagValueCodec codec(*entity, protocol_byte_order());
-    if (!codec.is_valid())
-        return communication_ok;
-    if (!handler_ready())
-        return communication_protocol_error;
-
-    const uint32_t address = uint32_t(entity->address->to_int());
-    const uint32_t extension = entity->address_extension ? uint32_t(entity->address_extension->to_int()) : 0;
-    const std::span<uint8_t> bytes = std::span(transfer_buffer_).first(codec.byte_count());
-    const int result = handler_->read_memory(address, extension, bytes);
+    int status = communication_ok;
+    const std::optional<Transfer> transfer = prepare_transfer(registration, status);
+    if (!transfer)
+        return status;
+    const int result = handler_->read_memory(transfer->address, transfer->extension, transfer->bytes);
     if (result != ecu_status::success)
-        return transfer_result(result, *signal, false);
+        return transfer_result(result, transfer->signal, false);
 
-    shadow_image_.write(address, bytes);
+    shadow_image_.write(transfer->address, transfer->bytes);
     const int64_t now_ms = timer_wheel() ? int64_t(timer_wheel()->current_time()) : 0;
-    value = codec.decode(bytes, ZelTimestamp::from_milliseconds(now_ms));
+    value = transfer->codec.decode(transfer->bytes, ZelTimestamp::from_milliseconds(now_ms));
     for (int round = 0; round < busy_wait_rounds && handler_->is_busy(); ++round)
         QThread::msleep(busy_wait_ms);
     return communication_ok;
@@ -114,41 +133,30 @@ int ZelDiagIf::get_value(ZelSignalRegistration& registration, ZelSignalValue& va
 
 int ZelDiagIf::set_value(ZelSignalRegistration& registration, const ZelSignalValue& value)
 {
-    if (is_stopping())
-        return communication_no_value_yet;
-    const auto* signal = dynamic_cast<const DiagSignal*>(registration.signal());
-    if (!signal || !signal->is_defined())
-        return communication_internal_error;
-    if (value.is_integer())
+    if (const ZelSignal* signal = registration.signal(); signal && value.is_integer())
         qCDebug(diag_value_log, "ZelDiagIf::set_value, sig='%s', iv=%d", qUtf8Printable(signal->name()),
                 value.to_int());
-    else
+    else if (signal)
         qCDebug(diag_value_log, "ZelDiagIf::set_value, sig='%s', dv=%lf", qUtf8Printable(signal->name()),
                 value.to_double());
-    const PhEntity* entity = signal->entity();
-    if (!entity || !entity->address)
-        return communication_ok;
-    const DiagValueCodec codec(*entity, protocol_byte_order());
-    if (!codec.is_valid())
-        return communication_ok;
-    if (!handler_ready())
-        return communication_protocol_error;
-
-    const uint32_t address = uint32_t(entity->address->to_int());
-    const uint32_t extension = entity->address_extension ? uint32_t(entity->address_extension->to_int()) : 0;
-    const std::span<uint8_t> bytes = std::span(transfer_buffer_).first(codec.byte_count());
-    if (codec.is_partial()) {
+    int status = communication_ok;
+    const std::optional<Transfer> transfer = prepare_transfer(registration, status);
+    if (!transfer)
+        return status;
+    if (transfer->codec.is_partial()) {
         // Only the coding's bits change: the others are the ECU's and stay.
-        if (const int result = handler_->read_memory(address, extension, bytes); result != ecu_status::success)
-            return transfer_result(result, *signal, true);
+        const int result = handler_->read_memory(transfer->address, transfer->extension, transfer->bytes);
+        if (result != ecu_status::success)
+            return transfer_result(result, transfer->signal, true);
     }
-    codec.encode(value, bytes);
-    const int result = handler_->write_memory(address, extension, bytes);
-    qCDebug(diag_value_log, "write: address=%08x, length=%d, data=(%02x %02x %02x %02x)", address, int(bytes.size()),
-            transfer_buffer_[0], transfer_buffer_[1], transfer_buffer_[2], transfer_buffer_[3]);
+    transfer->codec.encode(value, transfer->bytes);
+    const int result = handler_->write_memory(transfer->address, transfer->extension, transfer->bytes);
+    qCDebug(diag_value_log, "write: address=%08x, length=%d, data=(%02x %02x %02x %02x)", transfer->address,
+            int(transfer->bytes.size()), transfer_buffer_[0], transfer_buffer_[1], transfer_buffer_[2],
+            transfer_buffer_[3]);
     if (result != ecu_status::success)
-        return transfer_result(result, *signal, true);
-    shadow_image_.write(address, bytes);
+        return transfer_result(result, transfer->signal, true);
+    shadow_image_.write(transfer->address, transfer->bytes);
     return communication_ok;
 }
 

@@ -4,19 +4,12 @@
 #include <gmock/gmock.h>
 
 using test_support::DiagRig;
+using test_support::failures;
 using test_support::SimulatedEcu;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-std::vector<QString> failures(const test_support::FakeHost& host)
-{
-    std::vector<QString> reasons;
-    for (const auto* event : host.events<ZelCommunicationFailedEvent>())
-        reasons.push_back(event->message());
-    return reasons;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "diag/diag_if.h"
 #include "diag/diag_signal.h"
+#include "interfaces/runtime_events.h"
 #include "interfaces/signal_list.h"
 #include "support/can_rig.h"
 #include "support/simulated_ecu.h"
@@ -44,6 +45,15 @@ private:
     mutable std::condition_variable grown_;
     std::vector<ZelSignalValue> values_;
 };
+
+/// The reasons of the communication failures that the interfaces reported, oldest first.
+inline std::vector<QString> failures(const FakeHost& host)
+{
+    std::vector<QString> reasons;
+    for (const auto* event : host.events<ZelCommunicationFailedEvent>())
+        reasons.push_back(event->message());
+    return reasons;
+}
 
 /// Answers the ECU's commands that reach its own CAN channel.
 class EcuOnCan : public CanFrameReceiver {

@@ -1,3 +1,4 @@
+#include "diag/canmatrix_decoder.h"
 #include "diag/diag_rig.h"
 #include "diag/masters/ecu_master.h"
 #include "interfaces/runtime_events.h"
@@ -10,6 +11,7 @@
 #include <thread>
 
 using test_support::DiagRig;
+using test_support::failures;
 using test_support::SimulatedEcu;
 using testing::Contains;
 using testing::HasSubstr;
@@ -107,19 +109,6 @@ TEST(DiagStart, RefusesASetUpThatCannotWork)
         EXPECT_THAT(rig.can.host.log(ZelLogLevel::error).toStdString(), HasSubstr(c.error));
     }
 }
-
-namespace {
-
-/// The failures that the interface's thread reported, oldest first.
-std::vector<QString> failures(const test_support::FakeHost& host)
-{
-    std::vector<QString> reasons;
-    for (const auto* event : host.events<ZelCommunicationFailedEvent>())
-        reasons.push_back(event->message());
-    return reasons;
-}
-
-} // namespace
 
 TEST_F(XcpOnCan, UnlocksTheDaqResourceWithAKeyFromALibraryAndNeverShowsTheKey)
 {
@@ -222,22 +211,6 @@ TEST_F(XcpOnCan, StartsAndStopsUnderTrafficAlsoWhileTheEcuIsSilent)
     EXPECT_FALSE(speed.values().empty());
 }
 
-namespace {
-
-/// Prints "name value" for every signal but the PIDs, for each payload "identifier:hex".
-constexpr auto canmatrix_decoder = R"(
-import sys, canmatrix.formats
-frames = canmatrix.formats.loadp_flat(sys.argv[1])
-for argument in sys.argv[2:]:
-    identifier, payload = argument.split(':')
-    frame = frames.frame_by_id(canmatrix.ArbitrationId(int(identifier)))
-    for name, value in sorted(frame.decode(bytes.fromhex(payload)).items()):
-        if not name.endswith('_PID'):
-            print(name, float(value.phys_value))
-)";
-
-} // namespace
-
 TEST_F(XcpOnCan, DescribesItsDtosForAnotherTool)
 {
     rig.ecu.set_timestamp_size(2);
@@ -276,7 +249,7 @@ TEST_F(XcpOnCan, DescribesItsDtosForAnotherTool)
     std::ranges::sort(expected);
     std::vector<std::string> decoded;
     for (const QByteArray& line :
-         test_support::run_python(canmatrix_decoder, QStringList{dbc} + payloads).trimmed().split('\n')) {
+         test_support::run_python(test_support::canmatrix_decoder, QStringList{dbc} + payloads).trimmed().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
         decoded.push_back(words[0].toStdString() + " " + QString::number(words[1].toDouble(), 'f', 1).toStdString());
     }

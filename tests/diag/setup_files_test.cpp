@@ -1,3 +1,4 @@
+#include "diag/canmatrix_decoder.h"
 #include "diag/diag_setup_files.h"
 #include "diag/diag_value_codec.h"
 #include "diag/entities.h"
@@ -15,20 +16,6 @@ using test_support::make_entity;
 using testing::ElementsAre;
 
 namespace {
-
-/// Prints "name value" for every signal that the frame of the identifier ("769x" when extended) carries in each
-/// payload.
-constexpr auto canmatrix_decoder = R"(
-import sys, canmatrix.formats
-frames = canmatrix.formats.loadp_flat(sys.argv[1])
-for argument in sys.argv[2:]:
-    identifier, payload = argument.split(':')
-    extended = identifier.endswith('x')
-    frame = frames.frame_by_id(canmatrix.ArbitrationId(int(identifier.rstrip('x')), extended=extended))
-    for name, value in sorted(frame.decode(bytes.fromhex(payload)).items()):
-        if not name.endswith('_PID'):
-            print(name, float(value.phys_value))
-)";
 
 struct SetupFiles : testing::Test {
     test_support::TempDir folder;
@@ -131,7 +118,7 @@ TEST_F(SetupFiles, DescribesTheDtosSoThatAnotherToolDecodesThemAsTheInterfaceDoe
             return QByteArray(reinterpret_cast<const char*>(padded.data()), 8).toHex();
         };
         const QByteArray output = test_support::run_python(
-            canmatrix_decoder, {dbc, "768:" + hex(first), "768:" + hex(second), "769x:" + hex(third)});
+            test_support::canmatrix_decoder, {dbc, "768:" + hex(first), "768:" + hex(second), "769x:" + hex(third)});
         EXPECT_THAT(output.trimmed().split('\n'),
                     ElementsAre("speed 100.0", "ratio 1.5", "torque -200.0", "count 2147483649.0"));
         // The interface's own decoding of the same bytes.
