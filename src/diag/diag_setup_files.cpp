@@ -198,7 +198,7 @@ std::unique_ptr<CANdbCluster> DiagSetupFiles::dto_database(std::span<const DiagD
         }
         for (const DiagDtoEntry& entry : list.entries) {
             auto signal = std::make_unique<CANdbSignal>();
-            const PhCoding* coding = entry.entity ? entry.entity->coding.get() : nullptr;
+            const PhCoding* coding = entry.entity ? DiagValueCodec::value_coding(*entry.entity) : nullptr;
             if (entry.entity)
                 describe(*signal, *entry.entity, coding);
             // The time stamp stands between the identification field and the data of a list's first ODT.
