@@ -131,7 +131,7 @@ TEST_F(XcpOnCan, UnlocksTheDaqResourceWithAKeyFromALibraryAndNeverShowsTheKey)
     EXPECT_FALSE(log.contains("5B 58 59 5E 5F 5C", Qt::CaseInsensitive)) << log.toStdString();
 }
 
-TEST_F(XcpOnCan, StopsTheMeasurementWhenTheEcuRefusesTheKeyOrTheDaqSetUp)
+TEST_F(XcpOnCan, StopsTheMeasurementWithTheReasonOfEachFaultOfTheEcu)
 {
     rig.diag.set_dll_file(test_support::beside_programs("seed_key_xor.so"));
     rig.ecu.set_daq_locked(true);
@@ -143,6 +143,9 @@ TEST_F(XcpOnCan, StopsTheMeasurementWhenTheEcuRefusesTheKeyOrTheDaqSetUp)
     } cases[] = {
         {"wrong key", {.wrong_keys = true}, "Access denied"},
         {"refused ALLOC_ODT", {.refusals = {{0xd4, 0x22}}}, "Invalid address"},
+        {"short answers", {.short_answers = true}, "Protocol error"},
+        {"late answers", {.late_answers = true}, "Timeout"},
+        {"silence", {.silent = true}, "Timeout"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,16 +221,20 @@ TEST_F(XcpOnCan, DescribesItsDtosForAnotherTool)
     rig.ecu.write(0x100c, Bytes{0xff, 0x38});
     rig.measure({{"speed", "10ms"}, {"ratio", "10ms"}, {"mapped", "10ms"}, {"torque", "10ms"}});
     const QString dbc = rig.can.folder.path() + "/dto.dbc";
-    rig.diag.set_output_files(dbc, {}, {});
+    const QString script = rig.can.folder.path() + "/setup.sig";
+    rig.diag.set_output_files(dbc, script, {});
     rig.diag.set_generate_output_files(true);
-    rig.diag.set_options("setup_interface");
+    rig.diag.set_options("setup_interface;generate_script_for_jovix");
     std::map<std::string, test_support::ValueRecorder*> recorders;
     for (const char* name : {"speed", "ratio", "mapped", "torque"})
         recorders[name] = &rig.record(name);
     auto& frames = rig.can.record(rig.bus);
     ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
     ASSERT_TRUE(rig.daq_running());
-    ASSERT_TRUE(DiagRig::wait_for([&] { return QFileInfo::exists(dbc); }));
+    ASSERT_TRUE(DiagRig::wait_for([&] { return QFileInfo::exists(dbc) && QFileInfo::exists(script); }));
+    const QByteArray replay = test_support::read_file(script);
+    EXPECT_TRUE(replay.startsWith("// Setup XCP/CPP Measurement\n\nconst\n  C_TXID = 2016;\n  C_RXID = 2024;\n"));
+    EXPECT_TRUE(replay.contains("\n    (8, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00),\n")) << "CONNECT";
     frames.clear();
     rig.ecu.trigger_event(1);
     for (auto& [name, recorder] : recorders)
