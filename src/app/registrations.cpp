@@ -16,6 +16,7 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "targets/dialogs/target_dialogs.h"
 #include "targets/target_types.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
@@ -57,6 +58,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
     register_target_interface_types(registry);
+    register_target_dialogs(registry);
     registry.append(ZelDiagIf::type());
 }
 

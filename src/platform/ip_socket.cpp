@@ -93,18 +93,18 @@ std::optional<ReceivedDatagram> UdpSocket::receive(std::span<uint8_t> buffer)
     return ReceivedDatagram{std::size_t(length), endpoint_of(address)};
 }
 
-bool TcpConnection::connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel)
+TcpConnection::Connect TcpConnection::connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel)
 {
     descriptor_ = Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (!is_open())
-        return false;
+        return Connect::no_socket;
     set_option(handle(), IPPROTO_TCP, TCP_NODELAY, 1);
     const sockaddr_in address = socket_address(peer);
     if (::connect(handle(), generic(address), sizeof address) == 0)
-        return true;
+        return Connect::connected;
     if (errno != EINPROGRESS) {
         close();
-        return false;
+        return Connect::failed;
     }
 
     const QDeadlineTimer deadline(timeout_ms, Qt::PreciseTimer);
@@ -120,9 +120,9 @@ bool TcpConnection::connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel)
     if (ready <= 0 || entries[1].revents != 0 || entries[0].revents == 0 ||
         getsockopt(handle(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
         close();
-        return false;
+        return Connect::failed;
     }
-    return true;
+    return Connect::connected;
 }
 
 int TcpConnection::send(std::span<const uint8_t> bytes)
@@ -147,6 +147,27 @@ TcpConnection::ReadResult TcpConnection::read(std::span<uint8_t> buffer)
     if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return {Read::nothing_yet};
     return {Read::closed};
+}
+
+bool TcpListener::listen(Ipv4Endpoint local)
+{
+    descriptor_ = Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
+    const sockaddr_in address = socket_address(local);
+    // Connections of an earlier listener on the port may still wait out their close.
+    if (descriptor_ && set_option(handle(), SOL_SOCKET, SO_REUSEADDR, 1) &&
+        ::bind(handle(), generic(address), sizeof address) == 0 && ::listen(handle(), 4) == 0)
+        return true;
+    descriptor_ = {};
+    return false;
+}
+
+std::optional<TcpConnection> TcpListener::accept()
+{
+    Descriptor accepted(accept4(handle(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!accepted)
+        return std::nullopt;
+    set_option(accepted.handle(), IPPROTO_TCP, TCP_NODELAY, 1);
+    return TcpConnection(std::move(accepted));
 }
 
 } // namespace platform

@@ -61,8 +61,14 @@ public:
         std::size_t length = 0;
     };
 
-    /// Connects within the time limit, or until `cancel` becomes readable; false on a failure or the time-out.
-    bool connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel = no_handle);
+    enum class Connect { connected, no_socket, failed };
+
+    TcpConnection() = default;
+    /// Takes over a connected, non-blocking socket.
+    explicit TcpConnection(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+
+    /// Connects within the time limit, or until `cancel` becomes readable.
+    Connect connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel = no_handle);
     void close() { descriptor_ = {}; }
     bool is_open() const { return bool(descriptor_); }
     /// Readable while bytes wait, and for good once the peer has closed.
@@ -71,6 +77,19 @@ public:
     /// The number of bytes sent, or -1; a full send buffer sends only part.
     int send(std::span<const uint8_t> bytes);
     ReadResult read(std::span<uint8_t> buffer);
+
+private:
+    Descriptor descriptor_;
+};
+
+/// Waits for TCP connections.
+class TcpListener {
+public:
+    bool listen(Ipv4Endpoint local);
+    /// Readable while a connection waits.
+    Handle handle() const { return descriptor_.handle(); }
+    /// The next connection, or nothing when none waits.
+    std::optional<TcpConnection> accept();
 
 private:
     Descriptor descriptor_;

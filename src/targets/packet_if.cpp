@@ -4,13 +4,12 @@
 #include "base/time_base.h"
 #include "config/config.h"
 #include "interfaces/measurement_time.h"
-#include "interfaces/notification.h"
 #include "interfaces/scripting/native_arguments.h"
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
-#include "interfaces/scripting/signal_if_compiler.h"
 #include "script/machine/script_call.h"
 #include "targets/ip_address.h"
+#include "targets/target_settings.h"
 #include "targets/targets_log.h"
 
 #include <charconv>
@@ -31,9 +30,6 @@ constexpr std::size_t data_offset = 32;
 constexpr std::size_t packet_size = data_offset + ZelPacketIf::max_datagram;
 
 constexpr const char* packet_variable = "this_udp_packet";
-
-/// Where the packet hook is filed. It serves every datagram, whatever port the socket listens on.
-constexpr uint32_t hook_address = 0;
 
 enum Column { number_column, source_ip_column, source_port_column, dest_ip_column, dest_port_column, data_column };
 
@@ -114,24 +110,12 @@ ZelPacketIf::~ZelPacketIf() = default;
 
 PacketIfSettings ZelPacketIf::settings() const
 {
-    PacketIfSettings settings = connection_;
-    settings.active = is_active();
-    settings.script_file = script_file();
-    return settings;
+    return target_settings(*this, connection_);
 }
 
 bool ZelPacketIf::apply_settings(const PacketIfSettings& settings, bool announce)
 {
-    if (settings == this->settings())
-        return false;
-    connection_ = settings;
-    connection_.script_file.clear();
-    if (settings.script_file != script_file())
-        load_script(settings.script_file);
-    set_active(settings.active);
-    if (announce && notification())
-        notification()->emit_interface_configuration_changed(name());
-    return true;
+    return apply_target_settings(*this, connection_, settings, announce);
 }
 
 void ZelPacketIf::read_configuration(const PnxConfigGroup& group, bool always_log_script)
@@ -154,11 +138,7 @@ void ZelPacketIf::read_configuration(const PnxConfigGroup& group, bool always_lo
 PnxConfigGroup& ZelPacketIf::write_packet_configuration(PnxConfig& config) const
 {
     PnxConfigGroup& group = write_common_configuration(config);
-    group.write_string("remote_ip_address", connection_.remote_address);
-    group.write_string("local_ip_address", connection_.local_address);
-    group.write_int("remote_port_number", connection_.remote_port);
-    group.write_int("local_port_number", connection_.local_port);
-    group.write_bool("local_port_valid", connection_.local_port_valid);
+    write_connection_keys(group, connection_);
     group.write_bool("remote_port_valid", connection_.remote_port_valid);
     group.write_string("script_file", script_file());
     return group;
@@ -187,20 +167,7 @@ int ZelPacketIf::add_script_definitions()
 
 int ZelPacketIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
 {
-    if (hook_name.empty())
-        return -1;
-    if (hook_name != variant_.struct_name)
-        return 0;
-    const auto* packet_struct = script_host().runtime().symbols().find<ScriptStruct>(hook_name);
-    if (!packet_struct) {
-        qCDebug(targets_log, "Struct '%s' not found", variant_.struct_name);
-        return -1;
-    }
-    if (script_host().find_script_trigger(hook_address, script_trigger_kind::record))
-        return compiler->refuse(tr("There is an 'on %1' hook already").arg(variant_.struct_name));
-    compiler->add_hook(script_trigger_kind::record, variant_.struct_name, hook_address);
-    compiler->define_this(packet_variable, packet_struct);
-    return 0;
+    return bind_record_hook(*this, hook_name, compiler, variant_.struct_name, packet_variable);
 }
 
 ZelPacketSource* ZelPacketIf::packet_channel(int /*index*/)
@@ -308,7 +275,7 @@ void ZelPacketIf::run_hook(std::span<const uint8_t> data, Ipv4Endpoint sender)
 {
     ScriptHost& script = script_host();
     const std::scoped_lock lock(script.mutex());
-    const ScriptTrigger* hook = script.find_script_trigger(hook_address, script_trigger_kind::record);
+    const ScriptTrigger* hook = script.find_script_trigger(record_hook_address, script_trigger_kind::record);
     if (!hook || !packet_address_ || !script.has_program())
         return;
     const std::span<uint8_t> packet = script.runtime().program().data_bytes(*packet_address_, packet_size);

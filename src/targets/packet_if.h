@@ -74,7 +74,7 @@ public:
 
     /// Makes a trace row and sends the bytes to the remote address, or to the last destination that the script chose.
     /// The number of bytes sent, or -1; more than `max_datagram` bytes are refused. Any thread, also while a frame
-    /// subscriber is called.
+    /// subscriber is called; the script's destination only on the interface's own thread, which sets it.
     int send_packet(std::span<const uint8_t> data, bool to_script_target);
 
     /// The address that the socket is bound to while the measurement runs.

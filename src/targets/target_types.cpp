@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/psceth_if.h"
 #include "targets/udp_if.h"
 
 void register_target_interface_types(ZelSignalIfRegistry& registry)
@@ -14,4 +15,8 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelPacketIf::tr("GIO Interface"),
                      .description = ZelPacketIf::tr("GIO Interface"),
                      .factory = ZelGioIf::create});
+    registry.append({.name = ZelPscEthIf::type_key,
+                     .title = ZelPscEthIf::tr("PSC-ETH Interface"),
+                     .description = ZelPscEthIf::tr("PSC-ETH Interface"),
+                     .factory = ZelPscEthIf::create});
 }
