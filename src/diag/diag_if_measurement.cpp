@@ -336,6 +336,8 @@ int ZelDiagIf::open_communication()
                                             uint8_t(rx)};
         can_if_->driver_send_block(setup_block_kind, block);
     }
+    // A script may have loaded another library since the last connect and so deleted the one the handler knew.
+    handler_->set_seed_key_handler(script_host().seed_key_handler());
     int result = map_master_result(handler_->connect());
     if (const std::string identification = handler_->ecu_identification(0); !identification.empty())
         log_info(tr("ECU Identification: '%1'").arg(QString::fromStdString(identification)));
