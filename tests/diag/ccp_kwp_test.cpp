@@ -1,5 +1,6 @@
 #include "diag/diag_rig.h"
 #include "interfaces/runtime_events.h"
+#include "support/programs.h"
 
 #include <gmock/gmock.h>
 
@@ -10,6 +11,16 @@ using test_support::SimulatedEcu;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+/// Prints, for each CRO given in hex, the command's name and its fields as another decoder reads them.
+constexpr auto scapy_ccp_decoder = R"(
+import sys
+from scapy.contrib.automotive.ccp import CRO
+for frame in sys.argv[1:]:
+    packet = CRO(bytes.fromhex(frame))
+    fields = {key: value for key, value in packet.payload.fields.items() if key != 'ccp_reserved'}
+    print(packet.payload.name, *(f'{key}={value}' for key, value in sorted(fields.items())))
+)";
 
 } // namespace
 
@@ -35,6 +46,15 @@ TEST(Ccp, SetsUpTwoOdtsForItsEntriesAndDeliversTheirValues)
     EXPECT_EQ(running->odts[0].size(), 2u);
     EXPECT_EQ(running->odts[1].size(), 2u);
     EXPECT_EQ(std::ranges::count_if(running->odts, [](const auto& odt) { return !odt.empty(); }), 2);
+
+    QStringList commands;
+    for (const Bytes& command : rig.ecu.commands())
+        commands.append(QByteArray(reinterpret_cast<const char*>(command.data()), int(command.size())).toHex());
+    const QList<QByteArray> decoded = test_support::run_python(scapy_ccp_decoder, commands).trimmed().split('\n');
+    EXPECT_EQ(decoded.front(), "CONNECT station_address=4660");
+    EXPECT_TRUE(decoded.contains("SET_DAQ_PTR DAQ_num=0 ODT_element=0 ODT_num=0"));
+    EXPECT_TRUE(decoded.contains("SET_DAQ_PTR DAQ_num=0 ODT_element=1 ODT_num=1"));
+    EXPECT_FALSE(decoded.contains("SET_DAQ_PTR DAQ_num=0 ODT_element=0 ODT_num=2"));
 
     rig.ecu.trigger_event(1);
     ASSERT_FALSE(a.values(1).empty());
