@@ -133,8 +133,9 @@ TEST(XcpOnUdp, MeasuresAnEcuBehindAUdpInterfaceOfTheConfiguration)
     platform::UdpSocket stranger;
     ASSERT_TRUE(stranger.open() && stranger.bind({loopback(3), 47102}));
     const auto ecu_sent = ecu.sent();
-    const auto dto = std::ranges::find_if(ecu_sent.rbegin(), ecu_sent.rend(),
-                                          [](const Bytes& datagram) { return datagram.size() > 4 && datagram[4] < 0xfc; });
+    const auto dto = std::ranges::find_if(ecu_sent.rbegin(), ecu_sent.rend(), [](const Bytes& datagram) {
+        return datagram.size() > 4 && datagram[4] < 0xfc;
+    });
     ASSERT_NE(dto, ecu_sent.rend());
     ASSERT_GT(stranger.send_to(*dto, {loopback(1), 47101}), 0);
     ecu.trigger_event(1);
