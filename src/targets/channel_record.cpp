@@ -17,16 +17,16 @@ constexpr const char* head_members[] = {"sequence", "timestamp_s", "timestamp_us
 } // namespace
 
 int bind_channel_record_hook(ZelSignalIf& interface, std::string_view hook_name, ZelSignalIfCompiler* compiler,
-                             const char* struct_name, const DeviceChannels& channels, ChannelRecordLayout& layout)
+                             ChannelRecordNames names, const DeviceChannels& channels, ChannelRecordLayout& layout)
 {
-    if (hook_name != struct_name)
+    if (hook_name != names.hook)
         return -1;
     ZelScriptRuntime& runtime = interface.script_host().runtime();
     if (interface.script_host().find_script_trigger(0, script_trigger_kind::record))
-        return compiler->refuse(ZelSignalIf::tr("There is an 'on %1' hook already").arg(struct_name));
-    compiler->add_hook(script_trigger_kind::record, struct_name, 0);
+        return compiler->refuse(ZelSignalIf::tr("There is an 'on %1' hook already").arg(names.hook));
+    compiler->add_hook(script_trigger_kind::record, names.hook, 0);
 
-    auto record = std::make_unique<ScriptStruct>(struct_name);
+    auto record = std::make_unique<ScriptStruct>(names.struct_type);
     for (const char* member : head_members)
         record->add_member(member, ScriptType::Int);
     // Member offsets first; the addresses follow once the record has its place.
@@ -41,7 +41,7 @@ int bind_channel_record_hook(ZelSignalIf& interface, std::string_view hook_name,
     }
     const auto address = runtime.program().reserve_lasting_data(record->size(), record_alignment);
     if (!address)
-        return compiler->refuse(ZelSignalIf::tr("There is no room for the record of 'on %1'").arg(struct_name));
+        return compiler->refuse(ZelSignalIf::tr("There is no room for the record of 'on %1'").arg(names.hook));
     layout = {};
     layout.address = *address;
     for (int i = 0; i < device_channel_count; ++i) {

@@ -23,10 +23,16 @@ struct ChannelRecordLayout {
     std::array<uint32_t, device_channel_count> member_addresses{};
 };
 
-/// Serves the record hook `hook_name` while the script is compiled: declares the struct type `struct_name` with a
-/// member for each active input and reserves the record. Any other name is refused, and so is a second such hook.
+/// The names of a device's record hook and of the record's struct type.
+struct ChannelRecordNames {
+    const char* hook;
+    const char* struct_type;
+};
+
+/// Serves the record hook while the script is compiled: declares the struct type with a member for each active
+/// input and reserves the record. Any other hook is refused, and so is a second record hook.
 int bind_channel_record_hook(ZelSignalIf& interface, std::string_view hook_name, ZelSignalIfCompiler* compiler,
-                             const char* struct_name, const DeviceChannels& channels, ChannelRecordLayout& layout);
+                             ChannelRecordNames names, const DeviceChannels& channels, ChannelRecordLayout& layout);
 
 /// Writes the record's head; the values go to their members one by one with `write_channel_value`.
 void write_channel_record_head(ZelSignalIf& interface, const ChannelRecordLayout& layout, uint32_t sequence,

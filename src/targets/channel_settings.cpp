@@ -41,9 +41,10 @@ void read_device_channels(const PnxConfigGroup& group, DeviceChannels& channels,
         channel.modes[1] = unit->read_int(keys.second, channel.modes[1]);
         channel.factor = unit->read_double("factor", channel.factor);
         channel.offset = unit->read_double("offset", channel.offset);
-        channel.name = unit->read_string_utf8("name", channel.name);
-        channel.parameters = unit->read_string_utf8("parameters", channel.parameters);
-        channel.comment = unit->read_string_utf8("comment", channel.comment);
-        channel.unit = unit->read_string_utf8("unit", channel.unit);
+        channel.name = unit->read_string_utf8("name_utf8", unit->read_string("name", channel.name));
+        channel.parameters =
+            unit->read_string_utf8("parameters_utf8", unit->read_string("parameters", channel.parameters));
+        channel.comment = unit->read_string_utf8("comment_utf8", unit->read_string("comment", channel.comment));
+        channel.unit = unit->read_string_utf8("unit_utf8", unit->read_string("unit", channel.unit));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/msx_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
 
@@ -19,4 +20,8 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .description = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .factory = ZelPscEthIf::create});
+    registry.append({.name = ZelMsxIf::type_key,
+                     .title = ZelMsxIf::tr("MSX-E3011"),
+                     .description = ZelMsxIf::tr("Interface MSX-E3011 Module"),
+                     .factory = ZelMsxIf::create});
 }
