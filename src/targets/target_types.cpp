@@ -5,6 +5,7 @@
 #include "targets/msx_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
+#include "targets/usb_if.h"
 
 void register_target_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -24,4 +25,8 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelMsxIf::tr("MSX-E3011"),
                      .description = ZelMsxIf::tr("Interface MSX-E3011 Module"),
                      .factory = ZelMsxIf::create});
+    registry.append({.name = ZelUsbIf::type_key,
+                     .title = ZelUsbIf::tr("USB Interface"),
+                     .description = ZelUsbIf::tr("USB Interface"),
+                     .factory = ZelUsbIf::create});
 }
