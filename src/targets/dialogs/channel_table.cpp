@@ -81,9 +81,9 @@ ZelDialogChannelTable::ZelDialogChannelTable(QWidget* parent, const std::array<C
     for (int mode = 0; mode < 2; ++mode)
         setItemDelegateForColumn(first_mode_column + mode, new ChannelModeDelegate(this, modes[mode].choices));
     QHeaderView* header = horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    header->setSectionResizeMode(name_column, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(unit_column, QHeaderView::ResizeToContents);
+    // Every column is as wide as its texts, so that none is cut; the comment takes the room that is left.
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(comment_column, QHeaderView::Stretch);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
 }
 
