@@ -197,3 +197,54 @@ TEST(MsxConfiguration, KeepsTheInputsExactlyAndTheFirstSixteenGroups)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MsxChannelSignals, FollowTheInputsAndKeepWhatIsInUse)
+{
+    test_support::ScopedStartupOptions options;
+    test_support::FakeHost host;
+    ZelMsxIf msx(&host, &host.notification);
+    MsxSettings settings = two_inputs("127.0.0.1");
+    settings.channels[5].active = false;
+    settings.channels[7] = {.active = true, .modes = {0, 0}, .name = "seven", .factor = 0, .offset = 3};
+    msx.apply_settings(settings);
+    ASSERT_NE(msx.signal_list().find("DEVICE.seven"), nullptr);
+    EXPECT_EQ(msx.signal_list().find("DEVICE.seven")->min(), 3.0);
+    EXPECT_EQ(msx.signal_list().find("DEVICE.seven")->max(), 3.0);
+    EXPECT_EQ(msx.signal_list().find("DEVICE.CHANNEL05"), nullptr);
+
+    ZelSignal* used = msx.signal_list().find("DEVICE.CHANNEL02");
+    used->add_use();
+    settings.channels[2].active = false;
+    settings.channels[7].active = false;
+    QStringList announced;
+    QObject::connect(&host.notification, &ZelSignalIfNotification::signal_changed,
+                     [&](const QString&, const QString& name) { announced.append(name); });
+    msx.apply_settings(settings);
+    EXPECT_EQ(msx.signal_list().find("DEVICE.CHANNEL02"), used);
+    EXPECT_FALSE(used->is_defined());
+    EXPECT_EQ(msx.signal_list().find("DEVICE.seven"), nullptr);
+    EXPECT_TRUE(announced.contains("DEVICE.CHANNEL02"));
+    used->remove_use();
+}
+
+TEST(MsxRecordLayout, AnInputNamedLikeAHeadMemberHasNoMember)
+{
+    test_support::ScopedStartupOptions options;
+    test_support::FakeHost host;
+    test_support::TempDir folder;
+    ZelMsxIf msx(&host, &host.notification);
+    MsxSettings settings = two_inputs("127.0.0.1");
+    settings.channels[2].name = "sequence";
+    msx.apply_settings(settings);
+    msx.set_script_file(folder.write("r.sig", "on MsxRecord { printf(\"%d\", this.sequence); }"));
+    ASSERT_EQ(msx.reload_script(), 0) << host.log().toStdString();
+    const ChannelRecordLayout& layout = msx.record_layout();
+    ASSERT_TRUE(layout.address);
+    EXPECT_EQ(*layout.address % 8, 0u);
+    EXPECT_EQ(layout.member_addresses[2], 0u);
+    EXPECT_EQ(layout.member_addresses[5], *layout.address + 20);
+}
+
+} // namespace
