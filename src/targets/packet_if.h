@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/packet_source.h"
 #include "interfaces/signal_if.h"
 #include "platform/ip_socket.h"
+#include "targets/packet_trace.h"
 
 #include <array>
 #include <mutex>
@@ -113,9 +113,5 @@ private:
     platform::UdpSocket socket_;
     std::array<uint8_t, max_datagram> receive_buffer_{};
 
-    /// Keeps the counter and the one row of all threads together, until the listeners have it.
-    std::mutex row_mutex_;
-    uint32_t packet_counter_ = 0;
-    std::unique_ptr<ZelPacket> packet_;
-    std::unique_ptr<ZelPacketSource> packet_source_;
+    PacketTrace trace_;
 };

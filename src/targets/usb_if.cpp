@@ -61,8 +61,7 @@ std::unique_ptr<ZelUsbIf> ZelUsbIf::create(const PnxConfigGroup* group, ZelRunti
 
 ZelUsbIf::ZelUsbIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification, const QString& library)
     : ZelSignalIf(type_key, host, notification), device_(std::make_unique<BulkUsbDevice>(*this, library)),
-      packet_(std::make_unique<ZelPacket>(packet_format())),
-      packet_source_(std::make_unique<ZelPacketSource>("Received USB-Packets", packet_format()))
+      trace_("Received USB-Packets", packet_format())
 {
 }
 
@@ -116,16 +115,13 @@ int ZelUsbIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compil
 
 ZelPacketSource* ZelUsbIf::packet_channel(int /*index*/)
 {
-    return packet_source_.get();
+    return trace_.source();
 }
 
 int ZelUsbIf::start_measurement()
 {
     ZelSignalIf::start_measurement();
-    {
-        const std::scoped_lock lock(row_mutex_);
-        packet_counter_ = 0;
-    }
+    trace_.restart();
     if (!device_) {
         link_state_ = LinkState::no_device;
         return 0;
@@ -205,25 +201,15 @@ void ZelUsbIf::deliver_packet(std::span<const uint8_t> data)
         }
     }
     const ZelTimestamp time = current_time() - measurement_start_time();
-    add_row(data, time);
+    trace_.add_row(time, [&](ZelPacket& row) { row.set_blob(data_column, data); });
     dispatch_frame(data, time, {}, packet_frame_key);
-}
-
-void ZelUsbIf::add_row(std::span<const uint8_t> data, ZelTimestamp time)
-{
-    const std::scoped_lock lock(row_mutex_);
-    packet_->reset();
-    packet_->set_time(uint32_t(time.to_milliseconds()));
-    packet_->set_uint(number_column, ++packet_counter_);
-    packet_->set_blob(data_column, data);
-    packet_source_->notify(*packet_);
 }
 
 int ZelUsbIf::send_packet(std::span<const uint8_t> data)
 {
     if (!device_ || link_state_ != LinkState::open)
         return -1;
-    add_row(data, current_time() - measurement_start_time());
+    trace_.add_row(current_time() - measurement_start_time(), [&](ZelPacket& row) { row.set_blob(data_column, data); });
     return device_->write(data) == UsbDevice::ok ? 0 : -1;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/packet_source.h"
 #include "interfaces/signal_if.h"
 #include "platform/event.h"
+#include "targets/packet_trace.h"
 #include "targets/usb_device.h"
 
 #include <array>
 #include <atomic>
-#include <mutex>
 #include <optional>
 
 class ScriptCall;
@@ -71,7 +70,6 @@ protected:
 private:
     int open_channel(const char* failure);
     void deliver_packet(std::span<const uint8_t> data);
-    void add_row(std::span<const uint8_t> data, ZelTimestamp time);
     int send_script_data(ScriptCall& call);
 
     UsbSettings connection_;
@@ -80,9 +78,5 @@ private:
     std::optional<ZelEvent> data_event_;
     std::optional<uint32_t> packet_address_;
     std::array<uint8_t, max_packet> receive_buffer_{};
-
-    std::mutex row_mutex_;
-    uint32_t packet_counter_ = 0;
-    std::unique_ptr<ZelPacket> packet_;
-    std::unique_ptr<ZelPacketSource> packet_source_;
+    PacketTrace trace_;
 };

@@ -98,11 +98,29 @@ TEST_F(UsbInterface, OpensTheNamedChannelOnlyAndTheFirstForNoName)
     }
 }
 
+/// The number and the length of each row of the packet trace. A packet that the hook sends goes before the one that
+/// ran the hook.
+struct RowRecorder : ZelPacketListener {
+    int on_packet(ZelPacket& packet) override
+    {
+        const std::scoped_lock lock(mutex);
+        rows.emplace_back(packet.uint_value(0), packet.field(1).size());
+        return 0;
+    }
+    std::mutex mutex;
+    std::vector<std::pair<uint32_t, std::size_t>> rows;
+};
+
 TEST_F(UsbInterface, AQueuedPacketWakesTheHookAtOnceAndIsTraced)
 {
     set_up("B", R"(
-        on UsbPacket { printf("packet %d %d %d %d\n", this.endpoint, this.length, this.data[0], this.data[1023]); }
+        on UsbPacket {
+            printf("packet %d %d %d %d\n", this.endpoint, this.length, this.data[0], this.data[1023]);
+            usbSendData(this.data, 3);
+        }
     )");
+    RowRecorder trace;
+    usb->packet_channel(0)->add_listener(trace);
     ASSERT_EQ(measurement.start(), ZelMeasurement::StartResult::started) << host.log().toStdString();
     QByteArray full(1024, 7);
     full[0] = 42;
@@ -112,6 +130,9 @@ TEST_F(UsbInterface, AQueuedPacketWakesTheHookAtOnceAndIsTraced)
     EXPECT_TRUE(wait_until([&] { return !printed(*usb).empty() && printed(*usb).back().starts_with("packet"); }));
     EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(printed(*usb).back(), "packet 0 1024 42 7");
+    measurement.stop();
+    usb->packet_channel(0)->remove_listener(trace);
+    EXPECT_EQ(trace.rows, (std::vector<std::pair<uint32_t, std::size_t>>{{1, 3}, {2, 1024}}));
 }
 
 TEST_F(UsbInterface, RemovalRunsDisconnectOnceAndSendingWaitsForTheReconnect)
