@@ -9,7 +9,6 @@
 #include "targets/dialogs/dialog_psceth_settings.h"
 #include "targets/dialogs/dialog_udp_settings.h"
 #include "targets/dialogs/dialog_usb_settings.h"
-#include "targets/dialogs/dialog_usb_settings.h"
 #include "targets/dialogs/gio_unit_table.h"
 #include "targets/dialogs/target_dialogs.h"
 #include "targets/target_types.h"
@@ -49,16 +48,29 @@ protected:
     test_support::TempDir folder;
 };
 
+/// The editor of a channel cell, once the editors closed before have gone.
+QWidget* open_cell_editor(QTableWidget& table, int row, int column)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    table.setCurrentCell(row, column);
+    table.editItem(table.item(row, column));
+    return table.viewport()->focusWidget() ? table.viewport()->focusWidget() : table.indexWidget(table.currentIndex());
+}
+
 TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
 {
     const QString script = folder.write("s.sig", "");
     PnxConfig stored;
-    stored.parse(QString("[GIO]\nactive=1\nscript_file=\"%1\"\nunits=( ( {type}0 {name}\"A\" {param00}1234567 "
-                         "{param01}-100250 ) ( {type}-1 {name}\"off\" ) ( {type}77 ) )\n"
-                         "[Udp]\nactive=1\nlocal_port_valid=1\nlocal_port_number=1234\n"
-                         "[PSC-ETH]\nactive=0\nremote_ip_address=\"127.0.21.200\"\nremote_port_changed=1\n")
-                     .arg(script)
-                     .toStdString());
+    stored.parse(
+        QString("[GIO]\nactive=1\nscript_file=\"%1\"\nunits=( ( {type}0 {name}\"A\" {param00}1234567 "
+                "{param01}-100250 ) ( {type}-1 {name}\"off\" ) ( {type}77 ) )\n"
+                "[Udp]\nactive=1\nlocal_port_valid=1\nlocal_port_number=1234\n"
+                "[PSC-ETH]\nactive=0\nremote_ip_address=\"127.0.21.200\"\nremote_port_changed=1\n"
+                "[MSXE3011]\nactive=1\nscript_file=\"%1\"\nsample_rate_usec=1500\nunits=( ( {active}1 {gain}1 "
+                "{polarity}1 {factor}0.000152587890625 {offset}0.1 ) ( {active}1 {factor}3.14159265358979 ) )\n"
+                "[Usb]\nactive=1\ndevice_name=\"Unplugged 7\"\nscript_file=\"%1\"\n")
+            .arg(script)
+            .toStdString());
     for (const PnxConfigGroup* group = stored.first_group(); group; group = stored.next_group()) {
         const QString type = stored.current_name();
         SCOPED_TRACE(type.toStdString());
@@ -84,6 +96,14 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
                 table->setCurrentCell(0, 2);
                 table->editItem(table->item(0, 2));
                 table->end_edit();
+            }
+            if (auto* table = dialog.findChild<ZelDialogChannelTable*>("table_channels")) {
+                open_cell_editor(*table, 0, ZelDialogChannelTable::factor_column);
+                table->end_edit();
+            }
+            // A device that is not plugged in stays chosen.
+            if (auto* combo = dialog.findChild<QComboBox*>("combo_device")) {
+                EXPECT_EQ(combo->currentText(), "Unplugged 7");
             }
             EXPECT_TRUE(child<QPushButton>(dialog, "pb_ok").isEnabled());
             dialog.accept();
@@ -217,58 +237,6 @@ TEST(GioValues, PadWithoutCuttingAndReadBackAsDecimals)
     for (const auto& c : read)
         EXPECT_EQ(gio_value_from_text(c.text), c.value) << c.text;
     EXPECT_EQ(gio_unit_text(GioParameter::Unit::microsecond).toUtf8(), QByteArray("\xc2\xb5s"));
-}
-
-/// The editor of a channel cell, once the editors closed before have gone.
-QWidget* open_cell_editor(QTableWidget& table, int row, int column)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    table.setCurrentCell(row, column);
-    table.editItem(table.item(row, column));
-    return table.viewport()->focusWidget() ? table.viewport()->focusWidget() : table.indexWidget(table.currentIndex());
-}
-
-TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameDeviceConfiguration)
-{
-    const QString script = folder.write("s.sig", "");
-    PnxConfig stored;
-    stored.parse(
-        QString("[MSXE3011]\nactive=1\nscript_file=\"%1\"\nremote_ip_address=\"10.0.0.9\"\nsample_rate_usec=1500\n"
-                "units=( ( {active}1 {gain}1 {polarity}1 {factor}0.000152587890625 {offset}0.1 "
-                "{name}\"in\" ) ( {active}1 {factor}3.14159265358979 ) )\n"
-                "[Usb]\nactive=1\ndevice_name=\"Unplugged 7\"\nscript_file=\"%1\"\n")
-            .arg(script)
-            .toStdString());
-    for (const PnxConfigGroup* group = stored.first_group(); group; group = stored.next_group()) {
-        const QString type = stored.current_name();
-        SCOPED_TRACE(type.toStdString());
-        const auto interface = ZelSignalIf::create(type, group, &host, &host.notification, registry);
-        ASSERT_TRUE(interface);
-        const std::string before = saved(*interface);
-        prompts.on_dialog = [&](QDialog& dialog) {
-            auto& tabs = child<QTabWidget>(dialog, "tab_global");
-            for (int tab = 0; tab < tabs.count(); ++tab) {
-                tabs.setCurrentIndex(tab);
-                test_support::screenshot(dialog, type + "_" + QString::number(tab));
-            }
-            EXPECT_FALSE(dialog.windowIcon().isNull());
-            QLabel icon;
-            icon.setPixmap(dialog.windowIcon().pixmap(48));
-            test_support::screenshot(icon, type + "_icon");
-            if (auto* combo = dialog.findChild<QComboBox*>("combo_device")) {
-                EXPECT_EQ(combo->currentText(), "Unplugged 7");
-            }
-            // An edit that only passes the factor through its field keeps it.
-            if (auto* table = dialog.findChild<ZelDialogChannelTable*>("table_channels")) {
-                open_cell_editor(*table, 0, ZelDialogChannelTable::factor_column);
-                table->end_edit();
-            }
-            EXPECT_TRUE(child<QPushButton>(dialog, "pb_ok").isEnabled());
-            child<QPushButton>(dialog, "pb_ok").click();
-        };
-        EXPECT_FALSE(interface->configure());
-        EXPECT_EQ(saved(*interface), before);
-    }
 }
 
 TEST_F(TargetDialogs, ActiveInputsNeedDistinctNamesAndOneAtLeast)
