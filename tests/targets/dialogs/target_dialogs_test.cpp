@@ -346,6 +346,7 @@ TEST_F(TargetDialogs, TheUsbDeviceFollowsTheActivationAndIsTakenAsChosen)
     EXPECT_FALSE(combo.isEnabled());
     child<QCheckBox>(usb, "cb_activate").click();
     EXPECT_TRUE(combo.isEnabled());
+    test_support::screenshot(usb, "usb_with_devices");
     combo.setCurrentIndex(0);
     EXPECT_EQ(usb.settings(), (UsbSettings{.active = true, .device_name = "A"}));
 }
