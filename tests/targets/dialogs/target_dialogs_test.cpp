@@ -148,7 +148,9 @@ TEST_F(TargetDialogs, HelpComesWithTheButtonAndWithF1)
     ZelDialogGioSettings gio(nullptr, {}, default_gio_units());
     ZelDialogUdpSettings udp(nullptr, {});
     ZelDialogPscEthSettings psceth(nullptr, {});
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&gio, &udp, &psceth}) {
+    ZelDialogUsbSettings usb(nullptr, {}, {"A", "B"});
+    ZelDialogMsxSettings msx(nullptr, {});
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&gio, &udp, &psceth, &usb, &msx}) {
         child<QPushButton>(*dialog, "pb_help").click();
         dialog->show();
         dialog->activateWindow();
@@ -157,7 +159,8 @@ TEST_F(TargetDialogs, HelpComesWithTheButtonAndWithF1)
     }
     set_help_handler(nullptr);
     EXPECT_EQ(pages, QStringList({"GioSettingsDialog", "GioSettingsDialog", "UdpSettingsDialog", "UdpSettingsDialog",
-                                  "PscEthSettingsDialog", "PscEthSettingsDialog"}));
+                                  "PscEthSettingsDialog", "PscEthSettingsDialog", "UsbSettingsDialog",
+                                  "UsbSettingsDialog", "MsxSettingsDialog", "MsxSettingsDialog"}));
 }
 
 /// The editor of a cell, once the editors closed before have gone.
@@ -318,23 +321,6 @@ TEST_F(TargetDialogs, TheTableShowsAndTakesEveryFieldOfAnInput)
     EXPECT_EQ(edited.channels[1].modes[0], 1);
     EXPECT_EQ(edited.sample_interval_us, 2000);
     test_support::screenshot(dialog, "msx_table");
-}
-
-TEST_F(TargetDialogs, DeviceHelpComesWithTheButtonAndWithF1)
-{
-    QStringList pages;
-    set_help_handler([&](const QString& page) { pages.append(page); });
-    ZelDialogUsbSettings usb(nullptr, {}, {"A", "B"});
-    ZelDialogMsxSettings msx(nullptr, {});
-    for (QDialog* dialog : std::initializer_list<QDialog*>{&usb, &msx}) {
-        child<QPushButton>(*dialog, "pb_help").click();
-        dialog->show();
-        dialog->activateWindow();
-        QTest::keyClick(&child<QLineEdit>(*dialog, "le_script_file"), Qt::Key_F1);
-        dialog->hide();
-    }
-    set_help_handler(nullptr);
-    EXPECT_EQ(pages, QStringList({"UsbSettingsDialog", "UsbSettingsDialog", "MsxSettingsDialog", "MsxSettingsDialog"}));
 }
 
 TEST_F(TargetDialogs, TheUsbDeviceFollowsTheActivationAndIsTakenAsChosen)
