@@ -101,6 +101,13 @@ TEST_F(MsxInterface, RecordsInOddPiecesAllArriveScaledAndTheHookSeesTheLatest)
     EXPECT_FALSE(host.logged("recv()"));
 }
 
+TEST_F(MsxInterface, TheModulesOwnTextsAreLoggedAsTheyStand)
+{
+    set_up(5, {"--module-type", "100%s%n%d"});
+    ASSERT_EQ(measurement.start(), ZelMeasurement::StartResult::started) << host.log().toStdString();
+    EXPECT_TRUE(host.logged("Module Type: 100%s%n%d"));
+}
+
 TEST_F(MsxInterface, ASequenceStillRunningIsStoppedAndStartedOnceMore)
 {
     set_up(3, {"--busy", "1"});

@@ -1,7 +1,7 @@
 """A measuring module on a loopback address: its SOAP 1.1 web service on port 5555 and its data port 8989.
 
 Usage: msx_module.py ADDRESS LOG_DIR [--busy N] [--fault OPERATION] [--records N] [--piece BYTES] [--rate HZ]
-       [--close]
+       [--close] [--module-type TEXT]
 
 Each request body is saved as LOG_DIR/<number>-<operation>.xml. The sequence start is answered -100 for the first N
 requests (-1: always). Once a sequence runs, N records go to the data connection in pieces of the given size, paced
@@ -31,6 +31,7 @@ options.add_argument("--records", type=int, default=0)
 options.add_argument("--piece", type=int, default=7)
 options.add_argument("--rate", type=float, default=0)
 options.add_argument("--close", action="store_true")
+options.add_argument("--module-type", default="MSX-E3011")
 args = options.parse_args()
 
 state = {"requests": 0, "busy": args.busy, "channels": 0, "data": None}
@@ -60,7 +61,7 @@ def local(tag):
 
 def answer(operation, request):
     if operation == "GetModuleType":
-        return f"<c:ByteArrayResponse><sResponse>{codes()}</sResponse>{byte_array('MSX-E3011')}</c:ByteArrayResponse>"
+        return f"<c:ByteArrayResponse><sResponse>{codes()}</sResponse>{byte_array(args.module_type)}</c:ByteArrayResponse>"
     if operation == "Strerror":
         errnum = request.findtext("errnum")
         return (f"<c:ByteArrayResponse><sResponse>{codes()}</sResponse>{byte_array('module error ' + errnum)}"
