@@ -5,6 +5,7 @@
 #include "interfaces/scripting/script_host.h"
 #include "interfaces/scripting/script_runtime.h"
 #include "interfaces/signal_registration.h"
+#include "targets/packet_if.h"
 #include "targets/target_settings.h"
 #include "targets/targets_log.h"
 
@@ -32,7 +33,7 @@ std::unique_ptr<ZelMsxIf> ZelMsxIf::create(const PnxConfigGroup* group, ZelRunti
 }
 
 ZelMsxIf::ZelMsxIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
-    : ZelSignalIf(type_key, host, notification)
+    : ZelSignalIf(type_key, host, notification), trace_("Received UDP-Packets", datagram_packet_format())
 {
 }
 

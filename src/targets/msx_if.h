@@ -4,6 +4,7 @@
 #include "targets/channel_record.h"
 #include "targets/channel_signals.h"
 #include "targets/msx_session.h"
+#include "targets/packet_trace.h"
 
 #include <array>
 
@@ -54,6 +55,10 @@ public:
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;
     std::unique_ptr<ZelSignal> create_signal(const QString& name, uint32_t flags) override;
 
+    /// One channel, "Received UDP-Packets", which no packet reaches: the records become signals.
+    int packet_channel_count() const override { return 1; }
+    ZelPacketSource* packet_channel(int /*index*/) override { return trace_.source(); }
+
     /// -1 when the module does not run the sequence.
     int start_measurement() override;
     int stop() override;
@@ -73,6 +78,7 @@ private:
     ChannelSignals channel_signals_{};
     ChannelRecordLayout layout_;
     MsxSession session_{this};
+    PacketTrace trace_;
 
     // Set at the start for the real-time thread.
     std::array<int, device_channel_count> active_inputs_{};

@@ -33,22 +33,6 @@ constexpr const char* packet_variable = "this_udp_packet";
 
 enum Column { number_column, source_ip_column, source_port_column, dest_ip_column, dest_port_column, data_column };
 
-const ZelPacketFormat& packet_format()
-{
-    static const ZelPacketFormat format = [] {
-        using Type = ZelPacketFormat::Type;
-        ZelPacketFormat columns(6);
-        columns.define_column(number_column, "Number", "Number of the Packet", Type::unsigned_integer);
-        columns.define_column(source_ip_column, "Source IP", "Sender IP Address", Type::text, 16);
-        columns.define_column(source_port_column, "Source Port", "Sender Port", Type::unsigned_integer);
-        columns.define_column(dest_ip_column, "Destination IP", "Destination IP Address", Type::text, 16);
-        columns.define_column(dest_port_column, "Destination Port", "Destination Port", Type::unsigned_integer);
-        columns.define_column(data_column, "Data", "Contents of the Packet", Type::bytes, ZelPacketIf::max_datagram);
-        return columns;
-    }();
-    return format;
-}
-
 /// "a.b.c.d" without allocating.
 class AddressText {
 public:
@@ -99,9 +83,25 @@ ZelTimestamp since_start()
 
 } // namespace
 
+const ZelPacketFormat& datagram_packet_format()
+{
+    static const ZelPacketFormat format = [] {
+        using Type = ZelPacketFormat::Type;
+        ZelPacketFormat columns(6);
+        columns.define_column(number_column, "Number", "Number of the Packet", Type::unsigned_integer);
+        columns.define_column(source_ip_column, "Source IP", "Sender IP Address", Type::text, 16);
+        columns.define_column(source_port_column, "Source Port", "Sender Port", Type::unsigned_integer);
+        columns.define_column(dest_ip_column, "Destination IP", "Destination IP Address", Type::text, 16);
+        columns.define_column(dest_port_column, "Destination Port", "Destination Port", Type::unsigned_integer);
+        columns.define_column(data_column, "Data", "Contents of the Packet", Type::bytes, ZelPacketIf::max_datagram);
+        return columns;
+    }();
+    return format;
+}
+
 ZelPacketIf::ZelPacketIf(const Variant& variant, ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(variant.type_name, host, notification), variant_(variant),
-      trace_("Received UDP-Packets", packet_format())
+      trace_("Received UDP-Packets", datagram_packet_format())
 {
 }
 

@@ -25,6 +25,9 @@ struct PacketIfSettings {
     bool operator==(const PacketIfSettings&) const = default;
 };
 
+/// The rows of the datagram interfaces: number, sender and destination, and the bytes.
+const ZelPacketFormat& datagram_packet_format();
+
 /// An interface that exchanges datagrams with its peer on one UDP socket. Every datagram that arrives runs the
 /// script's packet hook, becomes a row of the packet trace and goes to the frame subscribers under
 /// `packet_frame_key`, with the sender's address in the frame record. Every datagram sent becomes a row too.

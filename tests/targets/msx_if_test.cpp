@@ -184,6 +184,8 @@ TEST(MsxConfiguration, KeepsTheInputsExactlyAndTheFirstSixteenGroups)
                  "units=( ( {active}1 {gain}1 {polarity}1 {factor}0.000152587890625 {offset}-0.1 {name}\"volts\" "
                  "{name_utf8}\"V\xc3\xb6lt\" {unit}\"mV\" ) ( {active}1 ) )\n");
     auto msx = ZelMsxIf::create(stored.first_group(), &host, &host.notification);
+    ASSERT_EQ(msx->packet_channel_count(), 1);
+    EXPECT_EQ(msx->packet_channel(0)->name(), "Received UDP-Packets");
     const MsxSettings settings = msx->settings();
     EXPECT_EQ(settings.channels[0].name, QString::fromUtf8("V\xc3\xb6lt"));
     EXPECT_EQ(settings.channels[0].factor, 0.000152587890625);
