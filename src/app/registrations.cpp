@@ -49,9 +49,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay, DLL and Diag. The sections of other types
-// that a configuration may hold (SimRec, Usb, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, the network and device targets, FlexRay, DLL and Diag. The sections of
+// other types that a configuration may hold (SimRec) are passed over when it is loaded and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);

@@ -2,8 +2,10 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/msx_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
+#include "targets/usb_if.h"
 
 void register_target_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -19,4 +21,12 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .description = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .factory = ZelPscEthIf::create});
+    registry.append({.name = ZelMsxIf::type_key,
+                     .title = ZelMsxIf::tr("MSX-E3011"),
+                     .description = ZelMsxIf::tr("Interface MSX-E3011 Module"),
+                     .factory = ZelMsxIf::create});
+    registry.append({.name = ZelUsbIf::type_key,
+                     .title = ZelUsbIf::tr("USB Interface"),
+                     .description = ZelUsbIf::tr("USB Interface"),
+                     .factory = ZelUsbIf::create});
 }
