@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/opc_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
 
@@ -19,4 +20,10 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .description = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .factory = ZelPscEthIf::create});
+    registry.append({.name = ZelOpcWtIf::type_key,
+                     .title = ZelOpcWtIf::tr("OPC Client Interface"),
+                     .description = ZelOpcWtIf::tr("OPC Client Interface"),
+                     .factory = ZelOpcWtIf::create,
+                     .global_init = ZelOpcWtIf::global_init,
+                     .global_exit = ZelOpcWtIf::global_exit});
 }
