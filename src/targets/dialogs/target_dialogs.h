@@ -2,5 +2,5 @@
 
 class ZelSignalIfRegistry;
 
-/// Attaches the settings dialogs of "GIO", "Udp" and "PSC-ETH".
+/// Attaches the settings dialogs of "GIO", "Udp", "PSC-ETH" and "OPCCLIENT".
 void register_target_dialogs(ZelSignalIfRegistry& registry);
