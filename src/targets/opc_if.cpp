@@ -356,20 +356,9 @@ int ZelOpcWtIf::add_script_definitions()
              }},
             {"opcItemGetValueInt",
              [this](ScriptCall& call) {
-                 OpcItem* found = item(call.get_int(0));
-                 if (!found)
-                     return call.return_int(0);
-                 const std::scoped_lock lock(found->mutex);
-                 call.return_int(saturating_cast<int32_t>(std::trunc(found->double_value)));
+                 call.return_int(saturating_cast<int32_t>(std::trunc(double_value(call.get_int(0)))));
              }},
-            {"opcItemGetValueDouble",
-             [this](ScriptCall& call) {
-                 OpcItem* found = item(call.get_int(0));
-                 if (!found)
-                     return call.return_double(0.0);
-                 const std::scoped_lock lock(found->mutex);
-                 call.return_double(found->double_value);
-             }},
+            {"opcItemGetValueDouble", [this](ScriptCall& call) { call.return_double(double_value(call.get_int(0))); }},
             {"opcItemGetValueString", [this](ScriptCall& call) { call.return_int(get_string(call)); }},
             {"opcItemUpdate", [this](ScriptCall& call) { call.return_int(update(call.get_int(0))); }},
         });
@@ -527,25 +516,30 @@ void ZelOpcWtIf::store(OpcItem& item, const OpcVariant& value)
     }
 }
 
+// The consumers get the value of this change, not what the record holds by then: a device read of the script may
+// have stored another one in between.
 void ZelOpcWtIf::deliver(OpcItem& item, const OpcVariant& value)
 {
     const ZelTimestamp time = current_time() - measurement_start_time();
     store(item, value);
     if (!item.signal)
         return;
-    if (const ZelSignalRegistration* registration = item.signal->registration()) {
-        double number = 0;
-        {
-            const std::scoped_lock lock(item.mutex);
-            number = item.double_value;
-        }
-        registration->notify_consumers(ZelSignalValue(number, time));
-    }
+    if (const ZelSignalRegistration* registration = item.signal->registration())
+        registration->notify_consumers(ZelSignalValue(variant_to_double(value), time));
 }
 
 OpcItem* ZelOpcWtIf::item(int32_t id) const
 {
     return uint32_t(id) < items_.size() ? items_[uint32_t(id)].get() : nullptr;
+}
+
+double ZelOpcWtIf::double_value(int32_t id) const
+{
+    OpcItem* found = item(id);
+    if (!found)
+        return 0.0;
+    const std::scoped_lock lock(found->mutex);
+    return found->double_value;
 }
 
 int ZelOpcWtIf::handle_by_name(std::string_view name) const

@@ -108,6 +108,8 @@ private:
     void deliver(OpcItem& item, const OpcVariant& value);
     static void store(OpcItem& item, const OpcVariant& value);
     OpcItem* item(int32_t id) const;
+    /// The last value of an item; 0 for none.
+    double double_value(int32_t id) const;
 
     int handle_by_name(std::string_view name) const;
     int set_value(int32_t id, const OpcVariant& value) const;

@@ -133,6 +133,8 @@ void Server::run()
             OpcVariant value{.vt = OPC_VT_I4};
             value.value.i4 = ++stream_value;
             --stream_left;
+            if (Item* item = find(stream_item.c_str()))
+                item->value = value;
             report(lock, stream_item, value);
             wake.notify_all();
         } else {
