@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/lj_if.h"
 #include "targets/opc_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
@@ -26,4 +27,11 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .factory = ZelOpcWtIf::create,
                      .global_init = ZelOpcWtIf::global_init,
                      .global_exit = ZelOpcWtIf::global_exit});
+    registry.append({.name = ZelLjIf::type_key,
+                     .title = ZelLjIf::tr("LABJACK-U3"),
+                     .description = ZelLjIf::tr("Interface LabJAck U3 Module"),
+                     .factory = ZelLjIf::create,
+                     .global_init = ZelLjIf::initialize,
+                     .global_exit = ZelLjIf::cleanup,
+                     .list_hardware = ZelLjIf::list_hardware});
 }

@@ -2,5 +2,5 @@
 
 class ZelSignalIfRegistry;
 
-/// Appends the types "GIO", "Udp", "PSC-ETH" and "OPCCLIENT".
+/// Appends the types "GIO", "Udp", "PSC-ETH", "OPCCLIENT" and "LABJACK-U3".
 void register_target_interface_types(ZelSignalIfRegistry& registry);
