@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/dialogs/dialog_gio_settings.h"
+#include "targets/dialogs/dialog_lj_settings.h"
 #include "targets/dialogs/dialog_opc_settings.h"
 #include "targets/dialogs/dialog_psceth_settings.h"
 #include "targets/dialogs/dialog_udp_settings.h"
@@ -13,4 +14,5 @@ void register_target_dialogs(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog(ZelUdpIf::type_key, ZelDialogUdpSettings::configure);
     registry.set_settings_dialog(ZelPscEthIf::type_key, ZelDialogPscEthSettings::configure);
     registry.set_settings_dialog(ZelOpcWtIf::type_key, ZelDialogOpcWtSettings::configure);
+    registry.set_settings_dialog(ZelLjIf::type_key, ZelDialogLjSettings::configure);
 }

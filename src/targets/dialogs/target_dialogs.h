@@ -2,5 +2,5 @@
 
 class ZelSignalIfRegistry;
 
-/// Attaches the settings dialogs of "GIO", "Udp", "PSC-ETH" and "OPCCLIENT".
+/// Attaches the settings dialogs of "GIO", "Udp", "PSC-ETH", "OPCCLIENT" and "LABJACK-U3".
 void register_target_dialogs(ZelSignalIfRegistry& registry);
