@@ -4,6 +4,7 @@
 #include "support/script_test.h"
 #include "targets/lj_double.h"
 #include "targets/lj_if.h"
+#include "targets/value_collector.h"
 
 #include <chrono>
 #include <thread>
@@ -12,31 +13,7 @@ using test_support::LjDouble;
 
 namespace {
 
-class Collector : public ZelSignalConsumer {
-public:
-    explicit Collector(ZelSignal* signal) : signal_(signal) {}
-    void process_value(const ZelSignalValue& value) override
-    {
-        const std::scoped_lock lock(mutex_);
-        values_.push_back(value.to_double());
-    }
-    ZelSignal* signal() const override { return signal_; }
-    std::size_t count() const
-    {
-        const std::scoped_lock lock(mutex_);
-        return values_.size();
-    }
-    double last() const
-    {
-        const std::scoped_lock lock(mutex_);
-        return values_.empty() ? -1 : values_.back();
-    }
-
-private:
-    ZelSignal* signal_;
-    mutable std::mutex mutex_;
-    std::vector<double> values_;
-};
+using Collector = test_support::ValueCollector;
 
 class LjInterface : public test_support::ScriptTest {
 protected:

@@ -5,33 +5,13 @@
 #include "targets/opc_double.h"
 #include "targets/opc_if.h"
 #include "targets/opc_variant.h"
+#include "targets/value_collector.h"
 
 using test_support::OpcDouble;
 
 namespace {
 
-/// Keeps the values that reach a signal, from whatever thread.
-class Collector : public ZelSignalConsumer {
-public:
-    explicit Collector(ZelSignal* signal) : signal_(signal) {}
-
-    void process_value(const ZelSignalValue& value) override
-    {
-        const std::scoped_lock lock(mutex_);
-        values_.push_back(value.to_double());
-    }
-    ZelSignal* signal() const override { return signal_; }
-    std::vector<double> values() const
-    {
-        const std::scoped_lock lock(mutex_);
-        return values_;
-    }
-
-private:
-    ZelSignal* signal_;
-    mutable std::mutex mutex_;
-    std::vector<double> values_;
-};
+using Collector = test_support::ValueCollector;
 
 class OpcInterface : public test_support::ScriptTest {
 protected:
@@ -94,6 +74,7 @@ TEST_F(OpcInterface, ScriptFunctionsReadAndWriteItemsByTheirTypeAndKeepTextWhole
     configure("Sim.Server.1");
     ASSERT_EQ(compile(opc, R"(
         variables { char text[40]; char small[4]; }
+        on Disconnect { printf("never %d\n", this); }
         on start {
             int speed = opcItemGetHandleByName("Line.Speed");
             int label = opcItemGetHandleByName("Line.Label");
