@@ -20,7 +20,9 @@ void announce(ZelSignalIf& interface, const ZelSignal& signal)
         interface.notification()->notify_signal_changed(interface.name(), signal.name());
 }
 
-ZelChannelSignal& channel_signal(ZelSignalIf& interface, const QString& name)
+} // namespace
+
+ZelChannelSignal& device_signal(ZelSignalIf& interface, const QString& name)
 {
     ZelSignalList& list = interface.signal_list();
     if (ZelSignal* found = list.find(name)) {
@@ -39,7 +41,7 @@ ZelChannelSignal& channel_signal(ZelSignalIf& interface, const QString& name)
     return signal;
 }
 
-void announce_changes(ZelSignalIf& interface)
+void announce_device_signal_changes(ZelSignalIf& interface)
 {
     ZelSignalList& list = interface.signal_list();
     std::vector<const ZelSignal*> unused;
@@ -61,8 +63,6 @@ void announce_changes(ZelSignalIf& interface)
         list.remove(signal);
 }
 
-} // namespace
-
 void update_channel_signals(ZelSignalIf& interface, const DeviceChannels& channels, ZelSignalDirection direction,
                             ChannelSignals& references, bool notify)
 {
@@ -81,7 +81,7 @@ void update_channel_signals(ZelSignalIf& interface, const DeviceChannels& channe
         if (!channel.active)
             continue;
         const bool existed = interface.signal_list().find("DEVICE." + channel.name) != nullptr;
-        ZelChannelSignal& signal = channel_signal(interface, "DEVICE." + channel.name);
+        ZelChannelSignal& signal = device_signal(interface, "DEVICE." + channel.name);
         if (!channel.unit.isEmpty())
             signal.set_unit(channel.unit);
         signal.clear_flags(ZelSignal::placeholder);
@@ -98,7 +98,7 @@ void update_channel_signals(ZelSignalIf& interface, const DeviceChannels& channe
         references[next++] = &signal;
     }
     if (notify)
-        announce_changes(interface);
+        announce_device_signal_changes(interface);
 }
 
 std::unique_ptr<ZelSignal> create_channel_signal(const QString& name, uint32_t flags)

@@ -30,5 +30,11 @@ using ChannelSignals = std::array<ZelChannelSignal*, device_channel_count>;
 /// that the script declared under such a name is replaced, with a warning.
 void update_channel_signals(ZelSignalIf& interface, const DeviceChannels& channels, ZelSignalDirection direction,
                             ChannelSignals& references, bool notify);
+/// The device signal of that name, found again and marked changed, or made, new and in the list. A signal of the
+/// script under that name is replaced, with a warning.
+ZelChannelSignal& device_signal(ZelSignalIf& interface, const QString& name);
+/// Announces the device signals that are new or changed, and those no longer defined that something uses; removes
+/// the others unless they stand for stored ones.
+void announce_device_signal_changes(ZelSignalIf& interface);
 /// The interface's `create_signal` for a stored signal with the flag `from_device`.
 std::unique_ptr<ZelSignal> create_channel_signal(const QString& name, uint32_t flags);
