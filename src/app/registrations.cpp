@@ -6,6 +6,7 @@
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "diag/diag_if.h"
+#include "diag/dialogs/dialog_diag_if_settings.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
@@ -60,6 +61,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_target_interface_types(registry);
     register_target_dialogs(registry);
     registry.append(ZelDiagIf::type());
+    registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
