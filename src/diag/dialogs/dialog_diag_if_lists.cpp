@@ -331,7 +331,6 @@ void ZelDialogDiagIfSettings::fill_entity_list()
     filling_entities_ = true;
     tree.setUpdatesEnabled(false);
     const QSignalBlocker blocker(tree);
-    const QSignalBlocker selection_blocker(tree.selectionModel());
     tree.setSortingEnabled(false);
     for (const int column : {entity_address, entity_size, entity_type})
         tree.headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);

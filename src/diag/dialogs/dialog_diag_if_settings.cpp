@@ -73,7 +73,10 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
     for (QTreeWidget* tree : {form_->lv_groups, form_->lv_entities, form_->lv_memory_list})
         tree->header()->setSectionResizeMode(QHeaderView::Interactive);
     form_->lv_groups->setColumnWidth(0, 260);
-    form_->lv_entities->setColumnWidth(0, 220);
+    for (const auto& [column, width] : {std::pair{0, 240}, {1, 100}, {2, 60}, {3, 100}})
+        form_->lv_entities->setColumnWidth(column, width);
+    form_->table_actions->setColumnWidth(0, 240);
+    form_->le_reconnect_time->setMaximumWidth(form_->le_reconnect_time->fontMetrics().horizontalAdvance("0000") * 2);
     form_->lv_memory_list->setColumnWidth(0, 200);
     form_->lv_groups->sortByColumn(0, Qt::AscendingOrder);
     form_->lv_groups->setSortingEnabled(true);

@@ -33,8 +33,8 @@ ZelSignalSettingsTable::ZelSignalSettingsTable(QWidget* parent, const QString& n
     setEditTriggers(DoubleClicked | AnyKeyPressed | EditKeyPressed);
     horizontalHeader()->setStretchLastSection(true);
     setColumnWidth(name_column, 200);
-    setColumnWidth(raster_column, 110);
-    setColumnWidth(rate_column, 80);
+    setColumnWidth(raster_column, 120);
+    setColumnWidth(rate_column, 100);
 
     auto* rasters =
         new ComboCellEditor(this, "combo_raster", [this] { return QStringList(polling_text) + raster_names(); });

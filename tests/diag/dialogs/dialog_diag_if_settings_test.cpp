@@ -163,4 +163,228 @@ TEST_F(DiagSettings, ChoosesAVariantAndItsEntitiesAndKeepsThemOnlyAfterOk)
     EXPECT_EQ(dynamic_cast<const DiagSignal*>(reloaded->signal_list().find("oil_temp"))->mode(), ZelSignalMode::event);
 }
 
+TEST_F(DiagSettings, ControlsFollowTheActivationAndTheirCheckBoxes)
+{
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    auto& ok = child<QPushButton>(dialog, "pb_ok");
+    auto& symbol = child<QLineEdit>(dialog, "le_symbol_file");
+    auto& script = child<QLineEdit>(dialog, "le_script_file");
+    symbol.setText(folder.filePath("missing.map"));
+    script.setText(folder.filePath("missing.sig"));
+    EXPECT_TRUE(ok.isEnabled());
+    for (const char* name : {"le_symbol_file", "le_script_file", "cb_channel", "te_options", "le_dll_file"})
+        EXPECT_FALSE(child<QWidget>(dialog, name).isEnabled()) << name;
+
+    dialog.set_activated(true);
+    EXPECT_FALSE(ok.isEnabled());
+    symbol.clear();
+    EXPECT_FALSE(ok.isEnabled());
+    script.setText(folder.write("s.sig", ""));
+    EXPECT_TRUE(ok.isEnabled());
+    EXPECT_TRUE(dialog.settings_form_is_activated());
+
+    // Each of these waits for its check box, also while the interface is active.
+    for (const auto& [box, field] : {std::pair{"cb_seed_key", "le_dll_file"},
+                                     {"cb_generate_output_files", "le_dbc_file"},
+                                     {"cb_generate_output_files", "pb_select_gen_suppl"}}) {
+        SCOPED_TRACE(field);
+        EXPECT_FALSE(child<QWidget>(dialog, field).isEnabled());
+        child<QCheckBox>(dialog, box).click();
+        EXPECT_TRUE(child<QWidget>(dialog, field).isEnabled());
+        child<QCheckBox>(dialog, box).click();
+    }
+
+    auto& reconnect = child<QLineEdit>(dialog, "le_reconnect_time");
+    EXPECT_FALSE(reconnect.isEnabled());
+    dialog.set_fail_action(ZelFailAction::reconnect);
+    EXPECT_TRUE(reconnect.isEnabled());
+    dialog.set_fail_action(ZelFailAction(7));
+    EXPECT_EQ(dialog.fail_action(), ZelFailAction::stop_measurement);
+    EXPECT_FALSE(reconnect.isEnabled());
+    for (const auto& [text, seconds] : {std::pair{"", 10}, {"0", 1}, {"25", 25}}) {
+        reconnect.setText(text);
+        EXPECT_EQ(dialog.reconnect_time(), seconds) << text;
+    }
+}
+
+TEST_F(DiagSettings, OutputFilesKeepAKnownExtensionAndGetTheirOwnOtherwise)
+{
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    dialog.set_activated(true);
+    child<QCheckBox>(dialog, "cb_generate_output_files").click();
+    const struct {
+        const char* button;
+        const char* field;
+        const char* chosen;
+        const char* shown;
+    } cases[] = {
+        {"pb_select_dbc", "le_dbc_file", "/o/BUS.DBC", "/o/BUS.DBC"},
+        {"pb_select_dbc", "le_dbc_file", "/o/bus", "/o/bus.dbc"},
+        {"pb_select_gen_script", "le_gen_script_file", "/o/table.txt", "/o/table.txt"},
+        {"pb_select_gen_script", "le_gen_script_file", "/o/table", "/o/table.sig"},
+        {"pb_select_gen_suppl", "le_gen_suppl_file", "/o/more.suppl", "/o/more.suppl"},
+        {"pb_select_gen_suppl", "le_gen_suppl_file", "/o/more", "/o/more.sup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        prompts.files = {{c.chosen}};
+        child<QAbstractButton>(dialog, c.button).click();
+        EXPECT_EQ(child<QLineEdit>(dialog, c.field).text(), c.shown);
+    }
+    EXPECT_EQ(prompts.file_prompts.back().mode, FilePrompt::Mode::save_file);
+}
+
+TEST_F(DiagSettings, ReadsTheDescriptionFilesAgainOnlyWhenAnotherTabFollowsAChangeOfTheirList)
+{
+    const auto interface = create_on_engine();
+    auto& diag = dynamic_cast<ZelDiagIf&>(*interface);
+    ZelDialogDiagIfSettings dialog(nullptr, &diag);
+    dialog.show_settings(diag.settings(), diag.description_set(), &diag.entity_refs());
+    EXPECT_EQ(dialog.description_set(), diag.description_set());
+    dialog.add_description_file(a2l);
+    EXPECT_EQ(dialog.settings_form_description_file_count(), 1);
+    EXPECT_FALSE(dialog.db_file_list_changed());
+
+    prompts.menu_choices = {"Clear"};
+    child<QAbstractButton>(dialog, "pb_popup_db").click();
+    EXPECT_TRUE(dialog.db_file_list_changed());
+    auto& tabs = child<QTabWidget>(dialog, "tab_main");
+    tabs.setCurrentIndex(selection_tab);
+    EXPECT_EQ(dialog.description_set(), nullptr);
+    auto& entities = child<QTreeWidget>(dialog, "lv_entities");
+    ASSERT_EQ(entities.topLevelItemCount(), 1);
+    const QTreeWidgetItem& root = *entities.topLevelItem(0);
+    EXPECT_EQ(root.text(0), "Measurements");
+    ASSERT_EQ(root.childCount(), 1);
+    EXPECT_EQ(root.child(0)->text(0), "speed");
+    EXPECT_TRUE(root.child(0)->isSelected());
+
+    // A file that cannot be read ends the reading: the files behind it stay unread.
+    const QString broken = folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\" /begin MODULE\n");
+    prompts.files = {{broken}, {a2l}};
+    child<QAbstractButton>(dialog, "pb_select_db_file").click();
+    child<QAbstractButton>(dialog, "pb_select_db_file").click();
+    EXPECT_EQ(dialog.settings_form_description_file_count(), 2);
+    tabs.setCurrentIndex(global_tab);
+    EXPECT_TRUE(dialog.db_file_list_changed());
+    tabs.setCurrentIndex(variants_tab);
+    EXPECT_FALSE(dialog.db_file_list_changed());
+    ASSERT_TRUE(dialog.owns_description_set());
+    EXPECT_EQ(dialog.description_set()->workspace->find_layer_by_name("Engine"), nullptr);
+
+    prompts.menu_choices = {"Remove Item"};
+    child<QListWidget>(dialog, "lb_db_files").setCurrentRow(0);
+    child<QAbstractButton>(dialog, "pb_popup_db").click();
+    tabs.setCurrentIndex(memory_tab);
+    EXPECT_EQ(dialog.group()->name(), "Engine");
+    EXPECT_EQ(child<QTreeWidget>(dialog, "lv_memory_list").topLevelItem(0)->text(1), "1000H  ");
+    // After OK the interface takes the set that the dialog read.
+    EXPECT_EQ(dialog.settings().description_set.get(), dialog.description_set());
+}
+
+TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
+{
+    const auto interface = create(QString("[Diag]\ndb_file_0=\"%1\"\ngroup_name=\"Gearbox\"\n"
+                                          "entity_ref_list=( ( {name}\"speed\" ) )\n")
+                                      .arg(a2l));
+    auto& diag = dynamic_cast<ZelDiagIf&>(*interface);
+    ZelDialogDiagIfSettings dialog(nullptr, &diag);
+    dialog.show_settings(diag.settings(), diag.description_set(), &diag.entity_refs());
+    child<QTabWidget>(dialog, "tab_main").setCurrentIndex(selection_tab);
+    auto& entities = child<QTreeWidget>(dialog, "lv_entities");
+    EXPECT_THAT(shown_entities(entities), ElementsAre("speed", "oil_temp", "clutch_temp", "gear", "shift_point"));
+    const auto texts = [&](const char* name) {
+        const QTreeWidgetItem* item = item_named(entities, name);
+        return QStringList{item->text(1), item->text(2), item->text(3), item->text(4)};
+    };
+    EXPECT_THAT(texts("clutch_temp"), ElementsAre("1.2004", "16", "Int/BE", "Clutch temperature"));
+    EXPECT_THAT(texts("shift_point"), ElementsAre("2010", "16", "UInt/BE", "Shift point"));
+
+    // The filter is case-sensitive and looks at the description too.
+    child<QLineEdit>(dialog, "le_filter").setText("Temp");
+    dialog.apply_filter_text();
+    EXPECT_THAT(shown_entities(entities), ElementsAre("gear"));
+    child<QPushButton>(dialog, "pb_show_selected").click();
+    EXPECT_TRUE(child<QLineEdit>(dialog, "le_filter").text().isEmpty());
+    EXPECT_THAT(shown_entities(entities), ElementsAre("speed"));
+    child<QPushButton>(dialog, "pb_show_all").click();
+    EXPECT_EQ(shown_entities(entities).size(), 5);
+    EXPECT_FALSE(dialog.entity_ref_list_modified());
+
+    // Deselecting an entity removes its reference.
+    item_named(entities, "speed")->setSelected(false);
+    EXPECT_EQ(dialog.entity_ref_list()->count(), 0);
+    EXPECT_EQ(diag.entity_refs().count(), 1);
+}
+
+TEST_F(DiagSettings, RasterCellsOfferPollingAndTheProtocolsRasters)
+{
+    const auto interface = create(QString("[Diag]\ndb_file_0=\"%1\"\nentity_ref_list=( ( {name}\"speed\" {rate}50 "
+                                          "{raster}\"10ms\" ) ( {name}\"ghost\" {rate}1000 ) ( {name}\"nope\" "
+                                          "{raster}\"none such\" ) )\n")
+                                      .arg(a2l));
+    auto& diag = dynamic_cast<ZelDiagIf&>(*interface);
+    prompts.on_dialog = [&](QDialog& dialog) {
+        auto& settings = dynamic_cast<ZelDialogDiagIfSettings&>(dialog);
+        child<QTabWidget>(dialog, "tab_main").setCurrentIndex(signal_settings_tab);
+        auto& table = child<ZelSignalSettingsTable>(dialog, "table_signal_settings");
+        ASSERT_EQ(table.rowCount(), 3);
+        EXPECT_EQ(table.item(0, ZelSignalSettingsTable::raster_column)->text(), "10ms");
+        EXPECT_EQ(table.columnSpan(0, ZelSignalSettingsTable::raster_column), 2);
+        EXPECT_TRUE(table.item(0, ZelSignalSettingsTable::name_column)->icon().isNull());
+        EXPECT_FALSE(table.item(1, ZelSignalSettingsTable::name_column)->icon().isNull());
+        EXPECT_EQ(table.item(1, ZelSignalSettingsTable::description_column)->text(), "");
+        EXPECT_EQ(table.item(2, ZelSignalSettingsTable::raster_column)->text(), "none such");
+
+        table.setCurrentCell(0, ZelSignalSettingsTable::raster_column);
+        table.editItem(table.item(0, ZelSignalSettingsTable::raster_column));
+        auto& editor = child<QComboBox>(table, "combo_raster");
+        ASSERT_EQ(editor.count(), 2);
+        EXPECT_EQ(editor.itemText(1), "10ms");
+        EXPECT_EQ(editor.currentIndex(), 1);
+        editor.setCurrentIndex(0);
+        emit editor.activated(0);
+        EXPECT_EQ(table.item(0, ZelSignalSettingsTable::raster_column)->text(), "POLLING");
+        EXPECT_EQ(table.columnSpan(0, ZelSignalSettingsTable::raster_column), 1);
+        EXPECT_EQ(table.item(0, ZelSignalSettingsTable::rate_column)->text(), "50");
+
+        table.item(1, ZelSignalSettingsTable::rate_column)->setText("fast");
+        EXPECT_EQ(settings.entity_ref_list()->find("ghost")->rate->to_int(), 0);
+        EXPECT_EQ(diag.entity_refs().find("ghost")->rate->to_int(), 1000);
+        dialog.accept();
+    };
+    EXPECT_TRUE(diag.configure());
+    EXPECT_THAT(saved(diag), HasSubstr("( {name}\"speed\" {rate}50 ) ( {name}\"ghost\" {rate}0 ) ( {name}\"nope\" "
+                                       "{rate}1000 {raster}\"none such\" )"));
+}
+
+TEST_F(DiagSettings, OffersTheCanAndUdpInterfacesByPosition)
+{
+    ZelDialogDiagIfSettings none(nullptr, nullptr);
+    EXPECT_EQ(child<QComboBox>(none, "cb_channel").count(), 0);
+    EXPECT_EQ(none.channel_name(), "");
+
+    test_support::FakeInterface can(host, "CAN");
+    test_support::FakeInterface serial(host, "Serial");
+    test_support::FakeInterface udp(host, "Udp");
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    EXPECT_EQ(child<QComboBox>(dialog, "cb_channel").count(), 2);
+    dialog.set_channel_name(udp.name());
+    EXPECT_EQ(dialog.channel_name(), udp.name());
+    dialog.set_channel_name("CAN99");
+    EXPECT_EQ(dialog.channel_name(), udp.name());
+}
+
+TEST_F(DiagSettings, HelpComesWithTheButtonAndWithF1)
+{
+    QStringList pages;
+    set_help_handler([&](const QString& page) { pages.append(page); });
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    child<QPushButton>(dialog, "pb_help").click();
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    set_help_handler({});
+    EXPECT_THAT(pages, ElementsAre("DiagIfSettingsDialog", "DiagIfSettingsDialog"));
+}
+
 } // namespace
