@@ -1,5 +1,7 @@
+#include "diag/diag_handlers.h"
 #include "diag/diag_if.h"
 #include "interfaces/signal_list.h"
+#include "interfaces/signal_registration.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 
@@ -63,5 +65,59 @@ void bind_selected_entities(benchmark::State& state)
     }
 }
 BENCHMARK(bind_selected_entities)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Counts the values, as a window's queue would take them.
+class CountingConsumer : public ZelSignalConsumer {
+public:
+    explicit CountingConsumer(ZelSignal* signal) : signal_(signal) {}
+    ZelSignal* signal() const override { return signal_; }
+    void process_value(const ZelSignalValue& value) override { sum += value.to_double(); }
+
+    double sum = 0;
+
+private:
+    ZelSignal* signal_;
+};
+
+/// The values of one DTO with two entries, a scaled word and a float, from its bytes to the consumers.
+void store_dto_entries(benchmark::State& state)
+{
+    ZelSignal speed("speed");
+    ZelSignal ratio("ratio");
+    ZelSignalRegistration speed_registration(speed);
+    ZelSignalRegistration ratio_registration(ratio);
+    const auto speed_consumer = std::make_shared<CountingConsumer>(&speed);
+    const auto ratio_consumer = std::make_shared<CountingConsumer>(&ratio);
+    speed_registration.add_consumer(speed_consumer);
+    ratio_registration.add_consumer(ratio_consumer);
+
+    auto word = ph_new<PhEntity>();
+    word->byte_order = PhByteOrder::big_endian;
+    word->coding = ph_new<PhCoding>();
+    word->coding->base_type = PhBaseType::uinteger;
+    word->coding->bit_length = 16;
+    word->coding->conversion = ph_new<PhConversion>();
+    word->coding->conversion->conversion_type = PhConversionType::linear;
+    word->coding->conversion->numerator.append(ph_double(0.25));
+    word->coding->conversion->numerator.append(ph_double(0));
+    auto real = ph_new<PhEntity>();
+    real->byte_order = PhByteOrder::big_endian;
+    real->coding = ph_new<PhCoding>();
+    real->coding->base_type = PhBaseType::ieee32;
+    real->coding->bit_length = 32;
+
+    DiagDaqEntry first(speed_registration, *word, PhByteOrder::undefined, 1, 0x1000, 0);
+    DiagDaqEntry second(ratio_registration, *real, PhByteOrder::undefined, 1, 0x1004, 0);
+    const std::array<uint8_t, 7> dto{0x00, 0x01, 0x90, 0x3f, 0xc0, 0x00, 0x00};
+    uint32_t microseconds = 0;
+    for (auto _ : state) {
+        const EcuTime time{0, ++microseconds};
+        first.store(std::span(dto).subspan(1, 2), time);
+        second.store(std::span(dto).subspan(3, 4), time);
+    }
+    benchmark::DoNotOptimize(speed_consumer->sum + ratio_consumer->sum);
+    state.counters["DTOs"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(store_dto_entries);
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "diag/diag_if.h"
 #include "diag/dialogs/dialog_diag_if_settings.h"
 #include "ecudesc/fibex/database/fibex_format.h"
+#include "flexray/dialogs/dialog_fr_settings.h"
+#include "flexray/fr_if.h"
 #include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
@@ -46,9 +48,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH and Diag. The sections of other types that a
-// configuration may hold (SimRec, DLL, Usb, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is
-// loaded and lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay and Diag. The sections of other types that a
+// configuration may hold (SimRec, DLL, Usb, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -60,6 +62,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
     register_target_interface_types(registry);
     register_target_dialogs(registry);
+    registry.append(ZelFrIf::type());
+    registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
     registry.append(ZelDiagIf::type());
     registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }

@@ -35,7 +35,7 @@ TEST(Ccp, SetsUpTwoOdtsForItsEntriesAndDeliversTheirValues)
     auto& a = rig.record("a");
     auto& b = rig.record("b");
     rig.record("c");
-    rig.record("d");
+    auto& d = rig.record("d");
     ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
     ASSERT_TRUE(rig.daq_running()) << rig.can.host.log().toStdString();
     EXPECT_EQ(rig.ecu.commands().front(), (Bytes{0x01, 0x00, 0x34, 0x12, 0, 0, 0, 0}));
@@ -57,7 +57,8 @@ TEST(Ccp, SetsUpTwoOdtsForItsEntriesAndDeliversTheirValues)
     EXPECT_FALSE(decoded.contains("SET_DAQ_PTR DAQ_num=0 ODT_element=0 ODT_num=2"));
 
     rig.ecu.trigger_event(1);
-    ASSERT_FALSE(a.values(1).empty());
+    ASSERT_FALSE(d.values(1).empty());
+    EXPECT_EQ(a.values().size(), 1u) << "one receiver for the responses and the DTOs on one identifier";
     EXPECT_EQ(a.values(1)[0].to_int(), 0x12345678);
     ASSERT_FALSE(b.values(1).empty());
     EXPECT_EQ(b.values(1)[0].to_int(), 0x0102);

@@ -220,10 +220,12 @@ TEST_F(DiagIf, TakesOverNoSignalOfAnotherOriginAndKeepsOnlyTheVanishedSignalsInU
 TEST_F(DiagIf, NoticesAnAlteredFileAndReloadsItKeepingTheUsersGroup)
 {
     load({"engine.a2l", "gearbox.odx"});
-    measure({reference("speed")});
+    measure({reference("speed", "10ms")});
     diag.restore_group("Gearbox");
     diag.restore_group("Engine");
     const PhRef<PhEntity> old_entity = signal("speed")->entity();
+    const PhRef<PhRaster> old_raster = signal("speed")->entity_ref()->raster;
+    ASSERT_NE(old_raster, nullptr);
     EXPECT_EQ(diag.check_files_changed(), 0);
     EXPECT_TRUE(host.questions.isEmpty());
 
@@ -246,6 +248,8 @@ TEST_F(DiagIf, NoticesAnAlteredFileAndReloadsItKeepingTheUsersGroup)
     EXPECT_EQ(diag.selected_group()->name(), "Engine");
     ASSERT_NE(signal("speed")->entity(), nullptr);
     EXPECT_NE(signal("speed")->entity(), old_entity.get());
+    EXPECT_NE(signal("speed")->entity_ref()->raster, old_raster.get()) << "the raster of the file read last";
+    EXPECT_EQ(signal("speed")->entity_ref()->raster->name(), "10ms");
     EXPECT_EQ(old_entity->ref_count(), 1) << "the old model is let go";
 }
 

@@ -263,3 +263,17 @@ TEST_F(XcpOnCan, DescribesItsDtosForAnotherTool)
     std::ranges::sort(decoded);
     EXPECT_EQ(decoded, expected);
 }
+
+TEST_F(XcpOnCan, KeepsTheShadowPageOfAWriteThatTimedOutAndSaysSo)
+{
+    rig.record("speed");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running());
+    rig.ecu.set_faults({.silent = true});
+    ASSERT_EQ(rig.diag.write_signal(rig.diag.signal_list().find("speed"), ZelSignalValue(20, {})), 0);
+    EXPECT_TRUE(DiagRig::wait_for([&] { return rig.can.host.logged("Writing signal 'speed' timed out."); }));
+    Bytes shadow(2);
+    ASSERT_EQ(rig.diag.shadow_image().read(0x1000, shadow), 0);
+    EXPECT_EQ(shadow, (Bytes{0, 0}));
+    EXPECT_TRUE(test_support::failures(rig.can.host).empty()) << "a time-out is tolerated";
+}

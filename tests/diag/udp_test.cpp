@@ -129,6 +129,22 @@ TEST(XcpOnUdp, MeasuresAnEcuBehindAUdpInterfaceOfTheConfiguration)
     ASSERT_FALSE(ratio->values(1).empty());
     EXPECT_DOUBLE_EQ(ratio->values(1)[0].to_double(), 1.5);
 
+    // The same DTOs from another host are not the ECU's.
+    platform::UdpSocket stranger;
+    ASSERT_TRUE(stranger.open() && stranger.bind({loopback(3), 47102}));
+    const auto ecu_sent = ecu.sent();
+    const auto dto = std::ranges::find_if(ecu_sent.rbegin(), ecu_sent.rend(), [](const Bytes& datagram) {
+        return datagram.size() > 4 && datagram[4] < 0xfc;
+    });
+    ASSERT_NE(dto, ecu_sent.rend());
+    ASSERT_GT(stranger.send_to(*dto, {loopback(1), 47101}), 0);
+    ecu.trigger_event(1);
+    ecu.trigger_event(1);
+    // Answers to later polls come behind all those datagrams.
+    const std::size_t polls = ratio->values().size();
+    ratio->values(polls + 2);
+    EXPECT_EQ(speed->values().size(), 4u);
+
     measurement.stop();
     const std::vector<Bytes> sent = commands(ecu);
     ASSERT_GE(sent.size(), 2u);

@@ -1,5 +1,10 @@
+#include "diag/diag_handlers.h"
 #include "diag/diag_value_codec.h"
 #include "diag/entities.h"
+
+#include "interfaces/signal.h"
+#include "interfaces/signal_registration.h"
+#include "support/allocations.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +129,46 @@ TEST(DiagValueCodec, TakesACharacteristicsCodingFromItsRecordLayout)
     entity->record_layout->coding->bit_length = 16;
     const DiagValueCodec codec(*entity, PhByteOrder::undefined);
     EXPECT_EQ(codec.byte_count(), 2u);
+}
+
+namespace {
+
+/// Keeps the last value only, so that it allocates nothing itself.
+class LastValue : public ZelSignalConsumer {
+public:
+    explicit LastValue(ZelSignal* signal) : signal_(signal) {}
+    ZelSignal* signal() const override { return signal_; }
+    void process_value(const ZelSignalValue& value) override
+    {
+        last = value;
+        ++count;
+    }
+
+    ZelSignalValue last;
+    int count = 0;
+
+private:
+    ZelSignal* signal_;
+};
+
+} // namespace
+
+TEST(DiagDaqEntry, HandsEachValueToTheConsumersWithoutAllocating)
+{
+    ZelSignal signal("speed");
+    ZelSignalRegistration registration(signal);
+    const auto consumer = std::make_shared<LastValue>(&signal);
+    registration.add_consumer(consumer);
+    const auto entity = make_entity({.bit_length = 16, .factor = 0.25});
+    DiagDaqEntry entry(registration, *entity, PhByteOrder::undefined, 1, 0x1000, 0);
+    EXPECT_EQ(entry.size(), 2u);
+    const std::array<uint8_t, 2> bytes{0x01, 0x90};
+    const std::size_t before = test_support::allocation_count();
+    entry.store(std::span(bytes).first(1), {3, 4});
+    entry.store(bytes, {5, 6});
+    EXPECT_EQ(test_support::allocation_count(), before);
+    EXPECT_EQ(consumer->count, 1) << "too few bytes give no value";
+    EXPECT_DOUBLE_EQ(consumer->last.to_double(), 100.0);
+    EXPECT_EQ(consumer->last.time.seconds, 5);
+    EXPECT_EQ(consumer->last.time.microseconds, 6);
 }

@@ -20,14 +20,12 @@ SimulatedEcu::~SimulatedEcu() = default;
 
 void SimulatedEcu::set_sender(Sender sender)
 {
-    std::lock_guard lock(mutex_);
-    sender_ = std::move(sender);
+    assign(sender_, std::move(sender));
 }
 
 void SimulatedEcu::set_response_identifier(uint32_t identifier)
 {
-    std::lock_guard lock(mutex_);
-    response_identifier_ = identifier;
+    assign(response_identifier_, identifier);
 }
 
 void SimulatedEcu::set_dto_identifier(uint32_t identifier)
@@ -39,44 +37,37 @@ void SimulatedEcu::set_dto_identifier(uint32_t identifier)
 
 void SimulatedEcu::set_byte_order(ByteOrder order)
 {
-    std::lock_guard lock(mutex_);
-    byte_order_ = order;
+    assign(byte_order_, order);
 }
 
 void SimulatedEcu::set_max_cto(uint8_t size)
 {
-    std::lock_guard lock(mutex_);
-    max_cto_ = size;
+    assign(max_cto_, size);
 }
 
 void SimulatedEcu::set_max_dto(uint16_t size)
 {
-    std::lock_guard lock(mutex_);
-    max_dto_ = size;
+    assign(max_dto_, size);
 }
 
 void SimulatedEcu::set_identification_field_type(uint8_t type)
 {
-    std::lock_guard lock(mutex_);
-    identification_field_type_ = type;
+    assign(identification_field_type_, type);
 }
 
 void SimulatedEcu::set_timestamp_size(uint8_t size)
 {
-    std::lock_guard lock(mutex_);
-    timestamp_size_ = size;
+    assign(timestamp_size_, size);
 }
 
 void SimulatedEcu::set_max_odt_entry_size(uint8_t size)
 {
-    std::lock_guard lock(mutex_);
-    max_odt_entry_size_ = size;
+    assign(max_odt_entry_size_, size);
 }
 
 void SimulatedEcu::set_optional_comm_mode(bool on)
 {
-    std::lock_guard lock(mutex_);
-    optional_comm_mode_ = on;
+    assign(optional_comm_mode_, on);
 }
 
 void SimulatedEcu::set_dtos_per_datagram(std::size_t count)
@@ -96,38 +87,32 @@ void SimulatedEcu::set_identification(uint8_t type, std::string text)
 
 void SimulatedEcu::set_station_address(uint16_t address)
 {
-    std::lock_guard lock(mutex_);
-    station_address_ = address;
+    assign(station_address_, address);
 }
 
 void SimulatedEcu::set_daq_list_size(uint8_t odts)
 {
-    std::lock_guard lock(mutex_);
-    daq_list_size_ = odts;
+    assign(daq_list_size_, odts);
 }
 
 void SimulatedEcu::set_seed(std::vector<uint8_t> seed)
 {
-    std::lock_guard lock(mutex_);
-    seed_ = std::move(seed);
+    assign(seed_, std::move(seed));
 }
 
 void SimulatedEcu::set_daq_locked(bool locked)
 {
-    std::lock_guard lock(mutex_);
-    daq_locked_ = locked;
+    assign(daq_locked_, locked);
 }
 
 void SimulatedEcu::set_key_algorithm(KeyAlgorithm algorithm)
 {
-    std::lock_guard lock(mutex_);
-    key_algorithm_ = std::move(algorithm);
+    assign(key_algorithm_, std::move(algorithm));
 }
 
 void SimulatedEcu::set_faults(Faults faults)
 {
-    std::lock_guard lock(mutex_);
-    faults_ = std::move(faults);
+    assign(faults_, std::move(faults));
 }
 
 SimulatedEcu::Faults SimulatedEcu::faults() const
@@ -226,8 +211,7 @@ void SimulatedEcu::release_late_answer()
 
 void SimulatedEcu::set_timestamp(uint32_t ticks)
 {
-    std::lock_guard lock(mutex_);
-    timestamp_ = ticks;
+    assign(timestamp_, ticks);
 }
 
 bool SimulatedEcu::is_connected() const
@@ -341,7 +325,9 @@ bool SimulatedEcu::key_matches(std::span<const uint8_t> key) const
 {
     if (faults_.wrong_keys)
         return false;
-    const auto expected = key_algorithm_(seed_);
+    // CCP and KWP send only the seed's first 4 or 2 bytes.
+    const std::size_t sent = protocol_ == Protocol::ccp ? 4 : protocol_ == Protocol::kwp ? 2 : seed_.size();
+    const auto expected = key_algorithm_(std::span(seed_).first(std::min(sent, seed_.size())));
     return std::ranges::equal(expected, key);
 }
 

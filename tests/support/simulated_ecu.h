@@ -127,6 +127,13 @@ public:
 private:
     using Frame = std::pair<uint32_t, std::vector<uint8_t>>;
 
+    template <class Field, class Value>
+    void assign(Field& field, Value&& value)
+    {
+        std::lock_guard lock(mutex_);
+        field = std::forward<Value>(value);
+    }
+
     std::vector<uint8_t> read_locked(uint32_t address, std::size_t length, uint8_t extension) const;
     void write_locked(uint32_t address, std::span<const uint8_t> bytes, uint8_t extension);
     /// Answers the command being handled, with the faults applied.

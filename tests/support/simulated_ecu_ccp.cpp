@@ -159,7 +159,9 @@ void SimulatedEcu::handle_ccp(std::span<const uint8_t> command)
     case write_daq: {
         if (!needs(8))
             return answer(rc_command_syntax);
-        auto& odt = lists_.at(daq_pointer_list_).odts.at(daq_pointer_odt_);
+        if (daq_pointer_list_ >= lists_.size() || daq_pointer_odt_ >= lists_[daq_pointer_list_].odts.size())
+            return answer(rc_out_of_range);
+        auto& odt = lists_[daq_pointer_list_].odts[daq_pointer_odt_];
         if (odt.size() <= daq_pointer_entry_)
             odt.resize(daq_pointer_entry_ + 1);
         odt[daq_pointer_entry_] = {get_dword(&command[4]), command[3], command[2]};

@@ -59,7 +59,9 @@ void SimulatedEcu::handle_kwp(std::span<const uint8_t> frame)
         return reply({positive(sid), request[1]}, true);
     case security_access:
         if (request.size() == 2 && request[1] == 1)
-            return reply({positive(sid), 1, seed_.at(0), seed_.at(1)}, true);
+            return reply(
+                {positive(sid), 1, seed_.size() > 0 ? seed_[0] : uint8_t(0), seed_.size() > 1 ? seed_[1] : uint8_t(0)},
+                true);
         if (request.size() == 4 && request[1] == 2) {
             if (!key_matches(request.subspan(2, 2)))
                 return refuse(invalid_key);

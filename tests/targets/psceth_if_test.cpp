@@ -19,13 +19,11 @@ using testing::ElementsAre;
 
 namespace {
 
-const std::map<std::string, ScpiServer::Pieces> device_answers{
-    {"*IDN?", {"PSC-ETH 1.0\n"}},
-    {"SOURCE:VOLTAGE:MAXIMUM?", {"30.000\n"}},
-    {"SOURCE:CURRENT:MAXIMUM?", {"5.000\n"}},
-    {"MEASURE:VOLTAGE?", {"12.", "345\n"}},
-    {"MEASURE:CURRENT?", {"1.5\r\n"}},
-    {"UINPUT:CONDITION?", {"3\n"}},
+const std::map<std::string, ScpiServer::Fragments> device_answers{
+    // A line that nobody asked for is not the answer to the next query.
+    {"*IDN?", {"PSC-ETH 1.0\n77.0\n"}},       {"SOURCE:VOLTAGE:MAXIMUM?", {"30.000\n"}},
+    {"SOURCE:CURRENT:MAXIMUM?", {"5.000\n"}}, {"MEASURE:VOLTAGE?", {"12.", "345\n"}},
+    {"MEASURE:CURRENT?", {"1.5\r\n"}},        {"UINPUT:CONDITION?", {"3\n"}},
 };
 
 class PscEthInterface : public test_support::ScriptTest {

@@ -14,13 +14,13 @@
 
 namespace test_support {
 
-/// A device that answers SCPI lines over TCP: it records the commands, and answers each query with its pieces, which
-/// it sends apart. A query without pieces gets no answer. It can close the connection after a number of commands.
+/// A device that answers SCPI lines over TCP: it records the commands, and answers each query with its fragments, which
+/// it sends apart. A query without fragments gets no answer. It can close the connection after a number of commands.
 class ScpiServer {
 public:
-    using Pieces = std::vector<std::string>;
+    using Fragments = std::vector<std::string>;
 
-    ScpiServer(platform::Ipv4Endpoint at, std::map<std::string, Pieces> answers) : answers_(std::move(answers))
+    ScpiServer(platform::Ipv4Endpoint at, std::map<std::string, Fragments> answers) : answers_(std::move(answers))
     {
         EXPECT_TRUE(listener_.listen(at)) << "cannot listen";
         thread_ = std::thread([this] { serve(); });
@@ -31,11 +31,6 @@ public:
         thread_.join();
     }
 
-    void set_answer(const std::string& query, Pieces pieces)
-    {
-        const std::lock_guard lock(mutex_);
-        answers_[query] = std::move(pieces);
-    }
     /// Closes the connection once it has received that many commands in all.
     void close_after(std::size_t commands)
     {
@@ -95,7 +90,7 @@ private:
     /// False when the connection is to be closed.
     bool command(platform::TcpConnection& connection, const std::string& line, std::chrono::nanoseconds at)
     {
-        Pieces pieces;
+        Fragments fragments;
         {
             const std::lock_guard lock(mutex_);
             commands_.push_back(line);
@@ -103,12 +98,12 @@ private:
             if (commands_.size() >= close_after_)
                 return false;
             if (const auto found = answers_.find(line); found != answers_.end())
-                pieces = found->second;
+                fragments = found->second;
         }
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t i = 0; i < fragments.size(); ++i) {
             if (i > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            connection.send(std::span(reinterpret_cast<const uint8_t*>(pieces[i].data()), pieces[i].size()));
+            connection.send(std::span(reinterpret_cast<const uint8_t*>(fragments[i].data()), fragments[i].size()));
         }
         return true;
     }
@@ -116,7 +111,7 @@ private:
     platform::TcpListener listener_;
     ZelEvent stop_;
     mutable std::mutex mutex_;
-    std::map<std::string, Pieces> answers_;
+    std::map<std::string, Fragments> answers_;
     std::size_t close_after_ = SIZE_MAX;
     std::vector<std::string> commands_;
     std::vector<std::pair<std::string, std::chrono::milliseconds>> timed_;

@@ -216,6 +216,11 @@ std::vector<ZelFibexChannel> ZelMain::fibex_channels() const
     return document_->descriptions().channels();
 }
 
+const PhWorkspace* ZelMain::description_workspace() const
+{
+    return document_->descriptions().workspace();
+}
+
 std::optional<int> ZelMain::load_fibex_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink& log)
 {
     return document_->descriptions().load_reference(reference, cluster, log);

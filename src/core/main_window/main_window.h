@@ -129,6 +129,7 @@ public:
     std::vector<ZelHostWindow> data_windows() const override;
     QWidget* dialog_parent() override;
     std::vector<ZelFibexChannel> fibex_channels() const override;
+    const PhWorkspace* description_workspace() const override;
     std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster,
                                             CANdbLogSink& log) override;
 

@@ -8,6 +8,7 @@
 
 #include "diag/masters/ccp_master.h"
 
+#include "diag/masters/result_table.h"
 #include "ecudesc/model/log_listener.h"
 #include "interfaces/scripting/seed_key_handler.h"
 
@@ -33,78 +34,61 @@ enum Command : uint8_t {
     cmd_dnload_6_code = 0x23,
 };
 
-struct CommandName {
-    uint8_t code;
-    const char* name;
-};
-
 constexpr std::array command_names{
-    CommandName{1, "CMD_CONNECT"},
-    CommandName{2, "CMD_SET_MTA"},
-    CommandName{3, "CMD_DNLOAD"},
-    CommandName{4, "CMD_UPLOAD"},
-    CommandName{5, "CMD_TEST"},
-    CommandName{6, "CMD_START_STOP"},
-    CommandName{7, "CMD_DISCONNECT"},
-    CommandName{8, "CMD_START_STOP_ALL"},
-    CommandName{9, "CMD_GET_ACTIVE_CAL_PAGE"},
-    CommandName{12, "CMD_SET_S_STATUS"},
-    CommandName{13, "CMD_GET_S_STATUS"},
-    CommandName{14, "CMD_BUILD_CHKSUM"},
-    CommandName{15, "CMD_SHORT_UP"},
-    CommandName{16, "CMD_CLEAR_MEMORY"},
-    CommandName{17, "CMD_SELECT_CAL_PAGE"},
-    CommandName{18, "CMD_GET_SEED"},
-    CommandName{19, "CMD_UNLOCK"},
-    CommandName{20, "CMD_GET_DAQ_SIZE"},
-    CommandName{21, "CMD_SET_DAQ_PTR"},
-    CommandName{22, "CMD_WRITE_DAQ"},
-    CommandName{23, "CMD_EXCHANGE_ID"},
-    CommandName{24, "CMD_PROGRAM"},
-    CommandName{25, "CMD_MOVE"},
-    CommandName{27, "CMD_GET_CCP_VERSION"},
-    CommandName{32, "CMD_DIAG_SERVICE"},
-    CommandName{33, "CMD_ACTION_SERVICE"},
-    CommandName{34, "CMD_PROGRAM_6"},
-    CommandName{35, "CMD_DNLOAD_6"},
-};
-
-struct ResultEntry {
-    int result;
-    const char* name;
-    int status;
+    CodeName{1, "CMD_CONNECT"},
+    CodeName{2, "CMD_SET_MTA"},
+    CodeName{3, "CMD_DNLOAD"},
+    CodeName{4, "CMD_UPLOAD"},
+    CodeName{5, "CMD_TEST"},
+    CodeName{6, "CMD_START_STOP"},
+    CodeName{7, "CMD_DISCONNECT"},
+    CodeName{8, "CMD_START_STOP_ALL"},
+    CodeName{9, "CMD_GET_ACTIVE_CAL_PAGE"},
+    CodeName{12, "CMD_SET_S_STATUS"},
+    CodeName{13, "CMD_GET_S_STATUS"},
+    CodeName{14, "CMD_BUILD_CHKSUM"},
+    CodeName{15, "CMD_SHORT_UP"},
+    CodeName{16, "CMD_CLEAR_MEMORY"},
+    CodeName{17, "CMD_SELECT_CAL_PAGE"},
+    CodeName{18, "CMD_GET_SEED"},
+    CodeName{19, "CMD_UNLOCK"},
+    CodeName{20, "CMD_GET_DAQ_SIZE"},
+    CodeName{21, "CMD_SET_DAQ_PTR"},
+    CodeName{22, "CMD_WRITE_DAQ"},
+    CodeName{23, "CMD_EXCHANGE_ID"},
+    CodeName{24, "CMD_PROGRAM"},
+    CodeName{25, "CMD_MOVE"},
+    CodeName{27, "CMD_GET_CCP_VERSION"},
+    CodeName{32, "CMD_DIAG_SERVICE"},
+    CodeName{33, "CMD_ACTION_SERVICE"},
+    CodeName{34, "CMD_PROGRAM_6"},
+    CodeName{35, "CMD_DNLOAD_6"},
 };
 
 constexpr std::array results{
-    ResultEntry{0, "Success", ecu_status::success},
-    ResultEntry{1, "RcDaqProcessorOverload", ecu_status::protocol_error},
-    ResultEntry{16, "RcCmdProcessorBusy", ecu_status::busy},
-    ResultEntry{17, "RcDaqProcessorBusy", ecu_status::busy},
-    ResultEntry{18, "RcInternalTimeout", ecu_status::timeout},
-    ResultEntry{24, "RcKeyRequest", ecu_status::success},
-    ResultEntry{25, "RcSessionStatusRequest", ecu_status::success},
-    ResultEntry{32, "RcColdStartRequest", ecu_status::success},
-    ResultEntry{33, "RcCalDataInitRequest", ecu_status::success},
-    ResultEntry{34, "RcDaqListInitRequest", ecu_status::success},
-    ResultEntry{35, "RcCodeUpdateRequest", ecu_status::success},
-    ResultEntry{48, "RcUnkownCommand", ecu_status::protocol_error},
-    ResultEntry{49, "RcCommandSyntax", ecu_status::protocol_error},
-    ResultEntry{50, "RcParametersOutOfRange", ecu_status::out_of_range},
-    ResultEntry{51, "RcAccessDenied", ecu_status::access_denied},
-    ResultEntry{52, "RcOverload", ecu_status::protocol_error},
-    ResultEntry{53, "RcAccessLocked", ecu_status::access_denied},
-    ResultEntry{54, "RcResFunNotAvailable", ecu_status::protocol_error},
-    ResultEntry{CcpMaster::timeout_result, "Timeout", ecu_status::timeout},
-    ResultEntry{CcpMaster::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
-    ResultEntry{CcpMaster::tx_error, "TxError", ecu_status::transmit_error},
-    ResultEntry{CcpMaster::not_connected_result, "Not Connected", ecu_status::not_connected},
+    MasterResult{0, "Success", ecu_status::success},
+    MasterResult{1, "RcDaqProcessorOverload", ecu_status::protocol_error},
+    MasterResult{16, "RcCmdProcessorBusy", ecu_status::busy},
+    MasterResult{17, "RcDaqProcessorBusy", ecu_status::busy},
+    MasterResult{18, "RcInternalTimeout", ecu_status::timeout},
+    MasterResult{24, "RcKeyRequest", ecu_status::success},
+    MasterResult{25, "RcSessionStatusRequest", ecu_status::success},
+    MasterResult{32, "RcColdStartRequest", ecu_status::success},
+    MasterResult{33, "RcCalDataInitRequest", ecu_status::success},
+    MasterResult{34, "RcDaqListInitRequest", ecu_status::success},
+    MasterResult{35, "RcCodeUpdateRequest", ecu_status::success},
+    MasterResult{48, "RcUnkownCommand", ecu_status::protocol_error},
+    MasterResult{49, "RcCommandSyntax", ecu_status::protocol_error},
+    MasterResult{50, "RcParametersOutOfRange", ecu_status::out_of_range},
+    MasterResult{51, "RcAccessDenied", ecu_status::access_denied},
+    MasterResult{52, "RcOverload", ecu_status::protocol_error},
+    MasterResult{53, "RcAccessLocked", ecu_status::access_denied},
+    MasterResult{54, "RcResFunNotAvailable", ecu_status::protocol_error},
+    MasterResult{CcpMaster::timeout_result, "Timeout", ecu_status::timeout},
+    MasterResult{CcpMaster::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
+    MasterResult{CcpMaster::tx_error, "TxError", ecu_status::transmit_error},
+    MasterResult{CcpMaster::not_connected_result, "Not Connected", ecu_status::not_connected},
 };
-
-const ResultEntry* find_result(int result)
-{
-    const auto found = std::ranges::find(results, result, &ResultEntry::result);
-    return found == results.end() ? nullptr : &*found;
-}
 
 constexpr uint8_t crm_pid = 0xff;
 constexpr uint8_t resource_daq = 0x02;
@@ -150,20 +134,17 @@ std::string CcpMaster::ecu_identification(int) const
 
 const char* CcpMaster::command_name(uint8_t code)
 {
-    const auto found = std::ranges::find(command_names, code, &CommandName::code);
-    return found == command_names.end() ? "<UNKONWN>" : found->name;
+    return master_code_name(command_names, code);
 }
 
 const char* CcpMaster::result_name(int result)
 {
-    const auto* entry = find_result(result);
-    return entry ? entry->name : "<UNKNOWN>";
+    return master_result_name(results, result);
 }
 
 int CcpMaster::status_of(int result)
 {
-    const auto* entry = find_result(result);
-    return entry ? entry->status : ecu_status::protocol_error;
+    return master_result_status(results, result);
 }
 
 int CcpMaster::transfer_status(int result)

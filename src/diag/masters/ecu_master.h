@@ -61,7 +61,8 @@ public:
     /// Sends a packet: 0 on success, -7 for a transmit error, any other negative value for a protocol error.
     virtual int transmit(std::span<const uint8_t> packet) = 0;
 
-    /// Called by the owner once log and seed-and-key handler are set, and after `disconnect` at the end.
+    /// The owner calls `on_setup` once log and seed-and-key handler are set, and `on_shutdown` after the last
+    /// `disconnect`.
     virtual int on_setup() { return 0; }
     virtual int on_shutdown() { return 0; }
 
@@ -70,7 +71,7 @@ public:
     virtual int disconnect() = 0;
     virtual int read_memory(uint32_t address, uint32_t address_extension, std::span<uint8_t> destination) = 0;
     virtual int write_memory(uint32_t address, uint32_t address_extension, std::span<const uint8_t> source) = 0;
-    /// Configures the DAQ lists in the ECU and starts them.
+    /// Configures the DAQ lists in the ECU and starts them; `disconnect` stops them. The first refused command ends it.
     virtual int setup_daq() = 0;
     /// An identification text that the ECU gave; empty when there is none.
     virtual std::string ecu_identification(int kind) const;

@@ -8,6 +8,7 @@
 
 #include "diag/masters/kwp_tamberlo.h"
 
+#include "diag/masters/result_table.h"
 #include "ecudesc/model/log_listener.h"
 #include "interfaces/scripting/seed_key_handler.h"
 
@@ -23,39 +24,22 @@ enum Service : uint8_t {
     sid_tester_present = 0x3e,
 };
 
-struct ServiceName {
-    uint8_t sid;
-    const char* name;
-};
-
 constexpr std::array service_names{
-    ServiceName{sid_start_session, "START_SESSION"},     ServiceName{sid_get_id, "GET_ID"},
-    ServiceName{sid_read_by_address, "READ_BY_ADDRESS"}, ServiceName{sid_security_access, "GET_SEED"},
-    ServiceName{sid_tester_present, "TESTER_PRESENT"},
-};
-
-struct ResultEntry {
-    int result;
-    const char* name;
-    int status;
+    CodeName{sid_start_session, "START_SESSION"},     CodeName{sid_get_id, "GET_ID"},
+    CodeName{sid_read_by_address, "READ_BY_ADDRESS"}, CodeName{sid_security_access, "GET_SEED"},
+    CodeName{sid_tester_present, "TESTER_PRESENT"},
 };
 
 constexpr std::array results{
-    ResultEntry{0, "Success", ecu_status::success},
-    ResultEntry{0x12, "RcInvalidMode", ecu_status::out_of_range},
-    ResultEntry{0x33, "RcNoSecurityAccess", ecu_status::access_denied},
-    ResultEntry{0x35, "RcInvalidKey", ecu_status::access_denied},
-    ResultEntry{0x37, "RcTimeoutNotExpired", ecu_status::access_denied},
-    ResultEntry{KwpTamberlo::timeout_result, "Timeout", ecu_status::timeout},
-    ResultEntry{KwpTamberlo::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
-    ResultEntry{KwpTamberlo::tx_error, "TxError", ecu_status::transmit_error},
+    MasterResult{0, "Success", ecu_status::success},
+    MasterResult{0x12, "RcInvalidMode", ecu_status::out_of_range},
+    MasterResult{0x33, "RcNoSecurityAccess", ecu_status::access_denied},
+    MasterResult{0x35, "RcInvalidKey", ecu_status::access_denied},
+    MasterResult{0x37, "RcTimeoutNotExpired", ecu_status::access_denied},
+    MasterResult{KwpTamberlo::timeout_result, "Timeout", ecu_status::timeout},
+    MasterResult{KwpTamberlo::protocol_error_result, "ProtocolError", ecu_status::protocol_error},
+    MasterResult{KwpTamberlo::tx_error, "TxError", ecu_status::transmit_error},
 };
-
-const ResultEntry* find_result(int result)
-{
-    const auto found = std::ranges::find(results, result, &ResultEntry::result);
-    return found == results.end() ? nullptr : &*found;
-}
 
 constexpr uint8_t negative_response = 0x7f;
 constexpr uint8_t positive_offset = 0x40;
@@ -89,20 +73,17 @@ void KwpTamberlo::reset()
 
 const char* KwpTamberlo::service_name(uint8_t sid)
 {
-    const auto found = std::ranges::find(service_names, sid, &ServiceName::sid);
-    return found == service_names.end() ? "<UNKONWN>" : found->name;
+    return master_code_name(service_names, sid);
 }
 
 const char* KwpTamberlo::result_name(int result)
 {
-    const auto* entry = find_result(result);
-    return entry ? entry->name : "<UNKNOWN>";
+    return master_result_name(results, result);
 }
 
 int KwpTamberlo::status_of(int result)
 {
-    const auto* entry = find_result(result);
-    return entry ? entry->status : ecu_status::protocol_error;
+    return master_result_status(results, result);
 }
 
 std::span<const uint8_t> KwpTamberlo::answer() const

@@ -149,6 +149,11 @@ int XcpMaster::setup_daq()
         std::lock_guard lock(daq_mutex());
         daq_active_ = false;
         timestamps_enabled_ = with_timestamps;
+        dto_layout_ = {.identification_field_type = identification_field_type_,
+                       .identification_field_size = identification_field_size_,
+                       .timestamp_size = timestamp_size_,
+                       .timestamps = with_timestamps,
+                       .motorola = byte_order_ == 1};
         placements = place_entries(left_out);
         if (placements.empty())
             daq_active_ = true;
@@ -173,8 +178,11 @@ int XcpMaster::send_daq_configuration(const std::vector<Placement>& placements)
         if (const int result = cmd_alloc_odt(placement.daq, uint8_t(placement.odts.size())); result != success)
             return result;
     }
+    // An ODT that the time stamp filled has no entries to allocate or write.
     for (const auto& placement : placements) {
         for (const auto& odt : placement.odts) {
+            if (odt.entries.empty())
+                continue;
             const int result = cmd_alloc_odt_entry(placement.daq, uint8_t(odt.number), uint8_t(odt.entries.size()));
             if (result != success)
                 return result;
@@ -182,6 +190,8 @@ int XcpMaster::send_daq_configuration(const std::vector<Placement>& placements)
     }
     for (const auto& placement : placements) {
         for (const auto& odt : placement.odts) {
+            if (odt.entries.empty())
+                continue;
             if (const int result = cmd_set_daq_ptr(placement.daq, uint8_t(odt.number), 0); result != success)
                 return result;
             for (const auto& entry : odt.entries) {
@@ -206,7 +216,7 @@ int XcpMaster::send_daq_configuration(const std::vector<Placement>& placements)
             std::lock_guard lock(daq_mutex());
             placement.list->set_first_pid(first_pid);
             if (&placement == &placements.front())
-                first_pid_ = first_pid;
+                first_pid_ = dto_layout_.first_pid = first_pid;
         }
         cmd_get_daq_list_mode(placement.daq);
     }
@@ -249,18 +259,19 @@ void XcpMaster::distribute(uint32_t frame_identifier, std::span<const uint8_t> d
 {
     const uint32_t pid = dto[0];
     std::lock_guard lock(daq_mutex());
-    const bool relative = identification_field_type_ != 0;
-    if (!daq_active_ || pid < (relative ? 0 : first_pid_) || pid > last_dto_pid ||
-        dto.size() <= identification_field_size_)
+    const DtoLayout& layout = dto_layout_;
+    const bool relative = layout.identification_field_type != 0;
+    if (!daq_active_ || pid < (relative ? 0 : layout.first_pid) || pid > last_dto_pid ||
+        dto.size() <= layout.identification_field_size)
         return;
     uint32_t daq = 0;
-    if (identification_field_type_ == 1)
+    if (layout.identification_field_type == 1)
         daq = dto[1];
-    else if (identification_field_type_ >= 2) {
-        const std::size_t at = identification_field_type_ == 2 ? 1 : 2;
-        daq = byte_order_ == 1 ? uint32_t(dto[at] << 8 | dto[at + 1]) : uint32_t(dto[at + 1] << 8 | dto[at]);
+    else if (layout.identification_field_type >= 2) {
+        const std::size_t at = layout.identification_field_type == 2 ? 1 : 2;
+        daq = layout.motorola ? uint32_t(dto[at] << 8 | dto[at + 1]) : uint32_t(dto[at + 1] << 8 | dto[at]);
     }
-    const auto payload = dto.subspan(identification_field_size_);
+    const auto payload = dto.subspan(layout.identification_field_size);
     for (const auto& list : daq_lists()) {
         if (list->empty() || (list->has_dto_identifier() && list->dto_identifier() != frame_identifier) ||
             (relative && uint32_t(list->daq_number()) != daq))
@@ -270,10 +281,10 @@ void XcpMaster::distribute(uint32_t frame_identifier, std::span<const uint8_t> d
             continue;
         const uint32_t odt = pid - list_first;
         auto data = payload;
-        if (timestamps_enabled_ && odt == 0) {
-            if (data.size() < timestamp_size_)
+        if (layout.timestamps && odt == 0) {
+            if (data.size() < layout.timestamp_size)
                 continue;
-            data = data.subspan(timestamp_size_);
+            data = data.subspan(layout.timestamp_size);
         }
         for (const auto& entry : list->entries()) {
             if (entry->odt_number() == odt && entry->offset() <= data.size() &&

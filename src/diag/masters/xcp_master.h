@@ -172,6 +172,17 @@ private:
     uint16_t max_event_channel_ = 0;
     uint16_t timestamp_ticks_ = 1;
 
+    /// How DTOs look, as `setup_daq` last set the lists up; it and the flag are guarded with the lists, since the
+    /// fields above change on the command thread while DTOs come.
+    struct DtoLayout {
+        uint8_t identification_field_type = 0;
+        uint8_t identification_field_size = 1;
+        uint8_t timestamp_size = 0;
+        bool timestamps = false;
+        bool motorola = false;
+        uint32_t first_pid = 0;
+    };
+    DtoLayout dto_layout_;
     /// Whether DTOs reach the entries: not while `setup_daq` places them anew.
     bool daq_active_ = true;
 

@@ -156,9 +156,10 @@ ZelDialogGioSettingsTable::ZelDialogGioSettingsTable(QWidget* parent) : ZelKeybo
 {
     setColumnCount(3);
     setHorizontalHeaderLabels({tr("Unit-Mode"), tr("Name"), tr("Parameters")});
-    horizontalHeader()->setSectionResizeMode(parameters_column, QHeaderView::Stretch);
+    // The parameters fill the rest of the view, and are never cut: beyond it the table scrolls.
+    horizontalHeader()->setStretchLastSection(true);
     setRowCount(gio_unit_count);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     auto* modes = new GioModeDelegate(this);
     setItemDelegateForColumn(mode_column, modes);
     setItemDelegateForColumn(parameters_column, new GioParamDelegate(this));
@@ -183,6 +184,19 @@ void ZelDialogGioSettingsTable::set_units(const GioUnits& units)
         setItem(row, parameters_column, parameters);
         set_mode(row, unit.type);
     }
+    fit_parameters();
+}
+
+void ZelDialogGioSettingsTable::fit_parameters()
+{
+    const int room = viewport()->width() - columnWidth(mode_column) - columnWidth(name_column);
+    setColumnWidth(parameters_column, std::max(room, sizeHintForColumn(parameters_column)));
+}
+
+void ZelDialogGioSettingsTable::resizeEvent(QResizeEvent* event)
+{
+    ZelKeyboardAwareTable::resizeEvent(event);
+    fit_parameters();
 }
 
 GioUnits ZelDialogGioSettingsTable::units() const
@@ -205,6 +219,14 @@ void ZelDialogGioSettingsTable::set_mode(int row, int mode)
     mode_item->setText(text_of(gio_mode_name(mode)));
     QTableWidgetItem* parameters = item(row, parameters_column);
     parameters->setText(gio_parameters_text(mode, gio_values_of(indexFromItem(parameters))));
+}
+
+void ZelDialogGioSettingsTable::dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                                            const QVector<int>& roles)
+{
+    ZelKeyboardAwareTable::dataChanged(top_left, bottom_right, roles);
+    if (bottom_right.column() >= parameters_column)
+        fit_parameters();
 }
 
 void ZelDialogGioSettingsTable::mode_chosen(int row, int choice)

@@ -45,8 +45,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dataChanged(const QModelIndex& top_left, const QModelIndex& bottom_right,
+                     const QVector<int>& roles = QVector<int>()) override;
 
 private:
+    void fit_parameters();
     void set_mode(int row, int mode);
     void mode_chosen(int row, int choice);
 

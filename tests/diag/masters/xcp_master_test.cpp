@@ -276,6 +276,14 @@ TEST(XcpMaster, AWrongKeyFailsTheConnect)
     rig.ecu.set_faults({.wrong_keys = true});
     EXPECT_EQ(rig.master.connect(), ecu_status::access_denied);
     EXPECT_THAT(rig.master.log.text(), HasSubstr("-> ErrAccessLocked\n"));
+
+    // The key is as long as the algorithm says, not as the seed.
+    XcpRig short_key;
+    key.reported_length = 3;
+    short_key.master.set_seed_key_handler(&key);
+    short_key.ecu.set_daq_locked(true);
+    EXPECT_EQ(short_key.master.connect(), ecu_status::access_denied);
+    EXPECT_EQ(short_key.master.sent().back(), (Bytes{0xf7, 0x03, 0x11 ^ 0x5a, 0x22 ^ 0x5a, 0x33 ^ 0x5a}));
 }
 
 // ---- DAQ
@@ -354,6 +362,21 @@ TEST(XcpMaster, MeasuresOverUdpWithTimeStampsAndSeveralPacketsToADatagram)
     rig.master.clear_sent();
     ASSERT_EQ(rig.master.disconnect(), 0);
     EXPECT_THAT(commands(rig.master), ElementsAre(Bytes{0xdd, 0x00}, Bytes{0xfe}));
+}
+
+TEST(XcpMaster, GivesTheTimeStampAnOdtOfItsOwnWhenTheFirstEntryDoesNotFitBesideIt)
+{
+    DaqRig rig;
+    rig.ecu.set_timestamp_size(4);
+    auto& list = rig.master.add_list(1);
+    auto& entry = rig.master.add_entry(list, 0x10, 4);
+    rig.ecu.write(0x10, Bytes{1, 2, 3, 4});
+    ASSERT_EQ(rig.master.connect(), 0);
+    ASSERT_EQ(rig.master.setup_daq(), 0);
+    EXPECT_EQ(list.odt_count(), 2u);
+    EXPECT_EQ(entry.odt_number(), 1u);
+    rig.ecu.trigger_event(1);
+    EXPECT_THAT(entry.values(), ElementsAre(Bytes{1, 2, 3, 4}));
 }
 
 TEST(XcpMaster, HandlesEachPacketOfADatagramAndDropsOneThatRunsPastItsEnd)

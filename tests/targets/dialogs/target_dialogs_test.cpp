@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -71,6 +72,9 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
                 test_support::screenshot(dialog, type + "_" + QString::number(tab));
             }
             EXPECT_FALSE(dialog.windowIcon().isNull());
+            QLabel icon;
+            icon.setPixmap(dialog.windowIcon().pixmap(48));
+            test_support::screenshot(icon, type + "_icon");
             // An edit that only passes the values through their fields keeps them.
             if (auto* table = dialog.findChild<ZelDialogGioSettingsTable*>("table_units")) {
                 table->setCurrentCell(0, 2);
