@@ -60,6 +60,8 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
     setObjectName("DiagSettings");
     form_->setupUi(this);
     setWindowIcon(QIcon(":/icons/diag_settings.svg"));
+    // Every tab stays in sight, whatever the font.
+    form_->tab_main->setUsesScrollButtons(false);
     form_->table_actions->verticalHeader()->hide();
     form_->table_actions->horizontalHeader()->setStretchLastSection(true);
 
