@@ -78,6 +78,9 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
     for (const auto& [column, width] : {std::pair{0, 240}, {1, 100}, {2, 60}, {3, 100}})
         form_->lv_entities->setColumnWidth(column, width);
     form_->table_actions->setColumnWidth(0, 240);
+    QFont fixed("Courier New");
+    fixed.setStyleHint(QFont::Monospace);
+    form_->te_options->setFont(fixed);
     form_->le_reconnect_time->setMaximumWidth(form_->le_reconnect_time->fontMetrics().horizontalAdvance("0000") * 2);
     form_->lv_memory_list->setColumnWidth(0, 200);
     form_->lv_groups->sortByColumn(0, Qt::AscendingOrder);
@@ -148,6 +151,7 @@ void ZelDialogDiagIfSettings::show_settings(const ZelDiagIf::Settings& settings,
         add_description_file(name);
     clear_ws();
     interface_set_ = set;
+    original_set_ = set;
     group_ = set ? set->group.get() : nullptr;
     own_refs_.reset();
     interface_refs_ = references;
@@ -176,8 +180,9 @@ ZelDiagIf::Settings ZelDialogDiagIfSettings::settings()
     if (entity_ref_list_modified_)
         chosen.entity_refs = own_refs_;
     chosen.description_set = own_set_;
-    if (!own_set_)
-        chosen.group = group_;
+    // The interface takes the dialog's set only for other files; for the same ones, the variant of that name.
+    chosen.group =
+        own_set_ && original_set_ && group_ ? diag_find_group(*original_set_, group_->name().view()) : group_.get();
     return chosen;
 }
 
@@ -295,13 +300,15 @@ void ZelDialogDiagIfSettings::set_up_files()
 
     set_button_icons(f.pb_select_db_file, f.pb_popup_db);
     connect(f.pb_select_db_file, &QAbstractButton::clicked, this, &ZelDialogDiagIfSettings::open_db_file_dialog);
-    connect(f.pb_popup_db, &QAbstractButton::clicked, this, [this] { open_db_context_menu(QCursor::pos(), true); });
+    connect(f.pb_popup_db, &QAbstractButton::clicked, this,
+            [this] { open_db_context_menu(QCursor::pos(), form_->lb_db_files->currentItem(), true); });
     f.lb_db_files->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(f.lb_db_files, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        // A click beside the entries offers only "Clear".
         QListWidgetItem* hit = form_->lb_db_files->itemAt(position);
         if (hit)
             form_->lb_db_files->setCurrentItem(hit);
-        open_db_context_menu(form_->lb_db_files->viewport()->mapToGlobal(position), false);
+        open_db_context_menu(form_->lb_db_files->viewport()->mapToGlobal(position), hit, false);
     });
 }
 
@@ -395,10 +402,9 @@ void ZelDialogDiagIfSettings::open_db_file_dialog()
         add_description_file(relative_to_current_directory(name));
 }
 
-void ZelDialogDiagIfSettings::open_db_context_menu(const QPoint& position, bool from_button)
+void ZelDialogDiagIfSettings::open_db_context_menu(const QPoint& position, QListWidgetItem* current, bool with_edit)
 {
     QListWidget& list = *form_->lb_db_files;
-    QListWidgetItem* current = list.currentItem();
     const QString name = current ? current->text() : QString();
     const QString absolute = current ? QFileInfo(name).absoluteFilePath() : name;
     const QString relative = current ? relative_to_current_directory(name) : name;
@@ -416,7 +422,7 @@ void ZelDialogDiagIfSettings::open_db_context_menu(const QPoint& position, bool 
     menu.addSeparator();
     add(tr("Make absolute path"), current && absolute != name, [&] { current->setText(absolute); });
     add(tr("Make relative path"), current && relative != name, [&] { current->setText(relative); });
-    if (from_button) {
+    if (with_edit) {
         menu.addSeparator();
         add(tr("Edit"), current, [&] { edit_with_companion(this, companion::text_editor, absolute); });
     }

@@ -10,6 +10,7 @@
 class FileField;
 class QAbstractButton;
 class QLineEdit;
+class QListWidgetItem;
 class QTreeWidgetItem;
 class ZelSignalSettingsTable;
 namespace Ui {
@@ -95,7 +96,7 @@ private:
     void open_symbol_file_dialog();
     void open_symbol_context_menu();
     void open_db_file_dialog();
-    void open_db_context_menu(const QPoint& position, bool from_button);
+    void open_db_context_menu(const QPoint& position, QListWidgetItem* current, bool with_edit);
     void set_db_file_list_changed();
 
     // The description set and the lists of its tabs
@@ -128,6 +129,7 @@ private:
     QIcon entity_icon_;
 
     const DiagDescriptionSet* interface_set_ = nullptr;
+    const DiagDescriptionSet* original_set_ = nullptr; ///< the interface's, also after the dialog read its own
     std::shared_ptr<DiagDescriptionSet> own_set_;
     PhRef<PhLayer> group_;
     const PhList<PhEntityRef>* interface_refs_ = nullptr;

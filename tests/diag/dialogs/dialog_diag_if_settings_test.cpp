@@ -278,8 +278,12 @@ TEST_F(DiagSettings, ReadsTheDescriptionFilesAgainOnlyWhenAnotherTabFollowsAChan
     tabs.setCurrentIndex(memory_tab);
     EXPECT_EQ(dialog.group()->name(), "Engine");
     EXPECT_EQ(child<QTreeWidget>(dialog, "lv_memory_list").topLevelItem(0)->text(1), "1000H  ");
-    // After OK the interface takes the set that the dialog read.
+    // After OK the interface takes the set that the dialog read, and for the same files the variant of that name.
     EXPECT_EQ(dialog.settings().description_set.get(), dialog.description_set());
+    tabs.setCurrentIndex(variants_tab);
+    auto& groups = child<QTreeWidget>(dialog, "lv_groups");
+    groups.setCurrentItem(item_named(groups, "Gearbox"));
+    EXPECT_EQ(dialog.settings().group.get(), diag.description_set()->workspace->find_layer_by_name("Gearbox"));
 }
 
 TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
