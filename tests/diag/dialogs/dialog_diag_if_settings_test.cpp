@@ -258,6 +258,7 @@ TEST_F(DiagSettings, ReadsTheDescriptionFilesAgainOnlyWhenAnotherTabFollowsAChan
     ASSERT_EQ(root.childCount(), 1);
     EXPECT_EQ(root.child(0)->text(0), "speed");
     EXPECT_TRUE(root.child(0)->isSelected());
+    test_support::screenshot(dialog, "diag_settings_unresolved");
 
     // A file that cannot be read ends the reading: the files behind it stay unread.
     const QString broken = folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT P \"\" /begin MODULE\n");
