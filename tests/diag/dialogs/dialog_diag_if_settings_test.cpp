@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "diag/diag_rig.h"
 #include "diag/diag_signal.h"
 #include "diag/dialogs/dialog_diag_if_settings.h"
 #include "diag/dialogs/signal_settings_table.h"
@@ -161,6 +162,27 @@ TEST_F(DiagSettings, ChoosesAVariantAndItsEntitiesAndKeepsThemOnlyAfterOk)
     EXPECT_EQ(speed->entity_ref()->entity->address->to_int(), 0x2000);
     EXPECT_EQ(speed->mode(), ZelSignalMode::polling);
     EXPECT_EQ(dynamic_cast<const DiagSignal*>(reloaded->signal_list().find("oil_temp"))->mode(), ZelSignalMode::event);
+}
+
+TEST_F(DiagSettings, PollsTheAddressOfTheChosenVariant)
+{
+    test_support::DiagRig rig(test_support::SimulatedEcu::Protocol::xcp_on_can, 0x7e1, 0x7e9);
+    rig.load({"two_modules.a2l"});
+    rig.measure({{"speed"}});
+    rig.ecu.write(0x1000, std::vector<uint8_t>{0x11, 0x11});
+    rig.ecu.write(0x2000, std::vector<uint8_t>{0x12, 0x34});
+    prompts.on_dialog = [&](QDialog& dialog) {
+        child<QTabWidget>(dialog, "tab_main").setCurrentIndex(variants_tab);
+        auto& groups = child<QTreeWidget>(dialog, "lv_groups");
+        groups.setCurrentItem(item_named(groups, "Gearbox"));
+        dialog.accept();
+    };
+    ASSERT_TRUE(ZelDialogDiagIfSettings::configure(rig.diag, nullptr));
+    auto& speed = rig.record("speed");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    const auto values = speed.values(1);
+    ASSERT_FALSE(values.empty()) << rig.can.host.log().toStdString();
+    EXPECT_EQ(values.front().to_double(), 0x1234);
 }
 
 TEST_F(DiagSettings, ControlsFollowTheActivationAndTheirCheckBoxes)
