@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int entity_count = 50'000;
 constexpr int signal_selection_tab = 2;
+constexpr int signal_settings_tab = 5;
 
 /// One module of `entity_count` measurements with descriptions, and a raster.
 QByteArray large_module()
@@ -33,7 +35,7 @@ IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 7 OVERLOA
     return text + "/end MODULE\n/end PROJECT\n";
 }
 
-/// An interface on the module that measures every other entity.
+/// An interface on the module that measures every other entity, half of them on a raster.
 struct Setup {
     Setup()
     {
@@ -44,6 +46,8 @@ struct Setup {
             auto& reference = references.append_new();
             reference.set_name(QString::asprintf("sig_%05d", index).toStdString());
             reference.rate = ph_int(100);
+            if (index % 4 == 0)
+                reference.raster_name = ph_string("fast");
         }
         diag.set_entity_refs(std::move(references));
         host.clear_log();
@@ -124,5 +128,28 @@ void apply_entity_selection(benchmark::State& state)
     }
 }
 BENCHMARK(apply_entity_selection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// Shows the rasters and rates of 25,000 references.
+void open_signal_settings(benchmark::State& state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<ZelDialogDiagIfSettings>(nullptr, &setup.diag);
+        dialog->show_settings(setup.diag.settings(), setup.diag.description_set(), &setup.diag.entity_refs());
+        dialog->show();
+        state.ResumeTiming();
+
+        dialog->findChild<QTabWidget*>("tab_main")->setCurrentIndex(signal_settings_tab);
+        QApplication::processEvents();
+
+        state.PauseTiming();
+        if (dialog->findChild<QTableWidget*>("table_signal_settings")->rowCount() != entity_count / 2)
+            state.SkipWithError("not every reference has its row");
+        dialog.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(open_signal_settings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
