@@ -482,26 +482,28 @@ void ZelDialogDiagIfSettings::apply_entity_selection()
             selected[std::size_t(row)] = true;
     }
 
-    std::unordered_set<const PhEntityRef*> kept;
+    // Only a listed entity can be deselected: a reference to one that the list does not show, such as a curve,
+    // stays.
+    std::unordered_set<const PhEntityRef*> deselected;
     for (std::size_t row = 0; row < selected.size(); ++row) {
-        if (!selected[row])
-            continue;
         auto* item = static_cast<DiagEntityItem*>(root->child(int(row)));
         const std::string name = item->text(entity_name).toStdString();
         PhEntityRef* reference = own_refs_->find(name);
-        if (!reference) {
+        if (!selected[row]) {
+            if (reference)
+                deselected.insert(reference);
+        } else if (!reference) {
             reference = &own_refs_->append_new();
             reference->set_name(name);
             reference->rate = ph_int(new_reference_rate_ms);
             reference->entity = item->entity;
         }
-        kept.insert(reference);
     }
     for (auto position = own_refs_->begin(); position != own_refs_->end();) {
-        if (kept.contains(*position))
-            ++position;
-        else
+        if (deselected.contains(*position))
             position = own_refs_->erase(position);
+        else
+            ++position;
     }
     apply_signal_settings();
 }

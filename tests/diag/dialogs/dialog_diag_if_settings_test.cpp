@@ -312,7 +312,7 @@ TEST_F(DiagSettings, ReadsTheDescriptionFilesAgainOnlyWhenAnotherTabFollowsAChan
 TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
 {
     const auto interface = create(QString("[Diag]\ndb_file_0=\"%1\"\ngroup_name=\"Gearbox\"\n"
-                                          "entity_ref_list=( ( {name}\"speed\" ) )\n")
+                                          "entity_ref_list=( ( {name}\"speed\" ) ( {name}\"shift_curve\" ) )\n")
                                       .arg(a2l));
     auto& diag = dynamic_cast<ZelDiagIf&>(*interface);
     ZelDialogDiagIfSettings dialog(nullptr, &diag);
@@ -338,10 +338,11 @@ TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
     EXPECT_EQ(shown_entities(entities).size(), 5);
     EXPECT_FALSE(dialog.entity_ref_list_modified());
 
-    // Deselecting an entity removes its reference.
+    // Deselecting an entity removes its reference; the reference to the curve, which is not listed, stays.
     item_named(entities, "speed")->setSelected(false);
-    EXPECT_EQ(dialog.entity_ref_list()->count(), 0);
-    EXPECT_EQ(diag.entity_refs().count(), 1);
+    ASSERT_EQ(dialog.entity_ref_list()->count(), 1);
+    EXPECT_EQ(dialog.entity_ref_list()->first_element()->name(), "shift_curve");
+    EXPECT_EQ(diag.entity_refs().count(), 2);
 }
 
 TEST_F(DiagSettings, RasterCellsOfferPollingAndTheProtocolsRasters)
