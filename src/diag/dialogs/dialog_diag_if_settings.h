@@ -70,7 +70,6 @@ public:
     const PhProtocol* protocol() const;
     /// The references with the selection applied; null without any.
     const PhList<PhEntityRef>* entity_ref_list();
-    bool owns_entity_ref_list() const { return own_refs_ != nullptr; }
     bool entity_ref_list_modified() const { return entity_ref_list_modified_; }
 
     void current_tab_changed(int index);
