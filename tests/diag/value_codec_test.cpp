@@ -13,7 +13,8 @@ using test_support::make_entity;
 
 namespace {
 
-ZelSignalValue decode(const EntityFields& fields, std::vector<uint8_t> bytes, PhByteOrder protocol = PhByteOrder::undefined)
+ZelSignalValue decode(const EntityFields& fields, std::vector<uint8_t> bytes,
+                      PhByteOrder protocol = PhByteOrder::undefined)
 {
     const auto entity = make_entity(fields);
     return DiagValueCodec(*entity, protocol).decode(bytes, {});
