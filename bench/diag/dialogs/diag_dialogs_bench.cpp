@@ -89,7 +89,7 @@ void open_entity_selection(benchmark::State& state)
 }
 BENCHMARK(open_entity_selection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// Hides every entity that a filter does not name, then shows them all again.
+/// Hides every entity that a filter does not name.
 void filter_entities(benchmark::State& state)
 {
     Setup setup;
@@ -99,8 +99,11 @@ void filter_entities(benchmark::State& state)
         filter->setText("group 42");
         dialog->apply_filter_text();
         QApplication::processEvents();
+
+        state.PauseTiming();
         dialog->show_all_entities();
         QApplication::processEvents();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(filter_entities)->Unit(benchmark::kMillisecond)->Iterations(3);

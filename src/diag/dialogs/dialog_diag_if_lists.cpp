@@ -421,11 +421,12 @@ void ZelDialogDiagIfSettings::set_entities_hidden(const std::function<bool(int r
     if (!root)
         return;
     tree.setUpdatesEnabled(false);
+    // By index: an item would look for its own row among 50,000 each time.
+    const QModelIndex root_index = tree.model()->index(0, 0);
     for (int row = 0; row < root->childCount(); ++row) {
-        QTreeWidgetItem* item = root->child(row);
         const bool hide = hidden(row);
-        if (item->isHidden() != hide)
-            item->setHidden(hide);
+        if (tree.isRowHidden(row, root_index) != hide)
+            tree.setRowHidden(row, root_index, hide);
     }
     tree.setUpdatesEnabled(true);
 }
