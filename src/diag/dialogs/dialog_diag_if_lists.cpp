@@ -328,8 +328,8 @@ void ZelDialogDiagIfSettings::fill_entity_list()
     if (tree.topLevelItemCount() > 0)
         return;
     const PhList<PhEntityRef>* references = own_refs_ ? own_refs_.get() : interface_refs_;
-    filling_entities_ = true;
     tree.setUpdatesEnabled(false);
+    // Selecting while filling is no change of the user's.
     const QSignalBlocker blocker(tree);
     tree.setSortingEnabled(false);
     for (const int column : {entity_address, entity_size, entity_type})
@@ -385,13 +385,10 @@ void ZelDialogDiagIfSettings::fill_entity_list()
     }
     tree.selectionModel()->select(selection, QItemSelectionModel::Select);
     tree.setUpdatesEnabled(true);
-    filling_entities_ = false;
 }
 
 void ZelDialogDiagIfSettings::entity_selection_changed()
 {
-    if (filling_entities_)
-        return;
     entity_ref_list_modified_ = true;
     entity_selection_dirty_ = true;
 }

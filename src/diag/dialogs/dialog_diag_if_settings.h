@@ -136,7 +136,6 @@ private:
     bool entity_ref_list_modified_ = false;
     bool entity_selection_dirty_ = false;
     bool db_file_list_changed_ = false;
-    bool filling_entities_ = false;
     int current_page_ = 0;
     int filter_timer_ = 0;
 };
