@@ -192,10 +192,11 @@ void ZelDialogDiagIfSettings::create_own_ws()
     }
     group_ = own_set_ ? own_set_->group.get() : nullptr;
     create_own_ref_list();
-    qCDebug(diag_settings_log, "try attach entities (ws=%p)", static_cast<const void*>(own_set_.get()));
-    attach_entities();
+    // The selection still shows the old files' entities; the references then take those of the new files.
     if (entity_selection_dirty_)
         apply_entity_selection();
+    qCDebug(diag_settings_log, "try attach entities (ws=%p)", static_cast<const void*>(own_set_.get()));
+    attach_entities();
     clear_lists();
     db_file_list_changed_ = false;
     QGuiApplication::restoreOverrideCursor();
