@@ -53,13 +53,25 @@ struct Setup {
         host.clear_log();
     }
 
-    std::unique_ptr<ZelDialogDiagIfSettings> open_selection()
+    std::unique_ptr<ZelDialogDiagIfSettings> open()
     {
         auto dialog = std::make_unique<ZelDialogDiagIfSettings>(nullptr, &diag);
         dialog->show_settings(diag.settings(), diag.description_set(), &diag.entity_refs());
         dialog->show();
-        dialog->findChild<QTabWidget*>("tab_main")->setCurrentIndex(signal_selection_tab);
+        return dialog;
+    }
+
+    /// Shows the tab and whatever it fills.
+    static void show_tab(ZelDialogDiagIfSettings& dialog, int tab)
+    {
+        dialog.findChild<QTabWidget*>("tab_main")->setCurrentIndex(tab);
         QApplication::processEvents();
+    }
+
+    std::unique_ptr<ZelDialogDiagIfSettings> open_selection()
+    {
+        auto dialog = open();
+        show_tab(*dialog, signal_selection_tab);
         return dialog;
     }
 
@@ -138,13 +150,10 @@ void open_signal_settings(benchmark::State& state)
     Setup setup;
     for (auto _ : state) {
         state.PauseTiming();
-        auto dialog = std::make_unique<ZelDialogDiagIfSettings>(nullptr, &setup.diag);
-        dialog->show_settings(setup.diag.settings(), setup.diag.description_set(), &setup.diag.entity_refs());
-        dialog->show();
+        auto dialog = setup.open();
         state.ResumeTiming();
 
-        dialog->findChild<QTabWidget*>("tab_main")->setCurrentIndex(signal_settings_tab);
-        QApplication::processEvents();
+        Setup::show_tab(*dialog, signal_settings_tab);
 
         state.PauseTiming();
         if (dialog->findChild<QTableWidget*>("table_signal_settings")->rowCount() != entity_count / 2)
