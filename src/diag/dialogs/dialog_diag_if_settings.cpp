@@ -363,6 +363,7 @@ void ZelDialogDiagIfSettings::add_description_file(const QString& name)
         return;
     }
     list.addItem(name);
+    list.setCurrentRow(list.count() - 1);
     set_db_file_list_changed();
 }
 

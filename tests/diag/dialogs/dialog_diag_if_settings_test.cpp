@@ -1,9 +1,11 @@
+#include "base/paths.h"
 #include "config/config.h"
 #include "diag/diag_rig.h"
 #include "diag/diag_signal.h"
 #include "diag/dialogs/dialog_diag_if_settings.h"
 #include "diag/dialogs/signal_settings_table.h"
 #include "interfaces/signal_list.h"
+#include "support/fake_commands.h"
 #include "support/fake_host.h"
 #include "support/fake_interface.h"
 #include "support/fake_prompts.h"
@@ -327,10 +329,10 @@ TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
     EXPECT_THAT(texts("clutch_temp"), ElementsAre("1.2004", "16", "Int/BE", "Clutch temperature"));
     EXPECT_THAT(texts("shift_point"), ElementsAre("2010", "16", "UInt/BE", "Shift point"));
 
-    // The filter is case-sensitive and looks at the description too.
+    // The filter follows the text a second later; it is case-sensitive and looks at the description too.
     child<QLineEdit>(dialog, "le_filter").setText("Temp");
-    dialog.apply_filter_text();
-    EXPECT_THAT(shown_entities(entities), ElementsAre("gear"));
+    EXPECT_EQ(shown_entities(entities).size(), 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown_entities(entities) == QStringList{"gear"}; }, 5000));
     child<QPushButton>(dialog, "pb_show_selected").click();
     EXPECT_TRUE(child<QLineEdit>(dialog, "le_filter").text().isEmpty());
     EXPECT_THAT(shown_entities(entities), ElementsAre("speed"));
@@ -401,6 +403,22 @@ TEST_F(DiagSettings, OffersTheCanAndUdpInterfacesByPosition)
     EXPECT_EQ(dialog.channel_name(), udp.name());
     dialog.set_channel_name("CAN99");
     EXPECT_EQ(dialog.channel_name(), udp.name());
+}
+
+TEST_F(DiagSettings, EditStartsTheEditorOnTheAbsolutePathOfAMapFileOrADescription)
+{
+    test_support::FakeCommands commands;
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    dialog.set_activated(true);
+    child<QLineEdit>(dialog, "le_symbol_file").setText("build/ECU.MAP");
+    dialog.add_description_file("ecu.a2l");
+    prompts.menu_choices = {"Edit", "Edit"};
+    child<QAbstractButton>(dialog, "pb_popup_symbol").click();
+    child<QAbstractButton>(dialog, "pb_popup_db").click();
+    const QString editor = application_directory() + "/tva";
+    ASSERT_EQ(commands.recorded.size(), 2u);
+    EXPECT_EQ(commands.recorded[0], (QStringList{editor, QDir::current().absoluteFilePath("build/ECU.MAP")}));
+    EXPECT_EQ(commands.recorded[1], (QStringList{editor, QDir::current().absoluteFilePath("ecu.a2l")}));
 }
 
 TEST_F(DiagSettings, HelpComesWithTheButtonAndWithF1)
