@@ -369,6 +369,7 @@ TEST_F(DiagSettings, RasterCellsOfferPollingAndTheProtocolsRasters)
         table.setCurrentCell(0, ZelSignalSettingsTable::raster_column);
         table.editItem(table.item(0, ZelSignalSettingsTable::raster_column));
         auto& editor = child<QComboBox>(table, "combo_raster");
+        test_support::screenshot(dialog, "diag_settings_raster_editor");
         ASSERT_EQ(editor.count(), 2);
         EXPECT_EQ(editor.itemText(1), "10ms");
         EXPECT_EQ(editor.currentIndex(), 1);
