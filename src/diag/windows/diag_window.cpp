@@ -30,6 +30,7 @@ namespace {
 constexpr char window_type[] = "DiagWindow";
 constexpr int update_rate_ms = 250;
 constexpr QRect initial_geometry(50, 50, 649, 229);
+constexpr int even_share = 1000;
 
 ZelDiagIf* as_diag(ZelSignalIf* interface)
 {
@@ -90,14 +91,14 @@ ZelDiagWindow::ZelDiagWindow(QWidget* parent)
             break;
         }
     }
-    setGeometry(initial_geometry);
+    // The buttons beside the lists need more than the height the window starts with elsewhere.
+    setGeometry(QRect(initial_geometry.topLeft(), initial_geometry.size().expandedTo(sizeHint())));
     build_services_view();
     state_changed();
     update_source_list();
     update_upload_list();
-    const QList<int> sizes = form_.splitter_services->sizes();
-    const int half = (sizes.value(0) + sizes.value(1)) / 2;
-    form_.splitter_services->setSizes({half, half});
+    // Any equal sizes share the width evenly, whatever it turns out to be.
+    form_.splitter_services->setSizes({even_share, even_share});
 }
 
 ZelDiagWindow::~ZelDiagWindow()
@@ -236,6 +237,7 @@ ZelSignalDisplayEntry* ZelDiagWindow::insert_signal(const QString& /*interface_n
     form_.lv_values->addTopLevelItem(row);
     row->show_signal();
     update_signals();
+    form_.lv_values->resizeColumnToContents(DiagValueItem::name);
     return nullptr;
 }
 

@@ -86,6 +86,8 @@ QWidget* ZelDiagWindow::build_form()
         form_.tabs->addTab(page.page, page.text);
     }
     layout->addWidget(form_.tabs);
+    // Squeezed lower, the buttons beside the lists would cut their texts.
+    form_.tabs->setMinimumHeight(form_.tabs->minimumSizeHint().height());
     return form;
 }
 

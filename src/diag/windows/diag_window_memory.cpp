@@ -110,6 +110,7 @@ void ZelDiagWindow::build_entities_view()
         rows.append(new DiagObjectItem(nullptr, *entity));
     root->addChildren(rows);
     root->setExpanded(true);
+    view.resizeColumnToContents(0);
     view.setUpdatesEnabled(true);
 }
 
@@ -156,6 +157,7 @@ void ZelDiagWindow::add_file(const QString& name)
     row->setTextAlignment(file_start, Qt::AlignRight | Qt::AlignVCenter);
     row->setTextAlignment(file_length, Qt::AlignRight | Qt::AlignVCenter);
     load_file(name);
+    form_.lv_files->resizeColumnToContents(file_name);
     state_changed();
 }
 
@@ -245,6 +247,8 @@ void ZelDiagWindow::update_upload_list()
             row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         update_upload_row(*row, *page);
     }
+    form_.lv_upload_pages->resizeColumnToContents(upload_page);
+    form_.lv_upload_pages->resizeColumnToContents(upload_type);
     state_changed();
 }
 

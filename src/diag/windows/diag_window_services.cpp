@@ -140,6 +140,7 @@ void ZelDiagWindow::build_services_view()
     }
     root->setExpanded(true);
     form_.lv_services->setSortingEnabled(true);
+    form_.lv_services->resizeColumnToContents(0);
 }
 
 void ZelDiagWindow::service_selection_changed(QTreeWidgetItem* row)
