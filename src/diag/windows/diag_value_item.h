@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 
 class MemoryImage;
 class PhCoding;
