@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/periodic_timer.h"
 #include "platform/scheduling.h"
+#include "support/beat_script.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
 
@@ -112,12 +113,7 @@ void ten_millisecond_timers(benchmark::State& state)
     const TempDir dir;
     FakeHost host;
     FakeInterface interface(host);
-    const QString script = dir.write("beat.zts", R"(
-        variables { msTimer t; }
-        input (0, sample, event) "beat" {}
-        on start { setTimer(t, 10); }
-        on timer t { signalSetValueInt(beat, 1); setTimer(t, 10); }
-    )");
+    const QString script = dir.write("beat.zts", ten_millisecond_beat_script);
     if (interface.load_script(script) != 0) {
         state.SkipWithError(qPrintable(host.log()));
         return;

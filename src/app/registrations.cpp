@@ -20,6 +20,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "plugins/dialog_dll_settings.h"
+#include "plugins/dll_if.h"
 #include "targets/dialogs/target_dialogs.h"
 #include "targets/target_types.h"
 #include "windows/panel/panel.h"
@@ -49,8 +51,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay and Diag. The sections of other types that a
-// configuration may hold (SimRec, DLL, Usb, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay, DLL and Diag. The sections of other types
+// that a configuration may hold (SimRec, Usb, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
 // lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -65,6 +67,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_target_dialogs(registry);
     registry.append(ZelFrIf::type());
     registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
+    registry.append(ZelDllIf::type());
+    registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
     registry.append(ZelDiagIf::type());
 }
 

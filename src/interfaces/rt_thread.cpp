@@ -10,6 +10,7 @@
 #include "platform/scheduling.h"
 
 #include <optional>
+#include <system_error>
 
 using namespace std::chrono_literals;
 
@@ -88,20 +89,26 @@ void ZelRtThread::drop_passengers()
     }
 }
 
-void ZelRtThread::start()
+bool ZelRtThread::start()
 {
     if (thread_.joinable())
-        return;
+        return true;
     withdraw_stop_request();
     stopped_event_.reset();
     reconnect_due_ = false;
     fast_poll_count_ = 0;
     running_ = true;
-    thread_ = std::thread([this] {
-        run();
+    try {
+        thread_ = std::thread([this] {
+            run();
+            running_ = false;
+            stopped_event_.set();
+        });
+    } catch (const std::system_error&) {
         running_ = false;
-        stopped_event_.set();
-    });
+        return false;
+    }
+    return true;
 }
 
 bool ZelRtThread::stop()

@@ -222,7 +222,7 @@ TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
         names.append(type.name);
         EXPECT_EQ(bool(type.settings_dialog), !without_dialog.contains(type.name)) << qPrintable(type.name);
     }
-    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH FlexRay Diag");
+    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH FlexRay DLL Diag");
 }
 
 TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)

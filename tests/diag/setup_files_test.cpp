@@ -11,7 +11,7 @@
 
 #include <gmock/gmock.h>
 
-using test_support::EntitySpec;
+using test_support::EntityFields;
 using test_support::make_entity;
 using testing::ElementsAre;
 

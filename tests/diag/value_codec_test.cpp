@@ -8,14 +8,15 @@
 
 #include <gtest/gtest.h>
 
-using test_support::EntitySpec;
+using test_support::EntityFields;
 using test_support::make_entity;
 
 namespace {
 
-ZelSignalValue decode(const EntitySpec& spec, std::vector<uint8_t> bytes, PhByteOrder protocol = PhByteOrder::undefined)
+ZelSignalValue decode(const EntityFields& fields, std::vector<uint8_t> bytes,
+                      PhByteOrder protocol = PhByteOrder::undefined)
 {
-    const auto entity = make_entity(spec);
+    const auto entity = make_entity(fields);
     return DiagValueCodec(*entity, protocol).decode(bytes, {});
 }
 
@@ -27,7 +28,7 @@ TEST(DiagValueCodec, DecodesIntegersAndFloatsInTheEntitysByteOrder)
     constexpr auto little = PhByteOrder::little_endian;
     const struct {
         const char* what;
-        EntitySpec spec;
+        EntityFields fields;
         std::vector<uint8_t> bytes;
         bool integer;
         double value;
@@ -59,7 +60,7 @@ TEST(DiagValueCodec, DecodesIntegersAndFloatsInTheEntitysByteOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ZelSignalValue value = decode(c.spec, c.bytes);
+        const ZelSignalValue value = decode(c.fields, c.bytes);
         EXPECT_EQ(value.is_integer(), c.integer);
         EXPECT_DOUBLE_EQ(value.to_double(), c.value);
     }
@@ -67,16 +68,16 @@ TEST(DiagValueCodec, DecodesIntegersAndFloatsInTheEntitysByteOrder)
 
 TEST(DiagValueCodec, TakesTheProtocolsByteOrderWhenTheEntityHasNone)
 {
-    const EntitySpec spec{.bit_length = 16, .byte_order = PhByteOrder::undefined};
-    EXPECT_EQ(decode(spec, {0x12, 0x34}, PhByteOrder::big_endian).to_int(), 0x1234);
-    EXPECT_EQ(decode(spec, {0x12, 0x34}).to_int(), 0x3412);
+    const EntityFields fields{.bit_length = 16, .byte_order = PhByteOrder::undefined};
+    EXPECT_EQ(decode(fields, {0x12, 0x34}, PhByteOrder::big_endian).to_int(), 0x1234);
+    EXPECT_EQ(decode(fields, {0x12, 0x34}).to_int(), 0x3412);
 }
 
 TEST(DiagValueCodec, EncodesTheRawValueOfAPhysicalOneAndKeepsBitsOutsideTheCoding)
 {
     const struct {
         const char* what;
-        EntitySpec spec;
+        EntityFields fields;
         ZelSignalValue value;
         std::vector<uint8_t> before;
         std::vector<uint8_t> after;
@@ -103,7 +104,7 @@ TEST(DiagValueCodec, EncodesTheRawValueOfAPhysicalOneAndKeepsBitsOutsideTheCodin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto entity = make_entity(c.spec);
+        const auto entity = make_entity(c.fields);
         const DiagValueCodec codec(*entity, PhByteOrder::undefined);
         std::vector<uint8_t> bytes = c.before;
         codec.encode(c.value, bytes);

@@ -186,4 +186,7 @@ private:
     bool communication_failure_reported_ = false;
     bool editing_ = false;
     bool start_postponed_ = false;
+    /// The start that the command line asks for, which nobody may be watching, and while it runs.
+    bool start_unattended_ = false;
+    bool answering_for_user_ = false;
 };

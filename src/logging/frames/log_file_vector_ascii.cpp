@@ -75,6 +75,15 @@ bool read_direction(LogLineScanner& line, CanFrame& frame)
     return true;
 }
 
+/// On a classic line a length code from 9 to 15 stands for eight data bytes; a longer length counts bytes.
+uint8_t classic_data_length(uint32_t length)
+{
+    constexpr uint32_t highest_length_code = 15;
+    if (length > CAN_MAX_CLASSIC_LENGTH && length <= highest_length_code)
+        return CAN_MAX_CLASSIC_LENGTH;
+    return uint8_t(std::min<std::size_t>(length, CAN_MAX_FD_LENGTH));
+}
+
 bool is_bit(std::string_view word)
 {
     return word == "0" || word == "1";
@@ -231,7 +240,7 @@ std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanne
     if (!length)
         return LogFileError::InvalidDlc;
 
-    frame.dlc = uint8_t(std::min<std::size_t>(*length, CAN_MAX_FD_LENGTH));
+    frame.dlc = classic_data_length(*length);
     if (remote)
         frame.flags |= CANMSG_FLAG_REMOTE;
     else if (!line.bytes({frame.data.data(), frame.dlc}, read_radix()))
