@@ -73,3 +73,28 @@ TEST(MemoryWindow, RestoresTheStoredInterfaceOrTheFirst)
 }
 
 } // namespace
+
+#include "diag/windows/diag_icons.h"
+
+#include <QTest>
+
+namespace {
+
+TEST(DiagWindows, AskForTheirHelpPageAndDrawTheirIcons)
+{
+    DiagWindowRig rig;
+    rig.add_diag({"ecu.a2l"}, "Engine");
+    for (const char* type : {"DiagWindow", "MemoryWindow"}) {
+        SCOPED_TRACE(type);
+        auto& window = rig.open(type);
+        rig.help_pages.clear();
+        QTest::keyClick(&window, Qt::Key_F1);
+        EXPECT_EQ(rig.help_pages, QStringList({window.help_id()}));
+        EXPECT_FALSE(QIcon(DataWindowType::find(type)->icon).pixmap(16).isNull());
+    }
+    for (const auto icon : {DiagIcon::window, DiagIcon::value, DiagIcon::invalid, DiagIcon::services, DiagIcon::service,
+                            DiagIcon::request, DiagIcon::positive_response, DiagIcon::negative_response})
+        EXPECT_FALSE(diag_icon(icon).pixmap(16).isNull()) << int(icon);
+}
+
+} // namespace
