@@ -139,7 +139,9 @@ QWidget* ZelDiagWindow::build_services_tab()
     request->addWidget(new QLabel(tr("Request Data:"), definition_part));
     form_.le_request_data = new QLineEdit(definition_part);
     form_.le_request_data->setObjectName("le_request_data");
-    form_.le_request_data->setFont(QFont("Courier New"));
+    QFont fixed("Courier New");
+    fixed.setStyleHint(QFont::TypeWriter); // wherever that family is missing
+    form_.le_request_data->setFont(fixed);
     request->addWidget(form_.le_request_data, 1);
     form_.pb_execute_service = button(definition_part, "pb_execute_service", tr("Execute Service"));
     request->addWidget(form_.pb_execute_service);
