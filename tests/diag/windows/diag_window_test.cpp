@@ -1,4 +1,5 @@
 #include "base/memory_image.h"
+#include "diag/windows/diag_icons.h"
 #include "diag/windows/diag_value_item.h"
 #include "diag/windows/diag_window_rig.h"
 #include "interfaces/dialogs/signal_select.h"
@@ -91,6 +92,22 @@ TEST_F(DiagWindow, ARowDeletedAfterStartupLeavesItsConsumerAliveUntilTheStop)
     window.remove_selected_values();
     EXPECT_EQ(speed.use_count(), 0);
     speed.notify_consumers(ZelSignalValue(int32_t(7)));
+}
+
+TEST_F(DiagWindow, MarksARowWhoseSignalTheInterfaceNoLongerHas)
+{
+    auto& window = open_with({"speed"});
+    rig.measure(diag, {"gain"});
+    window.interface_configuration_changed(diag.name());
+    const DiagValueItem& row = *window.value_rows().front();
+    EXPECT_FALSE(row.is_valid());
+    EXPECT_EQ(row.icon(0).cacheKey(), diag_icon(DiagIcon::invalid).cacheKey());
+    window.update_signals();
+    EXPECT_EQ(row.icon(0).cacheKey(), diag_icon(DiagIcon::invalid).cacheKey());
+
+    rig.measure(diag, {"speed"});
+    window.interface_configuration_changed(diag.name());
+    EXPECT_TRUE(row.is_valid());
 }
 
 TEST_F(DiagWindow, MovesRunsOfSelectedRowsByOnePlace)
