@@ -5,10 +5,10 @@
 #include "core/data_window/tool_bar.h"
 #include "diag/diag_if.h"
 #include "diag/windows/diag_value_item.h"
+#include "diag/windows/tree_rows.h"
 #include "diag/windows/window_menu.h"
 #include "interfaces/dialogs/signal_select.h"
 #include "interfaces/signal_list.h"
-#include "widgets/combo_select.h"
 #include "widgets/hex_edit.h"
 #include "widgets/prompts.h"
 
@@ -58,18 +58,10 @@ std::vector<QTreeWidgetItem*> all_rows(const QTreeWidget& view)
     return rows;
 }
 
-std::vector<QTreeWidgetItem*> top_rows(const QTreeWidget& view)
-{
-    std::vector<QTreeWidgetItem*> rows;
-    for (int index = 0; index < view.topLevelItemCount(); ++index)
-        rows.push_back(view.topLevelItem(index));
-    return rows;
-}
-
 } // namespace
 
 ZelDiagWindow::ZelDiagWindow(QWidget* parent)
-    : ZelDataWindow(window_type, parent), interface_combo_(new QComboBox(this))
+    : ZelDataWindow(window_type, parent), interface_combo_(new QComboBox(this)), choice_(*interface_combo_)
 {
     set_help_id("DiagWindow");
     set_update_rate(update_rate_ms);
@@ -116,18 +108,7 @@ MemoryImage* ZelDiagWindow::image() const
 
 void ZelDiagWindow::update_source_list(const QString& leaving)
 {
-    interface_combo_->clear();
-    interface_by_index_.clear();
-    interface_combo_->addItem(QString());
-    for (ZelSignalIf* interface : ZelSignalIf::interfaces()) {
-        ZelDiagIf* diag = as_diag(interface);
-        if (!diag || (!leaving.isEmpty() && diag->name() == leaving))
-            continue;
-        interface_combo_->addItem(diag->name());
-        interface_by_index_[interface_combo_->count() - 1] = diag;
-    }
-    if (dif_)
-        combo_select_text(interface_combo_, dif_->name());
+    choice_.fill([](ZelSignalIf& interface) { return as_diag(&interface) != nullptr; }, dif_, leaving);
     state_changed();
 }
 
@@ -137,8 +118,8 @@ void ZelDiagWindow::set_dif(ZelDiagIf* interface)
         return;
     dif_ = interface;
     if (dif_)
-        combo_select_text(interface_combo_, dif_->name());
-    for (QTreeWidgetItem* row : top_rows(*form_.lv_files))
+        choice_.select(*dif_);
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_files))
         row->setText(2, tr("NO MEMORY AVAILABLE"));
     clear_values();
     update_upload_list();
@@ -150,8 +131,7 @@ void ZelDiagWindow::set_dif(ZelDiagIf* interface)
 
 void ZelDiagWindow::combo_selection_changed(int index)
 {
-    const auto found = interface_by_index_.find(index);
-    set_dif(found == interface_by_index_.end() ? nullptr : found->second);
+    set_dif(as_diag(choice_.at(index)));
 }
 
 void ZelDiagWindow::add_interface(const QString& interface_name)
@@ -197,7 +177,7 @@ void ZelDiagWindow::show_sd_diag_configuration()
 std::vector<DiagValueItem*> ZelDiagWindow::value_rows() const
 {
     std::vector<DiagValueItem*> rows;
-    for (QTreeWidgetItem* row : top_rows(*form_.lv_values))
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_values))
         rows.push_back(static_cast<DiagValueItem*>(row));
     return rows;
 }
@@ -295,7 +275,7 @@ void ZelDiagWindow::remove_selected_values()
 void ZelDiagWindow::reorder_values(const std::vector<int>& order)
 {
     QTreeWidget& view = *form_.lv_values;
-    std::vector<QTreeWidgetItem*> rows = top_rows(view);
+    std::vector<QTreeWidgetItem*> rows = top_level_rows(view);
     std::vector<bool> selected;
     for (QTreeWidgetItem* row : rows)
         selected.push_back(row->isSelected());
@@ -309,7 +289,7 @@ void ZelDiagWindow::reorder_values(const std::vector<int>& order)
 
 void ZelDiagWindow::move_selected_values_up()
 {
-    const auto rows = top_rows(*form_.lv_values);
+    const auto rows = top_level_rows(*form_.lv_values);
     if (rows.size() < 2 || rows.front()->isSelected())
         return;
     std::vector<int> order(rows.size());
@@ -330,7 +310,7 @@ void ZelDiagWindow::move_selected_values_up()
 
 void ZelDiagWindow::move_selected_values_down()
 {
-    const auto rows = top_rows(*form_.lv_values);
+    const auto rows = top_level_rows(*form_.lv_values);
     if (rows.size() < 2 || rows.back()->isSelected())
         return;
     std::vector<int> order(rows.size());
@@ -392,7 +372,7 @@ void ZelDiagWindow::state_changed()
     form_.pb_delete_file->setEnabled(any(files, selected));
     form_.pb_reload_files->setEnabled(!files.empty() && dif_);
 
-    const auto values = top_rows(*form_.lv_values);
+    const auto values = top_level_rows(*form_.lv_values);
     const bool values_selected = any(values, selected);
     form_.pb_delete_value->setEnabled(values_selected);
     form_.pb_move_values_up->setEnabled(values_selected && !values.front()->isSelected());
@@ -400,7 +380,7 @@ void ZelDiagWindow::state_changed()
     form_.pb_add_value->setEnabled(dif_);
     form_.pb_interface_configuration->setEnabled(dif_ && !running);
 
-    const auto uploads = top_rows(*form_.lv_upload_pages);
+    const auto uploads = top_level_rows(*form_.lv_upload_pages);
     const bool upload_active = dif_ && dif_->is_upload_active();
     form_.pb_change_upload_filename->setEnabled(running && any(uploads, selected));
     form_.pb_start_upload->setEnabled(running && !upload_active &&
@@ -430,13 +410,13 @@ void ZelDiagWindow::write_configuration(PnxConfig& config)
         entry.write_string("sif", owner_name(row->signal()));
     }
     PnxConfigGroup& files = *group.add_group("files");
-    for (const QTreeWidgetItem* row : top_rows(*form_.lv_files)) {
+    for (const QTreeWidgetItem* row : top_level_rows(*form_.lv_files)) {
         PnxConfigGroup& entry = *files.add_group("");
         entry.write_string("filename", row->text(0));
         entry.write_string("type", row->text(1));
     }
     PnxConfigGroup& upload = *group.add_group("upload");
-    for (const QTreeWidgetItem* row : top_rows(*form_.lv_upload_pages)) {
+    for (const QTreeWidgetItem* row : top_level_rows(*form_.lv_upload_pages)) {
         PnxConfigGroup& entry = *upload.add_group("");
         entry.write_string("page", row->text(0));
         entry.write_string("filename", row->text(4));

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/data_window/data_window.h"
+#include "diag/windows/interface_choice.h"
 #include "ecudesc/model/structure.h"
-
-#include <map>
 
 class DiagValueItem;
 class MemoryImage;
@@ -143,7 +142,7 @@ private:
     void show_structure(const PhStructure* structure);
 
     QComboBox* interface_combo_;
-    std::map<int, ZelDiagIf*> interface_by_index_;
+    InterfaceChoice choice_;
     Form form_{};
     ZelDiagIf* dif_ = nullptr;
     PhRef<PhService> selected_service_;

@@ -9,6 +9,7 @@
 #include "diag/windows/diag_icons.h"
 #include "diag/windows/diag_value_item.h"
 #include "diag/windows/diag_window.h"
+#include "diag/windows/tree_rows.h"
 #include "widgets/combo_select.h"
 #include "widgets/hex_edit.h"
 #include "widgets/prompts.h"
@@ -52,14 +53,6 @@ public:
 
     PhRef<PhEntity> entity;
 };
-
-std::vector<QTreeWidgetItem*> rows_of(const QTreeWidget& view)
-{
-    std::vector<QTreeWidgetItem*> rows;
-    for (int index = 0; index < view.topLevelItemCount(); ++index)
-        rows.push_back(view.topLevelItem(index));
-    return rows;
-}
 
 } // namespace
 
@@ -188,7 +181,7 @@ void ZelDiagWindow::load_file(const QString& name)
 
 QTreeWidgetItem* ZelDiagWindow::find_file_row(const QString& name) const
 {
-    for (QTreeWidgetItem* row : rows_of(*form_.lv_files)) {
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_files)) {
         if (row->text(file_name) == name)
             return row;
     }
@@ -198,7 +191,7 @@ QTreeWidgetItem* ZelDiagWindow::find_file_row(const QString& name) const
 void ZelDiagWindow::reload_files()
 {
     QStringList names;
-    for (const QTreeWidgetItem* row : rows_of(*form_.lv_files))
+    for (const QTreeWidgetItem* row : top_level_rows(*form_.lv_files))
         names.append(row->text(file_name));
     for (const QString& name : names)
         load_file(name);
@@ -206,7 +199,7 @@ void ZelDiagWindow::reload_files()
 
 void ZelDiagWindow::remove_selected_files()
 {
-    for (QTreeWidgetItem* row : rows_of(*form_.lv_files)) {
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_files)) {
         if (row->isSelected())
             delete row;
     }
@@ -229,7 +222,7 @@ void ZelDiagWindow::update_upload_list()
     const MemoryImage* memory = image();
     std::vector<MemoryImage::Page> pages = memory ? memory->pages() : std::vector<MemoryImage::Page>();
     std::vector<QTreeWidgetItem*> orphans;
-    for (QTreeWidgetItem* row : rows_of(*form_.lv_upload_pages)) {
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_upload_pages)) {
         const auto page = std::ranges::find_if(pages, [&](const auto& page) { return page->name() == row->text(0); });
         if (page == pages.end()) {
             orphans.push_back(row);
@@ -254,7 +247,7 @@ void ZelDiagWindow::update_upload_list()
 
 void ZelDiagWindow::upload_set_page_property(const QString& page_name, bool active, const QString& file_name)
 {
-    for (QTreeWidgetItem* row : rows_of(*form_.lv_upload_pages)) {
+    for (QTreeWidgetItem* row : top_level_rows(*form_.lv_upload_pages)) {
         if (row->text(upload_page) != page_name)
             continue;
         row->setText(upload_file_name, file_name);
@@ -276,7 +269,7 @@ void ZelDiagWindow::upload_start()
         return;
     for (const auto& page : memory->pages())
         page->selected = false;
-    for (const QTreeWidgetItem* row : rows_of(*form_.lv_upload_pages)) {
+    for (const QTreeWidgetItem* row : top_level_rows(*form_.lv_upload_pages)) {
         if (const auto page = memory->find_page_by_name(row->text(upload_page));
             page && row->checkState(0) == Qt::Checked)
             page->selected = true;

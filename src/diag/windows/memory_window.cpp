@@ -6,7 +6,6 @@
 #include "core/data_window/tool_bar.h"
 #include "diag/windows/window_menu.h"
 #include "interfaces/signal_if.h"
-#include "widgets/combo_select.h"
 #include "widgets/hex_edit.h"
 
 #include <QBoxLayout>
@@ -28,7 +27,7 @@ MemoryImage* image_of(ZelSignalIf* interface)
 } // namespace
 
 ZelMemoryWindow::ZelMemoryWindow(QWidget* parent)
-    : ZelDataWindow(window_type, parent), interface_combo_(new QComboBox(this))
+    : ZelDataWindow(window_type, parent), interface_combo_(new QComboBox(this)), choice_(*interface_combo_)
 {
     set_update_rate(update_rate_ms);
     set_help_id("MemoryWindow");
@@ -100,7 +99,7 @@ void ZelMemoryWindow::set_sif(ZelSignalIf* interface)
         return;
     sif_ = interface;
     if (sif_)
-        combo_select_text(interface_combo_, sif_->name());
+        choice_.select(*sif_);
     update_memory_pages();
     state_changed();
 }
@@ -126,24 +125,13 @@ void ZelMemoryWindow::select_page(const QString& name)
 
 void ZelMemoryWindow::update_source_list(const QString& leaving)
 {
-    interface_combo_->clear();
-    interface_by_index_.clear();
-    interface_combo_->addItem(QString());
-    for (ZelSignalIf* interface : ZelSignalIf::interfaces()) {
-        if (!interface->memory_image() || (!leaving.isEmpty() && interface->name() == leaving))
-            continue;
-        interface_combo_->addItem(interface->name());
-        interface_by_index_[interface_combo_->count() - 1] = interface;
-    }
-    if (sif_)
-        combo_select_text(interface_combo_, sif_->name());
+    choice_.fill([](ZelSignalIf& interface) { return interface.memory_image() != nullptr; }, sif_, leaving);
     state_changed();
 }
 
 void ZelMemoryWindow::combo_selection_changed(int index)
 {
-    const auto found = interface_by_index_.find(index);
-    set_sif(found == interface_by_index_.end() ? nullptr : found->second);
+    set_sif(choice_.at(index));
 }
 
 void ZelMemoryWindow::add_interface(const QString& interface_name)

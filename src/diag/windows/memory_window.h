@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/data_window/data_window.h"
-
-#include <map>
+#include "diag/windows/interface_choice.h"
 
 class MemoryImage;
 class QComboBox;
@@ -49,7 +48,7 @@ private:
     QComboBox* interface_combo_;
     QComboBox* page_combo_;
     QHexEdit* hex_view_;
-    std::map<int, ZelSignalIf*> interface_by_index_;
+    InterfaceChoice choice_;
     ZelSignalIf* sif_ = nullptr;
 };
 
