@@ -25,18 +25,17 @@ bool on_gui_thread()
     return !application || QThread::currentThread() == application->thread();
 }
 
-/// Runs `action` for a live context. Contexts go on the GUI thread only, between measurements, and never while a
-/// host function runs there; so the lock is held for the look-up alone, and the action may take the timer wheel,
-/// whose expiries call host functions in turn.
+/// Runs `action` for a live context, which stays live until the action returns: deleting a context waits for the
+/// calls in progress on it, from whatever thread. Contexts are made and deleted on the GUI thread alone, which holds
+/// no other lock meanwhile, and readers may share the lock again (a timer's expiry calls host functions while another
+/// thread waits for the wheel), so the lock is never part of a cycle.
 template <Needs needs, typename Action>
 int checked(ZelDllContext* context, Action action) noexcept
 {
     try {
-        {
-            const std::shared_lock lock(ZelDllContext::live_mutex());
-            if (!ZelDllContext::is_live(context))
-                return -1;
-        }
+        const std::shared_lock lock(ZelDllContext::live_mutex());
+        if (!ZelDllContext::is_live(context))
+            return -1;
         if constexpr (needs != Needs::context) {
             if (!context->owner)
                 return -1;

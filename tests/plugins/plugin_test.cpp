@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <numeric>
+#include <thread>
 
 using namespace test_support;
 using testing::ElementsAre;
@@ -206,6 +208,34 @@ TEST(HostilePlugin, AContextThatWasDeletedIsRefused)
     EXPECT_EQ(plugin.context(), nullptr);
     EXPECT_EQ(log(stale, "stale\n"), -1);
     EXPECT_FALSE(rig.can.host.logged("stale"));
+}
+
+TEST(HostilePlugin, DeletingAContextWaitsForACallInProgressOnAnotherThread)
+{
+    PluginRig rig;
+    ZelDllIf& plugin = rig.add_plugin();
+    auto context = std::make_unique<ZelDllContext>(&plugin);
+    ZelDllContext* const raw = context.get();
+    std::promise<void> entered;
+    std::promise<void> release;
+    rig.can.host.on_log = [&, released = release.get_future().share()](const QString& text) {
+        if (text.contains("from a thread of its own")) {
+            entered.set_value();
+            released.wait();
+        }
+    };
+    const auto log = host_function<ZelApiLog>(ZEL_API_LOG);
+    std::thread caller([&] { EXPECT_EQ(log(raw, "from a thread of its own\n"), 0); });
+    entered.get_future().wait();
+
+    auto deleted = std::async(std::launch::async, [&] { context.reset(); });
+    // A deletion that did not wait would be over long before this.
+    EXPECT_EQ(deleted.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    release.set_value();
+    caller.join();
+    deleted.wait();
+    rig.can.host.on_log = nullptr;
+    EXPECT_EQ(log(raw, "late\n"), -1);
 }
 
 TEST(PluginInterface, KeepsItsSettingsThroughDialogsSavingAndLoading)
