@@ -299,7 +299,7 @@ void ZelDllIf::unload_library()
 void ZelDllIf::apply_settings(bool active, const QString& dll_file, const QString& script_file,
                               const std::function<void(QPropertyList&)>& edit_properties)
 {
-    log_info(tr("Reading DLL '%1' ...").arg(dll_file));
+    log_info(tr("Reading DLL \"%1\" ...").arg(dll_file));
     set_dll_file(dll_file.isNull() ? QLatin1String("") : dll_file);
     if (context_ && edit_properties)
         edit_properties(context_->properties);

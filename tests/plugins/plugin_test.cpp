@@ -302,6 +302,7 @@ TEST(PluginInterface, RebasesARelativePluginPathLikeItsScript)
     PluginRig rig;
     ZelDllIf& plugin = rig.add_plugin();
     plugin.apply_settings(true, "plugins/echo.so", "", {});
+    EXPECT_TRUE(rig.can.host.logged("DLL 1: Reading DLL \"plugins/echo.so\" ...\n"));
     plugin.rebase_file_paths("/data/old", "/data/new");
     EXPECT_EQ(plugin.dll_file(), "../old/plugins/echo.so");
 }
