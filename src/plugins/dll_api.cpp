@@ -26,15 +26,13 @@ bool on_gui_thread()
 }
 
 /// Runs `action` for a live context, which stays live until the action returns: deleting a context waits for the
-/// calls in progress on it, from whatever thread. Contexts are made and deleted on the GUI thread alone, which holds
-/// no other lock meanwhile, and readers may share the lock again (a timer's expiry calls host functions while another
-/// thread waits for the wheel), so the lock is never part of a cycle.
+/// calls in progress on it, from whatever thread.
 template <Needs needs, typename Action>
 int checked(ZelDllContext* context, Action action) noexcept
 {
     try {
-        const std::shared_lock lock(ZelDllContext::live_mutex());
-        if (!ZelDllContext::is_live(context))
+        const ZelDllContext::Call call(context);
+        if (!call)
             return -1;
         if constexpr (needs != Needs::context) {
             if (!context->owner)
