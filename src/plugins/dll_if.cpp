@@ -439,7 +439,7 @@ void ZelDllIf::detach_receivers()
 
 void ZelDllIf::cancel_timers()
 {
-    ZelTimerWheel* wheel = timer_wheel();
+    ZelTimerWheel* wheel = plugin_wheel();
     if (!wheel)
         return;
     // Waits for an expiry in progress.
@@ -457,6 +457,12 @@ int ZelDllIf::run_init_hooks()
         attach_receivers();
     }
     return 0;
+}
+
+void ZelDllIf::set_timer_wheel(ZelTimerWheel* wheel, bool primary)
+{
+    ZelSignalIf::set_timer_wheel(wheel, primary);
+    wheel_.store(wheel, std::memory_order_release);
 }
 
 int ZelDllIf::start_measurement()

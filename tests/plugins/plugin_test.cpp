@@ -129,6 +129,25 @@ TEST(PluginTimers, StopRestartOrDeleteFromTheirOwnCallbackHold)
     EXPECT_EQ(plugin.stop(), 0);
 }
 
+TEST(PluginTimers, StartFromAThreadOfThePluginWhileTheMeasurementHandsOverTheWheel)
+{
+    PluginRig rig;
+    ZelDllIf& plugin = rig.add_plugin("echo");
+    ZelDllContext* context = plugin.context();
+    const int timer = host_function<ZelApiTimerCreate>(ZEL_API_TIMER_CREATE)(context, nullptr, nullptr);
+    const auto start = host_function<ZelApiTimerStart>(ZEL_API_TIMER_START);
+    ASSERT_EQ(start(context, timer, 10, 0), -2);
+
+    // Asks until the wheel is there, as a plug-in's own thread would.
+    std::thread own([&] {
+        while (start(context, timer, 10, 0) == -2) {
+        }
+    });
+    plugin.set_timer_wheel(&rig.wheel, false);
+    own.join();
+    EXPECT_EQ(start(context, timer, 10, 0), 0);
+}
+
 TEST(HostilePlugin, GetsMinusOneOrTheDocumentedResultForEveryMisuse)
 {
     PluginRig rig;
