@@ -447,6 +447,8 @@ void ZelDllIf::cancel_timers()
     const std::scoped_lock lock(timers_mutex_);
     for (const auto& timer : timers_)
         timer->stop();
+    // Another interface may drive the wheel still, and a timer that deleted itself may be in its callback.
+    std::erase_if(deleted_timers_, [](const auto& timer) { return !timer->is_expiring(); });
 }
 
 int ZelDllIf::run_init_hooks()
@@ -489,10 +491,6 @@ int ZelDllIf::stop()
     if (context_)
         context_->call_stop();
     cancel_timers();
-    {
-        const std::scoped_lock lock(timers_mutex_);
-        deleted_timers_.clear();
-    }
     if (context_)
         context_->set_state(ZelDllContext::open);
     return 0;

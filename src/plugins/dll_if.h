@@ -115,6 +115,7 @@ private:
     void read_version_and_title();
     void attach_receivers();
     void detach_receivers();
+    /// Disarms every timer and frees those deleted before, with the wheel locked, so that no expiry is running.
     void cancel_timers();
     void interface_removed(const QString& name);
     ZelDllTimer* find_timer(int id) const;
