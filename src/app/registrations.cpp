@@ -5,6 +5,8 @@
 #include "can/registration.h"
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
+#include "diag/diag_if.h"
+#include "diag/dialogs/dialog_diag_if_settings.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "flexray/dialogs/dialog_fr_settings.h"
 #include "flexray/fr_if.h"
@@ -48,9 +50,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay and DLL. The sections of other types that a
-// configuration may hold (SimRec, Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, the network and device targets, FlexRay, DLL and Diag. The sections of
+// other types that a configuration may hold (SimRec) are passed over when it is loaded and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -66,6 +67,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
     registry.append(ZelDllIf::type());
     registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
+    registry.append(ZelDiagIf::type());
+    registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
