@@ -256,7 +256,7 @@ void ZelOpcWtIf::read_configuration(const PnxConfigGroup& group)
     server_name_ = group.read_string("server_name");
     if (group.get_group("items")) {
         const std::vector<const PnxConfigGroup*> stored = group.groups_in("items");
-        const int count = std::max(group.read_int("opc_item_count", 0), int(stored.size()));
+        const int count = std::max(std::min(group.read_int("opc_item_count", 0), max_items), int(stored.size()));
         QStringList names;
         for (int index = 0; index < count; ++index)
             names.append(std::size_t(index) < stored.size() ? stored[index]->read_string("name") : QString());

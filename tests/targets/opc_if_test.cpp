@@ -193,7 +193,12 @@ TEST(OpcConfiguration, ItemCountAndEntriesMakeTheItemsAndAreWrittenBackAlike)
         int stored_count;
         int entries;
         int items;
-    } cases[] = {{5, 3, 5}, {2, 3, 3}, {0, 0, 0}};
+    } cases[] = {{5, 3, 5},
+                 {2, 3, 3},
+                 {0, 0, 0},
+                 {-4, 1, 1},
+                 // A damaged count makes no more empty items than a server could be asked for.
+                 {1'000'000, 3, ZelOpcWtIf::max_items}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored_count);
         PnxConfig config;
