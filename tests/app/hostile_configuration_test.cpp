@@ -105,6 +105,10 @@ TEST_F(HostileConfiguration, AStartThatTheSystemRefusesRoomOrAThreadStopsWithAMe
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(limited_start_variable, "1");
+        // The child runs this one test whatever shard or report the parent was asked for.
+        for (const char* variable :
+             {"GTEST_OUTPUT", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            environment.remove(variable);
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
                     {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
