@@ -6,11 +6,15 @@
 #include "netdb/file_io_dbc.h"
 #include "platform/document_file.h"
 
+#include <QLoggingCategory>
+
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
+
+Q_LOGGING_CATEGORY(diag_output_log, "zel.diag.output", QtWarningMsg)
 
 constexpr uint32_t first_gateway_id = 100;
 constexpr uint32_t message_length = 8;
@@ -175,7 +179,9 @@ void DiagSetupFiles::write_supplementary_file(std::span<const DiagDtoList> lists
     for (const DiagDtoList& list : lists) {
         if (list.entries.empty() || list.first_pid_preset)
             continue;
-        append(text, "[DAQ%u]\nfirst_pid=%u\n\n", uint32_t(std::max(list.daq_number, 0)), list.first_pid);
+        const uint32_t daq_number = uint32_t(std::max(list.daq_number, 0));
+        append(text, "[DAQ%u]\nfirst_pid=%u\n\n", daq_number, list.first_pid);
+        qCDebug(diag_output_log, "FIRST_PID: daq=%u, first_pid=%u", daq_number, list.first_pid);
     }
     save_text(file_name, text);
 }

@@ -17,6 +17,18 @@ bool fits_int32(int64_t value)
     return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
 }
 
+/// The raw word of a whole number held as a double; an unsigned coding takes values up to 2^64 - 1.
+uint64_t word_of(double value, bool is_unsigned)
+{
+    constexpr double int64_limit = 9.2e18;
+    constexpr double two_to_64 = 18446744073709551616.0;
+    if (!std::isfinite(value))
+        return 0;
+    if (is_unsigned && value >= 0)
+        return value >= two_to_64 ? ~uint64_t(0) : uint64_t(value);
+    return uint64_t(int64_t(std::clamp(value, -int64_limit, int64_limit)));
+}
+
 } // namespace
 
 DiagValueCodec::DiagValueCodec(const PhEntity& entity, PhByteOrder protocol_order)
@@ -109,17 +121,20 @@ ZelSignalValue DiagValueCodec::decode(std::span<const uint8_t> bytes, ZelTimesta
     uint64_t bits = read_word(bytes) >> shift & low_bits(coding_->bit_length);
     if (coding_->bit_mask)
         bits &= uint32_t(coding_->bit_mask->to_int());
+    const bool is_signed = coding_->base_type == PhBaseType::integer;
     int64_t raw = int64_t(bits);
     const int top = coding_->bit_length - 1;
-    if (coding_->base_type == PhBaseType::integer && coding_->bit_length < 64 && (bits >> top & 1))
+    if (is_signed && coding_->bit_length < 64 && (bits >> top & 1))
         raw = int64_t(bits | ~low_bits(coding_->bit_length));
+    // An unsigned word from 2^63 is no int64_t, but it is a number all the same.
+    const double wide = is_signed ? double(raw) : double(bits);
 
-    const bool integral = fits_int32(raw);
+    const bool integral = (is_signed || bits <= uint64_t(std::numeric_limits<int64_t>::max())) && fits_int32(raw);
     if (!conversion) {
-        return integral ? ZelSignalValue(int32_t(raw), time) : ZelSignalValue(double(raw), time);
+        return integral ? ZelSignalValue(int32_t(raw), time) : ZelSignalValue(wide, time);
     }
     PhProperty physical;
-    conversion->to_physical(integral ? PhProperty(int32_t(raw)) : PhProperty(double(raw)), physical);
+    conversion->to_physical(integral ? PhProperty(int32_t(raw)) : PhProperty(wide), physical);
     if (physical.is_int())
         return ZelSignalValue(physical.to_int(), time);
     return ZelSignalValue(physical.to_double(), time);
@@ -139,18 +154,16 @@ void DiagValueCodec::encode(const ZelSignalValue& value, std::span<uint8_t> byte
         return;
     }
 
-    int64_t raw = 0;
-    if (linear && !(factor == 1 && offset == 0)) {
-        const double scaled = std::round((value.to_double() - offset) / factor);
-        raw = std::isfinite(scaled) ? int64_t(std::clamp(scaled, -9.2e18, 9.2e18)) : 0;
-    } else if (value.is_integer()) {
-        raw = value.to_int();
-    } else {
-        raw =
-            std::isfinite(value.to_double()) ? int64_t(std::clamp(std::trunc(value.to_double()), -9.2e18, 9.2e18)) : 0;
-    }
+    const bool is_unsigned = coding_->base_type == PhBaseType::uinteger;
+    uint64_t raw = 0;
+    if (linear && !(factor == 1 && offset == 0))
+        raw = word_of(std::round((value.to_double() - offset) / factor), is_unsigned);
+    else if (value.is_integer())
+        raw = uint64_t(int64_t(value.to_int()));
+    else
+        raw = word_of(std::trunc(value.to_double()), is_unsigned);
     const int shift = std::clamp(coding_->bit_shift, 0, 63);
     const uint64_t mask = field_mask();
     const uint64_t old_word = is_partial() ? read_word(bytes) : 0;
-    write_word((old_word & ~mask) | (uint64_t(raw) << shift & mask), bytes);
+    write_word((old_word & ~mask) | (raw << shift & mask), bytes);
 }

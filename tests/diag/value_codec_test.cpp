@@ -38,6 +38,7 @@ TEST(DiagValueCodec, DecodesIntegersAndFloatsInTheEntitysByteOrder)
         {"little endian", {.bit_length = 16, .byte_order = little}, {0x34, 0x12}, true, 0x1234},
         {"unsigned above 2^31", {.bit_length = 32}, {0x80, 0, 0, 1}, false, 2147483649.0},
         {"64 bits", {.bit_length = 64}, {0, 0, 0, 1, 0, 0, 0, 0}, false, 4294967296.0},
+        {"unsigned 64 bits from 2^63", {.bit_length = 64}, {0x80, 0, 0, 0, 0, 0, 0, 0}, false, 9223372036854775808.0},
         {"signed 64 bits",
          {.base_type = integer, .bit_length = 64},
          {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe},
@@ -101,6 +102,11 @@ TEST(DiagValueCodec, EncodesTheRawValueOfAPhysicalOneAndKeepsBitsOutsideTheCodin
          ZelSignalValue(0x1234, {}),
          {0, 0},
          {0x34, 0x12}},
+        {"unsigned 64 bits from 2^63",
+         {.bit_length = 64},
+         ZelSignalValue(9223372036854775808.0, {}),
+         std::vector<uint8_t>(8),
+         {0x80, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
