@@ -362,13 +362,15 @@ TEST_F(DiagSettings, ClicksUnderAFilterKeepTheHiddenSelection)
     dialog.apply_filter_text();
     ASSERT_THAT(shown_entities(entities), ElementsAre("oil_temp", "clutch_temp"));
 
-    // Plain clicks add and remove one entity each; "speed", hidden by the filter, stays selected.
+    // Plain clicks and "select all" act on the shown entities only: "speed", hidden by the filter, stays selected.
     const auto click = [&](const char* name) {
         const QRect rect = entities.visualItemRect(item_named(entities, name));
         QTest::mouseClick(entities.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
     };
     click("oil_temp");
     click("clutch_temp");
+    click("oil_temp");
+    QTest::keyClick(&entities, Qt::Key_A, Qt::ControlModifier);
     click("oil_temp");
     QStringList names;
     for (const PhEntityRef* reference : *dialog.entity_ref_list())
