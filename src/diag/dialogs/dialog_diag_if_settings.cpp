@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 namespace {
@@ -104,6 +105,21 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
             &ZelDialogDiagIfSettings::group_selection_changed);
     connect(form_->lv_entities, &QTreeWidget::itemSelectionChanged, this,
             &ZelDialogDiagIfSettings::entity_selection_changed);
+    // Clicks and "select all" clear the whole selection, hidden rows included: an entity that the filter hides
+    // keeps its selection, since the user cannot see it go.
+    connect(form_->lv_entities->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [tree = form_->lv_entities](const QItemSelection&, const QItemSelection& deselected) {
+                QItemSelection hidden;
+                for (const QItemSelectionRange& range : deselected) {
+                    for (int row = range.top(); row <= range.bottom(); ++row) {
+                        if (tree->isRowHidden(row, range.parent()))
+                            hidden.select(tree->model()->index(row, 0, range.parent()),
+                                          tree->model()->index(row, tree->columnCount() - 1, range.parent()));
+                    }
+                }
+                if (!hidden.isEmpty())
+                    tree->selectionModel()->select(hidden, QItemSelectionModel::Select);
+            });
     connect(table_signal_settings_, &ZelSignalSettingsTable::raster_changed, this,
             &ZelDialogDiagIfSettings::signal_raster_changed);
     connect(table_signal_settings_, &ZelSignalSettingsTable::rate_changed, this,

@@ -347,6 +347,37 @@ TEST_F(DiagSettings, ListsMeasurementsAndValuesAndFiltersByNameAndDescription)
     EXPECT_EQ(diag.entity_refs().count(), 2);
 }
 
+TEST_F(DiagSettings, ClicksUnderAFilterKeepTheHiddenSelection)
+{
+    const auto interface = create(QString("[Diag]\ndb_file_0=\"%1\"\ngroup_name=\"Gearbox\"\n"
+                                          "entity_ref_list=( ( {name}\"speed\" ) )\n")
+                                      .arg(a2l));
+    auto& diag = dynamic_cast<ZelDiagIf&>(*interface);
+    ZelDialogDiagIfSettings dialog(nullptr, &diag);
+    dialog.show_settings(diag.settings(), diag.description_set(), &diag.entity_refs());
+    dialog.show();
+    child<QTabWidget>(dialog, "tab_main").setCurrentIndex(selection_tab);
+    auto& entities = child<QTreeWidget>(dialog, "lv_entities");
+    child<QLineEdit>(dialog, "le_filter").setText("temp");
+    dialog.apply_filter_text();
+    ASSERT_THAT(shown_entities(entities), ElementsAre("oil_temp", "clutch_temp"));
+
+    // Plain clicks and "select all" act on the shown entities only: "speed", hidden by the filter, stays selected.
+    const auto click = [&](const char* name) {
+        const QRect rect = entities.visualItemRect(item_named(entities, name));
+        QTest::mouseClick(entities.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    click("oil_temp");
+    click("clutch_temp");
+    click("oil_temp");
+    QTest::keyClick(&entities, Qt::Key_A, Qt::ControlModifier);
+    click("oil_temp");
+    QStringList names;
+    for (const PhEntityRef* reference : *dialog.entity_ref_list())
+        names.append(QString::fromUtf8(reference->name().c_str()));
+    EXPECT_THAT(names, ElementsAre("speed", "clutch_temp"));
+}
+
 TEST_F(DiagSettings, RasterCellsOfferPollingAndTheProtocolsRasters)
 {
     const auto interface = create(QString("[Diag]\ndb_file_0=\"%1\"\nentity_ref_list=( ( {name}\"speed\" {rate}50 "
