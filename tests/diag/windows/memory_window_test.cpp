@@ -3,7 +3,9 @@
 #include "support/fake_interface.h"
 #include "widgets/hex_edit.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 
 using namespace test_support;
 
@@ -17,6 +19,25 @@ TEST(MemoryWindow, WithoutAnImageOffersNothing)
     EXPECT_EQ(window.interface_combo().count(), 1);
     EXPECT_FALSE(window.page_combo().isEnabled());
     EXPECT_EQ(window.hex_view().page(), nullptr);
+}
+
+TEST(MemoryWindow, NamesThePartsOfItsForm)
+{
+    DiagWindowRig rig;
+    auto& window = rig.open<ZelMemoryWindow>("MemoryWindow");
+    auto* form = window.findChild<QWidget*>("memory_window");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Memory Contents");
+    for (const auto& [name, text] : {std::pair{"textLabel6", "Page:"}, {"textLabel7", "Memory Contents"}}) {
+        const auto* label = form->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), text);
+    }
+    for (const char* name : {"WindowMemoryBaseLayout", "layout10", "layout9"})
+        EXPECT_NE(form->findChild<QLayout*>(name), nullptr) << name;
+    const auto* page_line = form->findChild<QBoxLayout*>("layout9");
+    ASSERT_NE(page_line, nullptr);
+    EXPECT_EQ(page_line->indexOf(&window.page_combo()), 1);
 }
 
 TEST(MemoryWindow, EditsThePageOfTheChosenInterface)
