@@ -15,6 +15,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "simrec/dialog_simrec_settings.h"
+#include "simrec/simrec_video.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
 #include "windows/scope/scope.h"
@@ -42,8 +44,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN and System. The sections of other types that a configuration may hold (SimRec,
-// DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
+// Serial, RawSerial, CAN, CAN-RX, LIN, System and SimRec. The sections of other types that a configuration may hold
+// (DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
 // lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -54,9 +56,11 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    register_simrec_interface_type(registry);
+    registry.set_settings_dialog(ZelSimRecIf::type_key, ZelDialogSimRecSettings::configure);
 }
 
-// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel and PacketTrace. The sections of SimRecVideo, DiagWindow
+// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace and SimRecVideo. The sections of DiagWindow
 // and MemoryWindow windows are passed over and lost in the same way.
 void register_window_types()
 {
@@ -68,6 +72,7 @@ void register_window_types()
     register_tune_window();
     register_panel_window();
     register_packet_trace_window();
+    register_simrec_video_window();
 }
 
 } // namespace

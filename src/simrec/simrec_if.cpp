@@ -432,3 +432,8 @@ int ZelSimRecIf::stop()
     }
     return 0;
 }
+
+void register_simrec_interface_type(ZelSignalIfRegistry& registry)
+{
+    registry.append(ZelSimRecIf::type());
+}
