@@ -4,6 +4,7 @@
 #include "interfaces/signal.h"
 #include "interfaces/signal_if.h"
 #include "simrec/data_file.h"
+#include "simrec/record_queue.h"
 
 #include <QDateTime>
 
@@ -149,11 +150,16 @@ private:
     ZelSignal* video_frames_ = nullptr;
     ZelSignal* video_dropped_ = nullptr;
 
+    void run_data_record_hooks();
+
+    /// The hook itself, which never waits in the queue of triggers; the lines' trigger runs it once for every line.
     ScriptTrigger* data_record_trigger_ = nullptr;
+    ScriptTrigger* data_lines_trigger_ = nullptr;
     uint32_t record_address_ = 0;
     /// The values of the record's members as the replay has them, and their bytes for the hook.
     std::vector<double> record_values_;
     std::vector<uint8_t> record_bytes_;
+    ZelSimRecRecordQueue records_;
 };
 
 /// Appends the type "SimRec" with its settings dialog.

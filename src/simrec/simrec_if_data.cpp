@@ -6,6 +6,8 @@
 #include "interfaces/log_format.h"
 #include "interfaces/measurement_time.h"
 #include "interfaces/notification.h"
+#include "interfaces/scripting/script_host.h"
+#include "interfaces/scripting/script_runtime.h"
 #include "interfaces/scripting/script_trigger.h"
 #include "interfaces/signal_list.h"
 
@@ -23,15 +25,14 @@ constexpr int first_line_delay_ms = 5;
 constexpr int line_period_ms = 10;
 constexpr int record_member_size = 8;
 
-/// The time that a line's first number stamps: whole seconds and microseconds, never before 0.
+/// The time that a line's first number stamps, to the nearest microsecond, so that 1.13 is not 1.129999; never
+/// before 0.
 ZelTimestamp stamp_of(double seconds)
 {
     constexpr double latest = 2'000'000'000.0;
     if (!(seconds > 0))
         return {};
-    seconds = std::min(seconds, latest);
-    const double whole = std::floor(seconds);
-    return {int32_t(whole), int32_t((seconds - whole) * ZelTimestamp::microseconds_per_second)};
+    return ZelTimestamp::from_microseconds(std::llround(std::min(seconds, latest) * 1e6));
 }
 
 } // namespace
@@ -130,6 +131,7 @@ int ZelSimRecIf::start_replay()
     const auto bound = std::size_t(std::ranges::count_if(columns_, [](const Column& column) { return column.offset.has_value(); }));
     record_values_.assign(bound, 0.0);
     record_bytes_.assign(bound * record_member_size, 0);
+    records_.reset(record_bytes_.size());
 
     open_data_file();
     if (data_reader_.is_open()) {
@@ -198,12 +200,19 @@ int ZelSimRecIf::replay_data_line()
 
 void ZelSimRecIf::deliver_record()
 {
-    if (!data_record_trigger_)
+    if (!data_lines_trigger_)
         return;
     for (std::size_t member = 0; member < record_values_.size(); ++member)
         store_le<double>(&record_bytes_[member * record_member_size], record_values_[member]);
-    if (record_bytes_.empty())
-        data_record_trigger_->queue();
-    else
-        data_record_trigger_->queue_with_record(record_address_, record_bytes_);
+    records_.push(record_bytes_);
+    data_lines_trigger_->queue();
+}
+
+// On the interface's own thread, with the script mutex held.
+void ZelSimRecIf::run_data_record_hooks()
+{
+    ScriptHost& script = script_host();
+    DataSegment& memory = script.runtime().program();
+    while (records_.pop([&](std::span<const uint8_t> record) { memory.data_write_bytes(record_address_, record); }))
+        script.run(data_record_trigger_->function());
 }

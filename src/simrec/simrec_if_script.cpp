@@ -32,6 +32,8 @@ int dataResume ();
 constexpr char record_hook[] = "DataRecord";
 constexpr char record_struct[] = "SIMREC_GLOBAL_RECORD_STRUCT";
 constexpr uint32_t record_alignment = 8;
+/// Above the kinds of the script's own hooks, so that the trigger calls back.
+constexpr uint32_t data_lines_kind = 0x100000;
 
 /// The script sees 0 for success and -1 for any failure.
 int script_result(int engine_result)
@@ -89,6 +91,7 @@ void ZelSimRecIf::unbind_columns()
     for (Column& column : columns_)
         column.offset.reset();
     data_record_trigger_ = nullptr;
+    data_lines_trigger_ = nullptr;
     record_address_ = 0;
 }
 
@@ -127,5 +130,7 @@ int ZelSimRecIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* com
     const ScriptStruct* record = runtime.symbols().insert(std::move(type));
     qCDebug(runtime_log, "SIMREC_STRUCT: size=%u", record->size());
     data_record_trigger_ = &compiler->add_hook(script_trigger_kind::record, record_hook, 0);
+    data_lines_trigger_ = &script_host().add_script_trigger(data_lines_kind, "DataRecord lines", 0);
+    data_lines_trigger_->set_callback([this](int32_t) { run_data_record_hooks(); });
     return compiler->define_hook_variable("this", *address, ScriptType::Struct, record) ? 0 : -1;
 }
