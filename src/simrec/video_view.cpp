@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 namespace {
 
@@ -80,5 +81,7 @@ void ZelVideoView::toggle_full_screen()
     full_screen_->setWindowTitle(window()->windowTitle());
     connect(full_screen_.get(), &ZelVideoPicture::close_requested, this, &ZelVideoView::toggle_full_screen,
             Qt::QueuedConnection);
+    // Without a window manager that honours the request, the geometry still covers the screen.
+    full_screen_->setGeometry(screen()->geometry());
     full_screen_->showFullScreen();
 }
