@@ -205,9 +205,9 @@ void ZelDialogSimRecSettings::status_changed()
     form_->combo_mode->setEnabled(active);
     form_->le_parameters->setEnabled(active);
     script_field_->set_enabled(active);
-    for (QWidget* widget : std::initializer_list<QWidget*>{form_->le_video_file, form_->pb_select_video_file,
-                                                           form_->pb_popup_video, form_->le_data_file,
-                                                           form_->pb_select_data_file, form_->pb_popup_data})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{form_->le_video_file, form_->pb_select_video_file, form_->pb_popup_video,
+                                         form_->le_data_file, form_->pb_select_data_file, form_->pb_popup_data})
         widget->setEnabled(files);
     form_->cb_compressor->setEnabled(active && mode_ == VideoMode::capture);
     form_->combo_compressor->setEnabled(active && mode_ == VideoMode::capture && form_->cb_compressor->isChecked());

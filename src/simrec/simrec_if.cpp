@@ -132,8 +132,8 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
         changed = true;
         engine_->close();
     }
-    for (auto [present, wanted] : {std::pair{&compressor_, &settings.compressor},
-                                   std::pair{&capture_device_, &settings.capture_device}}) {
+    for (auto [present, wanted] :
+         {std::pair{&compressor_, &settings.compressor}, std::pair{&capture_device_, &settings.capture_device}}) {
         if (*present != *wanted) {
             *present = *wanted;
             changed = true;
@@ -204,12 +204,8 @@ int ZelSimRecIf::check_files_changed()
                 result = read_data_file();
                 read = true;
                 break;
-            case ZelReloadAnswer::no:
-                data_file_stamp_ = time;
-                break;
-            case ZelReloadAnswer::cancel:
-                result = check_cancelled;
-                break;
+            case ZelReloadAnswer::no: data_file_stamp_ = time; break;
+            case ZelReloadAnswer::cancel: result = check_cancelled; break;
             }
         }
         if (!data_loaded_)
@@ -227,15 +223,9 @@ int ZelSimRecIf::check_files_changed()
         } else if (const QDateTime time = modification_time(video_file_); time.isValid() && time > video_file_stamp_) {
             switch (ask_about_change(
                 tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_))) {
-            case ZelReloadAnswer::yes:
-                result = check_video_file();
-                break;
-            case ZelReloadAnswer::no:
-                video_file_stamp_ = time;
-                break;
-            case ZelReloadAnswer::cancel:
-                result = check_cancelled;
-                break;
+            case ZelReloadAnswer::yes: result = check_video_file(); break;
+            case ZelReloadAnswer::no: video_file_stamp_ = time; break;
+            case ZelReloadAnswer::cancel: result = check_cancelled; break;
             }
         }
     }
@@ -344,9 +334,8 @@ void ZelSimRecIf::setup_video(bool for_start)
             result = engine_->openReplay();
         } else if (video_mode_ == VideoMode::capture && !video_file_.isEmpty()) {
             if ((result = engine_->openCapture()) != ZelVideoEngine::ok)
-                log_error(tr("Unable to record '%1' into the video file '%2' (%3).")
-                              .arg(device, video_file_)
-                              .arg(result));
+                log_error(
+                    tr("Unable to record '%1' into the video file '%2' (%3).").arg(device, video_file_).arg(result));
         } else if (video_mode_ == VideoMode::grabber) {
             if ((result = engine_->openGrabber()) != ZelVideoEngine::ok)
                 log_error(tr("Unable to grab frames from '%1' (%2).").arg(device).arg(result));

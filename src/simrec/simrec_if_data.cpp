@@ -128,7 +128,8 @@ void ZelSimRecIf::close_data_file()
 
 int ZelSimRecIf::start_replay()
 {
-    const auto bound = std::size_t(std::ranges::count_if(columns_, [](const Column& column) { return column.offset.has_value(); }));
+    const auto bound =
+        std::size_t(std::ranges::count_if(columns_, [](const Column& column) { return column.offset.has_value(); }));
     record_values_.assign(bound, 0.0);
     record_bytes_.assign(bound * record_member_size, 0);
     records_.reset(record_bytes_.size());

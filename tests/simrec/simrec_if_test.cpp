@@ -31,7 +31,8 @@ protected:
     std::vector<std::string> script_lines() const
     {
         auto lines = printed(simrec);
-        std::erase_if(lines, [](const std::string& line) { return !std::isdigit(line.front()) && line.front() != '-'; });
+        std::erase_if(lines,
+                      [](const std::string& line) { return !std::isdigit(line.front()) && line.front() != '-'; });
         return lines;
     }
 
@@ -113,9 +114,10 @@ TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
                                                         "1.0 ; 2.0\n"
                                                         "+2;;; x ;5\n"
                                                         "-1.5;6;;1.25" +
-                                                            wide + "9\n"
-                                                                   "3;.;4\n"
-                                                                   "5;6;7")});
+                                                            wide +
+                                                            "9\n"
+                                                            "3;.;4\n"
+                                                            "5;6;7")});
     std::vector<QString> names;
     for (const auto& column : simrec.columns())
         names.push_back(column.signal ? column.signal->name() : QString());

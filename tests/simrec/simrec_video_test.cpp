@@ -140,9 +140,9 @@ TEST(SimRecSettings, EnablesWhatTheModeUses)
     dialog.set_capture_device_list({"Camera", "Test Pattern"});
     dialog.set_compressor_list({"mjpeg", "mpeg4"});
     const auto enabled = [&](const char* name) { return child<QWidget>(dialog, name).isEnabled(); };
-    const char* const grid[] = {"combo_mode",       "le_script_file", "le_video_file",   "pb_popup_video",
-                                "le_data_file",     "pb_select_data_file", "cb_compressor", "combo_compressor",
-                                "combo_capture"};
+    const char* const grid[] = {"combo_mode",     "le_script_file",   "le_video_file",
+                                "pb_popup_video", "le_data_file",     "pb_select_data_file",
+                                "cb_compressor",  "combo_compressor", "combo_capture"};
     for (const char* name : grid)
         EXPECT_FALSE(enabled(name)) << name;
     EXPECT_TRUE(enabled("pb_ok"));

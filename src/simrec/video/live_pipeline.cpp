@@ -32,8 +32,7 @@ ZelLivePipeline::~ZelLivePipeline()
     stop();
 }
 
-int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString& file_name,
-                          const QString& compressor)
+int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString& file_name, const QString& compressor)
 {
     kind_ = kind;
     source_ = source;
@@ -47,8 +46,7 @@ int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString
     if (!context)
         return failed;
     context->interrupt_callback = {interrupt_on_stop, &stopping_};
-    if (const int error = avformat_open_input(&context, source.url.toUtf8().constData(), format, nullptr);
-        error < 0) {
+    if (const int error = avformat_open_input(&context, source.url.toUtf8().constData(), format, nullptr); error < 0) {
         qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source.url), qUtf8Printable(av::error_text(error)));
         return failed;
     }

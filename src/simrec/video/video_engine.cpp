@@ -123,8 +123,8 @@ int ZelVideoEngine::open_live(int kind_number)
         qCDebug(engine_log, "No Video Compressor");
         compressor.clear();
     }
-    auto pipeline = std::make_unique<ZelLivePipeline>(
-        clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
+    auto pipeline = std::make_unique<ZelLivePipeline>(clock_, counters_,
+                                                      [this](const QImage& frame, double time) { show(frame, time); });
     if (const int result = pipeline->open(source, kind, file_name_, compressor); result != ZelLivePipeline::done) {
         qCDebug(engine_log, "Couldn't render the video preview stream of '%s'.", qUtf8Printable(source.name));
         return result;

@@ -22,16 +22,16 @@ class ZelVideoEngine {
 public:
     enum Result : int {
         ok = 0,
-        not_visible = 1,     ///< the picture could not be shown
+        not_visible = 1, ///< the picture could not be shown
         no_file_name = 2,
-        no_device = 3,       ///< no capture device of that name
-        missing_object = 4,  ///< nothing is open that could do it
-        render_failed = 5,   ///< the file or the device cannot be read or written, or the operation failed
+        no_device = 3,      ///< no capture device of that name
+        missing_object = 4, ///< nothing is open that could do it
+        render_failed = 5,  ///< the file or the device cannot be read or written, or the operation failed
         filter_failed = 6,
         no_video_widget = 8,
         no_video_stream = 9, ///< the file holds no pictures
         cannot_step = 10,
-        wrong_mode = 11,     ///< stepping outside replay, or a still picture without one
+        wrong_mode = 11, ///< stepping outside replay, or a still picture without one
         wrong_state = 12,
     };
     enum Mode { none = 0, replay = 1, live_preview = 2, live_capture = 3 };

@@ -16,10 +16,10 @@ namespace test_videos {
 inline QString make_grey_video(const test_support::TempDir& folder, const QString& name, const QString& codec)
 {
     const QString path = folder.filePath(name);
-    const auto result = test_support::run_program(
-        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N", "-c:v", codec, "-q:v", "1",
-                   "-g", "10", "-pix_fmt", "yuv420p", path});
+    const auto result =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                             "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N",
+                                             "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
     EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
     return path;
 }
@@ -40,9 +40,9 @@ inline int grey_frame(const QImage& image)
 /// What ffprobe counts in a file's first video stream: "codec,frames".
 inline QString probe(const QString& path)
 {
-    const auto result = test_support::run_program(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
+    const auto result =
+        test_support::run_program("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                              "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
     return QString::fromUtf8(result.output).trimmed();
 }
 

@@ -214,3 +214,32 @@ print(Image.open(sys.argv[1]).format, upright < flipped / 4)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoEngine, CutFilesPlayWhatTheyHoldOrFailToOpen)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video")}) {
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        for (int tenth = 1; tenth < 10; ++tenth) {
+            SCOPED_TRACE(QString("%1 cut at %2 %").arg(name).arg(tenth * 10).toStdString());
+            engine.setFileName(
+                folder.write(QString("cut%1-%2").arg(tenth).arg(name), whole.left(whole.size() * tenth / 10)));
+            const int opened = engine.openReplay();
+            EXPECT_TRUE(opened == ZelVideoEngine::ok || opened == ZelVideoEngine::render_failed) << opened;
+            if (opened != ZelVideoEngine::ok)
+                continue;
+            EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+            EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+            engine.setPositionAbs(3.9);
+            engine.stepFrames(-30);
+            engine.stepFrames(200);
+            engine.start();
+            clock->advance(10);
+            EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        }
+    }
+}
+
+} // namespace
