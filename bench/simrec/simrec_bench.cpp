@@ -38,6 +38,20 @@ const QString& full_hd_video()
     return path;
 }
 
+/// An engine that stands on the first frame of the minute.
+struct FullHdReplay {
+    explicit FullHdReplay(benchmark::State& state)
+    {
+        engine.setVideoWidget(&output);
+        engine.setFileName(full_hd_video());
+        if (engine.openReplay() != ZelVideoEngine::ok)
+            state.SkipWithError("cannot open the video");
+    }
+
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+};
+
 double seconds_since(const std::chrono::steady_clock::time_point& start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -46,29 +60,30 @@ double seconds_since(const std::chrono::steady_clock::time_point& start)
 /// Eight seconds of playback, each frame timed when the window receives it.
 void play_full_hd_at_25_fps(benchmark::State& state)
 {
-    const QString& file = full_hd_video();
     for (auto _ : state) {
-        ZelVideoOutput output;
-        ZelVideoEngine engine;
-        engine.setVideoWidget(&output);
-        engine.setFileName(file);
-        if (engine.openReplay() != ZelVideoEngine::ok)
-            state.SkipWithError("cannot open the video");
+        FullHdReplay replay(state);
+        ZelVideoOutput& output = replay.output;
+        ZelVideoEngine& engine = replay.engine;
 
         std::vector<double> lateness;
         int shown = 0;
         double first_time = -1;
         std::chrono::steady_clock::time_point first_wall;
+        bool started = false;
+        // From the first frame that the window gets, every frame is due one period after the one before.
         QObject::connect(&output, &ZelVideoOutput::frame_changed, [&] {
-            if (first_time < 0)
+            if (!started)
                 return;
+            if (first_time < 0) {
+                first_time = output.frame_time();
+                first_wall = std::chrono::steady_clock::now();
+            }
             ++shown;
             lateness.push_back(seconds_since(first_wall) - (output.frame_time() - first_time));
         });
         const std::clock_t cpu_start = std::clock();
         const auto wall_start = std::chrono::steady_clock::now();
-        first_wall = wall_start;
-        first_time = 0;
+        started = true;
         engine.start();
         test_support::wait_until([&] { return seconds_since(wall_start) > 8.0; }, 9000);
         const double cores = double(std::clock() - cpu_start) / CLOCKS_PER_SEC / seconds_since(wall_start);
@@ -89,13 +104,8 @@ BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)-
 /// A step of one frame and a seek to a time anywhere in the minute, each while paused.
 void step_and_seek_in_a_minute(benchmark::State& state)
 {
-    const QString& file = full_hd_video();
-    ZelVideoOutput output;
-    ZelVideoEngine engine;
-    engine.setVideoWidget(&output);
-    engine.setFileName(file);
-    if (engine.openReplay() != ZelVideoEngine::ok)
-        state.SkipWithError("cannot open the video");
+    FullHdReplay replay(state);
+    ZelVideoEngine& engine = replay.engine;
     engine.start();
     engine.pause();
     std::mt19937 random(25);

@@ -183,10 +183,18 @@ bool ZelSimRecIf::has_source_files() const
     return !data_file_.isEmpty() || !video_file_.isEmpty() || ZelSignalIf::has_source_files();
 }
 
-// A changed data or video file is asked about even under remote control: the replay would go wrong unnoticed.
-ZelReloadAnswer ZelSimRecIf::ask_about_change(const QString& question) const
+// A changed data or video file is asked about even under remote control: the replay would go wrong unnoticed. "Yes"
+// reloads, "No" asks no more about this change, "Cancel" cancels the start.
+int ZelSimRecIf::ask_about_change(const QString& question, int (ZelSimRecIf::*reload)(), QDateTime& stamp,
+                                  const QDateTime& time, bool& reloaded)
 {
-    return host() ? host()->ask_reload(question, tr("Yes")) : ZelReloadAnswer::yes;
+    const ZelReloadAnswer answer = host() ? host()->ask_reload(question, tr("Yes")) : ZelReloadAnswer::yes;
+    switch (answer) {
+    case ZelReloadAnswer::yes: reloaded = true; return (this->*reload)();
+    case ZelReloadAnswer::no: stamp = time; return 0;
+    case ZelReloadAnswer::cancel: break;
+    }
+    return check_cancelled;
 }
 
 int ZelSimRecIf::check_files_changed()
@@ -198,15 +206,9 @@ int ZelSimRecIf::check_files_changed()
             result = read_data_file();
             read = true;
         } else if (const QDateTime time = modification_time(data_file_); time.isValid() && time > data_file_stamp_) {
-            switch (ask_about_change(
-                tr("Data file '%1' has been altered on disk.\nDo you want to reload ?").arg(data_file_))) {
-            case ZelReloadAnswer::yes:
-                result = read_data_file();
-                read = true;
-                break;
-            case ZelReloadAnswer::no: data_file_stamp_ = time; break;
-            case ZelReloadAnswer::cancel: result = check_cancelled; break;
-            }
+            result = ask_about_change(
+                tr("Data file '%1' has been altered on disk.\nDo you want to reload ?").arg(data_file_),
+                &ZelSimRecIf::read_data_file, data_file_stamp_, time, read);
         }
         if (!data_loaded_)
             return -1;
@@ -218,15 +220,13 @@ int ZelSimRecIf::check_files_changed()
         log_warning(tr("Data file should be assigned to SimRecIf module."));
 
     if (result == 0 && !video_file_.isEmpty() && video_mode_ == VideoMode::replay) {
+        bool read = false;
         if (!video_checked_ || !video_file_stamp_.isValid()) {
             result = check_video_file();
         } else if (const QDateTime time = modification_time(video_file_); time.isValid() && time > video_file_stamp_) {
-            switch (ask_about_change(
-                tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_))) {
-            case ZelReloadAnswer::yes: result = check_video_file(); break;
-            case ZelReloadAnswer::no: video_file_stamp_ = time; break;
-            case ZelReloadAnswer::cancel: result = check_cancelled; break;
-            }
+            result = ask_about_change(
+                tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_),
+                &ZelSimRecIf::check_video_file, video_file_stamp_, time, read);
         }
     }
     return result == 0 ? ZelSignalIf::check_files_changed() : result;

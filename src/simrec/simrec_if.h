@@ -122,7 +122,8 @@ private:
     int start_replay();
     bool is_recording() const;
     void update_video_signals();
-    ZelReloadAnswer ask_about_change(const QString& question) const;
+    int ask_about_change(const QString& question, int (ZelSimRecIf::*reload)(), QDateTime& stamp, const QDateTime& time,
+                         bool& reloaded);
     void unbind_columns();
     void deliver_record();
 

@@ -29,6 +29,7 @@ Codec open_decoder(const AVStream& stream, int threads)
     if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
         return nullptr;
     context->thread_count = threads;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     context->pkt_timebase = stream.time_base;
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return nullptr;

@@ -49,7 +49,7 @@ inline Packet make_packet()
 /// The library's text for an error code.
 QString error_text(int code);
 
-/// Opens the decoder of a stream; null when there is none. `threads` 0 lets the library choose.
+/// Opens the decoder of a stream, with that many threads of its own; null when there is none.
 Codec open_decoder(const AVStream& stream, int threads);
 
 /// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays.

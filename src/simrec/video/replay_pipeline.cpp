@@ -10,6 +10,7 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
+constexpr int decoder_threads = 8;
 
 } // namespace
 
@@ -39,8 +40,9 @@ int ZelReplayPipeline::open(const QString& path)
     stream_ = context->streams[index];
     if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
         return not_seekable;
-    // One thread decodes, so that playback takes one core at most.
-    decoder_ = av::open_decoder(*stream_, 1);
+    // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
+    // decodes from the key frame on, stays short.
+    decoder_ = av::open_decoder(*stream_, decoder_threads);
     if (!decoder_)
         return unreadable;
     for (int other = 0; other < int(context->nb_streams); ++other) {
@@ -191,8 +193,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_->index)
+        if (packet_->stream_index == stream_->index) {
+            // On the way to a seek's target, the frames that no other frame refers to need no decoding.
+            const bool before_target =
+                skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
+            decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             avcodec_send_packet(decoder_.get(), packet_.get());
+        }
         av_packet_unref(packet_.get());
     }
 
@@ -223,12 +230,14 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
     next_guess_ = 0;
 
     std::optional<Decoded> last;
+    skip_before_ = target;
     while (std::optional<Decoded> decoded = decode_next()) {
         const bool reached = decoded->index >= index;
         last = std::move(decoded);
         if (reached)
             break;
     }
+    skip_before_ = AV_NOPTS_VALUE;
     if (!last)
         return false;
     show(std::move(*last));

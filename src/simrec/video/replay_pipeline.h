@@ -72,8 +72,9 @@ private:
     AVStream* stream_ = nullptr;
     int64_t start_pts_ = 0;
     double frames_per_second_ = 25.0;
-    bool draining_ = false;  ///< the demuxer is at its end, the decoder gives what it holds
-    int64_t next_guess_ = 0; ///< the index of a frame without a time stamp
+    bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
+    int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
+    int64_t skip_before_ = AV_NOPTS_VALUE; ///< while seeking: the target's time stamp
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;

@@ -249,21 +249,22 @@ int ZelVideoEngine::step_locked(int count, bool from_stopped)
 int ZelVideoEngine::setPositionAbs(double seconds)
 {
     const std::scoped_lock lock(mutex_);
-    if (!replay_)
-        return missing_object;
-    if (state_ != running && state_ != paused)
-        return ok;
-    return std::isfinite(seconds) && replay_->seek(std::max(0.0, seconds)) ? ok : render_failed;
+    return seek_locked(seconds, false);
 }
 
 int ZelVideoEngine::setPositionRel(double seconds)
 {
     const std::scoped_lock lock(mutex_);
+    return seek_locked(seconds, true);
+}
+
+int ZelVideoEngine::seek_locked(double seconds, bool relative)
+{
     if (!replay_)
         return missing_object;
     if (state_ != running && state_ != paused)
         return ok;
-    const double target = replay_->position() + seconds;
+    const double target = relative ? replay_->position() + seconds : seconds;
     return std::isfinite(target) && replay_->seek(std::max(0.0, target)) ? ok : render_failed;
 }
 

@@ -95,6 +95,7 @@ private:
     int pause_locked();
     void release();
     int step_locked(int count, bool from_stopped);
+    int seek_locked(double seconds, bool relative);
     void show(const QImage& frame, double time);
     void clear_picture();
 
