@@ -17,6 +17,8 @@
 #include "netdb/file_format.h"
 #include "simrec/dialog_simrec_settings.h"
 #include "simrec/simrec_video.h"
+#include "targets/dialogs/target_dialogs.h"
+#include "targets/target_types.h"
 #include "windows/panel/panel.h"
 #include "windows/replay/can_replay.h"
 #include "windows/scope/scope.h"
@@ -44,9 +46,9 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System and SimRec. The sections of other types that a configuration may hold
-// (DLL, GIO, Udp, PSC-ETH, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded and
-// lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH and SimRec. The sections of other types that a
+// configuration may hold (DLL, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
+// and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -56,6 +58,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_can_dialogs(registry);
     registry.append(ZelSystemIf::type());
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
+    register_target_interface_types(registry);
+    register_target_dialogs(registry);
     register_simrec_interface_type(registry);
     registry.set_settings_dialog(ZelSimRecIf::type_key, ZelDialogSimRecSettings::configure);
 }

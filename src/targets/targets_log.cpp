@@ -1,0 +1,3 @@
+#include "targets/targets_log.h"
+
+Q_LOGGING_CATEGORY(targets_log, "zel.targets", QtWarningMsg)

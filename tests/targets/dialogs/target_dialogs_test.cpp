@@ -1,0 +1,218 @@
+#include "config/config.h"
+#include "support/fake_host.h"
+#include "support/fake_prompts.h"
+#include "support/files.h"
+#include "support/gui.h"
+#include "targets/dialogs/dialog_gio_settings.h"
+#include "targets/dialogs/dialog_psceth_settings.h"
+#include "targets/dialogs/dialog_udp_settings.h"
+#include "targets/dialogs/gio_unit_table.h"
+#include "targets/dialogs/target_dialogs.h"
+#include "targets/target_types.h"
+#include "widgets/help_request.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using test_support::child;
+
+namespace {
+
+class TargetDialogs : public testing::Test {
+protected:
+    TargetDialogs()
+    {
+        register_target_interface_types(registry);
+        register_target_dialogs(registry);
+    }
+
+    std::string saved(ZelSignalIf& interface) const
+    {
+        PnxConfig config;
+        interface.write_configuration(config);
+        return config.to_text();
+    }
+
+    ZelSignalIfRegistry registry;
+    test_support::FakeHost host;
+    test_support::FakePrompts prompts;
+    test_support::TempDir folder;
+};
+
+TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
+{
+    const QString script = folder.write("s.sig", "");
+    PnxConfig stored;
+    stored.parse(QString("[GIO]\nactive=1\nscript_file=\"%1\"\nunits=( ( {type}0 {name}\"A\" {param00}1234567 "
+                         "{param01}-100250 ) ( {type}-1 {name}\"off\" ) ( {type}77 ) )\n"
+                         "[Udp]\nactive=1\nlocal_port_valid=1\nlocal_port_number=1234\n"
+                         "[PSC-ETH]\nactive=0\nremote_ip_address=\"127.0.21.200\"\nremote_port_changed=1\n")
+                     .arg(script)
+                     .toStdString());
+    for (const PnxConfigGroup* group = stored.first_group(); group; group = stored.next_group()) {
+        const QString type = stored.current_name();
+        SCOPED_TRACE(type.toStdString());
+        const auto interface = ZelSignalIf::create(type, group, &host, &host.notification, registry);
+        ASSERT_TRUE(interface);
+        const std::string before = saved(*interface);
+        if (type == "GIO") {
+            EXPECT_NE(before.find("{param00}1234567 {param01}-100250"), std::string::npos) << before;
+        }
+        prompts.on_dialog = [&](QDialog& dialog) {
+            test_support::screenshot(dialog, type + "_global");
+            auto& tabs = child<QTabWidget>(dialog, "tab_global");
+            for (int tab = 1; tab < tabs.count(); ++tab) {
+                tabs.setCurrentIndex(tab);
+                test_support::screenshot(dialog, type + "_" + QString::number(tab));
+            }
+            EXPECT_FALSE(dialog.windowIcon().isNull());
+            QLabel icon;
+            icon.setPixmap(dialog.windowIcon().pixmap(48));
+            test_support::screenshot(icon, type + "_icon");
+            // An edit that only passes the values through their fields keeps them.
+            if (auto* table = dialog.findChild<ZelDialogGioSettingsTable*>("table_units")) {
+                table->setCurrentCell(0, 2);
+                table->editItem(table->item(0, 2));
+                table->end_edit();
+            }
+            EXPECT_TRUE(child<QPushButton>(dialog, "pb_ok").isEnabled());
+            dialog.accept();
+        };
+        EXPECT_FALSE(interface->configure());
+        EXPECT_EQ(saved(*interface), before);
+    }
+}
+
+TEST_F(TargetDialogs, FieldsFollowTheirCheckBoxesAndOkWaitsForAReadableScript)
+{
+    ZelDialogPscEthSettings psceth(nullptr, {});
+    auto& activate = child<QCheckBox>(psceth, "cb_activate");
+    EXPECT_FALSE(child<QLineEdit>(psceth, "le_remote_ip").isEnabled());
+    activate.click();
+    EXPECT_TRUE(child<QLineEdit>(psceth, "le_remote_ip").isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(psceth, "le_remote_port").isEnabled());
+    child<QCheckBox>(psceth, "cb_remote_port").click();
+    EXPECT_TRUE(child<QLineEdit>(psceth, "le_remote_port").isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(psceth, "le_local_ip").isEnabled());
+
+    child<QLineEdit>(psceth, "le_script_file").setText(folder.filePath("missing.sig"));
+    EXPECT_FALSE(child<QPushButton>(psceth, "pb_ok").isEnabled());
+    activate.click();
+    EXPECT_TRUE(child<QPushButton>(psceth, "pb_ok").isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(psceth, "le_script_file").isEnabled());
+
+    ZelDialogUdpSettings udp(nullptr, {.active = true});
+    EXPECT_FALSE(child<QLineEdit>(udp, "le_local_port").isEnabled());
+    child<QCheckBox>(udp, "cb_local").click();
+    child<QLineEdit>(udp, "le_local_port").setText("x");
+    child<QLineEdit>(udp, "le_remote_port").setText("47011");
+    EXPECT_EQ(udp.settings().local_port, 0);
+    EXPECT_EQ(udp.settings().remote_port, 47011);
+    EXPECT_TRUE(udp.settings().local_port_valid);
+}
+
+TEST_F(TargetDialogs, HelpComesWithTheButtonAndWithF1)
+{
+    QStringList pages;
+    set_help_handler([&](const QString& page) { pages.append(page); });
+    ZelDialogGioSettings gio(nullptr, {}, default_gio_units());
+    ZelDialogUdpSettings udp(nullptr, {});
+    ZelDialogPscEthSettings psceth(nullptr, {});
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&gio, &udp, &psceth}) {
+        child<QPushButton>(*dialog, "pb_help").click();
+        dialog->show();
+        dialog->activateWindow();
+        QTest::keyClick(&child<QLineEdit>(*dialog, "le_script_file"), Qt::Key_F1);
+        dialog->hide();
+    }
+    set_help_handler(nullptr);
+    EXPECT_EQ(pages, QStringList({"GioSettingsDialog", "GioSettingsDialog", "UdpSettingsDialog", "UdpSettingsDialog",
+                                  "PscEthSettingsDialog", "PscEthSettingsDialog"}));
+}
+
+/// The editor of a cell, once the editors closed before have gone.
+template <class Editor>
+Editor* open_editor(ZelDialogGioSettingsTable& table, int row, int column, const QString& name)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    table.setCurrentCell(row, column);
+    table.editItem(table.item(row, column));
+    return table.viewport()->findChild<Editor*>(name);
+}
+
+TEST(GioUnitTable, ShowsEachModesParametersAndTakesValuesWhole)
+{
+    test_support::FakePrompts prompts;
+    GioUnits units = default_gio_units();
+    units[0] = {.type = 3, .name = "pwm", .param = {5000, 0, 0, 0, 100, 50000}};
+    units[1].type = 77;
+    ZelDialogGioSettingsTable table;
+    table.set_units(units);
+    table.resize(900, 400);
+    test_support::screenshot(table, "gio_unit_table");
+
+    EXPECT_EQ(table.item(0, 0)->text(), "PWM-OUT-POTENTIAL");
+    EXPECT_EQ(table.item(0, 2)->text(), "Umin=  5.000 [mV], Umax=  0.000 [mV], Freq=  0.100 [Hz], DC= 50.000 [%], "
+                                        "Ulow=  0.000 [mV], Uhigh=  0.000 [mV]");
+    EXPECT_EQ(table.item(1, 0)->text(), "");
+    EXPECT_EQ(table.item(1, 2)->text(), "");
+
+    // A value of four digits before the point and a negative one are taken whole.
+    table.show();
+    ASSERT_NE(open_editor<QLineEdit>(table, 0, 2, "Umin"), nullptr);
+    test_support::screenshot(table, "gio_unit_editor");
+    table.viewport()->findChild<QLineEdit*>("Umin")->setText("1000.5");
+    table.viewport()->findChild<QLineEdit*>("DC")->setText("-100.25");
+    table.end_edit();
+    GioUnits edited = table.units();
+    EXPECT_EQ(edited[0].param[0], 1000500);
+    EXPECT_EQ(edited[0].param[5], -100250);
+    EXPECT_TRUE(table.item(0, 2)->text().startsWith("Umin=1000.500 [mV]"));
+    EXPECT_NE(table.item(0, 2)->text().indexOf("DC=-100.250 [%]"), -1);
+    EXPECT_EQ(edited[1].type, 77);
+
+    // A mode change keeps the values that it hides.
+    auto* combo = open_editor<QComboBox>(table, 0, 0, "unit");
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 20);
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+    combo->setCurrentText("ANALOG-OUT");
+    emit combo->activated(combo->currentIndex());
+    edited = table.units();
+    EXPECT_EQ(edited[0].type, 0);
+    EXPECT_EQ(edited[0].param[5], -100250);
+    EXPECT_EQ(table.item(0, 2)->text().count('='), 4);
+    combo = open_editor<QComboBox>(table, 0, 0, "unit");
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentText("OFF");
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(table.units()[0].type, gio_unit_off);
+    EXPECT_EQ(table.item(0, 2)->text(), "");
+}
+
+TEST(GioValues, PadWithoutCuttingAndReadBackAsDecimals)
+{
+    const struct {
+        int value;
+        const char* text;
+    } shown[] = {{5000, "  5.000"}, {-1250, " -1.250"}, {7, "  0.007"}, {1000000, "1000.000"}, {-100000, "-100.000"}};
+    for (const auto& c : shown)
+        EXPECT_EQ(gio_value_text(c.value), c.text);
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } read[] = {{"1.5", 1500},         {"-0.500", -500},   {"12.345", 12345},
+                {"1000.5", 1000500},   {".5", 500},        {"1.2345", std::nullopt},
+                {"1,5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& c : read)
+        EXPECT_EQ(gio_value_from_text(c.text), c.value) << c.text;
+    EXPECT_EQ(gio_unit_text(GioParameter::Unit::microsecond).toUtf8(), QByteArray("\xc2\xb5s"));
+}
+
+} // namespace
