@@ -200,5 +200,7 @@ void register_simrec_video_window()
                             .title = ZelSimRecVideo::tr("Display Video Data of SimRec Interface"),
                             .description = ZelSimRecVideo::tr("Display Video Data of SimRec Interface"),
                             .icon = ":/icons/simrec_video.svg",
+                            // It shows nothing without a SimRec interface, and the tool bar has no room to spare.
+                            .flags = DataWindowType::menu_only,
                             .factory = make_data_window<ZelSimRecVideo>});
 }

@@ -190,7 +190,7 @@ TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
         names.append(type.name);
         EXPECT_TRUE(type.settings_dialog) << qPrintable(type.name);
     }
-    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH");
+    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH SimRec");
 }
 
 TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)
