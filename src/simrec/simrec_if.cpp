@@ -153,8 +153,10 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
         video_file_ = settings.video_file;
         changed = true;
         engine_->close();
-        log_info(tr("Reading Video file '%1' ...").arg(video_file_));
-        check_video_file();
+        if (!video_file_.isEmpty()) {
+            log_info(tr("Reading Video file '%1' ...").arg(video_file_));
+            check_video_file();
+        }
     }
     if (settings.script_file != script_file()) {
         set_script_file(settings.script_file);

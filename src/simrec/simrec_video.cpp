@@ -11,9 +11,12 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLoggingCategory>
 #include <QMenu>
 
 namespace {
+
+Q_LOGGING_CATEGORY(window_log, "zel.simrec.window", QtWarningMsg)
 
 constexpr char window_type[] = "SimRecVideo";
 constexpr int update_rate_ms = 250;
@@ -119,6 +122,9 @@ ZelSimRecIf* ZelSimRecVideo::interface_at(int index) const
 void ZelSimRecVideo::combo_selection_changed(int index)
 {
     set_simrec_if(interface_at(index));
+    if (interface_)
+        qCDebug(window_log, "ZelSimRecVideo::combo_selection_changed: id=%d, %s %d", index,
+                qUtf8Printable(interface_->type_name()), interface_->instance_number());
 }
 
 void ZelSimRecVideo::add_interface(const QString& interface_name)
