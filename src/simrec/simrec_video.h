@@ -33,6 +33,8 @@ public:
     void show_context_menu(const QPoint& position);
 
 protected:
+    /// It shows no signals, so it may close during a measurement too; a recording goes on without it.
+    bool accept_close() override { return true; }
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

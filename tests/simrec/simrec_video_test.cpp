@@ -98,6 +98,12 @@ TEST_F(SimRecWindow, LocksTheChoiceWhileAMeasurementRuns)
     EXPECT_TRUE(window.is_paused());
     rig.stop();
     EXPECT_TRUE(child<QComboBox>(window, "source").isEnabled());
+
+    // Unlike windows that show signals, it closes during a measurement.
+    ASSERT_TRUE(rig.start());
+    EXPECT_TRUE(window.close_window());
+    EXPECT_EQ(second.video_window(), nullptr);
+    rig.stop();
 }
 
 TEST_F(SimRecWindow, ShowsTheFirstFrameInTheWindowAndOnTheScreen)
