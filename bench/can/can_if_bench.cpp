@@ -8,6 +8,8 @@
 
 #include <thread>
 
+#include <time.h>
+
 using namespace test_support;
 
 namespace {
@@ -19,22 +21,40 @@ BO_ 291 Counter: 8 Ecu
  SG_ Speed : 32|16@1+ (0.1,0) [0|0] "" Ecu
 )";
 
-/// Checks the numbering, and watches the allocations of the thread that it is called on.
+int64_t thread_cpu_ns()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+/// Checks the numbering, and watches the allocations and the processor time of the thread that it is called on.
 struct OrderCheck final : CanFrameReceiver {
     void put(const CanFrame& frame) override
     {
+        constexpr uint32_t frames_per_time_reading = 1 << 16;
         const uint32_t expected = received.load(std::memory_order_relaxed);
         if (expected == 0)
             allocations_at_first = allocation_count();
         allocations = allocation_count() - allocations_at_first;
         out_of_order += load_le<uint32_t>(frame.data.data()) != expected;
+        if (expected % frames_per_time_reading == 0) {
+            (expected == 0 ? first_cpu_ns : last_cpu_ns) = thread_cpu_ns();
+            timed_frames = expected;
+        }
         received.store(expected + 1, std::memory_order_release);
     }
+
+    /// Of the receiving thread, which also runs the filter, the decoding and the hooks
+    double cpu_ns_per_frame() const { return timed_frames ? double(last_cpu_ns - first_cpu_ns) / timed_frames : 0; }
 
     std::atomic<uint32_t> received = 0;
     std::size_t out_of_order = 0;
     std::size_t allocations_at_first = 0;
     std::size_t allocations = 0;
+    int64_t first_cpu_ns = 0;
+    int64_t last_cpu_ns = 0;
+    uint32_t timed_frames = 0;
 };
 
 struct ValueCounter final : ZelSignalConsumer {
@@ -87,6 +107,9 @@ void receive_throughput(benchmark::State& state)
     state.counters["lost"] = double(sent - check.received) + double(sent - speed.count);
     state.counters["out_of_order"] = double(check.out_of_order);
     state.counters["allocations"] = double(check.allocations + sender_allocations);
+    state.counters["receiver_ns_per_frame"] = check.cpu_ns_per_frame();
+    // What the receiving thread alone could take
+    state.counters["receiver_frames_per_second"] = 1e9 / check.cpu_ns_per_frame();
 }
 BENCHMARK(receive_throughput)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 

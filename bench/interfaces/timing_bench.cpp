@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 #include "platform/periodic_timer.h"
 #include "platform/scheduling.h"
+#include "support/beat_script.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
 
@@ -26,6 +27,15 @@ double median(std::vector<double> values)
 {
     std::ranges::nth_element(values, values.begin() + std::ssize(values) / 2);
     return values[values.size() / 2];
+}
+
+/// The largest difference of an interval from the period
+double worst_deviation_us(const Instants& instants)
+{
+    double worst = 0;
+    for (size_t i = 1; i < instants.size(); ++i)
+        worst = std::max(worst, std::abs(double(instants[i] - instants[i - 1] - period_ns)) / 1000);
+    return worst;
 }
 
 double mean_period_error_percent(const Instants& instants)
@@ -54,12 +64,20 @@ struct BareRun {
     double processor_seconds = 0;
 };
 
+enum class Pinning { none, first_processor, last_processor };
+
 /// The best that this machine can do: a thread that only waits for a periodic timer.
-BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks)
+BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinning = Pinning::none,
+                       bool realtime = true)
 {
     const auto run = [=] {
         platform::minimise_timer_slack();
-        platform::set_thread_realtime(true);
+        if (pinning == Pinning::first_processor)
+            platform::pin_thread_to_first_processor();
+        else if (pinning == Pinning::last_processor)
+            platform::pin_thread_to_last_processor();
+        if (realtime)
+            platform::set_thread_realtime(true);
         platform::PeriodicTimer timer;
         timer.start(tick, tick);
 
@@ -97,6 +115,7 @@ public:
         full_.wait();
         state.counters[name + "_drift_percent"] = mean_period_error_percent(instants_);
         state.counters[name + "_deviation_us"] = median_deviation_us(instants_);
+        state.counters[name + "_worst_us"] = worst_deviation_us(instants_);
     }
 
 private:
@@ -105,19 +124,17 @@ private:
     ZelEvent full_;
 };
 
-/// 10 ms timers for 20 s: one on the wheel, one of a script, and a bare one to compare them with. A script arms its
+/// 10 ms timers for 20 s: one on the wheel, one of a script, and a bare one to compare them with, all at real-time
+/// priority or none of them. A script arms its
 /// timer again only after the wheel has moved, so whenever the system holds the thread up, that one falls behind.
 void ten_millisecond_timers(benchmark::State& state)
 {
+    const bool realtime = state.range(0) != 0;
+    const ScopedStartupOptions options({.no_realtime = !realtime});
     const TempDir dir;
     FakeHost host;
     FakeInterface interface(host);
-    const QString script = dir.write("beat.zts", R"(
-        variables { msTimer t; }
-        input (0, sample, event) "beat" {}
-        on start { setTimer(t, 10); }
-        on timer t { signalSetValueInt(beat, 1); setTimer(t, 10); }
-    )");
+    const QString script = dir.write("beat.zts", ten_millisecond_beat_script);
     if (interface.load_script(script) != 0) {
         state.SkipWithError(qPrintable(host.log()));
         return;
@@ -135,10 +152,35 @@ void ten_millisecond_timers(benchmark::State& state)
         measurement.start();
         measurement.timer_wheel().add_timer(timer, period.count());
 
-        state.counters["bare_deviation_us"] = median_deviation_us(run_bare_timer(period, periods).instants);
+        const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime).instants;
+        state.counters["bare_deviation_us"] = median_deviation_us(bare);
+        state.counters["bare_worst_us"] = worst_deviation_us(bare);
         wheel_watch.report_when_full(state, "wheel");
         script_watch.report_when_full(state, "script");
+        state.counters["script_worst_per_bare_worst"] =
+            state.counters["script_worst_us"] / std::max(state.counters["bare_worst_us"].value, 1.0);
         measurement.stop();
+    }
+}
+
+/// A bare periodic timer's worst lateness for each pinning, at real-time priority and without: what the timer thread's
+/// pinning is chosen by. Each run is the first one thread of this process makes of its processor.
+void timer_pinning(benchmark::State& state)
+{
+    constexpr size_t ticks = 1500;
+    const struct {
+        Pinning pinning;
+        const char* name;
+    } pinnings[] = {{Pinning::none, "none"}, {Pinning::first_processor, "first"}, {Pinning::last_processor, "last"}};
+    for (auto _ : state) {
+        for (const bool realtime : {true, false}) {
+            for (const auto& [pinning, name] : pinnings) {
+                const Instants instants = run_bare_timer(period, ticks, pinning, realtime).instants;
+                const std::string key = std::string(realtime ? "rt_" : "nort_") + name;
+                state.counters[key + "_worst_us"] = worst_deviation_us(instants);
+                state.counters[key + "_median_us"] = median_deviation_us(instants);
+            }
+        }
     }
 }
 
@@ -183,6 +225,7 @@ void notify_consumer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ten_millisecond_timers)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ten_millisecond_timers)->ArgName("realtime")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(notify_consumer);

@@ -1,6 +1,7 @@
-// The same work in the script language, with all checks on, and in Lua. Compare the "Time" column: it holds processor
-// time in both cases, for Lua as the program itself measures it. Both must arrive at the same number.
+// The same work in the script language, with all checks on, and in Lua, which must arrive at the same number. Both are
+// timed by processor time, for Lua as the program itself measures it.
 
+#include "peer_comparison.h"
 #include "script/library/runtime_library.h"
 #include "script/machine/script_call.h"
 #include "support/programs.h"
@@ -152,41 +153,41 @@ void check_result(benchmark::State& state, int result, const Workload& workload)
         state.SkipWithError(("wrong result " + std::to_string(result)).c_str());
 }
 
-void script(benchmark::State& state, const Workload& workload)
+constexpr int run_count = 20;
+
+/// Our runs and Lua's, each timed by the processor time of its own process around the work alone, as many of them, the
+/// first included. Lua runs them in one process, as the script machine does.
+void script_against_lua(benchmark::State& state, const Workload& workload)
 {
     Program program(workload.script);
-    int result = 0;
-    for (auto _ : state) {
-        const std::clock_t start = std::clock();
-        result = program.run();
-        state.SetIterationTime(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-    }
-    check_result(state, result, workload);
-}
-
-void lua(benchmark::State& state, const Workload& workload)
-{
     const QString timed =
-        QString(workload.lua) + " local start = os.clock (); io.write (work (), ' ', os.clock () - start)";
-    int result = 0;
+        QString(workload.lua) + QString(" for run = 1, %1 do local start = os.clock (); local result = work (); "
+                                        "io.write (result, ' ', os.clock () - start, '\\n') end")
+                                    .arg(run_count);
     for (auto _ : state) {
-        const QByteArrayList answer = test_support::run_program("lua5.4", {"-e", timed}).output.split(' ');
-        result = answer.front().toInt();
-        state.SetIterationTime(answer.back().toDouble());
+        std::vector<double> ours;
+        int result = 0;
+        for (int run = 0; run < run_count; ++run) {
+            const std::clock_t start = std::clock();
+            result = program.run();
+            ours.push_back(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        }
+        check_result(state, result, workload);
+
+        std::vector<double> lua;
+        for (const QByteArray& line : test_support::run_program("lua5.4", {"-e", timed}).output.trimmed().split('\n')) {
+            const QByteArrayList answer = line.split(' ');
+            if (answer.size() == 2 && answer.front().toInt() == workload.result)
+                lua.push_back(answer.back().toDouble());
+        }
+        if (lua.size() != run_count)
+            return state.SkipWithError("Lua did not give the result");
+        bench_support::compare_with_peer(state, "lua", ours, lua);
     }
-    check_result(state, result, workload);
 }
 
-void timed_by_hand(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(script, arrays, arrays)->Apply(timed_by_hand);
-BENCHMARK_CAPTURE(lua, arrays, arrays)->Apply(timed_by_hand);
-BENCHMARK_CAPTURE(script, calls, calls)->Apply(timed_by_hand);
-BENCHMARK_CAPTURE(lua, calls, calls)->Apply(timed_by_hand);
-BENCHMARK_CAPTURE(script, doubles, doubles)->Apply(timed_by_hand);
-BENCHMARK_CAPTURE(lua, doubles, doubles)->Apply(timed_by_hand);
+BENCHMARK_CAPTURE(script_against_lua, arrays, arrays)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_against_lua, calls, calls)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(script_against_lua, doubles, doubles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "ecudesc/fibex/database/fibex_format.h"
+#include "flexray/dialogs/dialog_fr_settings.h"
+#include "flexray/fr_if.h"
 #include "interfaces/dialogs/dialog_serial_settings.h"
 #include "interfaces/dialogs/dialog_system_settings.h"
 #include "interfaces/dialogs/triggers/window_trigger_cond.h"
@@ -15,6 +17,8 @@
 #include "logging/frames/dialogs/log_dialogs.h"
 #include "logging/signals/dialogs/output_dialogs.h"
 #include "netdb/file_format.h"
+#include "plugins/dialog_dll_settings.h"
+#include "plugins/dll_if.h"
 #include "simrec/dialog_simrec_settings.h"
 #include "simrec/simrec_video.h"
 #include "targets/dialogs/target_dialogs.h"
@@ -46,8 +50,8 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH and SimRec. The sections of other types that a
-// configuration may hold (DLL, Usb, Diag, FlexRay, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay, SimRec and DLL. The sections of other
+// types that a configuration may hold (Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
 // and lost when it is saved.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -60,8 +64,12 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog("System", ZelDialogSystemSettings::configure);
     register_target_interface_types(registry);
     register_target_dialogs(registry);
+    registry.append(ZelFrIf::type());
+    registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
     register_simrec_interface_type(registry);
     registry.set_settings_dialog(ZelSimRecIf::type_key, ZelDialogSimRecSettings::configure);
+    registry.append(ZelDllIf::type());
+    registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace and SimRecVideo. The sections of DiagWindow

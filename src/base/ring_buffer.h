@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -63,7 +64,8 @@ public:
 
     /// Makes blocks for the writer ahead, so that it can append four times as many elements as arrived since the
     /// previous call and `least` more, within the maximum. Only one thread at a time calls it: the reader, or one
-    /// that stands in for it, often enough that the writer cannot use up what was made in between.
+    /// that stands in for it, often enough that the writer cannot use up what was made in between. Without memory it
+    /// makes what it can, and the writer drops what finds no room.
     void provision(std::size_t least)
     {
         const Position head = head_position(); // first, so that it lies below the write position
@@ -74,7 +76,10 @@ public:
         // The writer frees the blocks wholly behind the head before it takes new ones.
         const std::size_t needed =
             std::size_t(((write + room + block_size_ - 1) >> block_shift_) - (head >> block_shift_));
-        make_blocks(std::min(needed, blocks_.size()));
+        try {
+            make_blocks(std::min(needed, blocks_.size()));
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     std::size_t count() const

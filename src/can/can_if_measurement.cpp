@@ -44,6 +44,7 @@ int ZelCanIf::start_measurement()
     latest_time_us_ = 0;
     overrun_reported_ = false;
     statistics_->start(bus(), settings_, can_time_now_us());
+    script_binding_->forget_resolved_hooks();
     build_trigger_conditions();
     if (open_channel() != 0)
         return -1;

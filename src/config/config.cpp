@@ -6,6 +6,7 @@
 #include "platform/output_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cstdarg>
@@ -16,12 +17,29 @@ Q_LOGGING_CATEGORY(trace_log, "zel.trace", QtWarningMsg)
 
 int PnxConfig::read()
 {
+    const auto fail = [this](const QString& reason) {
+        read_error_ = reason;
+        return -1;
+    };
+    const QString too_large = tr("'%1' is larger than %2 MiB").arg(file_name_).arg(largest_file >> 20);
+    read_error_.clear();
+    const QFileInfo info(file_name_);
+    if (file_name_.isEmpty() || !info.exists())
+        return fail(tr("'%1' does not exist").arg(file_name_));
+    if (!info.isFile())
+        return fail(tr("'%1' is no regular file").arg(file_name_));
+    if (info.size() > largest_file)
+        return fail(too_large);
+
     QFile file(file_name_);
-    if (file_name_.isEmpty() || !file.open(QFile::ReadOnly))
-        return -1;
-    const QByteArray text = file.readAll();
+    if (!file.open(QFile::ReadOnly))
+        return fail(tr("'%1' cannot be opened: %2").arg(file_name_, file.errorString()));
+    // The file may have grown since it was looked at.
+    const QByteArray text = file.read(largest_file + 1);
     if (file.error() != QFile::NoError)
-        return -1;
+        return fail(tr("'%1' cannot be read: %2").arg(file_name_, file.errorString()));
+    if (text.size() > largest_file)
+        return fail(too_large);
     parse(as_view(text));
     return 0;
 }

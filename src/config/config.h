@@ -12,18 +12,28 @@
 
 #include "config/config_group.h"
 
+#include <QCoreApplication>
+
 #include <string_view>
 
 /// A whole configuration file: a group whose entries are the sections.
 class PnxConfig : public PnxConfigGroup {
+    Q_DECLARE_TR_FUNCTIONS(PnxConfig)
+
 public:
+    /// Far more than any configuration holds, and little enough to read in a moment.
+    static constexpr qint64 largest_file = qint64(64) << 20;
+
     explicit PnxConfig(QString file_name = {}) : file_name_(std::move(file_name)) {}
 
     const QString& filename() const { return file_name_; }
     void set_file_name(const QString& file_name) { file_name_ = file_name; }
 
-    /// Adds the file's sections to those present: 0, or -1 when it cannot be read. Malformed parts are passed over.
+    /// Adds the file's sections to those present: 0, or -1 when it cannot be read. Only regular files up to
+    /// `largest_file` are read: a device or a pipe might never end. Malformed parts are passed over.
     int read();
+    /// Why the last `read` failed, naming the file; empty after one that worked.
+    const QString& read_error() const { return read_error_; }
     /// These answer 0, or -1 and leave the old file as it was.
     int write() const { return write_to(file_name_); }
     int write_to(const QString& file_name) const;
@@ -34,6 +44,7 @@ public:
 
 private:
     QString file_name_;
+    QString read_error_;
 };
 
 /// A printf-style trace line for the logging category "zel.trace".

@@ -157,7 +157,11 @@ void ZelDescriptionFiles::release_databases()
 
 int ZelDescriptionFiles::load_all()
 {
-    for (ZelDescriptionFile& file : files_) {
+    // Also a file that fails to load, or is not reached, counts as altered only once it changes: else every start
+    // would ask about it.
+    for (ZelDescriptionFile& file : files_)
+        file.modified = is_fibex_url(file.path) ? QDateTime() : modification_time(file.path);
+    for (const ZelDescriptionFile& file : files_) {
         auto cluster = std::make_unique<CANdbCluster>();
         const int result = is_fibex_url(file.path) ? load_reference(file.path, *cluster) : load_file(file, *cluster);
         if (result != 0) {
@@ -180,7 +184,7 @@ int ZelDescriptionFiles::load_reference(const QString& reference, CANdbCluster& 
     return result.value_or(-1);
 }
 
-int ZelDescriptionFiles::load_file(ZelDescriptionFile& file, CANdbCluster& cluster) const
+int ZelDescriptionFiles::load_file(const ZelDescriptionFile& file, CANdbCluster& cluster) const
 {
     const auto fail = [this](const QString& text) {
         owner_.log_error(text);
@@ -190,7 +194,6 @@ int ZelDescriptionFiles::load_file(ZelDescriptionFile& file, CANdbCluster& clust
     const QFileInfo info(native_stored_path(file.path));
     if (!info.isFile() || !info.isReadable())
         return fail(tr("Unable to open database file '%1'").arg(file.path));
-    file.modified = info.lastModified();
 
     const QString extension = info.suffix().isEmpty() ? "dbc" : info.suffix();
     const CANdbFileFormat* format = CANdbFileFormat::find_by_extension(extension.toStdString());

@@ -64,7 +64,7 @@ private:
     void release_databases();
     int load_all();
     int load_reference(const QString& reference, CANdbCluster& cluster) const;
-    int load_file(ZelDescriptionFile& file, CANdbCluster& cluster) const;
+    int load_file(const ZelDescriptionFile& file, CANdbCluster& cluster) const;
     void bind_signals(const CANdbCluster& cluster);
     void bind_signal(const QString& name, CANdbSignal& db_signal);
 

@@ -11,6 +11,8 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -79,6 +81,23 @@ ZelMeasurement::StartResult ZelMeasurement::start(const ZelTuningSettings& setti
         return check < 0 ? StartResult::reload_failed : StartResult::cancelled;
 
     begin(settings);
+    // The windows and interfaces take their room and their threads now, which the system may refuse.
+    try {
+        return start_interfaces();
+    } catch (const std::bad_alloc&) {
+        host_.log_message(ZelLogLevel::error, tr("Out of memory: the measurement stops.") + '\n');
+    } catch (const std::system_error& error) {
+        host_.log_message(
+            ZelLogLevel::error,
+            tr("The system refused: %1. The measurement stops.").arg(QString::fromLocal8Bit(error.what())) + '\n');
+    }
+    state_ = State::running;
+    stop();
+    return StartResult::interface_failed;
+}
+
+ZelMeasurement::StartResult ZelMeasurement::start_interfaces()
+{
     const std::vector<ZelSignalIf*> interfaces = by_level(highest_start_level, std::less());
     run_init_hooks(interfaces);
     emit prepare_automatic_update();
@@ -92,7 +111,12 @@ ZelMeasurement::StartResult ZelMeasurement::start(const ZelTuningSettings& setti
         return StartResult::interface_failed;
     }
 
-    run_pass(interfaces, &ZelSignalIf::start_thread);
+    // After the first thread that the system refuses, the others would only say so again.
+    if (!std::ranges::all_of(interfaces, [](ZelSignalIf* interface) { return interface->start_thread() == 0; })) {
+        state_ = State::running;
+        stop();
+        return StartResult::interface_failed;
+    }
     sleep_ms(1);
     emit start_automatic_update();
     global_trigger_list().running().set();

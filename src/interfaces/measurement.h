@@ -57,6 +57,7 @@ private:
 
     int check_files_changed();
     void begin(const ZelTuningSettings& settings);
+    StartResult start_interfaces();
     void run_init_hooks(const std::vector<ZelSignalIf*>& interfaces);
     void start_conditions();
     void continue_stop();

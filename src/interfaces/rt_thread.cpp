@@ -10,6 +10,7 @@
 #include "platform/scheduling.h"
 
 #include <optional>
+#include <system_error>
 
 using namespace std::chrono_literals;
 
@@ -88,20 +89,26 @@ void ZelRtThread::drop_passengers()
     }
 }
 
-void ZelRtThread::start()
+bool ZelRtThread::start()
 {
     if (thread_.joinable())
-        return;
+        return true;
     withdraw_stop_request();
     stopped_event_.reset();
     reconnect_due_ = false;
     fast_poll_count_ = 0;
     running_ = true;
-    thread_ = std::thread([this] {
-        run();
+    try {
+        thread_ = std::thread([this] {
+            run();
+            running_ = false;
+            stopped_event_.set();
+        });
+    } catch (const std::system_error&) {
         running_ = false;
-        stopped_event_.set();
-    });
+        return false;
+    }
+    return true;
 }
 
 bool ZelRtThread::stop()
@@ -210,14 +217,17 @@ void ZelRtThread::apply_scheduling() const
 {
     platform::minimise_timer_slack();
 
+    const ZelStartupOptions& options = startup_options();
     if (keeps_time()) {
         qCDebug(runtime_log, "Primary signal interface: name=%s", qUtf8Printable(owner_.name()));
-        if (const auto change = platform::pin_thread_to_first_processor())
+        // At real-time priority the first processor gave the steadiest timing. A thread of normal priority that is
+        // pinned cannot leave a processor that other work keeps busy, and was late by tens of milliseconds there.
+        const auto change = options.raises_threads() ? platform::pin_thread_to_first_processor() : std::nullopt;
+        if (change)
             owner_.log_info(
                 QString::asprintf("SetThreadAffinityMask (%08x) -> %08x.", change->mask, change->former_mask));
     }
 
-    const ZelStartupOptions& options = startup_options();
     if (!options.raises_threads())
         owner_.log_warning(ZelSignalIf::tr("No realtime thread priority set !"));
     else if (!polls_without_sleeping()) // spinning at real-time priority would lock its processor up

@@ -23,7 +23,8 @@ public:
     explicit ZelRtThread(ZelSignalIf& owner);
     ~ZelRtThread();
 
-    void start();
+    /// False when the system has no thread to give; then nothing runs.
+    bool start();
     /// Asks the thread to end and waits for it; false when it is still running after five times the stop wait.
     bool stop();
     /// Ends the thread, however long that takes.

@@ -9,6 +9,7 @@
 
 class CANdbCluster;
 class CANdbLogSink;
+class PhWorkspace;
 class QEvent;
 class QWidget;
 
@@ -52,6 +53,8 @@ public:
 
     /// The channels of the global description files.
     virtual std::vector<ZelFibexChannel> fibex_channels() const { return {}; }
+    /// The global description files as one model, or null while none are loaded.
+    virtual const PhWorkspace* description_workspace() const { return nullptr; }
     /// Fills `cluster` from the channel that a "fibex://" reference names in the global description files.
     /// Answers the conversion's result, or nothing when no description is loaded.
     virtual std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster,

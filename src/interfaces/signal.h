@@ -32,6 +32,7 @@ public:
         diagnostic = 0x20, ///< shown by the diagnostics window
         from_envvar = 0x40,
         from_description = 0x100, ///< made from an ECU description
+        from_plugin = 0x200,
         from_data_file = 0x400,
         from_device = 0x800,  ///< a channel or item of a device
         placeholder = 0x8000, ///< restored from the configuration, and kept while undefined

@@ -2,6 +2,7 @@
 
 #include "interfaces/signal_if.h"
 
+#include "base/numeric.h"
 #include "interfaces/db_signal.h"
 #include "interfaces/log_format.h"
 #include "interfaces/notification.h"
@@ -27,6 +28,17 @@ ZelSignalIf* find_interface(Predicate matches)
     return found == interface_list().end() ? nullptr : *found;
 }
 
+/// The numbers that interfaces of the type have.
+std::vector<int> instance_numbers(const QString& type_name)
+{
+    std::vector<int> numbers;
+    for (const ZelSignalIf* interface : interface_list()) {
+        if (interface->type_name() == type_name)
+            numbers.push_back(interface->instance_number());
+    }
+    return numbers;
+}
+
 QString with_name(const QString& display_name, const QString& text)
 {
     return display_name.isNull() ? text : display_name + ": " + text;
@@ -40,8 +52,7 @@ ZelSignalIf::ZelSignalIf(QString type_name, ZelRuntimeHost* host, ZelSignalIfNot
       registrations_(std::make_unique<ZelSignalRegistrations>([this] { thread_->wake(&ZelWaitSet::service_event); })),
       script_host_(std::make_unique<ScriptHost>(*this, [this] { thread_->wake(&ZelWaitSet::script_trigger_event); }))
 {
-    while (find_by_type(type_name_, instance_number_))
-        ++instance_number_;
+    instance_number_ = lowest_free_number(instance_numbers(type_name_));
     set_display_name(type_name_ + ' ' + QString::number(instance_number_));
     interface_list().push_back(this);
 }

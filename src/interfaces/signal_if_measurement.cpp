@@ -65,8 +65,10 @@ void ZelSignalIf::run_on_thread_of(ZelSignalIf& carrier)
 int ZelSignalIf::start_thread()
 {
     failure_code_ = communication_ok;
-    if (has_own_thread())
-        thread_->start();
+    if (has_own_thread() && !thread_->start()) {
+        log_error(tr("The system has no thread left for this interface."));
+        return -1;
+    }
     return 0;
 }
 

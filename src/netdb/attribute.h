@@ -2,17 +2,60 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 /// A number or a text. The value of an enumeration is its index or, as a default, its label.
 using CANdbAttributeValue = std::variant<double, std::string>;
 
-/// The attribute values given to one object, by attribute name.
-using CANdbAttributes = std::map<std::string, CANdbAttributeValue, std::less<>>;
+/// The name of an attribute. The objects of a database that have an attribute of one name share its text.
+class CANdbAttributeName {
+public:
+    explicit CANdbAttributeName(std::string name) : text_(std::make_shared<const std::string>(std::move(name))) {}
+
+    const std::string& text() const { return *text_; }
+
+    bool operator==(const CANdbAttributeName& other) const { return text() == other.text(); }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
+
+/// The attribute values given to one object, in the order of their names. An object has few, so they are kept side by
+/// side.
+class CANdbAttributes {
+public:
+    struct Entry {
+        CANdbAttributeName name;
+        CANdbAttributeValue value;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+    /// Null when the object has none of that name.
+    const CANdbAttributeValue* find(std::string_view name) const;
+    /// Throws `std::out_of_range` when the object has none of that name.
+    const CANdbAttributeValue& at(std::string_view name) const;
+    void insert_or_assign(CANdbAttributeName name, CANdbAttributeValue value);
+    /// Removes the value and hands it over; nothing when the object has none of that name.
+    std::optional<CANdbAttributeValue> take(std::string_view name);
+
+    bool operator==(const CANdbAttributes&) const = default;
+
+private:
+    std::vector<Entry>::const_iterator lower_bound(std::string_view name) const;
+
+    std::vector<Entry> entries_;
+};
 
 /// Declares a user-defined property of one kind of database object.
 struct CANdbAttributeDefinition {

@@ -41,7 +41,14 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
     if (file_name_.empty())
         return failure;
     QFile file(QString::fromStdString(file_name_));
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::string bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        // One buffer of the file's size, which the text is made of in place
+        bytes.resize(std::size_t(std::max<qint64>(file.size(), 0)));
+        bytes.resize(std::size_t(std::max<qint64>(file.read(bytes.data(), qint64(bytes.size())), 0)));
+        if (!file.atEnd())
+            bytes += file.readAll().toStdString();
+    }
     if (file.error() != QFileDevice::NoError) {
         error(0, tr("Unable to read the file: %1").arg(file.errorString()));
         return file_error;
@@ -49,7 +56,7 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
 
     CANdbCluster contents;
     try {
-        parse(decode_database_text(bytes), contents, *this);
+        parse(decode_database_text(std::move(bytes)), contents, *this);
     } catch (const TextScanner::Error& fault) {
         error(fault.line, fault.text);
         return syntax_error;

@@ -2,6 +2,9 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QTextCodec& windows_codec()
@@ -9,29 +12,78 @@ QTextCodec& windows_codec()
     return *QTextCodec::codecForName("Windows-1252");
 }
 
-bool is_utf8(const QByteArray& bytes)
+constexpr bool is_continuation(unsigned char byte)
 {
-    QTextCodec::ConverterState state;
-    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    return (byte & 0xc0) == 0x80;
+}
+
+/// The length of the well-formed character at the start, or 0: no overlong form, no surrogate, nothing above U+10FFFF
+/// and nothing cut off.
+std::size_t character_length(std::string_view bytes)
+{
+    const auto at = [&](std::size_t index) { return index < bytes.size() ? (unsigned char)bytes[index] : 0; };
+    const unsigned char lead = at(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead < 0xc2)
+        return 0;
+    if (lead < 0xe0)
+        return is_continuation(at(1)) ? 2 : 0;
+    // The second byte's range rules out what is overlong, a surrogate or too large.
+    const unsigned char second = at(1);
+    const bool second_fits = lead == 0xe0   ? second >= 0xa0 && second <= 0xbf
+                             : lead == 0xed ? second >= 0x80 && second <= 0x9f
+                             : lead == 0xf0 ? second >= 0x90 && second <= 0xbf
+                             : lead == 0xf4 ? second >= 0x80 && second <= 0x8f
+                             : lead < 0xf5  ? is_continuation(second)
+                                            : false;
+    if (!second_fits || !is_continuation(at(2)))
+        return 0;
+    if (lead < 0xf0)
+        return 3;
+    return is_continuation(at(3)) ? 4 : 0;
 }
 
 } // namespace
 
-std::string decode_database_text(QByteArray bytes)
+bool is_utf8(std::string_view bytes)
+{
+    constexpr uint64_t high_bits = 0x8080808080808080;
+    std::size_t place = 0;
+    while (place < bytes.size()) {
+        // Plain ASCII, eight bytes at a time
+        uint64_t block;
+        if (bytes.size() - place >= sizeof block) {
+            std::memcpy(&block, bytes.data() + place, sizeof block);
+            if ((block & high_bits) == 0) {
+                place += sizeof block;
+                continue;
+            }
+        }
+        const std::size_t length = character_length(bytes.substr(place));
+        if (length == 0)
+            return false;
+        place += length;
+    }
+    return true;
+}
+
+std::string decode_database_text(std::string bytes)
 {
     constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
-    if (bytes.startsWith(byte_order_mark.data()))
-        bytes.remove(0, byte_order_mark.size());
-    std::string text = (is_utf8(bytes) ? bytes : windows_codec().toUnicode(bytes).toUtf8()).toStdString();
-    std::erase(text, '\r');
-    return text;
+    if (std::string_view(bytes).starts_with(byte_order_mark))
+        bytes.erase(0, byte_order_mark.size());
+    if (!is_utf8(bytes))
+        bytes = windows_codec().toUnicode(bytes.data(), int(bytes.size())).toStdString();
+    std::erase(bytes, '\r');
+    return bytes;
 }
 
 QByteArray encode_database_text(const std::string& text)
 {
     const QString unicode = QString::fromStdString(text);
     const QByteArray narrow = windows_codec().fromUnicode(unicode);
-    const bool reads_back = !is_utf8(narrow) && windows_codec().toUnicode(narrow) == unicode;
+    const bool reads_back =
+        !is_utf8({narrow.constData(), std::size_t(narrow.size())}) && windows_codec().toUnicode(narrow) == unicode;
     return reads_back ? narrow : QByteArray::fromStdString(text);
 }

@@ -57,7 +57,13 @@ void TextScanner::skip_space()
 {
     while (!at_end()) {
         if (is_space(rest_.front())) {
-            advance(1);
+            // A run of blanks and line ends at once
+            std::size_t length = 0;
+            int lines = 0;
+            for (; length < rest_.size() && is_space(rest_[length]); ++length)
+                lines += rest_[length] == '\n';
+            line_ += lines;
+            rest_.remove_prefix(length);
         } else if (rest_.starts_with("//")) {
             advance(rest_.find('\n'));
         } else if (rest_.starts_with("/*")) {

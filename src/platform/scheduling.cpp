@@ -71,22 +71,36 @@ AffinityMasks affinity_masks()
     return masks;
 }
 
-std::optional<AffinityChange> pin_thread_to_first_processor()
+namespace {
+
+std::optional<AffinityChange> pin_thread_to_one(bool last)
 {
     cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) == 0)
         return std::nullopt;
 
-    int first = 0;
-    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
-        ++first;
+    int chosen = last ? CPU_SETSIZE - 1 : 0;
+    while (!CPU_ISSET(chosen, &allowed))
+        chosen += last ? -1 : 1;
 
     cpu_set_t pinned;
     CPU_ZERO(&pinned);
-    CPU_SET(first, &pinned);
+    CPU_SET(chosen, &pinned);
     if (sched_setaffinity(0, sizeof pinned, &pinned) != 0)
         return std::nullopt;
     return AffinityChange{mask_of(pinned), mask_of(allowed)};
+}
+
+} // namespace
+
+std::optional<AffinityChange> pin_thread_to_first_processor()
+{
+    return pin_thread_to_one(false);
+}
+
+std::optional<AffinityChange> pin_thread_to_last_processor()
+{
+    return pin_thread_to_one(true);
 }
 
 void pause_processor()

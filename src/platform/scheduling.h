@@ -42,6 +42,8 @@ AffinityMasks affinity_masks();
 
 /// Confines the calling thread to the first processor that it may use.
 std::optional<AffinityChange> pin_thread_to_first_processor();
+/// Confines the calling thread to the last processor that it may use. The first one often serves more interrupts.
+std::optional<AffinityChange> pin_thread_to_last_processor();
 
 /// Tells the processor that the calling thread is spinning.
 void pause_processor();

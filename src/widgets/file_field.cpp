@@ -75,13 +75,18 @@ void FileField::set_enabled(bool enabled)
 void FileField::open_file_dialog()
 {
     const QString name = pick_readable_file(edit_->window(), kind_, edit_->text());
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         edit_->setText(name);
+        emit file_chosen(name);
+    }
 }
 
 void FileField::open_context_menu()
 {
+    const bool had_name = !edit_->text().isEmpty();
     run_file_name_menu(*edit_, {.shown = !kind_.editor.isEmpty(), .open = [this](const QString& name) {
                                     edit_with_companion(edit_->window(), kind_.editor, name);
                                 }});
+    if (had_name && edit_->text().isEmpty())
+        emit cleared();
 }

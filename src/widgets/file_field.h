@@ -41,6 +41,12 @@ public:
     bool is_empty_or_readable() const;
     void set_enabled(bool enabled);
 
+signals:
+    /// The user chose a readable file in the file dialog.
+    void file_chosen(const QString& name);
+    /// The user emptied the field through its menu.
+    void cleared();
+
 private:
     void open_file_dialog();
     void open_context_menu();

@@ -113,6 +113,36 @@ detached=true
     EXPECT_EQ(main.current_workspace_id(), 8);
 }
 
+TEST_F(Analyser, AFlexRaySectionKeepsEveryKey)
+{
+    load(R"([FlexRay]
+active=true
+name="Chassis"
+wakeup=true
+coldstart=false
+monitoring=true
+use_chi=false
+use_cluster_fibex=true
+use_controller_fibex=false
+channel="FlexCard #2"
+script_file=""
+chi_file="card.chi"
+fibex_cluster_name_utf8="P::Chassis"
+fibex_controller_name_utf8="P::Gateway::Cc"
+filter_std=( {code}256 {mask}2046 {block_all}true )
+properties_cluster=( {MINISLOT}9 {BIT}0.125 )
+properties_controller=( {SINGLE_SLOT_ENABLED}true )
+)");
+    EXPECT_FALSE(messages.logged("Section 'FlexRay'"));
+    const QByteArray first = save();
+    main.reopen_config(0);
+    EXPECT_EQ(save().toStdString(), first.toStdString());
+    for (const char* kept : {"wakeup=true", "monitoring=true", "use_cluster_fibex=true", "channel=\"FlexCard #2\"",
+                             "chi_file_utf8=\"card.chi\"", "fibex_cluster_name_utf8=\"P::Chassis\"", "{MINISLOT}9",
+                             "{BIT}0.125", "{SINGLE_SLOT_ENABLED}true", "{block_all}true"})
+        EXPECT_THAT(first.toStdString(), HasSubstr(kept));
+}
+
 TEST_F(Analyser, TheStandardLayoutSurvivesSavingAndLoading)
 {
     load("[defaults]\nworkspace_width=1000\nworkspace_height=600\n");
@@ -190,7 +220,7 @@ TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
         names.append(type.name);
         EXPECT_TRUE(type.settings_dialog) << qPrintable(type.name);
     }
-    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH SimRec");
+    EXPECT_EQ(names.join(' '), "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH FlexRay SimRec DLL");
 }
 
 TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)

@@ -99,6 +99,27 @@ TEST(CanScript, PicksHooksByIdentifierText)
     EXPECT_THAT(seen.texts(), ElementsAre("64h", "64hx", "64hr", "ERROR FRAME", "65h"));
 }
 
+TEST(CanScript, FramesAlternatingBetweenIdentifiersRunEachItsOwnHook)
+{
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    // Among them are identifiers whose hooks a table might keep in one place.
+    ZelCanIf& receiver = rig.add({.script = R"(
+        on message 1h { printf("> 1\n"); }
+        on CanMessage 801hx { printf("> 801x\n"); }
+        on message 2h { printf("> 2\n"); })"});
+    FrameRecorder& seen = rig.record(receiver);
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+    for (const char* text : {"1h", "801hx", "1h", "3h", "801hx", "2h", "1h"}) {
+        CanFrame frame;
+        frame.parse_id_text(text);
+        sender.send_message(frame);
+    }
+    seen.frames(7);
+    rig.stop();
+    EXPECT_THAT(rig.printed(receiver), ElementsAre("1", "801x", "1", "801x", "2", "1"));
+}
+
 TEST(CanScript, RefusesHooksThatCouldNeverRun)
 {
     for (const char* header :

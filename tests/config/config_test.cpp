@@ -180,5 +180,30 @@ TEST(Config, AFailedWriteKeepsTheOldFile)
     }();
     EXPECT_EQ(result, -1);
     EXPECT_EQ(dir.read("a.zel"), "[old]\n");
-    EXPECT_EQ(PnxConfig(dir.filePath("missing")).read(), -1);
+}
+
+TEST(Config, ReadsOnlyARegularFileOfABoundedSize)
+{
+    const test_support::TempDir dir;
+    QFile huge(dir.write("huge.zel", "[a]\n"));
+    ASSERT_TRUE(huge.resize(PnxConfig::largest_file + 1)); // sparse, so it takes no room
+    const struct {
+        QString path;
+        QString error;
+    } cases[] = {
+        {dir.filePath("missing"), "' does not exist"},
+        {"/dev/zero", "'/dev/zero' is no regular file"},
+        {dir.path(), "' is no regular file"},
+        {huge.fileName(), "' is larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        PnxConfig config(c.path);
+        EXPECT_EQ(config.read(), -1);
+        EXPECT_TRUE(config.read_error().endsWith(c.error)) << config.read_error().toStdString();
+        EXPECT_EQ(config.first_group(), nullptr);
+    }
+    PnxConfig config(dir.write("a.zel", "[a]\n"));
+    EXPECT_EQ(config.read(), 0);
+    EXPECT_TRUE(config.read_error().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "support/fake_interface.h"
 #include "support/files.h"
 
+#include <QDir>
 #include <QFile>
 #include <gmock/gmock.h>
 
@@ -100,10 +101,12 @@ TEST_F(DescriptionFiles, StopsAtTheFirstEntryThatFails)
 {
     const QString good = write_database({"Speed"});
     const QString without_extension = dir.write("body", database_with({"Door"}));
+    QDir(dir.path()).mkdir("folder.dbc");
     const struct {
         QString path, error;
     } cases[] = {
         {dir.filePath("missing.dbc"), "Unable to open database file '" + dir.filePath("missing.dbc") + "'"},
+        {dir.filePath("folder.dbc"), "Unable to open database file '" + dir.filePath("folder.dbc") + "'"},
         {dir.write("a.xyz", ""), "No CANdbFileFormat for extension 'xyz'."},
         {dir.write("broken.dbc", "BO_ x"), "Reader for file type"},
         {"fibex://Layer::A", "No Fibex file loaded"},
@@ -118,6 +121,9 @@ TEST_F(DescriptionFiles, StopsAtTheFirstEntryThatFails)
         EXPECT_TRUE(host.logged(QString("CAN database read error (%1)").arg(result)));
         EXPECT_NE(interface.signal_list().find("body.Engine.Door"), nullptr);
         EXPECT_EQ(find("Speed"), nullptr);
+        // Neither the file that failed nor the one behind it has changed since.
+        EXPECT_EQ(files.check_files_changed(), 0);
+        EXPECT_TRUE(host.questions.isEmpty());
     }
 }
 

@@ -208,14 +208,17 @@ TEST_F(FileBuiltins, IniFilesKeepTheirEntries)
         print (iniFileWriteInt ("@/missing/i", "a", "n", 1));)"),
               "1110");
     EXPECT_EQ(output(R"(
-        printf ("%d %d ", iniFileReadInt ("@/i", "a", "n", 9), iniFileReadInt ("@/none", "a", "n", 9));
+        printf ("%d %d %d ", iniFileReadInt ("@/i", "a", "n", 9), iniFileReadInt ("@/none", "a", "n", 9),
+                iniFileReadInt ("/dev/zero", "a", "n", 8));
         printf ("%g %g ", iniFileReadDouble ("@/i", "a", "d", 9), iniFileReadDouble ("@/i", "b", "t", 9));
-        printf ("%d ", iniFileReadDouble ("@/i", "a", "none", 1234567.0) == 1234567.0);
+        printf ("%d ", iniFileReadDouble ("@/i", "a", "none", 3.14159265) == 3.14159);
+        printf ("%d ", iniFileReadDouble ("@/i", "a", "none", 1234567.0) == 1234570.0);
+        printf ("%d ", iniFileReadDouble ("@/i", "none", "none", 1234567.0) == 1234567.0);
         printf ("%d%s ", iniFileReadString ("@/i", "b", "t", "-", s, 64), s);
         printf ("%d%s ", iniFileReadString ("@/i", "b", "none", "-", s, 64), s);
         printf ("%d%s ", iniFileReadString ("@/i", "none", "t", "+", s, 64), s);
         printf ("%g\n", iniFileReadDouble ("@/i", "old", "exact", 0));)"),
-              "-7 9 2.5 9 1 1x=\"y\" 1- 0+ 3.14159\n");
+              "-7 9 8 2.5 9 1 1 1 1x=\"y\" 1- 0+ 3.14159\n");
 }
 
 } // namespace

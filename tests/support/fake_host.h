@@ -22,6 +22,8 @@ public:
     std::vector<ZelHostWindow> windows;
     /// Unset, there is no global description.
     std::function<int(const QString& reference, CANdbCluster& cluster)> fibex_loader;
+    /// What `description_workspace` answers.
+    const PhWorkspace* workspace = nullptr;
 
     /// Everything logged so far, or only what has the given level.
     QString log(std::optional<ZelLogLevel> level = std::nullopt) const
@@ -73,6 +75,7 @@ public:
     bool is_remote_controlled() const override { return remote_controlled; }
     std::vector<ZelHostWindow> data_windows() const override { return windows; }
     QWidget* dialog_parent() override { return nullptr; }
+    const PhWorkspace* description_workspace() const override { return workspace; }
     std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink&) override
     {
         return fibex_loader ? std::optional(fibex_loader(reference, cluster)) : std::nullopt;

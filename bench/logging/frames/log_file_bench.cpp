@@ -1,8 +1,9 @@
-// Frames a second of CPU time, for each format and for python3-can on the same frames.
+// Frames a second for each format, and the processor time of a run against that of python3-can on the same frames.
 
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
+#include "peer_comparison.h"
 #include "support/can_rig.h"
 #include "support/programs.h"
 
@@ -10,37 +11,46 @@
 
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <thread>
 
 namespace {
 
 constexpr uint32_t frame_count = 500'000;
 
-/// Writes or reads a file in the format of its extension, and prints the CPU seconds that took.
+constexpr int run_count = 5;
+
+/// Writes or reads a file in the format of its extension so many times, and prints the processor seconds of each.
+/// Writing builds each frame as it goes, as the frames of a bus come.
 constexpr const char* python_script = R"(
 import can, sys, time
-job, path, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-if job == 'write':
-    frames = [can.Message(i / 1e5, i % 2048, False, channel=i % 2, data=[(i + k * 37) % 256 for k in range(8)])
-              for i in range(count)]
+job, path, count, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+for run in range(runs):
     start = time.process_time()
-    with can.Logger(path) as writer:
-        for frame in frames:
-            writer.on_message_received(frame)
-else:
-    start = time.process_time()
-    assert sum(1 for _ in can.LogReader(path)) == count
-print(time.process_time() - start)
+    if job == 'write':
+        with can.Logger(path) as writer:
+            for i in range(count):
+                data = [(i + k * 37) % 256 for k in range(8)]
+                writer.on_message_received(can.Message(timestamp=i / 1e5, arbitration_id=i % 2048,
+                                                       is_extended_id=False, channel=i % 2, data=data))
+    else:
+        assert sum(1 for _ in can.LogReader(path)) == count
+    print(time.process_time() - start)
 )";
 
-double python_seconds(const QString& job, const QString& path)
+std::vector<double> python_seconds(const QString& job, const QString& path, int runs = run_count,
+                                   uint32_t count = frame_count)
 {
-    return test_support::run_python(python_script, {job, path, QString::number(frame_count)}).trimmed().toDouble();
+    const QStringList arguments{job, path, QString::number(count), QString::number(runs)};
+    std::vector<double> seconds;
+    for (const QByteArray& line : test_support::run_python(python_script, arguments).trimmed().split('\n'))
+        seconds.push_back(line.toDouble());
+    return seconds;
 }
 
-void compare_with_python(benchmark::State& state, const QString& job, const QString& path)
+double process_seconds()
 {
-    state.counters["python_per_second"] = frame_count / python_seconds(job, path);
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 std::unique_ptr<LogFile> log_file(const QString& extension, const QString& path, LogWriteMode mode)
@@ -76,17 +86,21 @@ uint32_t count_frames(LogFile& reader)
     return count;
 }
 
+/// Items are frames; for the formats that python-can also writes, the processor time of each run against its own.
 void write_log(benchmark::State& state, const QString& extension)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
+    std::vector<double> seconds;
     for (auto _ : state) {
+        const double start = process_seconds();
         if (!write_frames(extension, path))
             state.SkipWithError("the file was not written");
+        seconds.push_back(process_seconds() - start);
     }
     state.SetItemsProcessed(state.iterations() * frame_count);
     if (extension == "asc")
-        compare_with_python(state, "write", path);
+        bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
 }
 
 void read_log(benchmark::State& state, const QString& extension)
@@ -94,33 +108,37 @@ void read_log(benchmark::State& state, const QString& extension)
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
     if (extension == "blf")
-        python_seconds("write", path);
+        python_seconds("write", path, 1);
     else
         write_frames(extension, path);
 
     const auto reader = log_file(extension, path, LogWriteMode::read);
+    std::vector<double> seconds;
     for (auto _ : state) {
+        const double start = process_seconds();
         if (count_frames(*reader) != frame_count)
             state.SkipWithError("frames are missing");
+        seconds.push_back(process_seconds() - start);
     }
     state.SetItemsProcessed(state.iterations() * frame_count);
     if (extension == "asc" || extension == "blf")
-        compare_with_python(state, "read", path);
+        bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path));
 }
 
-/// 100,000 frames a second through a virtual bus into a text log, while the GUI thread processes no event.
-void saturated_bus(benchmark::State& state)
+/// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
+/// thread processes no event. An .asc file that holds them all must also hold them for python-can.
+void saturated_bus(benchmark::State& state, const QString& extension, uint32_t frames_per_millisecond,
+                   uint32_t count = frame_count)
 {
     struct Receiver : CanFrameReceiver {
         void put(const CanFrame& frame) override { logger->log_message(frame); }
         std::unique_ptr<LogFile> logger;
     } receiver;
-    constexpr uint32_t frames_per_millisecond = 100;
 
     test_support::CanRig rig;
     ZelCanIf& sender = rig.add();
     rig.add().add_receiver(&receiver);
-    receiver.logger = log_file("txt", rig.folder.filePath("run.txt"), LogWriteMode::overwrite);
+    receiver.logger = log_file(extension, rig.folder.filePath("run." + extension), LogWriteMode::overwrite);
     LogFile& logger = *receiver.logger;
     if (logger.open() != LogFileError::Success || !rig.start())
         return state.SkipWithError("the measurement did not start");
@@ -128,7 +146,7 @@ void saturated_bus(benchmark::State& state)
 
     for (auto _ : state) {
         auto due = std::chrono::steady_clock::now();
-        for (uint32_t index = 0; index < frame_count; ++index) {
+        for (uint32_t index = 0; index < count; ++index) {
             if (index % frames_per_millisecond == 0)
                 std::this_thread::sleep_until(due += std::chrono::milliseconds(1));
             sender.send_message({.id = index % 2048, .dlc = 8});
@@ -136,13 +154,16 @@ void saturated_bus(benchmark::State& state)
     }
     rig.stop();
     logger.set_write_mode(LogWriteMode::read);
-    state.counters["lost"] = frame_count - count_frames(logger);
+    const uint32_t lost = count - count_frames(logger);
+    state.counters["lost"] = lost;
+    if (extension == "asc" && lost == 0)
+        python_seconds("read", logger.path(), 1, count);
 }
 
-/// A fixed count, so that Python runs once.
+/// As many runs as Python makes
 void five_times(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark->Iterations(run_count)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
@@ -156,4 +177,7 @@ BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, asc, "asc")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, blf, "blf")->Apply(five_times);
-BENCHMARK(saturated_bus)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saturated_bus, txt_100k_a_second, "txt", 100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saturated_bus, asc_2500k_a_second_for_2s, "asc", 2500, 5'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

@@ -10,7 +10,10 @@ namespace {
 /// Stands behind a signal member, which lies right after the payload.
 class SignalAttribute final : public ScriptHostAttribute {
 public:
-    SignalAttribute(const CANdbSignal& signal, uint32_t data_size) : signal_(signal), data_size_(data_size) {}
+    SignalAttribute(const CANdbSignal& signal, const MessageRecordLayout& layout)
+        : signal_(signal), data_size_(layout.data_size), physical_to_raw_(layout.physical_to_raw)
+    {
+    }
 
     void store_int(PCode& machine, uint32_t address, uint32_t attribute, int32_t value) override
     {
@@ -20,7 +23,13 @@ public:
     void store_double(PCode& machine, uint32_t address, uint32_t attribute, double value) override
     {
         const std::span<uint8_t> data = payload(machine, address);
-        signal_.encode_double(data.data(), data.size(), is_physical(attribute) ? signal_.to_raw(value) : value);
+        if (!is_physical(attribute)) {
+            signal_.encode_double(data.data(), data.size(), value);
+        } else if (!physical_to_raw_) {
+            signal_.encode_double(data.data(), data.size(), signal_.to_raw(value));
+        } else if (const std::optional<double> raw = physical_to_raw_(signal_, value)) {
+            signal_.encode_double(data.data(), data.size(), *raw);
+        }
     }
 
     int32_t load_int(PCode& machine, uint32_t address, ScriptAccess access, uint32_t attribute) override
@@ -65,6 +74,7 @@ private:
 
     const CANdbSignal& signal_;
     const uint32_t data_size_;
+    const std::function<std::optional<double>(const CANdbSignal&, double)> physical_to_raw_;
 };
 
 /// Blocks share their memory, so a new record would otherwise be sent with the flags and data that another left there.
@@ -115,7 +125,7 @@ void define_message_structs(ZelScriptRuntime& runtime, const MessageRecordLayout
         type.attribute = program.add_attribute(layout.make_initializer(*message));
         layout.add_members(type);
         for (const auto& signal : message->signal_list()) {
-            const uint32_t handle = program.add_attribute(std::make_unique<SignalAttribute>(*signal, layout.data_size));
+            const uint32_t handle = program.add_attribute(std::make_unique<SignalAttribute>(*signal, layout));
             type.add_overlay_struct_member(signal->name(), signal->is_real() ? real_signal : integer_signal, handle);
         }
     }

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class CANdbClusterList;
 class CANdbMessage;
+class CANdbSignal;
 class ScriptHostAttribute;
 class ScriptStruct;
 class ZelScriptRuntime;
@@ -18,6 +20,8 @@ struct MessageRecordLayout {
     uint32_t data_size = 0;
     /// Gives a new variable of a message's struct its identifier and length.
     std::function<std::unique_ptr<ScriptHostAttribute>(const CANdbMessage&)> make_initializer;
+    /// The raw value that a physical one is written as, or nothing to leave the payload alone. Unset: the nearest.
+    std::function<std::optional<double>(const CANdbSignal&, double physical)> physical_to_raw = {};
 };
 
 /// Declares the record, and for each database message a struct "<record>_<message>". That has a further member for

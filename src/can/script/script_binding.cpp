@@ -141,6 +141,7 @@ int CanScriptBinding::add_definitions()
 void CanScriptBinding::release()
 {
     has_hooks_ = false;
+    forget_resolved_hooks();
 }
 
 void CanScriptBinding::send_message(ScriptCall& call)
@@ -201,6 +202,19 @@ void CanScriptBinding::add_hook(std::string_view name, uint32_t key, ZelSignalIf
         compiler.warning(tr("The hook for '%1' replaces an earlier one").arg(from_utf8(name)).toStdString());
     compiler.add_hook(script_trigger_kind::message, name, key);
     has_hooks_ = true;
+    forget_resolved_hooks();
+}
+
+void CanScriptBinding::forget_resolved_hooks()
+{
+    resolved_hooks_.assign(resolved_hook_count, {});
+    hooks_for_all_ = {};
+}
+
+std::size_t CanScriptBinding::place_of(uint32_t key)
+{
+    // Standard identifiers take places of their own; the bits above them spread the others.
+    return (key ^ (key >> 12) ^ (key >> 20)) & (resolved_hook_count - 1);
 }
 
 const ScriptTrigger* CanScriptBinding::find_hook(uint32_t key) const
@@ -222,10 +236,34 @@ CanScriptBinding::Verdict CanScriptBinding::run_frame_hooks(const CanFrame& fram
         return Verdict::passed;
 
     const std::scoped_lock lock(owner_.script_host().mutex());
-    const ScriptTrigger* hook = find_hook(hook_key_of(frame, source));
-    const Verdict own = run_hook(hook ? hook : find_hook_by_protocol(frame), frame);
-    const Verdict general = run_hook(find_hook(on_bus(any_frame_key, source)), frame);
+    const Verdict own = run_hook(own_hook(frame, source), frame);
+    const Verdict general = run_hook(hook_for_all(source), frame);
     return own == Verdict::consumed ? own : general;
+}
+
+const ScriptTrigger* CanScriptBinding::own_hook(const CanFrame& frame, CanBusKind source)
+{
+    const uint32_t key = hook_key_of(frame, source);
+    const auto find = [&] {
+        const ScriptTrigger* hook = find_hook(key);
+        return hook ? hook : find_hook_by_protocol(frame);
+    };
+    // The events of a LIN bus and frames without data are found each time.
+    const bool is_event = key != on_bus(selection_key(frame), source);
+    if (is_event || !has_valid_data(frame) || resolved_hooks_.empty())
+        return find();
+    ResolvedHook& resolved = resolved_hooks_[place_of(key)];
+    if (resolved.key != key)
+        resolved = {key, find()};
+    return resolved.hook;
+}
+
+const ScriptTrigger* CanScriptBinding::hook_for_all(CanBusKind source)
+{
+    auto& hook = hooks_for_all_[source == CanBusKind::lin ? 1 : 0];
+    if (!hook)
+        hook = find_hook(on_bus(any_frame_key, source));
+    return *hook;
 }
 
 void CanScriptBinding::run_bus_off_hook()

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class ScriptCall;
 class ScriptTrigger;
@@ -33,6 +35,8 @@ public:
     /// Runs the hook for the frame's identifier or kind, and then the one for all frames.
     Verdict run_frame_hooks(const CanFrame& frame, CanBusKind source);
     void run_bus_off_hook();
+    /// Before a measurement: the hooks of the identifiers are found again as they come, in the databases of then.
+    void forget_resolved_hooks();
 
 private:
     void send_message(ScriptCall& call);
@@ -41,9 +45,23 @@ private:
     void add_hook(std::string_view name, uint32_t key, ZelSignalIfCompiler& compiler);
     const ScriptTrigger* find_hook(uint32_t key) const;
     const ScriptTrigger* find_hook_by_protocol(const CanFrame& frame) const;
+    const ScriptTrigger* own_hook(const CanFrame& frame, CanBusKind source);
+    const ScriptTrigger* hook_for_all(CanBusKind source);
     Verdict run_hook(const ScriptTrigger* hook, const CanFrame& frame);
+
+    /// The hook that the data frames of one key run, found in the tables when the key first came.
+    struct ResolvedHook {
+        static constexpr uint32_t no_key = UINT32_MAX; ///< no hook key has all bits
+        uint32_t key = no_key;
+        const ScriptTrigger* hook = nullptr;
+    };
+    /// Where a key's hook is kept; two keys that share a place take turns.
+    static std::size_t place_of(uint32_t key);
+    static constexpr std::size_t resolved_hook_count = 4096; ///< a power of two
 
     ZelCanIf& owner_;
     uint32_t this_message_ = 0;
     bool has_hooks_ = false;
+    std::vector<ResolvedHook> resolved_hooks_; ///< sized while compiling, so that frames allocate nothing
+    std::array<std::optional<const ScriptTrigger*>, 2> hooks_for_all_{}; ///< by bus
 };

@@ -2,6 +2,7 @@
 
 #include "core/data_window/data_window.h"
 
+#include "base/numeric.h"
 #include "config/config.h"
 #include "core/data_window/data_window_type.h"
 #include "core/data_window/signal_display_list.h"
@@ -56,8 +57,12 @@ ZelDataWindow::ZelDataWindow(const QString& type_name, QWidget* parent)
 {
     setObjectName(type_name);
     hide();
-    while (find_window(type_name_, index_))
-        ++index_;
+    std::vector<int> indices;
+    for (const ZelDataWindow* window : windows()) {
+        if (window->type_name_ == type_name_)
+            indices.push_back(window->index_);
+    }
+    index_ = lowest_free_number(indices);
     build_layout();
     ZelDataWindow::setCaption(tr(qUtf8Printable(type_name)) + ' ' + QString::number(index_));
     if (const DataWindowType* type = DataWindowType::find(type_name))

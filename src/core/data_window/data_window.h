@@ -42,6 +42,8 @@ class ZelDataWindow : public QWidget {
 
 public:
     static constexpr int no_workspace = -1;
+    /// More than anyone arranges on a screen, and what the program serves without strain. No more are opened.
+    static constexpr std::size_t most_windows = 64;
 
     /// Takes the lowest free index of its type, and the icon registered for it.
     ZelDataWindow(const QString& type_name, QWidget* parent);

@@ -72,7 +72,7 @@ ZelDataWindow* open_data_window(const QString& type_name, const PnxConfigGroup* 
     ZelSysIf& system = ZelSysIf::global();
     ZelSysHost* host = system.host();
     const DataWindowType* type = DataWindowType::find(type_name);
-    if (!host || !type)
+    if (!host || !type || ZelDataWindow::windows().size() >= ZelDataWindow::most_windows)
         return nullptr;
 
     const int workspace_id = target_workspace_id(*host, *type, group);

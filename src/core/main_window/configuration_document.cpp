@@ -15,6 +15,9 @@
 #include "interfaces/triggers/trigger_list.h"
 #include "widgets/prompts.h"
 
+#include <new>
+#include <system_error>
+
 namespace {
 
 constexpr char defaults_section[] = "defaults";
@@ -44,7 +47,7 @@ void ZelConfigurationDocument::load(QString name)
 
     PnxConfig config(QFileInfo(name).absoluteFilePath());
     if (config.read() != 0) {
-        const QString failure = tr("Unable to open file '%1' for reading !").arg(name);
+        const QString failure = tr("Unable to open file '%1' for reading !").arg(name) + '\n' + config.read_error();
         if (main_.is_remote_controlled())
             main_.log_message_error(failure + '\n');
         else
@@ -214,24 +217,67 @@ void ZelConfigurationDocument::read_sections(const PnxConfig& config)
 {
     // Windows name the System interface's signals, which exist once it has seen the other interfaces' variables.
     bool system_reloaded = false;
+    SectionRefusals refused;
     for (const PnxConfigEntry& entry : config.entries()) {
         const PnxConfigGroup* section = entry.value.to_group();
         const QString name = QString::fromStdString(entry.name);
         if (!section)
             continue;
         const bool is_interface = ZelSignalIfRegistry::global().find(name) != nullptr;
+        const bool is_window = DataWindowType::find(name) != nullptr;
+        if (is_window && ZelDataWindow::windows().size() >= ZelDataWindow::most_windows) {
+            ++refused.windows;
+            continue;
+        }
+        if (is_interface && main_.interfaces().is_full()) {
+            ++refused.interfaces;
+            continue;
+        }
         if (!is_interface && !system_reloaded && !ZelSignalIf::interfaces().empty()) {
             main_.interfaces().reload_system_interface();
             system_reloaded = true;
         }
-        if (!open_data_window(name, section))
-            main_.interfaces().create(name, section);
-        if (!is_interface && !DataWindowType::find(name) && !is_own_section(name))
+        if (!read_section(name, *section))
+            break;
+        if (!is_interface && !is_window && !is_own_section(name))
             main_.log_message_warning(
                 tr("Section '%1' belongs to no interface or window of this program; saving the configuration drops "
                    "it.\n")
                     .arg(name));
     }
+    report(refused);
+}
+
+bool ZelConfigurationDocument::read_section(const QString& name, const PnxConfigGroup& section)
+{
+    // The system may run out of memory, threads or descriptors for what a file asks.
+    try {
+        if (!open_data_window(name, &section))
+            main_.interfaces().create(name, &section);
+        return true;
+    } catch (const std::bad_alloc&) {
+        main_.log_message_error(
+            tr("Out of memory at section '%1': the rest of the configuration is not loaded.\n").arg(name));
+    } catch (const std::system_error& error) {
+        main_.log_message_error(tr("At section '%1' the system refused: %2. The rest of the configuration is not "
+                                   "loaded.\n")
+                                    .arg(name, QString::fromLocal8Bit(error.what())));
+    }
+    return false;
+}
+
+void ZelConfigurationDocument::report(const SectionRefusals& refused) const
+{
+    if (refused.windows > 0)
+        main_.log_message_error(tr("Zel opens at most %1 windows: %2 more window sections of the configuration were "
+                                   "left out.\n")
+                                    .arg(ZelDataWindow::most_windows)
+                                    .arg(refused.windows));
+    if (refused.interfaces > 0)
+        main_.log_message_error(tr("Zel serves at most %1 interfaces: %2 more interface sections of the configuration "
+                                   "were left out.\n")
+                                    .arg(ZelInterfaceSet::most_interfaces)
+                                    .arg(refused.interfaces));
 }
 
 bool ZelConfigurationDocument::is_own_section(const QString& name) const

@@ -7,6 +7,7 @@
 #include <QObject>
 
 class PnxConfig;
+class PnxConfigGroup;
 class ZelMain;
 class ZelRecentList;
 
@@ -56,7 +57,16 @@ private:
     void change_working_directory(const QDir& directory);
 
     void read_defaults(const PnxConfigGroup& defaults);
+    /// Sections that were left out, since there are more than the program serves.
+    struct SectionRefusals {
+        std::size_t windows = 0;
+        std::size_t interfaces = 0;
+    };
+
     void read_sections(const PnxConfig& config);
+    /// False when the system refused what the section needs, which ends the loading.
+    bool read_section(const QString& name, const PnxConfigGroup& section);
+    void report(const SectionRefusals& refused) const;
     /// The sections the document itself reads: the defaults and the message window's.
     bool is_own_section(const QString& name) const;
     void write_defaults(PnxConfigGroup& defaults) const;

@@ -22,6 +22,8 @@ public:
 
     const QStringList& files() const { return files_; }
     std::vector<ZelFibexChannel> channels() const;
+    /// Null without files.
+    const PhWorkspace* workspace() const { return workspace_.get(); }
     /// Fills the cluster from one of them and answers the result; nothing without files.
     std::optional<int> load_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink& log) const;
 

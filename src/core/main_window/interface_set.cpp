@@ -14,6 +14,8 @@ ZelInterfaceSet::~ZelInterfaceSet()
 
 ZelSignalIf* ZelInterfaceSet::create(const QString& type_name, const PnxConfigGroup* group)
 {
+    if (is_full())
+        return nullptr;
     auto interface = ZelSignalIf::create(type_name, group, notification_.host(), &notification_);
     if (!interface)
         return nullptr;

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QStatusBar>
 
 namespace {
@@ -128,7 +129,8 @@ void ZelMain::setup(const ZelSetup& setup)
 
     PnxConfig config(setup.configuration_file);
     // A file that cannot be read leaves it empty, and that brings the defaults.
-    config.read();
+    if (config.read() != 0 && QFileInfo::exists(setup.configuration_file))
+        log_message_error(config.read_error() + '\n');
     if (!document_->apply(config)) {
         create_default_interfaces();
         windows_->open_default_windows();
@@ -137,6 +139,7 @@ void ZelMain::setup(const ZelSetup& setup)
     log_message_info(tr("Setup done.") + '\n');
 
     start_delay_ = setup.start_delay;
+    start_unattended_ = setup.start;
     if (setup.start)
         post_event(std::make_unique<ZelStartMeasurementEvent>());
 }
@@ -185,6 +188,10 @@ void ZelMain::post_event(std::unique_ptr<QEvent> event)
 
 ZelReloadAnswer ZelMain::ask_reload(const QString& question, const QString& yes_text)
 {
+    if (answering_for_user_) {
+        log_message_warning(QString(question).replace('\n', ' ') + ' ' + yes_text + '\n');
+        return ZelReloadAnswer::yes;
+    }
     constexpr std::array answers{ZelReloadAnswer::yes, ZelReloadAnswer::no, ZelReloadAnswer::cancel};
     return answers.at(size_t(user_prompts().ask(this, {.icon = MessagePrompt::Icon::warning,
                                                        .title = tr("Warning"),
@@ -214,6 +221,11 @@ QWidget* ZelMain::dialog_parent()
 std::vector<ZelFibexChannel> ZelMain::fibex_channels() const
 {
     return document_->descriptions().channels();
+}
+
+const PhWorkspace* ZelMain::description_workspace() const
+{
+    return document_->descriptions().workspace();
 }
 
 std::optional<int> ZelMain::load_fibex_reference(const QString& reference, CANdbCluster& cluster, CANdbLogSink& log)

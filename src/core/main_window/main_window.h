@@ -129,6 +129,7 @@ public:
     std::vector<ZelHostWindow> data_windows() const override;
     QWidget* dialog_parent() override;
     std::vector<ZelFibexChannel> fibex_channels() const override;
+    const PhWorkspace* description_workspace() const override;
     std::optional<int> load_fibex_reference(const QString& reference, CANdbCluster& cluster,
                                             CANdbLogSink& log) override;
 
@@ -185,4 +186,7 @@ private:
     bool communication_failure_reported_ = false;
     bool editing_ = false;
     bool start_postponed_ = false;
+    /// The start that the command line asks for, which nobody may be watching, and while it runs.
+    bool start_unattended_ = false;
+    bool answering_for_user_ = false;
 };

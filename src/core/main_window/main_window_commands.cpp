@@ -89,11 +89,18 @@ void ZelMain::describe_config()
     run_dialog(dialog);
 }
 
+// Every interface and window has its menu entry.
+static_assert(ZelInterfaceSet::most_interfaces <= MenuIdRange::size &&
+              ZelDataWindow::most_windows <= MenuIdRange::size);
+
 void ZelMain::show_config_dialog(int id)
 {
     while_idle([&] {
         const auto& types = ZelSignalIfRegistry::global().types();
         if (const auto type = menu_id::interface_types.position(id, types.size())) {
+            if (interfaces_->is_full())
+                log_message_warning(
+                    tr("Zel serves at most %1 interfaces: delete one first.\n").arg(ZelInterfaceSet::most_interfaces));
             if (ZelSignalIf* interface = interfaces_->create(types[*type].name, nullptr)) {
                 interface->resolve_channel();
                 interface->configure();
@@ -153,7 +160,13 @@ void ZelMain::show_global_description_files()
 
 ZelDataWindow* ZelMain::create_data_window(const QString& type_name, const PnxConfigGroup* group)
 {
-    return is_running() ? nullptr : open_data_window(type_name, group);
+    if (is_running())
+        return nullptr;
+    if (ZelDataWindow::windows().size() >= ZelDataWindow::most_windows) {
+        log_message_warning(tr("Zel opens at most %1 windows: close one first.\n").arg(ZelDataWindow::most_windows));
+        return nullptr;
+    }
+    return open_data_window(type_name, group);
 }
 
 ZelDataWindow* ZelMain::create_data_window(int id)

@@ -115,7 +115,9 @@ void ZelMain::start()
     }
 
     communication_failure_reported_ = false;
+    answering_for_user_ = std::exchange(start_unattended_, false);
     const auto result = measurement_->start(tuning_preferences());
+    answering_for_user_ = false;
     if (result == ZelMeasurement::StartResult::reload_failed && !is_remote_controlled())
         show_critical(this, tr("Error"), tr("Start failed !\nSee the message window for more information."));
 }

@@ -47,8 +47,9 @@ bool LineMatcher::matches_at(std::string_view line, int index) const
         return false;
     if (!(request_.flags & SEARCH_WHOLE_WORDS))
         return true;
+    // A word may follow a digit: "1foo" holds the word "foo".
     const std::size_t end = index + request_.text.size();
-    return (index == 0 || !is_word_character(line[index - 1])) && (end == line.size() || !is_word_character(line[end]));
+    return (index == 0 || !is_word_start(line[index - 1])) && (end == line.size() || !is_word_character(line[end]));
 }
 
 std::optional<ColumnRange> LineMatcher::find_expression(std::string_view line, ColumnRange range, int from_column) const

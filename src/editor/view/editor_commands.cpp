@@ -178,7 +178,8 @@ void perform(const Command& command, Target target)
 
 bool EditorCommands::run(std::string_view commands)
 {
-    if (commands.size() == 1)
+    // One character is typed; an empty binding types nothing but moves on like a typed character.
+    if (commands.size() < 2)
         return type(commands);
     bool handled = false;
     // Whoever listens to a command's signal may close the text.

@@ -117,7 +117,7 @@ void TvaEditorIO::update_status()
 
 bool TvaEditorIO::execute_command(std::string_view commands)
 {
-    if (!buffer_ || commands.empty())
+    if (!buffer_)
         return false;
     buffer_->restore_view();
     const bool handled = commands_->run(commands);

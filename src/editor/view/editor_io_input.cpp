@@ -51,7 +51,7 @@ bool TvaEditorIO::execute_key(const QKeyEvent& event)
     if (event.key() == Qt::Key_Escape)
         return false;
     if (const auto command = key_map_->command_for_key(event.key(), event.modifiers()))
-        return command->empty() || execute_command(*command);
+        return execute_command(*command);
     return type_characters(*this, event.text());
 }
 

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 
 #include <array>
+#include <system_error>
 
 namespace {
 
@@ -57,7 +58,13 @@ QString ZelRawSerialIo::start(const platform::SerialSettings& settings)
     decoder_ = {};
     lines_ = port_->input_lines();
     connected_ = true;
-    thread_ = std::thread(&ZelRawSerialIo::run, this);
+    try {
+        thread_ = std::thread(&ZelRawSerialIo::run, this);
+    } catch (const std::system_error& error) {
+        connected_ = false;
+        port_->close();
+        return QString::fromLocal8Bit(error.what());
+    }
     return {};
 }
 

@@ -37,14 +37,20 @@ std::size_t header_length_of(std::string_view block)
     return load_le<uint16_t>(&block[at_header_length]);
 }
 
-/// The total size from the first 16 bytes of an object; 0 when they are malformed.
-std::size_t checked_size(std::string_view object)
+/// The total size from the first 16 bytes of an object; 0 when they are malformed. A container may have no data and
+/// the short header, so it may be as short as that.
+std::size_t checked_size(std::string_view object, std::size_t least_size = object_header_size)
 {
     const std::size_t size = load_le<uint32_t>(&object[at_total_size]);
     const std::size_t header_length = header_length_of(object);
-    const bool sound = object.starts_with(object_magic) && size >= object_header_size && size <= largest_object &&
+    const bool sound = object.starts_with(object_magic) && size >= least_size && size <= largest_object &&
                        header_length >= short_header_size && header_length <= size;
     return sound ? size : 0;
+}
+
+bool is_container(std::string_view object)
+{
+    return load_le<uint16_t>(&object[at_type]) == container_type;
 }
 
 uint64_t time_us_of(std::string_view object)
@@ -110,11 +116,13 @@ std::string_view Blf::read()
         end_within_a_block();
     } else if (magic == file_magic) {
         read_file_header();
-    } else if (const std::size_t size = checked_size(start); size == 0) {
+    } else if (const std::size_t size =
+                   checked_size(start, is_container(start) ? short_header_size : object_header_size);
+               size == 0) {
         fail();
     } else if (const std::string_view object = input_.read(size); object.size() < size) {
         end_within_a_block();
-    } else if (load_le<uint16_t>(&object[at_type]) == container_type) {
+    } else if (is_container(object)) {
         unpack_container(object.substr(header_length_of(object)));
     } else {
         return object;
@@ -134,8 +142,9 @@ void Blf::read_file_header()
 
 void Blf::unpack_container(std::string_view data)
 {
+    // Too short for its own header, it holds no object.
     if (data.size() < at_content)
-        return fail();
+        return;
     unpacked_.erase(0, std::exchange(position_, 0));
 
     const auto method = load_le<uint32_t>(&data[at_method]);

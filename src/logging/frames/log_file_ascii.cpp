@@ -75,33 +75,48 @@ std::string date_text()
     return current_date_text("ddd MMM d hh:mm:ss yyyy");
 }
 
-void format_time(std::string& line, uint32_t time_ms, TextLogOptions::TimeFormat format)
+/// The longest time, identifier, flags and the gaps between them; and the longest data length, data, counter and
+/// channel.
+constexpr std::size_t longest_front = 64;
+constexpr std::size_t longest_back = 512;
+
+constexpr ByteTexts<2> hex_bytes(ByteTexts<2>::Form::hex_zero_filled);
+constexpr ByteTexts<3> decimal_bytes(ByteTexts<3>::Form::decimal_blank_filled);
+
+char* put_time(char* out, uint32_t time_ms, TextLogOptions::TimeFormat format)
 {
     const uint32_t seconds = time_ms / 1000;
     if (format == TextLogOptions::TimeFormat::seconds) {
-        format_fixed_width(line, seconds, seconds_width);
+        out = put_number(out, seconds, seconds_width);
     } else if (format == TextLogOptions::TimeFormat::clock) {
-        format_fixed_width(line, seconds / 3600, 2);
-        line += ':';
-        format_fixed_width(line, seconds / 60 % 60, 2, '0');
-        line += ':';
-        format_fixed_width(line, seconds % 60, 2, '0');
+        out = put_number(out, seconds / 3600, 2);
+        *out++ = ':';
+        out = put_two_digits(out, seconds / 60 % 60);
+        *out++ = ':';
+        out = put_two_digits(out, seconds % 60);
     } else {
-        return;
+        return out;
     }
-    line += '.';
-    format_fixed_width(line, time_ms % 1000, 3, '0');
+    *out++ = '.';
+    return put_three_digits(out, time_ms % 1000);
 }
 
-void format_data(std::string& line, std::span<const uint8_t> data, bool hexadecimal)
+/// The bytes, separated by blanks.
+char* put_data(char* out, std::span<const uint8_t> data, bool hexadecimal)
 {
-    for (std::size_t index = 0; index < data.size(); ++index) {
-        if (index > 0)
-            line += ' ';
-        if (hexadecimal)
-            format_fixed_width(line, data[index], 2, '0', 16);
-        else
-            format_fixed_width(line, data[index], 3);
+    for (const uint8_t byte : data) {
+        out = hexadecimal ? hex_bytes.put(out, byte) : decimal_bytes.put(out, byte);
+        *out++ = ' ';
+    }
+    return data.empty() ? out : out - 1;
+}
+
+/// Into a field of blanks
+void put_flag_letters(char* field, const CanFrame& frame)
+{
+    for (const auto& [place, letter, flag] : flag_letters) {
+        if (frame.has_flag(flag) && field[place] == ' ')
+            field[place] = letter;
     }
 }
 
@@ -201,54 +216,49 @@ void LogFileAscii::write_header_lines()
     write_line(separator(protocol));
 }
 
-void LogFileAscii::format_frame(std::string& line, const CanFrame& frame)
+void LogFileAscii::format_frame(TextLine& line, const CanFrame& frame)
 {
     const uint32_t reference_ms = options().abs_time ? 0 : previous_time_ms_.value_or(frame.timestamp);
     previous_time_ms_ = frame.timestamp;
-    format_time(line, frame.timestamp - reference_ms, options().time_format);
-    line.append(gap_width, ' ');
-    format_identifier(line, frame);
-
-    const std::size_t flags_start = line.size() + gap_width;
-    fill_up_to(line, flags_start + flags_width + gap_width);
-    for (const auto& [place, letter, flag] : flag_letters) {
-        if (frame.has_flag(flag) && line[flags_start + place] == ' ')
-            line[flags_start + place] = letter;
-    }
+    char* out = put_time(line.room(longest_front), frame.timestamp - reference_ms, options().time_format);
+    out = put_blank_field<gap_width + identifier_width>(out) + gap_width;
+    out = std::max(put_identifier(out, frame), out + identifier_width);
+    put_flag_letters(put_blank_field<gap_width + flags_width + gap_width>(out) + gap_width, frame);
+    line.advance(out + gap_width + flags_width + gap_width);
 
     const ScriptMessageProtocol* protocol = message_protocol();
     for_each_column(protocol, ColumnPlace::before_length, [&](int index, std::size_t width) {
         const std::string text = protocol->format_column(frame, index);
-        line.append(width - std::min(width, text.size()), ' ').append(text);
+        line.append(width - std::min(width, text.size()), ' ');
+        line.append(text);
     });
 
-    const std::size_t data_start = line.size() + length_column_width;
+    char* const length_start = put_blank_field<length_column_width + decimal_data_width>(line.room(longest_back));
+    char* const data_start = length_start + length_column_width;
     if (frame.has_flag(CANMSG_FLAG_ERROR)) {
-        fill_up_to(line, data_start);
-        line += error_frame_text;
+        out = std::ranges::copy(error_frame_text, data_start).out;
     } else {
-        format_fixed_width(line, frame.payload().size(), length_width);
-        fill_up_to(line, data_start);
-        format_data(line, frame.payload(), options().data_hex);
+        put_number(length_start, frame.payload().size(), length_width);
+        out = put_data(data_start, frame.payload(), options().data_hex);
     }
-    fill_up_to(line, data_start + (options().data_hex ? hex_data_width : decimal_data_width));
+    out = std::max(out, data_start + (options().data_hex ? hex_data_width : decimal_data_width));
+    out = put_number(out, ++frame_counter_, counter_width);
+    line.advance(put_number(out, frame.channel, channel_width));
 
-    format_fixed_width(line, ++frame_counter_, counter_width);
-    format_fixed_width(line, frame.channel, channel_width);
-    for_each_column(protocol, ColumnPlace::after_channel,
-                    [&](int index, std::size_t) { line.append(" ").append(protocol->format_column(frame, index)); });
+    for_each_column(protocol, ColumnPlace::after_channel, [&](int index, std::size_t) {
+        line.append(" ");
+        line.append(protocol->format_column(frame, index));
+    });
 }
 
-void LogFileAscii::format_identifier(std::string& line, const CanFrame& frame) const
+/// Into a field of blanks
+char* LogFileAscii::put_identifier(char* out, const CanFrame& frame) const
 {
-    const std::size_t end = line.size() + identifier_width;
-    if (!frame.has_flag(CANMSG_FLAG_ERROR)) {
-        if (const std::string_view name = message_name(frame); !name.empty())
-            line += name.substr(0, identifier_width);
-        else
-            format_fixed_width(line, frame.id, identifier_width, ' ', radix_of(options().id_hex));
-    }
-    fill_up_to(line, end);
+    if (frame.has_flag(CANMSG_FLAG_ERROR))
+        return out;
+    if (const std::string_view name = message_name(frame); !name.empty())
+        return std::ranges::copy(name.substr(0, identifier_width), out).out;
+    return put_number(out, frame.id, identifier_width, ' ', radix_of(options().id_hex));
 }
 
 std::string_view LogFileAscii::message_name(const CanFrame& frame) const

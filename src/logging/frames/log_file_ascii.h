@@ -18,7 +18,7 @@ public:
 
 protected:
     void write_header_lines() override;
-    void format_frame(std::string& line, const CanFrame& frame) override;
+    void format_frame(TextLine& line, const CanFrame& frame) override;
     void message(std::string_view text) override;
     void write_trailer() override;
 
@@ -33,7 +33,7 @@ private:
     static constexpr std::size_t flags_width = 5;
     static constexpr std::string_view error_frame_text = "ERROR FRAME";
 
-    void format_identifier(std::string& line, const CanFrame& frame) const;
+    char* put_identifier(char* out, const CanFrame& frame) const;
     std::string_view message_name(const CanFrame& frame) const;
 
     LogFileError read_message_name(std::string_view name, CanFrame& frame);

@@ -2,7 +2,8 @@
 //
 //   CAN message       0 channel, from 1  2 flags  3 data length  4 identifier  8 eight data bytes
 //   CAN error frame   0 channel
-//   system variable   16 length of the name  32 name
+//
+// Every other object, such as a system variable, is passed over.
 
 #include "logging/frames/log_file_blf.h"
 
@@ -10,12 +11,10 @@
 
 namespace {
 
-enum ObjectType { can_message = 1, can_error_frame = 2, system_variable = 72 };
+enum ObjectType { can_message = 1, can_error_frame = 2 };
 enum FrameOffset { at_channel = 0, at_flags = 2, at_dlc = 3, at_id = 4, at_data = 8 };
-enum VariableOffset { at_name_length = 16, at_name = 32 };
 constexpr std::size_t can_message_size = 16;
 constexpr std::size_t can_error_frame_size = 4;
-constexpr std::size_t system_variable_size = 24;
 
 struct FlagBits {
     uint8_t bits;
@@ -49,14 +48,6 @@ bool decode_frame(const BlfObjectRecord& object, CanFrame& frame)
     return true;
 }
 
-bool has_name_beyond_its_end(const BlfObjectRecord& object)
-{
-    if (object.type != system_variable || object.data.size() < system_variable_size)
-        return false;
-    const std::size_t length = load_le<uint32_t>(&object.data[at_name_length]);
-    return length > 0 && at_name + length > object.data.size();
-}
-
 } // namespace
 
 LogFileError LogFileBlf::begin_reading()
@@ -75,7 +66,5 @@ LogFileError LogFileBlf::read_frame(CanFrame& frame)
         const LogFileError result = blf_->next_object(object);
         if (result != LogFileError::Success || decode_frame(object, frame))
             return result;
-        if (has_name_beyond_its_end(object))
-            blf_->fail();
     }
 }

@@ -20,11 +20,18 @@ constexpr std::size_t channel_width = 2;
 constexpr std::size_t identifier_width = 16;
 constexpr std::size_t length_width = 2;
 constexpr std::string_view error_frame_text = "ErrorFrame";
+/// Of a written frame
+constexpr std::size_t longest_line = 128;
+
+constexpr ByteTexts<3> hex_bytes(ByteTexts<3>::Form::hex_blank_filled);
+constexpr ByteTexts<4> decimal_bytes(ByteTexts<4>::Form::decimal_blank_filled);
 
 /// Channels 4 to 6 are replayed like channels 1 to 3.
 constexpr uint32_t channel_fold = 3;
 /// In the flags field of a "CANFD" line, which may hold a classic frame too.
 constexpr uint32_t fd_format_bit = 0x1000;
+
+constexpr std::size_t direction_width = 4;
 
 std::string_view direction_text(const CanFrame& frame)
 {
@@ -73,6 +80,15 @@ bool read_direction(LogLineScanner& line, CanFrame& frame)
         return line.accept("Rx");
     frame.flags |= line.accept("Rq") || line.accept("rq") ? CANMSG_FLAG_TXRQ : CANMSG_FLAG_TXACK;
     return true;
+}
+
+/// On a classic line a length code from 9 to 15 stands for eight data bytes; a longer length counts bytes.
+uint8_t classic_data_length(uint32_t length)
+{
+    constexpr uint32_t highest_length_code = 15;
+    if (length > CAN_MAX_CLASSIC_LENGTH && length <= highest_length_code)
+        return CAN_MAX_CLASSIC_LENGTH;
+    return uint8_t(std::min<std::size_t>(length, CAN_MAX_FD_LENGTH));
 }
 
 bool is_bit(std::string_view word)
@@ -137,37 +153,37 @@ uint64_t LogFileVectorAscii::ticks_to_write(const CanFrame& frame)
     return *previous_ticks_ - previous;
 }
 
-void LogFileVectorAscii::format_frame(std::string& line, const CanFrame& frame)
+void LogFileVectorAscii::format_frame(TextLine& line, const CanFrame& frame)
 {
     const uint64_t ticks = ticks_to_write(frame);
-    format_fixed_width(line, ticks / ticks_per_second, seconds_width);
-    line += '.';
-    format_fixed_width(line, ticks % ticks_per_second, tick_digits, '0');
-    line += ' ';
+    char* out = put_number(line.room(longest_line), ticks / ticks_per_second, seconds_width);
+    *out++ = '.';
+    const auto below_second = uint32_t(ticks % ticks_per_second);
+    out = put_two_digits(put_two_digits(out, below_second / 100), below_second % 100);
+    *out++ = ' ';
 
-    const std::size_t channel_end = line.size() + channel_width;
-    format_fixed_width(line, frame.channel + 1u, 0);
-    fill_up_to(line, channel_end);
-    line += ' ';
-    if (frame.has_flag(CANMSG_FLAG_ERROR)) {
-        line += error_frame_text;
-        return;
-    }
+    char* const channel = put_blank_field<channel_width>(out);
+    out = std::max(put_number(channel, frame.channel + 1u, 0), channel + channel_width);
+    *out++ = ' ';
+    if (frame.has_flag(CANMSG_FLAG_ERROR))
+        return line.advance(std::ranges::copy(error_frame_text, out).out);
 
-    const int radix = radix_of(options().data_hex);
-    const std::size_t identifier_end = line.size() + identifier_width;
-    format_fixed_width(line, frame.id, 0, ' ', radix);
+    char* const identifier = put_blank_field<identifier_width>(out);
+    out = put_number(identifier, frame.id, 0, ' ', radix_of(options().data_hex));
     if (frame.has_flag(CANMSG_FLAG_EXT_ID))
-        line += 'x';
-    fill_up_to(line, identifier_end);
-    line += direction_text(frame);
+        *out++ = 'x';
+    out = std::max(out, identifier + identifier_width);
+    std::memcpy(out, direction_text(frame).data(), direction_width);
+    out += direction_width;
 
     const bool remote = frame.has_flag(CANMSG_FLAG_REMOTE);
     const std::size_t length = std::min<std::size_t>(frame.dlc, CAN_MAX_CLASSIC_LENGTH);
-    line += remote ? " r" : " d";
-    format_fixed_width(line, length, length_width);
+    *out++ = ' ';
+    *out++ = remote ? 'r' : 'd';
+    out = put_number(out, length, length_width);
     for (const uint8_t byte : frame.payload().first(remote ? 0 : length))
-        format_fixed_width(line, byte, options().data_hex ? 3 : 4, ' ', radix);
+        out = options().data_hex ? hex_bytes.put(out, byte) : decimal_bytes.put(out, byte);
+    line.advance(out);
 }
 
 void LogFileVectorAscii::write_trailer()
@@ -231,7 +247,7 @@ std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanne
     if (!length)
         return LogFileError::InvalidDlc;
 
-    frame.dlc = uint8_t(std::min<std::size_t>(*length, CAN_MAX_FD_LENGTH));
+    frame.dlc = classic_data_length(*length);
     if (remote)
         frame.flags |= CANMSG_FLAG_REMOTE;
     else if (!line.bytes({frame.data.data(), frame.dlc}, read_radix()))

@@ -17,7 +17,7 @@ public:
 
 protected:
     void write_header_lines() override;
-    void format_frame(std::string& line, const CanFrame& frame) override;
+    void format_frame(TextLine& line, const CanFrame& frame) override;
     void write_trailer() override;
 
     void read_header_line(std::string_view line) override;

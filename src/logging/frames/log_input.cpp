@@ -1,6 +1,7 @@
 #include "logging/frames/log_input.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,24 +19,27 @@ bool LogInput::open(const QString& path)
 void LogInput::close()
 {
     file_.close();
-    window_.clear();
-    position_ = 0;
+    position_ = window_end_ = 0;
     failed_ = false;
 }
 
 std::string_view LogInput::peek(std::size_t count)
 {
-    while (window_.size() - position_ < count && is_open() && !failed_) {
-        window_.erase(0, std::exchange(position_, 0));
-        const std::size_t kept = window_.size();
-        window_.resize(kept + block_size);
+    while (window_end_ - position_ < count && is_open() && !failed_) {
+        // What is left moves to the front, and a block follows it. The buffer only grows, so it is cleared only then.
+        const std::size_t kept = window_end_ - position_;
+        if (kept > 0)
+            std::memmove(window_.data(), window_.data() + position_, kept);
+        position_ = 0;
+        if (window_.size() < kept + block_size)
+            window_.resize(kept + block_size);
         const qint64 added = file_.read(window_.data() + kept, block_size);
-        window_.resize(kept + std::size_t(std::max<qint64>(added, 0)));
+        window_end_ = kept + std::size_t(std::max<qint64>(added, 0));
         failed_ = added < 0;
         if (added == 0)
             break;
     }
-    return std::string_view(window_).substr(position_, count);
+    return std::string_view(window_.data(), window_end_).substr(position_, count);
 }
 
 std::string_view LogInput::read(std::size_t count)
@@ -53,8 +57,7 @@ void LogInput::skip(uint64_t count)
 
 bool LogInput::seek(int64_t offset)
 {
-    window_.clear();
-    position_ = 0;
+    position_ = window_end_ = 0;
     return file_.seek(offset);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Reads a file of any size through a window. The views it hands out last until its next call.
 class LogInput {
@@ -31,8 +32,9 @@ private:
     void skip_line();
 
     QFile file_;
-    std::string window_;
-    std::size_t position_ = 0;
+    std::vector<char> window_;
+    std::size_t position_ = 0;   ///< of the next byte in the window
+    std::size_t window_end_ = 0; ///< behind the bytes read into the window
     std::string long_line_;
     bool failed_ = false;
 };

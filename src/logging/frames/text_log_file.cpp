@@ -1,7 +1,6 @@
 #include "logging/frames/text_log_file.h"
 
 #include "can/can_if.h"
-#include "logging/frames/log_text.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ void TextLogFile::look_at_interface()
 void TextLogFile::write_header()
 {
     look_at_interface();
-    line_.reserve(longest_line);
     if (ends_within_a_line(path(), output().size()))
         output().write(line_end);
     write_header_lines();
@@ -38,8 +36,8 @@ bool TextLogFile::write_frame(const CanFrame& frame)
 {
     line_.clear();
     format_frame(line_, frame);
-    line_ += line_end;
-    return output().write(line_);
+    line_.append(line_end);
+    return output().write(line_.text());
 }
 
 void TextLogFile::write_line(std::string_view line)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "logging/frames/log_file.h"
+#include "logging/frames/log_text.h"
 
 class CANdbClusterList;
-class LogLineScanner;
 class ScriptMessageProtocol;
 
 /// How a text log shows a frame.
@@ -35,7 +35,7 @@ public:
 protected:
     virtual void write_header_lines() = 0;
     /// Appends the frame's line, without its end.
-    virtual void format_frame(std::string& line, const CanFrame& frame) = 0;
+    virtual void format_frame(TextLine& line, const CanFrame& frame) = 0;
     /// Gets each line that does not begin with a digit, without its leading blanks.
     virtual void read_header_line(std::string_view line) = 0;
     /// Gets the other lines and a cleared frame. Nothing, to pass the line over.
@@ -60,6 +60,6 @@ private:
     TextLogOptions options_;
     const CANdbClusterList* databases_ = nullptr;
     const ScriptMessageProtocol* message_protocol_ = nullptr;
-    std::string line_;
+    TextLine line_;
     uint64_t time_sum_us_ = 0;
 };

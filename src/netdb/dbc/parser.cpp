@@ -95,11 +95,13 @@ private:
     template <typename Item>
     Item* reference_to(std::vector<Item>& items, const std::string& name);
     void warn(const QString& text) const { io_.warning(line(), text); }
+    CANdbAttributeName attribute_name(std::string name);
 
     CANdbCluster& cluster_;
     const CANdbFileIo& io_;
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
     std::set<std::string> unknown_keywords_;
+    std::unordered_map<std::string, CANdbAttributeName> attribute_names_;
 };
 
 Parser::Rule Parser::rule_for(std::string_view keyword)
@@ -415,8 +417,17 @@ void Parser::attribute()
     const Annotations target = object_reference();
     CANdbAttributeValue value = attribute_value();
     if (target.attributes)
-        target.attributes->insert_or_assign(std::move(name), std::move(value));
+        target.attributes->insert_or_assign(attribute_name(std::move(name)), std::move(value));
     end_statement();
+}
+
+/// Thousands of objects have attributes of a few names.
+CANdbAttributeName Parser::attribute_name(std::string name)
+{
+    if (const auto known = attribute_names_.find(name); known != attribute_names_.end())
+        return known->second;
+    CANdbAttributeName interned(name);
+    return attribute_names_.emplace(std::move(name), interned).first->second;
 }
 
 // attribute_value: string | number

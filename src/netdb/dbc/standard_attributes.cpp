@@ -21,8 +21,8 @@ public:
 
     std::string_view of(const CANdbAttributes& attributes) const
     {
-        if (const auto own = attributes.find(name_); own != attributes.end())
-            return text_of(own->second);
+        if (const CANdbAttributeValue* own = attributes.find(name_))
+            return text_of(*own);
         return definition_ && definition_->default_value ? text_of(*definition_->default_value) : std::string_view();
     }
 
@@ -60,11 +60,10 @@ void mark_frame_formats(CANdbCluster& cluster)
 /// Removes the long name from the attributes and returns it, or `short_name` when there is none.
 std::string take_long_name(CANdbAttributes& attributes, Object object, const std::string& short_name)
 {
-    const auto found = attributes.find(long_name_attributes[size_t(object)]);
-    if (found == attributes.end())
+    const auto value = attributes.take(long_name_attributes[size_t(object)]);
+    if (!value)
         return short_name;
-    const auto entry = attributes.extract(found);
-    const auto* text = std::get_if<std::string>(&entry.mapped());
+    const auto* text = std::get_if<std::string>(&*value);
     return text && !text->empty() ? *text : short_name;
 }
 

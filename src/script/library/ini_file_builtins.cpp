@@ -73,8 +73,14 @@ std::optional<double> number_of(const PnxConfigValue& value)
 void read_double(ScriptCall& call)
 {
     const IniEntry entry(call);
+    const double fallback = call.get_double(value_argument);
+    if (entry.has_section() && !entry.value()) {
+        // A missing entry gives the default as it would be written, with six significant digits.
+        call.return_double(leading_double(general_text(fallback)));
+        return;
+    }
     const auto number = entry.value() ? number_of(*entry.value()) : std::nullopt;
-    call.return_double(number.value_or(call.get_double(value_argument)));
+    call.return_double(number.value_or(fallback));
 }
 
 } // namespace

@@ -146,6 +146,7 @@ void ZelTrace::startup()
     setup_filters();
     logging_->start(interface);
     view_->store().set_interface(interface, view_->protocol());
+    view_->store().prepare_for_measurement();
     if (interface)
         interface->add_receiver(&view_->store());
     ZelDataWindow::startup();

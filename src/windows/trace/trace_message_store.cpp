@@ -35,8 +35,13 @@ std::unique_ptr<ZelSparseBitSet> make_pass_set(const CanIdFilterList& list)
 
 } // namespace
 
-TraceMessageStore::TraceMessageStore() : CanFrameFifo(queue_initial, queue_growth, queue_maximum)
+// A configuration may hold many windows, so the room comes only with a measurement.
+TraceMessageStore::TraceMessageStore() : CanFrameFifo(0, queue_growth, queue_maximum) {}
+
+void TraceMessageStore::prepare_for_measurement()
 {
+    queue().provision(queue_initial);
+    const std::lock_guard lock(mutex_);
     lines_.reserve(max_table_lines);
 }
 

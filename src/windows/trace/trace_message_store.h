@@ -31,6 +31,8 @@ public:
     void put(const CanFrame& received) override;
     /// Empties the queue and the table.
     void clear();
+    /// Makes the room that the first update of a measurement needs, before the interface delivers frames.
+    void prepare_for_measurement();
     /// Makes memory ahead for the frames that arrive until the next call, since `put` allocates none. The GUI thread
     /// calls it on every update, also while the window is paused, and on the room timer of a window without updates.
     void provision();

@@ -120,7 +120,6 @@ TEST_F(Configuration, TheMisspeltMaximisedKeyCountsOnlyWithoutTheRightOne)
 
 TEST_F(Configuration, SaysWhichSectionsNoTypeReadsAndSavingDrops)
 {
-    const test_support::MessageRecorder messages;
     load(QByteArray(sample) + "[FlexRay]\nactive=true\n");
     EXPECT_TRUE(messages.logged("Section 'FlexRay' belongs to no interface or window of this program"));
     for (const char* known : {"'defaults'", "'System'", "'Probe'"})

@@ -124,17 +124,13 @@ TEST_F(MainMeasurement, AStartWaitsUntilTheSettingsDialogHasClosed)
     EXPECT_TRUE(wait_until([&] { return main.is_running(); }));
 }
 
-TEST_F(MainMeasurement, AnInterfaceBeyondTheMenuIdsIsListedButCreatesNothing)
+TEST_F(MainMeasurement, NoMoreInterfacesAreMadeThanTheProgramServesAndTheMenuListsThemAll)
 {
-    // The ids of the interfaces' entries end where those of the types that "Create new Interface" offers begin.
-    constexpr int interface_count = 1001;
-    for (int i = 0; i < interface_count; ++i)
-        main.interfaces().create("System", nullptr);
-    QAction& last = menu_entry({"Settings", "System Settings", "System " + QString::number(interface_count)});
-    EXPECT_FALSE(last.isEnabled());
-    last.trigger();
-    EXPECT_EQ(ZelSignalIf::interfaces().size(), size_t(interface_count));
-    EXPECT_TRUE(menu_entry({"Settings", "System Settings", "System 990"}).isEnabled());
+    for (std::size_t i = 0; i < ZelInterfaceSet::most_interfaces; ++i)
+        ASSERT_NE(main.interfaces().create("System", nullptr), nullptr);
+    EXPECT_EQ(main.interfaces().create("System", nullptr), nullptr);
+    EXPECT_EQ(ZelSignalIf::interfaces().size(), ZelInterfaceSet::most_interfaces);
+    EXPECT_TRUE(menu_entry({"Settings", "System Settings", "System 64"}).isEnabled());
 }
 
 TEST_F(MainMeasurement, EscapeStopsUnlessItIsTypedIntoATextFieldOrClosesAMenu)

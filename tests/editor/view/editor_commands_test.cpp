@@ -19,7 +19,7 @@ TEST_F(EditorKeys, EditAndUndo)
         {"Classic", "ab\ncd\n", "Down Backspace x", "ab\nxcd\n"},
         {"Windows", "  abcd\n", "End Left Left Enter x", "  ab\n  xcd\n"},
         {"Classic", "  abcd\n", "End Left Left Return x", "  abcd\n  x\n"},
-        {"Windows", "ab\n", "Shift+Backspace Ctrl+F Ctrl+Y Esc x", "xab\n"},
+        {"Windows", "ab\n", "Shift+Backspace Ctrl+F Ctrl+Y Esc x", "abx\n"},
         {"Windows", "abc\n", "Ins x y Backspace Ins", "x c\n"},
         {"Windows", "\n", "Tab Right Tab Right Shift+Backtab Shift+Backtab x", "        x\n"},
         {"Windows", "  ab\n", "Home x Home Home y", "y  xab\n"},
@@ -66,16 +66,19 @@ TEST_F(EditorKeys, BlockEditsUndoAndRedoAsWholeSteps)
     }
     EXPECT_FALSE(editor->is_modified());
     for (int step = 1; step <= 4; ++step) {
-        press("Ctrl+Y Alt+Z");
+        press("Alt+Z");
         EXPECT_EQ(text(), steps[step]);
     }
+    // A key bound to nothing counts as typing, which leaves nothing to redo.
+    press("Ctrl+Z Ctrl+Y Alt+Z");
+    EXPECT_EQ(text(), steps[3]);
 }
 
 TEST_F(EditorKeys, TypingReplacesAStreamBlock)
 {
     open("one\ntwo\n");
     editor->set_stream_selection(true);
-    press("Right Shift+Down Shift+Right Ctrl+B x Shift+Right y");
+    press("Right Shift+Down Shift+Right x Shift+Right y");
     EXPECT_EQ(text(), "oxy\n");
 }
 

@@ -86,5 +86,36 @@ TEST_F(AscLog, EveryLineCountsForTheTimeWhateverItHolds)
                                                 "InvalidFlags", "InvalidDlc", "InvalidData", "12500010 ch0 5 f1 [00]"));
 }
 
+TEST_F(AscLog, AClassicLengthCodeAboveEightReadsEightBytes)
+{
+    const QString path = folder.write("code.asc", "base hex  timestamps absolute\n"
+                                                  "Begin Triggerblock\n"
+                                                  "   13.258600 1  100             Rx   d 2 01 02\n"
+                                                  "   13.258671 1  3FF  Tx  d D 55 AA 01 02 03 04 05 06\n"
+                                                  "   13.258700 2  101x            Rx   d 1 07\n"
+                                                  "   13.258800 1  102             Rx   d 9 01 02 03 04 05 06 07 08\n");
+    const std::vector frames{
+        at(13'258'600, can_frame(0x100, {1, 2})),
+        at(13'258'670, can_frame(0x3ff, {0x55, 0xaa, 1, 2, 3, 4, 5, 6}, CANMSG_FLAG_TXACK)),
+        at(13'258'700, can_frame(0x101, {7}, CANMSG_FLAG_EXT_ID), 1),
+        at(13'258'800, can_frame(0x102, {1, 2, 3, 4, 5, 6, 7, 8})),
+    };
+    EXPECT_EQ(replay(path), texts_of(frames));
+
+    // The length that the independent reader gives the code is its own; the rest must agree.
+    record(*text_logger("ASCII (Vector)", {}), frames);
+    const auto read_by_python = [](const QString& file) {
+        return test_support::run_python(R"(
+import can, sys
+for m in can.ASCReader(sys.argv[1]):
+    print(f'{m.timestamp:.3f}', m.channel, f'{m.arbitration_id:x}' + 'x' * m.is_extended_id, 'rx' if m.is_rx else 'tx',
+          m.data.hex(), end='|'))",
+                                        {file});
+    };
+    EXPECT_EQ(read_by_python(folder.filePath("run.asc")), read_by_python(path));
+    EXPECT_EQ(read_by_python(path), "13.259 0 100 rx 0102|13.259 0 3ff tx 55aa010203040506|13.259 1 101x rx 07|"
+                                    "13.259 0 102 rx 0102030405060708|");
+}
+
 } // namespace
 } // namespace log_test

@@ -72,6 +72,7 @@ std::vector<std::string> lines_of(const QString& text)
 TEST(TraceClipboardText, HasAFormForEachMode)
 {
     TraceRows rows;
+    rows.store().prepare_for_measurement();
     CanFrame frame = can_frame(0x18fef12a, {0x11, 0xa2}, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_TXACK);
     frame.timestamp = 1234;
     rows.store().put(frame);

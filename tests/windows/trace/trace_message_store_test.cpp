@@ -13,6 +13,8 @@ namespace {
 
 class TraceStore : public testing::Test {
 protected:
+    TraceStore() { store.prepare_for_measurement(); }
+
     void put(uint32_t id, uint32_t flags = 0, int64_t time_us = 0)
     {
         CanFrame frame{.id = id, .dlc = 1, .flags = flags};

@@ -40,7 +40,12 @@ protected:
         register_trace_window();
     }
 
-    void open(const std::string& keys = {}) { window = &rig.load<ZelTrace>("[Trace]\n" + keys); }
+    /// Frames are also fed without a measurement, which would make the room for them.
+    void open(const std::string& keys = {})
+    {
+        window = &rig.load<ZelTrace>("[Trace]\n" + keys);
+        view().store().prepare_for_measurement();
+    }
     ZelMessageView& view() const { return window->view(); }
     QToolButton& button(const char* name) const { return child<QToolButton>(*window, name); }
 

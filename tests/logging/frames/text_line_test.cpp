@@ -1,0 +1,180 @@
+// The lines that both text formats write for random frames, over every setting. Their digests are those of the lines
+// that the formatter before the present one wrote, field by field, for the same frames: a change of a single
+// character in any field shows here.
+
+#include "logs.h"
+
+#include "logging/frames/log_text.h"
+
+#include <QCryptographicHash>
+
+#include <random>
+
+namespace log_test {
+namespace {
+
+using TimeFormat = TextLogOptions::TimeFormat;
+
+// Random frames that reach every field's edges
+
+const QByteArray database = R"(VERSION ""
+BU_: Engine
+BO_ 2364540158 ElectronicEngineControl01: 8 Engine
+BO_ 2566844926 CruiseControlVehicleSpeedA: 8 Engine
+BO_ 256 Face: 1 Engine
+BO_ 1 A: 1 Engine
+BO_ 2147485695 Extended7ff: 8 Engine
+)";
+
+constexpr uint32_t known_ids[] = {0x0cf004fe, 0x18fef1fe, 0x100, 0x1, 0x7ff, 0x18f00421};
+
+constexpr uint32_t all_flags[] = {
+    CANMSG_FLAG_EXT_ID, CANMSG_FLAG_WAKEUP,     CANMSG_FLAG_NERR,       CANMSG_FLAG_FDF,
+    CANMSG_FLAG_REMOTE, CANMSG_FLAG_BRS,        CANMSG_FLAG_TXACK,      CANMSG_FLAG_TXRQ,
+    CANMSG_FLAG_ESI,    CANMSG_FLAG_SW_OVERRUN, CANMSG_FLAG_HW_OVERRUN,
+};
+
+std::vector<CanFrame> random_frames(std::mt19937& random, std::size_t count)
+{
+    const auto below = [&](uint32_t limit) { return uint32_t(random() % limit); };
+    std::vector<CanFrame> frames;
+    uint32_t time_ms = below(2) == 0 ? below(100'000) : UINT32_MAX - below(100'000);
+    for (std::size_t index = 0; index < count; ++index) {
+        CanFrame frame;
+        const uint32_t id_kind = below(4);
+        frame.id = id_kind == 0   ? known_ids[below(std::size(known_ids))]
+                   : id_kind == 1 ? below(0x800)
+                                  : random() & 0x1fffffff;
+        for (const uint32_t flag : all_flags)
+            frame.flags |= below(4) == 0 ? flag : 0;
+        frame.flags |= frame.id > 0x7ff || below(2) == 0 ? CANMSG_FLAG_EXT_ID : 0;
+        frame.flags |= below(40) == 0 ? CANMSG_FLAG_ERROR : 0;
+        frame.dlc = uint8_t(below(4) == 0 ? below(70) : below(9));
+        for (uint8_t& byte : frame.data)
+            byte = uint8_t(random());
+        frame.channel = uint8_t(below(8) == 0 ? random() : below(4));
+        // Mostly forward in small steps; sometimes a jump, sometimes back, as frames of two channels may be
+        time_ms += below(10) == 0 ? random() : below(3) == 0 ? uint32_t(-int32_t(below(50))) : below(2000);
+        frame.timestamp = time_ms;
+        frame.time_fraction = uint8_t(below(100));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+/// The file's frame lines: those behind the first line that begins with `first`, up to the line `last`, or without
+/// it, up to the next line like the first.
+QStringList frame_lines(const QByteArray& file, const QString& first, QString last = {})
+{
+    const QStringList lines = QString::fromLatin1(file).split("\r\n");
+    const auto begin = std::ranges::find_if(lines, [&](const QString& line) { return line.startsWith(first); });
+    if (begin == lines.end())
+        return {};
+    if (last.isNull())
+        last = *begin;
+    return QStringList(std::next(begin), std::find(std::next(begin), lines.end(), last));
+}
+
+struct TextLines : LogTest {
+    /// Writes without a note of the measurement's end, so that only frame lines follow the header.
+    QByteArray written(const QString& format, const TextLogOptions& options, ZelCanIf& can,
+                       const std::vector<CanFrame>& frames) const
+    {
+        const auto created = logger(format, {.write_mode = LogWriteMode::overwrite});
+        auto& logger = static_cast<TextLogFile&>(*created);
+        logger.set_options(options);
+        logger.set_interface(&can);
+        EXPECT_EQ(logger.open(), Success);
+        logger.set_stopped(false);
+        for (const CanFrame& frame : frames)
+            EXPECT_EQ(logger.log_message(frame), Success);
+        EXPECT_EQ(logger.close(), Success);
+        return test_support::read_file(logger.path());
+    }
+
+    std::mt19937 random{27};
+    QCryptographicHash digest{QCryptographicHash::Sha256};
+};
+
+TEST_F(TextLines, AsciiOfRandomFramesIsWrittenAsItWasForEverySetting)
+{
+    for (const QString protocol : {"", "J1939", "ARINC825"}) {
+        test_support::CanRig rig;
+        ZelCanIf& can =
+            rig.add({.database = database, .adjust = [&](CanSettings& settings) { settings.protocol = protocol; }});
+        for (int setting = 0; setting < 3 * 16; ++setting) {
+            const TextLogOptions options{
+                .time_format = TimeFormat(setting / 16),
+                .data_hex = (setting & 1) != 0,
+                .id_hex = (setting & 2) != 0,
+                .use_candb_for_id = (setting & 4) != 0,
+                .abs_time = (setting & 8) != 0,
+            };
+            SCOPED_TRACE(protocol.toStdString() + " setting " + std::to_string(setting));
+            const auto frames = random_frames(random, 300);
+            const QByteArray file = written("ASCII", options, can, frames);
+            const QStringList lines = frame_lines(file, QString(88, '='));
+            ASSERT_EQ(lines.size(), frames.size());
+            digest.addData(lines.join('\n').toLatin1());
+        }
+    }
+    EXPECT_EQ(digest.result().toHex(), "7635912a75e9a5f8a33495bafa70aae1dd101d9272d9f56f571bf38f7c764687");
+}
+
+TEST_F(TextLines, AscOfRandomFramesIsWrittenAsItWasForEverySetting)
+{
+    test_support::CanRig rig;
+    ZelCanIf& can = rig.add({.database = database});
+    for (const bool data_hex : {true, false}) {
+        for (const bool abs_time : {true, false}) {
+            SCOPED_TRACE(std::to_string(data_hex) + std::to_string(abs_time));
+            const TextLogOptions options{.data_hex = data_hex, .abs_time = abs_time};
+            const auto frames = random_frames(random, 2000);
+            const QByteArray file = written("ASCII (Vector)", options, can, frames);
+            const QStringList lines = frame_lines(file, ";  time", "End Triggerblock");
+            ASSERT_EQ(lines.size(), frames.size());
+            digest.addData(lines.join('\n').toLatin1());
+        }
+    }
+    EXPECT_EQ(digest.result().toHex(), "56caa915c66681b4785febdfc09c87eb622f48517770af7b525ff55418756793");
+}
+
+/// The reading of data bytes as it was: one word and one number at a time
+bool word_by_word_bytes(LogLineScanner& line, std::span<uint8_t> data, int radix)
+{
+    for (uint8_t& byte : data) {
+        const auto value = parse_number<uint8_t>(line.word(), radix);
+        if (!value)
+            return false;
+        byte = *value;
+    }
+    return true;
+}
+
+TEST(TextLineBytes, AreReadAsWordByWord)
+{
+    constexpr std::string_view words[] = {"0",  "1",  "09", "ff", "FF", "Ab",  "100", "255", "256", "0000ff", "-1",
+                                          "+1", "0x", "g",  "1g", "fg", "1.5", "",    "7",   "99",  "a0",     "ffff"};
+    constexpr std::string_view blanks[] = {" ", "  ", "\t", " \t "};
+    std::mt19937 random(27);
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 12; count > 0; --count)
+            text.append(blanks[random() % std::size(blanks)]).append(words[random() % std::size(words)]);
+        const int radix = round % 2 == 0 ? 16 : 10;
+        const std::size_t length = random() % 10;
+        SCOPED_TRACE(text + " radix " + std::to_string(radix) + " length " + std::to_string(length));
+
+        LogLineScanner before(text);
+        LogLineScanner now(text);
+        std::array<uint8_t, 10> expected{};
+        std::array<uint8_t, 10> read{};
+        ASSERT_EQ(now.bytes(std::span(read).first(length), radix),
+                  word_by_word_bytes(before, std::span(expected).first(length), radix));
+        ASSERT_EQ(read, expected);
+        ASSERT_EQ(now.rest(), before.rest());
+    }
+}
+
+} // namespace
+} // namespace log_test

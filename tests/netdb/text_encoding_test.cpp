@@ -1,0 +1,67 @@
+#include "netdb/text_encoding.h"
+
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+/// What the text codec makes of the bytes, for comparison
+bool decodes_cleanly(std::string_view bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.data(), int(bytes.size()), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+TEST(Utf8, IsToldAsTheTextCodecDecodesIt)
+{
+    const struct {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        {"plain text, longer than eight bytes", true},
+        {"K\xc3\xbchler 80 \xe2\x82\xac and \xf0\x9f\x9a\x97", true},
+        {"\xef\xbb\xbf"
+         "after a mark",
+         true},
+        {"\xc0\xaf", false},         // overlong
+        {"\xe0\x80\xaf", false},     // overlong
+        {"\xed\xa0\x80", false},     // a surrogate
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"Windows \xe4 text", false},
+        {"cut off \xe2\x82", false},
+        {"\x80 alone", false},
+        {"\xef\xbf\xbf \xef\xb7\x90", true}, // noncharacters are characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(is_utf8(c.bytes), c.valid);
+        EXPECT_EQ(decodes_cleanly(c.bytes), c.valid);
+    }
+
+    // Pieces of characters in random order, so that every kind of break is met at every place of an eight-byte block
+    constexpr std::string_view pieces[] = {"a",        "abcdefgh", "\xc3", "\xbc", "\xe2\x82", "\xac",
+                                           "\xf0\x9f", "\x9a\x97", "\xed", "\xa0", "\xf4",     "\x90",
+                                           "\xe0",     "\xc1",     "\xff", "\x80"};
+    std::mt19937 random(27);
+    for (int round = 0; round < 50'000; ++round) {
+        std::string bytes;
+        for (std::size_t count = random() % 12; count > 0; --count)
+            bytes += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(is_utf8(bytes), decodes_cleanly(bytes)) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(DatabaseText, DropsTheMarkAndCarriageReturnsAndReadsWindowsText)
+{
+    EXPECT_EQ(decode_database_text("\xef\xbb\xbf"
+                                   "BU_: A\r\nBU_: B\r\n"),
+              "BU_: A\nBU_: B\n");
+    EXPECT_EQ(decode_database_text("CM_ \"K\xfchler \x80\";\r\n"), "CM_ \"K\xc3\xbchler \xe2\x82\xac\";\n");
+}
+
+} // namespace
