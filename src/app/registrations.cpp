@@ -5,6 +5,7 @@
 #include "can/registration.h"
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
+#include "diag/diag_if.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "flexray/dialogs/dialog_fr_settings.h"
 #include "flexray/fr_if.h"
@@ -50,9 +51,7 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, Udp, GIO, PSC-ETH, FlexRay, SimRec and DLL. The sections of other
-// types that a configuration may hold (Usb, Diag, MSXE3011, LABJACK-U3, OPCCLIENT) are passed over when it is loaded
-// and lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, the network and device targets, FlexRay, SimRec, DLL and Diag.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -70,6 +69,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog(ZelSimRecIf::type_key, ZelDialogSimRecSettings::configure);
     registry.append(ZelDllIf::type());
     registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
+    registry.append(ZelDiagIf::type());
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace and SimRecVideo. The sections of DiagWindow

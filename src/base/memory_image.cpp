@@ -29,6 +29,12 @@ MemoryImage::Page MemoryImage::add_page(const QString& name, MemorySegmentType t
     return page;
 }
 
+void MemoryImage::remove_all_pages()
+{
+    const std::scoped_lock lock(mutex_);
+    pages_.clear();
+}
+
 std::vector<MemoryImage::Page> MemoryImage::pages() const
 {
     const std::scoped_lock lock(mutex_);

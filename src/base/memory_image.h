@@ -13,6 +13,8 @@ public:
     using MemoryPage::MemoryPage;
 
     Page add_page(const QString& name, MemorySegmentType type, uint32_t start_address, uint32_t length);
+    /// Views that hold a page keep it; the image forgets it.
+    void remove_all_pages();
 
     std::vector<Page> pages() const;
     /// These answer null when there is no such page.

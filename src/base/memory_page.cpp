@@ -34,18 +34,26 @@ int MemoryPage::write_value(uint32_t address, uint32_t value)
     return write(address, used_part(word, *this));
 }
 
+MemoryBufferPage::MemoryBufferPage(uint32_t start_address, uint32_t length)
+    : MemoryPage(start_address, length), bytes_(static_cast<uint8_t*>(std::calloc(std::max<uint32_t>(length, 1), 1)))
+{
+}
+
 void MemoryBufferPage::fill(uint8_t byte)
 {
     const std::scoped_lock lock(mutex_);
-    std::ranges::fill(bytes_, byte);
+    if (!bytes_ || (byte == 0 && !written_))
+        return;
+    std::fill_n(bytes_.get(), length(), byte);
+    written_ = byte != 0;
 }
 
 int MemoryBufferPage::read(uint32_t address, std::span<uint8_t> destination) const
 {
-    if (address < start_address() || address + destination.size() > end_address())
+    if (address < start_address() || address + destination.size() > end_address() || !bytes_)
         return -1;
     const std::scoped_lock lock(mutex_);
-    std::copy_n(bytes_.begin() + (address - start_address()), destination.size(), destination.begin());
+    std::copy_n(bytes_.get() + (address - start_address()), destination.size(), destination.begin());
     return 0;
 }
 
@@ -53,10 +61,11 @@ int MemoryBufferPage::write(uint32_t address, std::span<const uint8_t> source)
 {
     const uint64_t begin = std::max(address, start_address());
     const uint64_t end = std::min<uint64_t>(address + source.size(), end_address());
-    if (begin >= end)
+    if (begin >= end || !bytes_)
         return -1;
     const std::scoped_lock lock(mutex_);
-    std::ranges::copy(source.subspan(begin - address, end - begin), &bytes_[begin - start_address()]);
+    std::ranges::copy(source.subspan(begin - address, end - begin), bytes_.get() + (begin - start_address()));
+    written_ = true;
     return 0;
 }
 
@@ -68,7 +77,9 @@ void MemoryBufferPage::copy(const QByteArray& bytes)
 QByteArray MemoryBufferPage::contents() const
 {
     const std::scoped_lock lock(mutex_);
-    return {reinterpret_cast<const char*>(bytes_.data()), int(bytes_.size())};
+    if (!bytes_)
+        return {};
+    return {reinterpret_cast<const char*>(bytes_.get()), int(length())};
 }
 
 const char* memory_segment_type_name(MemorySegmentType type)

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -46,10 +48,12 @@ private:
     uint32_t length_;
 };
 
-/// A page that owns its bytes, all 0 at first.
+/// A page that owns its bytes, all 0 at first. They are taken from the system as zeroed memory that is only touched
+/// when written, so a segment of gigabytes costs little until it is used; a page whose bytes the system cannot give
+/// fails every read and write.
 class MemoryBufferPage : public MemoryPage {
 public:
-    MemoryBufferPage(uint32_t start_address, uint32_t length) : MemoryPage(start_address, length), bytes_(length) {}
+    MemoryBufferPage(uint32_t start_address, uint32_t length);
 
     void fill(uint8_t byte) override;
     int read(uint32_t address, std::span<uint8_t> destination) const override;
@@ -58,8 +62,13 @@ public:
     QByteArray contents() const override;
 
 private:
+    struct Release {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+
     mutable std::mutex mutex_;
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t[], Release> bytes_;
+    bool written_ = false; ///< false while all bytes are still the system's zeros
 };
 
 enum class MemorySegmentType { empty, ram, rom, flash, eeprom, eprom, mem_mapped_io, io, registers, reserved };

@@ -52,6 +52,9 @@ constexpr EntryPointName entry_point_names[] = {
 constexpr uint32_t microseconds_per_second = 1'000'000;
 constexpr uint32_t slot_mask = 0x7ff;
 constexpr int monitoring_mode = 2;
+/// No controller has more message buffers than the cycle has slots: a library that never says there are no more
+/// is not followed further.
+constexpr uint32_t most_message_buffers = FR_SLOT_COUNT;
 
 uint32_t bits(uint32_t word, int first, int count)
 {
@@ -262,7 +265,8 @@ void FlexCardDriver::list_message_buffers()
 {
     tx_buffer_.fill(-1);
     fcMessageBuffer buffer{};
-    for (uint32_t number = 1; entry_->get_cc_message_buffer(card_, number, &buffer) == 0; ++number) {
+    for (uint32_t number = 1;
+         number <= most_message_buffers && entry_->get_cc_message_buffer(card_, number, &buffer) == 0; ++number) {
         const uint32_t packed = buffer.packed;
         const uint32_t id = bits(packed, 0, 11);
         switch (buffer.type) {

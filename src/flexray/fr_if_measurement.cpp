@@ -2,6 +2,7 @@
 
 #include "flexray/fr_if.h"
 
+#include "base/paths.h"
 #include "can/db_signal_feed.h"
 #include "ecudesc/model/workspace.h"
 #include "flexray/flexray_log.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 
 #include <array>
-#include <limits>
 #include <system_error>
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 /// The CHI file line by line, each line with its end; empty when it cannot be read.
 QString read_chi_file(const QString& path)
 {
-    QFile file(path);
+    QFile file(native_stored_path(path));
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     // The card takes 8-bit text, which Latin-1 carries through unchanged.
@@ -186,8 +186,10 @@ int ZelFrIf::stop()
 void ZelFrIf::close_card()
 {
     driver_->stop();
-    // What the card still delivers.
-    receive_frames(std::numeric_limits<std::size_t>::max());
+    // What the card still delivers; a card that did not stop, or a hook that sends on every acknowledge, would
+    // deliver for ever.
+    constexpr std::size_t most_frames_after_stop = std::size_t(FR_SLOT_COUNT) * FR_CYCLE_COUNT;
+    receive_frames(most_frames_after_stop);
     driver_->close();
     notification_event_.reset();
 }

@@ -177,11 +177,16 @@ FrScriptBinding::Verdict FrScriptBinding::run_frame_hooks(const FrFrame& frame)
 
 FrScriptBinding::Verdict FrScriptBinding::run_hook(const ScriptTrigger* hook, const FrFrame& frame)
 {
-    std::array<uint8_t, fr_message_record::size> record;
-    fr_message_record::store(frame, record);
+    ScriptHost& host = owner_.script_host();
+    std::array<uint8_t, fr_message_record::size> record{};
     {
-        const std::scoped_lock lock(owner_.script_host().mutex());
-        owner_.script_host().run_with(hook->function(), this_message_, record);
+        const std::scoped_lock lock(host.mutex());
+        // The reserved bytes keep what the script left in them.
+        const std::span<const uint8_t> current = host.runtime().program().data_bytes(this_message_, record.size());
+        if (current.size() == record.size())
+            std::ranges::copy(current, record.begin());
+        fr_message_record::store(frame, record);
+        host.run_with(hook->function(), this_message_, record);
     }
     return (fr_message_record::load_flags(record) & FRMSG_FLAG_FILTER) != 0 ? Verdict::consumed : Verdict::passed;
 }

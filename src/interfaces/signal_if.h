@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+class MemoryImage;
 class PnxConfig;
 class ScriptHost;
 class ZelPacketSource;
@@ -157,6 +158,9 @@ public:
     virtual int read_signal_value(ZelSignalRegistration& registration, ZelSignalValue& value);
     virtual int write_signal_value(ZelSignalRegistration& registration, const ZelSignalValue& value);
 
+    /// The host's copy of the ECU memory that the interface reaches, for the memory windows; null for none.
+    virtual MemoryImage* memory_image() { return nullptr; }
+
     // Frames and packets, from any thread
 
     void add_frame_subscriber(ZelFrameSubscriber* subscriber) { frame_subscribers_.add(subscriber); }
@@ -233,7 +237,9 @@ public:
     void communication_failed(int code);
     /// No signal is polled while this is not 0.
     int failure_code() const { return failure_code_; }
+    ZelFailAction fail_action() const { return fail_action_; }
     void set_fail_action(ZelFailAction action) { fail_action_ = action; }
+    int reconnect_time() const { return reconnect_time_; }
     /// Ignored unless above 0.
     void set_reconnect_time(int seconds);
 

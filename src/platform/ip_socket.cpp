@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -93,11 +94,16 @@ std::optional<ReceivedDatagram> UdpSocket::receive(std::span<uint8_t> buffer)
     return ReceivedDatagram{std::size_t(length), endpoint_of(address)};
 }
 
-TcpConnection::Connect TcpConnection::connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel)
+TcpConnection::Connect TcpConnection::connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel, int receive_buffer)
 {
     descriptor_ = Descriptor(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP));
     if (!is_open())
         return Connect::no_socket;
+    if (receive_buffer > 0 &&
+        setsockopt(handle(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer) != 0) {
+        close();
+        return Connect::buffer_refused;
+    }
     set_option(handle(), IPPROTO_TCP, TCP_NODELAY, 1);
     const sockaddr_in address = socket_address(peer);
     if (::connect(handle(), generic(address), sizeof address) == 0)
@@ -168,6 +174,19 @@ std::optional<TcpConnection> TcpListener::accept()
         return std::nullopt;
     set_option(accepted.handle(), IPPROTO_TCP, TCP_NODELAY, 1);
     return TcpConnection(std::move(accepted));
+}
+
+std::optional<uint32_t> resolve_ipv4(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::nullopt;
+    const uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+    freeaddrinfo(found);
+    return address;
 }
 
 } // namespace platform

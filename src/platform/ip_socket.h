@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace platform {
 
@@ -61,14 +62,15 @@ public:
         std::size_t length = 0;
     };
 
-    enum class Connect { connected, no_socket, failed };
+    enum class Connect { connected, no_socket, failed, buffer_refused };
 
     TcpConnection() = default;
     /// Takes over a connected, non-blocking socket.
     explicit TcpConnection(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
 
-    /// Connects within the time limit, or until `cancel` becomes readable.
-    Connect connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel = no_handle);
+    /// Connects within the time limit, or until `cancel` becomes readable. A receive buffer above 0 is asked for
+    /// before; the system may raise it to its least.
+    Connect connect(Ipv4Endpoint peer, int timeout_ms, Handle cancel = no_handle, int receive_buffer = 0);
     void close() { descriptor_ = {}; }
     bool is_open() const { return bool(descriptor_); }
     /// Readable while bytes wait, and for good once the peer has closed.
@@ -81,6 +83,9 @@ public:
 private:
     Descriptor descriptor_;
 };
+
+/// The first IPv4 address of a host name or a dotted address; nothing when it does not resolve.
+std::optional<uint32_t> resolve_ipv4(const std::string& host);
 
 /// Waits for TCP connections.
 class TcpListener {

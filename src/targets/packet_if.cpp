@@ -33,22 +33,6 @@ constexpr const char* packet_variable = "this_udp_packet";
 
 enum Column { number_column, source_ip_column, source_port_column, dest_ip_column, dest_port_column, data_column };
 
-const ZelPacketFormat& packet_format()
-{
-    static const ZelPacketFormat format = [] {
-        using Type = ZelPacketFormat::Type;
-        ZelPacketFormat columns(6);
-        columns.define_column(number_column, "Number", "Number of the Packet", Type::unsigned_integer);
-        columns.define_column(source_ip_column, "Source IP", "Sender IP Address", Type::text, 16);
-        columns.define_column(source_port_column, "Source Port", "Sender Port", Type::unsigned_integer);
-        columns.define_column(dest_ip_column, "Destination IP", "Destination IP Address", Type::text, 16);
-        columns.define_column(dest_port_column, "Destination Port", "Destination Port", Type::unsigned_integer);
-        columns.define_column(data_column, "Data", "Contents of the Packet", Type::bytes, ZelPacketIf::max_datagram);
-        return columns;
-    }();
-    return format;
-}
-
 /// "a.b.c.d" without allocating.
 class AddressText {
 public:
@@ -99,10 +83,25 @@ ZelTimestamp since_start()
 
 } // namespace
 
+const ZelPacketFormat& datagram_packet_format()
+{
+    static const ZelPacketFormat format = [] {
+        using Type = ZelPacketFormat::Type;
+        ZelPacketFormat columns(6);
+        columns.define_column(number_column, "Number", "Number of the Packet", Type::unsigned_integer);
+        columns.define_column(source_ip_column, "Source IP", "Sender IP Address", Type::text, 16);
+        columns.define_column(source_port_column, "Source Port", "Sender Port", Type::unsigned_integer);
+        columns.define_column(dest_ip_column, "Destination IP", "Destination IP Address", Type::text, 16);
+        columns.define_column(dest_port_column, "Destination Port", "Destination Port", Type::unsigned_integer);
+        columns.define_column(data_column, "Data", "Contents of the Packet", Type::bytes, ZelPacketIf::max_datagram);
+        return columns;
+    }();
+    return format;
+}
+
 ZelPacketIf::ZelPacketIf(const Variant& variant, ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(variant.type_name, host, notification), variant_(variant),
-      packet_(std::make_unique<ZelPacket>(packet_format())),
-      packet_source_(std::make_unique<ZelPacketSource>("Received UDP-Packets", packet_format()))
+      trace_("Received UDP-Packets", datagram_packet_format())
 {
 }
 
@@ -172,16 +171,13 @@ int ZelPacketIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* com
 
 ZelPacketSource* ZelPacketIf::packet_channel(int /*index*/)
 {
-    return packet_source_.get();
+    return trace_.source();
 }
 
 int ZelPacketIf::start_measurement()
 {
     ZelSignalIf::start_measurement();
-    {
-        const std::scoped_lock lock(row_mutex_);
-        packet_counter_ = 0;
-    }
+    trace_.restart();
     return open_socket();
 }
 
@@ -292,16 +288,13 @@ void ZelPacketIf::run_hook(std::span<const uint8_t> data, Ipv4Endpoint sender)
 
 void ZelPacketIf::add_row(Ipv4Endpoint from, Ipv4Endpoint to, std::span<const uint8_t> data, ZelTimestamp time)
 {
-    const std::scoped_lock lock(row_mutex_);
-    packet_->reset();
-    packet_->set_time(uint32_t(time.to_milliseconds()));
-    packet_->set_uint(number_column, ++packet_counter_);
-    packet_->set_string(source_ip_column, AddressText(from.address).view());
-    packet_->set_uint(source_port_column, from.port);
-    packet_->set_string(dest_ip_column, AddressText(to.address).view());
-    packet_->set_uint(dest_port_column, to.port);
-    packet_->set_blob(data_column, data);
-    packet_source_->notify(*packet_);
+    trace_.add_row(time, [&](ZelPacket& row) {
+        row.set_string(source_ip_column, AddressText(from.address).view());
+        row.set_uint(source_port_column, from.port);
+        row.set_string(dest_ip_column, AddressText(to.address).view());
+        row.set_uint(dest_port_column, to.port);
+        row.set_blob(data_column, data);
+    });
 }
 
 int ZelPacketIf::send_packet(std::span<const uint8_t> data, bool to_script_target)

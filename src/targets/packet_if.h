@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/packet_source.h"
 #include "interfaces/signal_if.h"
 #include "platform/ip_socket.h"
+#include "targets/packet_trace.h"
 
 #include <array>
 #include <mutex>
@@ -24,6 +24,9 @@ struct PacketIfSettings {
 
     bool operator==(const PacketIfSettings&) const = default;
 };
+
+/// The rows of the datagram interfaces: number, sender and destination, and the bytes.
+const ZelPacketFormat& datagram_packet_format();
 
 /// An interface that exchanges datagrams with its peer on one UDP socket. Every datagram that arrives runs the
 /// script's packet hook, becomes a row of the packet trace and goes to the frame subscribers under
@@ -113,9 +116,5 @@ private:
     platform::UdpSocket socket_;
     std::array<uint8_t, max_datagram> receive_buffer_{};
 
-    /// Keeps the counter and the one row of all threads together, until the listeners have it.
-    std::mutex row_mutex_;
-    uint32_t packet_counter_ = 0;
-    std::unique_ptr<ZelPacket> packet_;
-    std::unique_ptr<ZelPacketSource> packet_source_;
+    PacketTrace trace_;
 };

@@ -248,6 +248,7 @@ int ZelPscEthIf::start_measurement()
     log_info(QString("ZelPscEthIf: Connected to %1:%2.").arg(ip_address_text(peer.address)).arg(peer.port));
     switch (socket_.connect(peer, connect_timeout_ms)) {
     case platform::TcpConnection::Connect::no_socket:
+    case platform::TcpConnection::Connect::buffer_refused:
         log_warning(tr("Unable to open TCP socket to PSC-ETH"));
         return -1;
     case platform::TcpConnection::Connect::failed: log_error(tr("Unable to connect TCP socket to PSC-ETH")); return -2;

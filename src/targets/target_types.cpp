@@ -2,8 +2,12 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
+#include "targets/msx_if.h"
+#include "targets/lj_if.h"
+#include "targets/opc_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"
+#include "targets/usb_if.h"
 
 void register_target_interface_types(ZelSignalIfRegistry& registry)
 {
@@ -19,4 +23,25 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
                      .title = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .description = ZelPscEthIf::tr("PSC-ETH Interface"),
                      .factory = ZelPscEthIf::create});
+    registry.append({.name = ZelMsxIf::type_key,
+                     .title = ZelMsxIf::tr("MSX-E3011"),
+                     .description = ZelMsxIf::tr("Interface MSX-E3011 Module"),
+                     .factory = ZelMsxIf::create});
+    registry.append({.name = ZelUsbIf::type_key,
+                     .title = ZelUsbIf::tr("USB Interface"),
+                     .description = ZelUsbIf::tr("USB Interface"),
+                     .factory = ZelUsbIf::create});
+    registry.append({.name = ZelOpcWtIf::type_key,
+                     .title = ZelOpcWtIf::tr("OPC Client Interface"),
+                     .description = ZelOpcWtIf::tr("OPC Client Interface"),
+                     .factory = ZelOpcWtIf::create,
+                     .global_init = ZelOpcWtIf::global_init,
+                     .global_exit = ZelOpcWtIf::global_exit});
+    registry.append({.name = ZelLjIf::type_key,
+                     .title = ZelLjIf::tr("LABJACK-U3"),
+                     .description = ZelLjIf::tr("Interface LabJAck U3 Module"),
+                     .factory = ZelLjIf::create,
+                     .global_init = ZelLjIf::initialize,
+                     .global_exit = ZelLjIf::cleanup,
+                     .list_hardware = ZelLjIf::list_hardware});
 }

@@ -2,5 +2,5 @@
 
 class ZelSignalIfRegistry;
 
-/// Appends the types "GIO", "Udp" and "PSC-ETH".
+/// Appends the types "GIO", "Udp", "PSC-ETH", "MSXE3011", "Usb", "OPCCLIENT" and "LABJACK-U3".
 void register_target_interface_types(ZelSignalIfRegistry& registry);

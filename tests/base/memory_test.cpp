@@ -46,6 +46,19 @@ TEST(MemoryPage, ReadsWholeRangesAndWritesWhatFitsAlsoAtTheTopOfMemory)
     }
 }
 
+TEST(MemoryPage, ZeroesAPageThatWasWrittenAndRefillsIt)
+{
+    MemoryBufferPage page(0x100, 4);
+    page.fill(0);
+    EXPECT_EQ(page.contents(), QByteArray(4, '\0'));
+    EXPECT_EQ(page.write(0x101, std::array<uint8_t, 1>{'x'}), 0);
+    page.fill(0);
+    EXPECT_EQ(page.contents(), QByteArray(4, '\0'));
+    page.fill('-');
+    page.fill(0);
+    EXPECT_EQ(page.contents(), QByteArray(4, '\0'));
+}
+
 TEST(FlashContainer, FillsAdjoiningPagesAndStopsAtADamagedRecord)
 {
     MemoryImage image(0, 0xffffffff);

@@ -85,6 +85,14 @@ TEST_F(Driver, ListsTheMessageBuffersAndReportsCardErrors)
     EXPECT_TRUE(host.log(ZelLogLevel::error).contains("FlexCard error (99)."));
 }
 
+TEST_F(Driver, StopsListingBuffersOfALibraryThatNeverRunsOutOfThem)
+{
+    ASSERT_EQ(driver.open(""), FlexRayDriver::done);
+    ASSERT_EQ(driver.configure("ENDLESS_BUFFERS();\nMESSAGE_BUFFER(TX, 18, 8);\n"), FlexRayDriver::done);
+    EXPECT_TRUE(host.logged("Message buffer 2048 (TX): id=18"));
+    EXPECT_FALSE(host.logged("Message buffer 2049"));
+}
+
 TEST_F(Driver, MonitoringStartsWithoutColdstartAndWakeup)
 {
     open();

@@ -87,10 +87,11 @@ TEST(FlexRayInterface, DecodesTracesAndHooksAFrame)
 TEST(FlexRayInterface, ConsumesAFrameOnlyWhenTheLastHookSetsTheFilter)
 {
     const QByteArray script = R"(
+        on start { this_message.reserved_2 = 9; }
         on FrMessage 12h { this.flags |= FRMSG_FLAG_FILTER; }
         on FrMessage 20 { this.flags |= FRMSG_FLAG_FILTER; }
         on FrMessage * {
-            printf("> %d %d %d\n", this.id, this.flags & FRMSG_FLAG_FILTER, this.data[3]);
+            printf("> %d %d %d %d\n", this.id, this.flags & FRMSG_FLAG_FILTER, this.data[3], this.reserved_2);
             if (this.id == 0x12) this.flags |= FRMSG_FLAG_FILTER;
         })";
     FlexRayRig rig;
@@ -116,7 +117,8 @@ TEST(FlexRayInterface, ConsumesAFrameOnlyWhenTheLastHookSetsTheFilter)
     trace.rows(2);
     rig.stop();
 
-    EXPECT_THAT(rig.printed(flexray), ElementsAre("18 0 4", "20 0 0"));
+    // A frame fills no reserved byte.
+    EXPECT_THAT(rig.printed(flexray), ElementsAre("18 0 4 9", "20 0 0 9"));
     EXPECT_TRUE(slot_18.ids.empty());
     EXPECT_THAT(slot_20.ids, ElementsAre(20));
     flexray.remove_frame_subscriber(&slot_18);
@@ -176,6 +178,21 @@ TEST(FlexRayInterface, BlockAllHidesTheTrafficButLetsTheScriptSend)
     rig.stop();
     EXPECT_TRUE(trace.rows().empty());
     EXPECT_TRUE(rig.printed(flexray).empty());
+}
+
+TEST(FlexRayInterface, StopsAlsoWhenTheCardGoesOnDeliveringAfterItsStop)
+{
+    FlexRayRig rig;
+    // Each acknowledge sends the next frame, so the card always has one more for the final drain.
+    rig.add({.script = R"(
+        on start { FrMessage m; m.id = 18; m.dlc = 2; frSendMessage(m); }
+        on FrMessage 18 { FrMessage m; m.id = 18; m.dlc = 2; frSendMessage(m); })",
+             .adjust = [&](FrSettings& settings) { use_chi_file(rig, settings); }});
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(wait_until([&] { return rig.cards.transmission_count() > 10; }));
+    rig.cards.fail_next("fcbMonitoringStop", 5);
+    rig.stop();
+    EXPECT_FALSE(rig.cards.is_open());
 }
 
 TEST(FlexRayInterface, FailsEachStartStepWithItsMessage)
@@ -381,6 +398,19 @@ TEST(FlexRayInterface, KeepsARelativeChiFileWhenTheConfigurationMoves)
     }});
     flexray.rebase_file_paths("/data/project", "/data/elsewhere/deeper");
     EXPECT_EQ(flexray.settings().chi_file, "../../project/cards/a.chi");
+}
+
+TEST(FlexRayInterface, ReadsTheChiFileLineByLineAlsoUnderAPathWrittenOnWindows)
+{
+    FlexRayRig rig;
+    QString path = rig.folder.write("card.chi", "SET_CONFIGMODE();\r\nCONFIG_COMPLETE();");
+    path[path.lastIndexOf('/')] = '\\';
+    ZelFrIf& flexray = rig.add({.adjust = [&](FrSettings& settings) {
+        settings.use_chi = true;
+        settings.chi_file = path;
+    }});
+    EXPECT_EQ(flexray.controller_configuration(), "SET_CONFIGMODE();\nCONFIG_COMPLETE();\n");
+    EXPECT_FALSE(rig.host.logged("No CHI Information"));
 }
 
 TEST(FlexRayScript, MessageStructsKeepTheRecordAndWriteTheIntendedRawValue)

@@ -102,10 +102,7 @@ ZelDialogFrSettings::~ZelDialogFrSettings() = default;
 bool ZelDialogFrSettings::configure(ZelSignalIf& interface, QWidget* parent)
 {
     ZelDialogFrSettings dialog(static_cast<ZelFrIf&>(interface), parent);
-    if (!run_dialog(dialog))
-        return false;
-    static_cast<ZelFrIf&>(interface).apply_configuration(dialog.settings());
-    return true;
+    return run_dialog(dialog) && static_cast<ZelFrIf&>(interface).apply_configuration(dialog.settings());
 }
 
 void ZelDialogFrSettings::load(const FrSettings& settings)

@@ -22,7 +22,7 @@ public:
     explicit ZelDialogFrSettings(ZelFrIf& interface, QWidget* parent = nullptr);
     ~ZelDialogFrSettings() override;
 
-    /// The settings dialog of the interface type.
+    /// The settings dialog of the interface type: true when the user changed something.
     static bool configure(ZelSignalIf& interface, QWidget* parent);
 
     /// What the dialog shows.

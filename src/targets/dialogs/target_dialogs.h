@@ -2,5 +2,5 @@
 
 class ZelSignalIfRegistry;
 
-/// Attaches the settings dialogs of "GIO", "Udp" and "PSC-ETH".
+/// Attaches the settings dialogs of "GIO", "Udp", "PSC-ETH", "MSXE3011", "Usb", "OPCCLIENT" and "LABJACK-U3".
 void register_target_dialogs(ZelSignalIfRegistry& registry);

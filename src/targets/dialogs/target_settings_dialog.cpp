@@ -9,11 +9,12 @@
 #include <QPushButton>
 
 void ZelTargetSettingsDialog::set_up_common(const Common& common, const ConnectionFields& fields,
-                                            const QString& help_key, const QString& unreadable_text)
+                                            const QString& help_key, const QString& unreadable_text,
+                                            const QString& icon)
 {
     common_ = common;
     fields_ = fields;
-    setWindowIcon(QIcon(":/icons/network_target.svg"));
+    setWindowIcon(QIcon(icon));
     resize(size().expandedTo(minimumSizeHint()));
     FileFieldKind kind = FileFieldKind::script();
     kind.unreadable_text = unreadable_text;

@@ -39,9 +39,10 @@ public:
 protected:
     explicit ZelTargetSettingsDialog(QWidget* parent) : QDialog(parent) {}
 
-    /// `unreadable_text` refuses a chosen script "%1"; empty for the usual wording.
+    /// `unreadable_text` refuses a chosen script "%1"; empty for the usual wording. A form without the usual
+    /// connection fields leaves them null and fills and reads its widgets itself.
     void set_up_common(const Common& common, const ConnectionFields& fields, const QString& help_key,
-                       const QString& unreadable_text = {});
+                       const QString& unreadable_text = {}, const QString& icon = ":/icons/network_target.svg");
     /// Runs `status_changed` whenever the box is clicked.
     void follow(QCheckBox* box);
     /// Enables the fields of the connection; each also needs the activation.
@@ -78,12 +79,20 @@ protected:
         return given;
     }
     const ConnectionFields& fields() const { return fields_; }
+    void show_common(bool active, const QString& script_file);
+    /// The activation and the script file that the widgets hold, in settings that have them.
+    template <class Settings>
+    Settings read_common(Settings given) const
+    {
+        given.active = is_checked(common_.activate);
+        given.script_file = text_of(common_.script_file);
+        return given;
+    }
 
     /// F1 asks for the dialog's help page, wherever the focus is.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void show_common(bool active, const QString& script_file);
     static void show_endpoint(QLineEdit* address, QLineEdit* port, const QString& address_text, int port_number);
     static bool is_checked(const QCheckBox* box);
     static QString text_of(const QLineEdit* edit);

@@ -535,11 +535,20 @@ TEST(XcpMaster, SurvivesReconnectsUnderDaqTraffic)
         while (running)
             rig.ecu.trigger_event(1);
     });
+    // A busy machine may not run the ECU's thread between a set-up and the disconnect that follows it, so the
+    // first round that measures waits for a value.
+    const auto has_value = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (entry.values().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return !entry.values().empty();
+    };
     int connected = 0;
     for (int round = 0; round < 50; ++round) {
         rig.ecu.set_faults({.silent = round % 7 == 3});
-        if (rig.master.connect() == 0 && rig.master.setup_daq() == 0)
-            ++connected;
+        if (rig.master.connect() == 0 && rig.master.setup_daq() == 0 && ++connected == 1) {
+            EXPECT_TRUE(has_value());
+        }
         rig.master.disconnect();
     }
     running = false;

@@ -2,7 +2,8 @@
 //
 // The message buffers come from the configuration text: the register script's buffer set-ups (header word 0x500 with
 // the slot in bits 0-10 and bit 28 for a transmit buffer, length in 16-bit words in bits 16-22 of 0x504), and lines
-// "MESSAGE_BUFFER(TX|RX|FIFO, slot, words);". Packets are queued by the `fcsim` functions and handed out as one list
+// "MESSAGE_BUFFER(TX|RX|FIFO, slot, words);"; with a line "ENDLESS_BUFFERS();" it repeats them for every buffer number
+// asked for. Packets are queued by the `fcsim` functions and handed out as one list
 // per `fcsimDeliver`, which makes the event descriptor readable. Every transmit queues its acknowledge and delivers it.
 
 #include "flexray/fc_base.h"
@@ -85,6 +86,7 @@ struct Simulation {
     uint32_t opened_id = 0;
     std::string configuration;
     std::vector<Buffer> buffers;
+    bool endless_buffers = false; ///< answers for every buffer number, as a faulty library might
     int event = -1;
     bool running = false;
     std::array<uint32_t, 5> start_arguments{};
@@ -131,6 +133,7 @@ struct Simulation {
     void read_buffers(const std::string& text)
     {
         buffers.clear();
+        endless_buffers = text.find("ENDLESS_BUFFERS();") != std::string::npos;
         static const std::regex line(R"(MESSAGE_BUFFER\((TX|RX|FIFO), *([0-9]+), *([0-9]+)\);)");
         static const std::regex write32(R"(WRITE32\(0x([0-9a-f]{8}), 0x([0-9a-f]{8})\);)");
         uint32_t header_1 = 0;
@@ -289,9 +292,9 @@ EXPORT fcError fcbGetCcMessageBuffer(fcHandle card, uint32_t number, fcMessageBu
     const std::lock_guard lock(sim.mutex);
     if (card != sim.open_card)
         return error_not_open;
-    if (number == 0 || number > sim.buffers.size())
+    if (number == 0 || sim.buffers.empty() || (number > sim.buffers.size() && !sim.endless_buffers))
         return error_invalid;
-    const Buffer& own = sim.buffers[number - 1];
+    const Buffer& own = sim.buffers[(number - 1) % sim.buffers.size()];
     std::memset(buffer, 0, sizeof *buffer);
     buffer->type = own.type;
     if (own.type == fcBufferFifo)

@@ -138,7 +138,7 @@ TEST_F(FlexRayDialog, ChangesNothingWhenOnlyConfirmed)
         settings.controller_parameters.find("MICROTICK")->double_value = 0.0125;
     }});
     const std::string before = saved(flexray);
-    EXPECT_TRUE(configure(flexray, [](ZelDialogFrSettings&) {}));
+    EXPECT_FALSE(configure(flexray, [](ZelDialogFrSettings&) {})); // nothing to save
     EXPECT_EQ(saved(flexray), before);
 
     typed_id = 0x101;
