@@ -6,6 +6,7 @@
 #include "can/tp/transport_protocol.h"
 #include "core/packets/packet_trace.h"
 #include "diag/diag_if.h"
+#include "diag/dialogs/dialog_diag_if_settings.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "flexray/dialogs/dialog_fr_settings.h"
 #include "flexray/fr_if.h"
@@ -70,6 +71,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.append(ZelDllIf::type());
     registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
     registry.append(ZelDiagIf::type());
+    registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace and SimRecVideo. The sections of DiagWindow

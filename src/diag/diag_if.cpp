@@ -258,6 +258,9 @@ bool ZelDiagIf::apply_settings(const Settings& settings)
         } else {
             load_description_files();
         }
+    } else if (settings.group && settings.group.get() != selected_group()) {
+        select_group(settings.group);
+        changed = true;
     } else if (references_changed) {
         unbind_signals();
         bind_entity_refs();

@@ -54,6 +54,8 @@ public:
         QStringList description_files;
         std::shared_ptr<DiagDescriptionSet> description_set;
         std::shared_ptr<PhList<PhEntityRef>> entity_refs;
+        /// The variant chosen in the interface's own description set; null keeps the present one.
+        PhRef<PhLayer> group;
     };
 
     /// The entry for the registry of interface types.

@@ -200,7 +200,8 @@ int ZelLjIf::add_script_definitions()
 
 int ZelLjIf::bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler)
 {
-    return bind_channel_record_hook(*this, hook_name, compiler, {record_hook, record_hook}, channels_, record_);
+    return bind_channel_record_hook(*this, hook_name, compiler, {record_hook, "LJ_GLOBAL_RECORD_STRUCT"}, channels_,
+                                    record_);
 }
 
 int ZelLjIf::run_init_hooks()

@@ -215,12 +215,10 @@ TEST_F(Analyser, LoadingStartingAndStoppingTheExampleLeavesNothingBehind)
 
 TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
 {
-    // The diagnostics interface has no settings dialog yet: its settings are applied through its setters.
-    const QStringList without_dialog{"Diag"};
     QStringList names;
     for (const ZelSignalIfType& type : ZelSignalIfRegistry::global().types()) {
         names.append(type.name);
-        EXPECT_EQ(bool(type.settings_dialog), !without_dialog.contains(type.name)) << qPrintable(type.name);
+        EXPECT_TRUE(type.settings_dialog) << qPrintable(type.name);
     }
     EXPECT_EQ(names.join(' '),
               "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH MSXE3011 Usb OPCCLIENT LABJACK-U3 FlexRay SimRec "
