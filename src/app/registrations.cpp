@@ -7,6 +7,8 @@
 #include "core/packets/packet_trace.h"
 #include "diag/diag_if.h"
 #include "diag/dialogs/dialog_diag_if_settings.h"
+#include "diag/windows/diag_window.h"
+#include "diag/windows/memory_window.h"
 #include "ecudesc/fibex/database/fibex_format.h"
 #include "flexray/dialogs/dialog_fr_settings.h"
 #include "flexray/fr_if.h"
@@ -74,8 +76,7 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
-// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace and SimRecVideo. The sections of DiagWindow
-// and MemoryWindow windows are passed over and lost in the same way.
+// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, DiagWindow, MemoryWindow and SimRecVideo.
 void register_window_types()
 {
     register_statistics_window();
@@ -86,6 +87,8 @@ void register_window_types()
     register_tune_window();
     register_panel_window();
     register_packet_trace_window();
+    register_diag_window();
+    register_memory_window();
     register_simrec_video_window();
 }
 

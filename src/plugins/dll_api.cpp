@@ -25,18 +25,15 @@ bool on_gui_thread()
     return !application || QThread::currentThread() == application->thread();
 }
 
-/// Runs `action` for a live context. Contexts go on the GUI thread only, between measurements, and never while a
-/// host function runs there; so the lock is held for the look-up alone, and the action may take the timer wheel,
-/// whose expiries call host functions in turn.
+/// Runs `action` for a live context, which stays live until the action returns: deleting a context waits for the
+/// calls in progress on it, from whatever thread.
 template <Needs needs, typename Action>
 int checked(ZelDllContext* context, Action action) noexcept
 {
     try {
-        {
-            const std::shared_lock lock(ZelDllContext::live_mutex());
-            if (!ZelDllContext::is_live(context))
-                return -1;
-        }
+        const ZelDllContext::Call call(context);
+        if (!call)
+            return -1;
         if constexpr (needs != Needs::context) {
             if (!context->owner)
                 return -1;

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <tuple>
 #include <unordered_set>
 #include <utility>
@@ -20,6 +21,18 @@ std::unordered_set<const ZelDllContext*>& live_contexts()
 {
     static std::unordered_set<const ZelDllContext*> contexts;
     return contexts;
+}
+
+std::mutex& calls_ended_mutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::condition_variable& calls_ended()
+{
+    static std::condition_variable condition;
+    return condition;
 }
 
 bool loaded_elsewhere(const QString& file, const ZelDllContext* self)
@@ -61,9 +74,22 @@ std::shared_mutex& ZelDllContext::live_mutex()
     return mutex;
 }
 
-bool ZelDllContext::is_live(const ZelDllContext* context)
+ZelDllContext::Call::Call(ZelDllContext* context)
 {
-    return context && live_contexts().contains(context);
+    const std::shared_lock lock(live_mutex());
+    if (context && live_contexts().contains(context)) {
+        context->calls_.fetch_add(1, std::memory_order_acquire);
+        context_ = context;
+    }
+}
+
+ZelDllContext::Call::~Call()
+{
+    // Once the count is down the context may go, so only the shared lock and condition are used after it.
+    if (context_ && context_->calls_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const std::scoped_lock lock(calls_ended_mutex());
+        calls_ended().notify_all();
+    }
 }
 
 ZelDllContext::ZelDllContext(ZelDllIf* owner_interface) : owner(owner_interface)
@@ -77,6 +103,11 @@ ZelDllContext::~ZelDllContext()
     {
         const std::unique_lock lock(live_mutex());
         live_contexts().erase(this);
+    }
+    {
+        // No call starts now; those that have, perhaps on threads of the plug-in, end first.
+        std::unique_lock lock(calls_ended_mutex());
+        calls_ended().wait(lock, [this] { return calls_.load(std::memory_order_acquire) == 0; });
     }
     clear();
 }

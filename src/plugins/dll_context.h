@@ -79,11 +79,25 @@ struct ZelDllContext {
     QPropertyList properties;
     ZelDllEntryPoints entry;
 
-    /// Whether a context is live; hold the lock for the look-up.
-    static bool is_live(const ZelDllContext* context);
+    /// A host function's use of a context: true while the context is live, which it then stays until the call ends.
+    class Call {
+    public:
+        explicit Call(ZelDllContext* context);
+        ~Call();
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        explicit operator bool() const { return context_ != nullptr; }
+
+    private:
+        ZelDllContext* context_ = nullptr;
+    };
+
     static std::shared_mutex& live_mutex();
 
 private:
+    /// Host calls in progress; deleting the context waits for them. A counter rather than a lock held through the
+    /// call, since calls take the timer wheel and timers call host functions.
+    std::atomic<int> calls_ = 0;
     std::unique_ptr<QTemporaryDir> copy_folder_;
     std::unique_ptr<QLibrary> library_;
     QString file_;

@@ -299,7 +299,7 @@ void ZelDllIf::unload_library()
 void ZelDllIf::apply_settings(bool active, const QString& dll_file, const QString& script_file,
                               const std::function<void(QPropertyList&)>& edit_properties)
 {
-    log_info(tr("Reading DLL '%1' ...").arg(dll_file));
+    log_info(tr("Reading DLL \"%1\" ...").arg(dll_file));
     set_dll_file(dll_file.isNull() ? QLatin1String("") : dll_file);
     if (context_ && edit_properties)
         edit_properties(context_->properties);
@@ -439,7 +439,7 @@ void ZelDllIf::detach_receivers()
 
 void ZelDllIf::cancel_timers()
 {
-    ZelTimerWheel* wheel = timer_wheel();
+    ZelTimerWheel* wheel = plugin_wheel();
     if (!wheel)
         return;
     // Waits for an expiry in progress.
@@ -447,6 +447,8 @@ void ZelDllIf::cancel_timers()
     const std::scoped_lock lock(timers_mutex_);
     for (const auto& timer : timers_)
         timer->stop();
+    // Another interface may drive the wheel still, and a timer that deleted itself may be in its callback.
+    std::erase_if(deleted_timers_, [](const auto& timer) { return !timer->is_expiring(); });
 }
 
 int ZelDllIf::run_init_hooks()
@@ -457,6 +459,12 @@ int ZelDllIf::run_init_hooks()
         attach_receivers();
     }
     return 0;
+}
+
+void ZelDllIf::set_timer_wheel(ZelTimerWheel* wheel, bool primary)
+{
+    ZelSignalIf::set_timer_wheel(wheel, primary);
+    wheel_.store(wheel, std::memory_order_release);
 }
 
 int ZelDllIf::start_measurement()
@@ -483,10 +491,6 @@ int ZelDllIf::stop()
     if (context_)
         context_->call_stop();
     cancel_timers();
-    {
-        const std::scoped_lock lock(timers_mutex_);
-        deleted_timers_.clear();
-    }
     if (context_)
         context_->set_state(ZelDllContext::open);
     return 0;

@@ -67,6 +67,9 @@ public:
     const QString& channel_name(int channel) const { return channel_names_.at(channel); }
     void assign_can_channels();
     void menu_selected(int id);
+    /// The wheel of the plug-in's timers, for any thread: the plug-in may start them from threads of its own while a
+    /// measurement hands the wheel over.
+    ZelTimerWheel* plugin_wheel() const { return wheel_.load(std::memory_order_acquire); }
 
     // ZelSignalIf
 
@@ -77,6 +80,7 @@ public:
     /// Accepts every hook; none of them ever runs.
     int bind_hooks(std::string_view /*hook_name*/, ZelSignalIfCompiler* /*compiler*/) override { return 0; }
     int run_init_hooks() override;
+    void set_timer_wheel(ZelTimerWheel* wheel, bool primary) override;
     int start_measurement() override;
     int stop() override;
 
@@ -111,6 +115,7 @@ private:
     void read_version_and_title();
     void attach_receivers();
     void detach_receivers();
+    /// Disarms every timer and frees those deleted before, with the wheel locked, so that no expiry is running.
     void cancel_timers();
     void interface_removed(const QString& name);
     ZelDllTimer* find_timer(int id) const;
@@ -132,6 +137,7 @@ private:
     std::array<ZelCanIf*, channel_count> attached_{};
     bool assign_all_reported_ = false;
 
+    std::atomic<ZelTimerWheel*> wheel_ = nullptr;
     /// Guards the timer list; taken after the timer wheel.
     mutable std::recursive_mutex timers_mutex_;
     std::vector<std::unique_ptr<ZelDllTimer>> timers_;

@@ -66,7 +66,7 @@ int ZelDllIf::plugin_timer_delete(int id)
         if (!timer->retire())
             deleted_timers_.push_back(std::move(timer)); // freed once its own callback has returned
     };
-    if (ZelTimerWheel* wheel = timer_wheel()) {
+    if (ZelTimerWheel* wheel = plugin_wheel()) {
         const std::scoped_lock lock(*wheel);
         remove();
     } else {
@@ -78,7 +78,7 @@ int ZelDllIf::plugin_timer_delete(int id)
 template <typename Action>
 int ZelDllIf::with_timer(int id, Action action)
 {
-    ZelTimerWheel* wheel = timer_wheel();
+    ZelTimerWheel* wheel = plugin_wheel();
     if (!wheel)
         return -2;
     const std::scoped_lock wheel_lock(*wheel);

@@ -23,13 +23,13 @@ void ZelDllTimer::start(unsigned interval, unsigned repeat)
     interval_ = interval;
     repeat_ = repeat;
     ++changes_;
-    owner_.timer_wheel()->add_timer(*this, interval);
+    owner_.plugin_wheel()->add_timer(*this, interval);
 }
 
 void ZelDllTimer::stop()
 {
     ++changes_;
-    if (ZelTimerWheel* wheel = owner_.timer_wheel())
+    if (ZelTimerWheel* wheel = owner_.plugin_wheel())
         wheel->cancel_timer(*this);
 }
 
@@ -56,6 +56,6 @@ void ZelDllTimer::expired(uint32_t /*now*/, uint32_t /*target*/)
         return;
     if (repeat_ != repeat_forever)
         --repeat_;
-    if (ZelTimerWheel* wheel = owner_.timer_wheel())
+    if (ZelTimerWheel* wheel = owner_.plugin_wheel())
         wheel->add_timer(*this, interval_);
 }

@@ -38,7 +38,7 @@ enum ZelPluginContextState {
     ZEL_STATE_OPEN = 6
 };
 
-/* Frame flags, as zelOnCanMessage passes them and zel_can_send takes them. */
+/* Frame flags, as zelOnCanMessage passes them and ZEL_API_CAN_SEND takes them. */
 #define ZEL_CAN_FLAG_REMOTE 0x0001u
 #define ZEL_CAN_FLAG_EXT_ID 0x0004u
 #define ZEL_CAN_FLAG_ERROR 0x0020u
@@ -50,10 +50,10 @@ enum ZelPluginContextState {
  * action fired otherwise passes the user word. */
 typedef void (*ZelCallback)(void* user);
 
-/* Environment-variable types for zel_envvar_define. */
+/* Environment-variable types for ZEL_API_ENVVAR_DEFINE. */
 enum ZelPluginEnvVarType { ZEL_ENVVAR_INT = 1, ZEL_ENVVAR_DOUBLE = 2, ZEL_ENVVAR_STRING = 3 };
 
-/* Signal types for zel_signal_define. */
+/* Signal types for ZEL_API_SIGNAL_DEFINE. */
 enum ZelPluginSignalType { ZEL_SIGNAL_INT = 1, ZEL_SIGNAL_DOUBLE = 2 };
 
 /* The ids of the host functions that zelOnSetFunPtr receives. */

@@ -18,7 +18,6 @@
 #include "targets/targets_log.h"
 
 #include <array>
-#include <cmath>
 #include <shared_mutex>
 #include <thread>
 
@@ -257,7 +256,7 @@ void ZelOpcWtIf::read_configuration(const PnxConfigGroup& group)
     server_name_ = group.read_string("server_name");
     if (group.get_group("items")) {
         const std::vector<const PnxConfigGroup*> stored = group.groups_in("items");
-        const int count = std::max(group.read_int("opc_item_count", 0), int(stored.size()));
+        const int count = std::max(std::min(group.read_int("opc_item_count", 0), max_items), int(stored.size()));
         QStringList names;
         for (int index = 0; index < count; ++index)
             names.append(std::size_t(index) < stored.size() ? stored[index]->read_string("name") : QString());
@@ -356,7 +355,9 @@ int ZelOpcWtIf::add_script_definitions()
              }},
             {"opcItemGetValueInt",
              [this](ScriptCall& call) {
-                 call.return_int(saturating_cast<int32_t>(std::trunc(double_value(call.get_int(0)))));
+                 // Truncated toward zero and kept to its low 32 bits, so that an unsigned 32-bit item reads as
+                 // the signed number of the same bits.
+                 call.return_int(int32_t(uint32_t(saturating_cast<int64_t>(double_value(call.get_int(0))))));
              }},
             {"opcItemGetValueDouble", [this](ScriptCall& call) { call.return_double(double_value(call.get_int(0))); }},
             {"opcItemGetValueString", [this](ScriptCall& call) { call.return_int(get_string(call)); }},

@@ -62,6 +62,8 @@ class ZelOpcWtIf final : public ZelSignalIf {
 public:
     static constexpr auto type_key = "OPCCLIENT";
     static constexpr const char* signal_prefix = "OPCSERVER.";
+    /// The most items that a stored count makes beyond the entries stored with it.
+    static constexpr int max_items = 65536;
 
     static std::unique_ptr<ZelOpcWtIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
                                               ZelSignalIfNotification* notification);

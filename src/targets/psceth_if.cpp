@@ -51,8 +51,17 @@ constexpr std::array<const char*, 10> commands{
     "MEASURE:CURRENT?\n",
 };
 
+// Devices commonly sign their numbers ("+1.2345E+01"), which `from_chars` alone does not take.
+std::string_view unsigned_part(std::string_view text)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    return text;
+}
+
 double number_of(std::string_view text)
 {
+    text = unsigned_part(text);
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() ? value : 0.0;
@@ -60,6 +69,7 @@ double number_of(std::string_view text)
 
 int integer_of(std::string_view text)
 {
+    text = unsigned_part(text);
     int value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() ? value : 0;

@@ -2,8 +2,8 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/gio_if.h"
-#include "targets/msx_if.h"
 #include "targets/lj_if.h"
+#include "targets/msx_if.h"
 #include "targets/opc_if.h"
 #include "targets/psceth_if.h"
 #include "targets/udp_if.h"

@@ -5,7 +5,9 @@
 #include "support/files.h"
 #include "support/main_window_test.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 
 #include <sys/resource.h>
 
@@ -88,11 +90,35 @@ TEST_F(HostileConfiguration, RunningOutOfDescriptorsEndsTheLoadingWithAMessage)
                                 "not loaded."));
 }
 
+/// Set in the process that runs the limited start itself.
+constexpr char limited_start_variable[] = "ZEL_LIMITED_START";
+
 TEST_F(HostileConfiguration, AStartThatTheSystemRefusesRoomOrAThreadStopsWithAMessage)
 {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "The sanitizers reserve more address space than any limit leaves.";
 #endif
+    if (!qEnvironmentVariableIsSet(limited_start_variable)) {
+        // The C library keeps the stacks of ended threads for new ones, so after an earlier measurement in this process
+        // a thread may need no new address space at all. The start runs in a fresh process of this program instead.
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(limited_start_variable, "1");
+        // The child runs this one test whatever shard or report the parent was asked for.
+        for (const char* variable :
+             {"GTEST_OUTPUT", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE"})
+            environment.remove(variable);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
     load("[defaults]\n[CAN]\nactive=true\nchannel=\"Virtual #1 (Channel 1)\"\n");
     {
         // Room for a little more heap, but not for the 8 MiB stack of a thread.

@@ -10,7 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <numeric>
+#include <thread>
 
 using namespace test_support;
 using testing::ElementsAre;
@@ -127,6 +129,25 @@ TEST(PluginTimers, StopRestartOrDeleteFromTheirOwnCallbackHold)
     EXPECT_EQ(plugin.stop(), 0);
 }
 
+TEST(PluginTimers, StartFromAThreadOfThePluginWhileTheMeasurementHandsOverTheWheel)
+{
+    PluginRig rig;
+    ZelDllIf& plugin = rig.add_plugin("echo");
+    ZelDllContext* context = plugin.context();
+    const int timer = host_function<ZelApiTimerCreate>(ZEL_API_TIMER_CREATE)(context, nullptr, nullptr);
+    const auto start = host_function<ZelApiTimerStart>(ZEL_API_TIMER_START);
+    ASSERT_EQ(start(context, timer, 10, 0), -2);
+
+    // Asks until the wheel is there, as a plug-in's own thread would.
+    std::thread own([&] {
+        while (start(context, timer, 10, 0) == -2) {
+        }
+    });
+    plugin.set_timer_wheel(&rig.wheel, false);
+    own.join();
+    EXPECT_EQ(start(context, timer, 10, 0), 0);
+}
+
 TEST(HostilePlugin, GetsMinusOneOrTheDocumentedResultForEveryMisuse)
 {
     PluginRig rig;
@@ -208,6 +229,34 @@ TEST(HostilePlugin, AContextThatWasDeletedIsRefused)
     EXPECT_FALSE(rig.can.host.logged("stale"));
 }
 
+TEST(HostilePlugin, DeletingAContextWaitsForACallInProgressOnAnotherThread)
+{
+    PluginRig rig;
+    ZelDllIf& plugin = rig.add_plugin();
+    auto context = std::make_unique<ZelDllContext>(&plugin);
+    ZelDllContext* const raw = context.get();
+    std::promise<void> entered;
+    std::promise<void> release;
+    rig.can.host.on_log = [&, released = release.get_future().share()](const QString& text) {
+        if (text.contains("from a thread of its own")) {
+            entered.set_value();
+            released.wait();
+        }
+    };
+    const auto log = host_function<ZelApiLog>(ZEL_API_LOG);
+    std::thread caller([&] { EXPECT_EQ(log(raw, "from a thread of its own\n"), 0); });
+    entered.get_future().wait();
+
+    auto deleted = std::async(std::launch::async, [&] { context.reset(); });
+    // A deletion that did not wait would be over long before this.
+    EXPECT_EQ(deleted.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    release.set_value();
+    caller.join();
+    deleted.wait();
+    rig.can.host.on_log = nullptr;
+    EXPECT_EQ(log(raw, "late\n"), -1);
+}
+
 TEST(PluginInterface, KeepsItsSettingsThroughDialogsSavingAndLoading)
 {
     PluginRig rig;
@@ -272,6 +321,7 @@ TEST(PluginInterface, RebasesARelativePluginPathLikeItsScript)
     PluginRig rig;
     ZelDllIf& plugin = rig.add_plugin();
     plugin.apply_settings(true, "plugins/echo.so", "", {});
+    EXPECT_TRUE(rig.can.host.logged("DLL 1: Reading DLL \"plugins/echo.so\" ...\n"));
     plugin.rebase_file_paths("/data/old", "/data/new");
     EXPECT_EQ(plugin.dll_file(), "../old/plugins/echo.so");
 }

@@ -22,6 +22,8 @@ public:
     std::vector<ZelHostWindow> windows;
     /// Unset, there is no global description.
     std::function<int(const QString& reference, CANdbCluster& cluster)> fibex_loader;
+    /// Runs on the logging thread before each line is kept.
+    std::function<void(const QString& text)> on_log;
     /// What `description_workspace` answers.
     const PhWorkspace* workspace = nullptr;
 
@@ -58,6 +60,8 @@ public:
 
     void log_message(ZelLogLevel level, const QString& text) override
     {
+        if (on_log)
+            on_log(text);
         // A copy of its own: ThreadSanitizer cannot see how Qt's library counts the references to a shared text.
         const std::lock_guard lock(mutex_);
         texts_.emplace_back(level, QString(text.constData(), text.size()));

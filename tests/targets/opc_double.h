@@ -43,6 +43,7 @@ public:
         value.value.text = reinterpret_cast<uint16_t*>(utf16.data());
         change_(item, &value);
     }
+    void change(const char* item, const OpcVariant& value) { change_(item, &value); }
     int calls(const char* name) { return calls_(name); }
 
     struct Write {

@@ -128,6 +128,34 @@ TEST_F(OpcInterface, FailuresAnswerMinusOneKeepTheValueAndStopCallsNothing)
     EXPECT_THAT(printed(opc), testing::ElementsAre("-1 -1 -1", "0", "-1 -1 -1", "7"));
 }
 
+// The integer of an item is its double truncated toward zero and taken modulo 2^32, so an unsigned 32-bit item reads
+// as the signed number of its bits.
+TEST_F(OpcInterface, IntegerReadingTruncatesTheDoubleAndKeepsTheLowThirtyTwoBits)
+{
+    ASSERT_EQ(compile(opc, R"(on start { printf("%d\n", opcItemGetValueInt(0)); })"), 0) << host.log().toStdString();
+    configure("Sim.Server.1", {"Line.Speed"});
+    const auto unsigned_value = [](uint32_t number) {
+        OpcVariant value{.vt = OPC_VT_UI4};
+        value.value.ui4 = number;
+        return value;
+    };
+    const auto real_value = [](double number) {
+        OpcVariant value{.vt = OPC_VT_R8};
+        value.value.r8 = number;
+        return value;
+    };
+    const OpcVariant changes[] = {unsigned_value(4294967295u), unsigned_value(3000000000u), real_value(-2.9),
+                                  real_value(2.9)};
+    for (const OpcVariant& change : changes) {
+        opc.start_measurement();
+        opc_double.change("Line.Speed", change);
+        opc_double.wait_idle();
+        start_by_hand(opc);
+        opc.stop();
+    }
+    EXPECT_THAT(printed(opc), testing::ElementsAre("-1", "-1294967296", "-2", "2"));
+}
+
 // The library reports from its own thread while the script reads the device and while the measurement stops; a stop
 // must wait for a change in progress and let none through afterwards.
 TEST_F(OpcInterface, StopsCleanlyAmidChangesThatArriveWhileTheScriptReadsTheDevice)
@@ -165,7 +193,12 @@ TEST(OpcConfiguration, ItemCountAndEntriesMakeTheItemsAndAreWrittenBackAlike)
         int stored_count;
         int entries;
         int items;
-    } cases[] = {{5, 3, 5}, {2, 3, 3}, {0, 0, 0}};
+    } cases[] = {{5, 3, 5},
+                 {2, 3, 3},
+                 {0, 0, 0},
+                 {-4, 1, 1},
+                 // A damaged count makes no more empty items than a server could be asked for.
+                 {1'000'000, 3, ZelOpcWtIf::max_items}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored_count);
         PnxConfig config;

@@ -29,9 +29,9 @@ const std::map<std::string, ScpiServer::Fragments> device_answers{
 class PscEthInterface : public test_support::ScriptTest {
 protected:
     /// A device on 127.0.21.<last>:48000.
-    void set_up(uint8_t last)
+    void set_up(uint8_t last, const std::map<std::string, ScpiServer::Fragments>& answers = device_answers)
     {
-        server.emplace(platform::Ipv4Endpoint{loopback(last, 21), 48000}, device_answers);
+        server.emplace(platform::Ipv4Endpoint{loopback(last, 21), 48000}, answers);
         psceth.apply_settings(
             {.active = true, .remote_address = ip_address_text(loopback(last, 21)), .remote_port = 48000});
         voltage.emplace(psceth.signal_list().find("DEVICE.Measured Voltage"));
@@ -148,6 +148,30 @@ TEST_F(PscEthInterface, ScriptSettingsGoOutInTheirOrderAndFormat)
     EXPECT_THAT(printed(psceth), testing::Contains("input 3"));
     EXPECT_THAT(printed(psceth), testing::Contains("sent -1 -1 2"));
     EXPECT_EQ(std::ranges::count(commands, "X"), 1);
+}
+
+TEST_F(PscEthInterface, ReadsSignedAndExponentAnswers)
+{
+    auto answers = device_answers;
+    answers["SOURCE:VOLTAGE:MAXIMUM?"] = {"+3.0000E+01\n"};
+    answers["MEASURE:VOLTAGE?"] = {"+1.2345E+01\n"};
+    answers["UINPUT:CONDITION?"] = {"+5\n"};
+    set_up(4, answers);
+    ASSERT_EQ(compile(psceth, R"(
+        on PscEthPacket {
+            if (this.sequence_number == 0) printf("input %d\n", pscethGetUserInput());
+        }
+    )"),
+              0)
+        << host.log().toStdString();
+    start();
+    EXPECT_TRUE(test_support::wait_until([&] { return voltage->values().size() >= 2; }, 10'000));
+    measurement.stop();
+
+    EXPECT_TRUE(host.logged("MAX VOLTAGE=30.000"));
+    ASSERT_FALSE(voltage->values().empty());
+    EXPECT_DOUBLE_EQ(voltage->values().front().to_double(), 12.345);
+    EXPECT_THAT(printed(psceth), testing::Contains("input 5"));
 }
 
 TEST_F(PscEthInterface, ADeviceThatIsNotThereFailsTheStart)

@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QLayout>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -85,6 +87,29 @@ void ZelMainToolBar::add_window_buttons(ZelMain& main)
     }
 }
 
+void ZelMainToolBar::resizeEvent(QResizeEvent* event)
+{
+    QToolBar::resizeEvent(event);
+    fit_window_buttons();
+}
+
+void ZelMainToolBar::fit_window_buttons()
+{
+    if (toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return;
+    int labelled_width = 2 * (layout()->contentsMargins().left() + layout()->spacing());
+    for (QAction* action : actions()) {
+        if (QWidget* button = widgetForAction(action))
+            labelled_width += button->maximumWidth() + layout()->spacing();
+    }
+    const Qt::ToolButtonStyle style = labelled_width > width() ? Qt::ToolButtonIconOnly : toolButtonStyle();
+    for (QAction* action : window_buttons_) {
+        if (auto* button = qobject_cast<QToolButton*>(widgetForAction(action));
+            button && button->toolButtonStyle() != style)
+            button->setToolButtonStyle(style);
+    }
+}
+
 void ZelMainToolBar::fit_buttons()
 {
     const QFont labels = label_font(font());
@@ -98,4 +123,5 @@ void ZelMainToolBar::fit_buttons()
         button->setFont(labels);
         button->setMaximumWidth(std::max(label, iconSize().width()) + 2 * label_margin);
     }
+    fit_window_buttons();
 }

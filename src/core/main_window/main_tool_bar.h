@@ -20,11 +20,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void add_window_buttons(ZelMain& main);
     /// Gives the buttons a smaller font than the bar's, and makes each as narrow as its label allows.
     void fit_buttons();
+    /// Drops the labels of the window buttons while the labelled bar is wider than the window.
+    void fit_window_buttons();
 
     std::vector<QAction*> window_buttons_;
 };

@@ -149,7 +149,7 @@ int CcpMaster::status_of(int result)
 
 int CcpMaster::transfer_status(int result)
 {
-    // A request code ends a transfer as surely as an error does.
+    // A request code means the ECU did not do the command: what it ends has failed, as surely as after an error.
     const int status = status_of(result);
     return result != success && status == ecu_status::success ? ecu_status::protocol_error : status;
 }
@@ -415,7 +415,7 @@ int CcpMaster::connect()
         result = cmd_exchange_id();
     if (result == success && use_seed_key())
         result = unlock_daq();
-    return status_of(result);
+    return transfer_status(result);
 }
 
 int CcpMaster::unlock_daq()
@@ -515,7 +515,7 @@ int CcpMaster::setup_daq()
         daq_active_ = true;
     }
     if (result != success)
-        return status_of(result);
+        return transfer_status(result);
     cmd_set_s_status(session_daq);
     for (const auto& list : daq_lists()) {
         if (list->odt_count() == 0)
@@ -523,7 +523,7 @@ int CcpMaster::setup_daq()
         result = cmd_start_stop(start_mode, uint8_t(list->daq_number()), uint8_t(list->odt_count() - 1),
                                 uint8_t(list->event_channel()), prescaler);
         if (result != success)
-            return status_of(result);
+            return transfer_status(result);
     }
     return ecu_status::success;
 }

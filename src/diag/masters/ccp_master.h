@@ -53,7 +53,8 @@ private:
     /// Sends the CRO and takes the CRM with its counter, which must have at least `least_answer` bytes. The frame's
     /// bytes from `hidden_from` on (a key) show as "**" in the trace.
     int execute_command(std::size_t least_answer = 0, std::size_t hidden_from = SIZE_MAX);
-    /// The status of a transfer that a result ended: one that stopped early never counts as done.
+    /// The status of a sequence that a result ended: one that stopped early, also at a request code, never counts
+    /// as done.
     static int transfer_status(int result);
     /// The CRM's bytes, PID first; only valid after a successful command.
     std::span<const uint8_t> answer() const { return response(); }

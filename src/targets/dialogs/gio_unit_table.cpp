@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -158,7 +159,10 @@ ZelDialogGioSettingsTable::ZelDialogGioSettingsTable(QWidget* parent) : ZelKeybo
     setHorizontalHeaderLabels({tr("Unit-Mode"), tr("Name"), tr("Parameters")});
     // The parameters fill the rest of the view, and are never cut: beyond it the table scrolls.
     horizontalHeader()->setStretchLastSection(true);
+    // The column is often wider than the view: its title stands where its texts begin.
+    horizontalHeaderItem(parameters_column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setRowCount(gio_unit_count);
+    setHorizontalScrollMode(ScrollPerPixel);
     setEditTriggers(DoubleClicked | SelectedClicked | EditKeyPressed | AnyKeyPressed);
     auto* modes = new GioModeDelegate(this);
     setItemDelegateForColumn(mode_column, modes);
@@ -243,5 +247,13 @@ void ZelDialogGioSettingsTable::showEvent(QShowEvent* event)
     ZelKeyboardAwareTable::showEvent(event);
     if (std::exchange(scrolled_, true) || rowCount() == 0)
         return;
-    QTimer::singleShot(0, this, [this] { scrollTo(model()->index(0, columnCount() - 1)); });
+    // The start of the parameters is enough: a column wider than the view would otherwise push the mode and the name
+    // out of sight.
+    QTimer::singleShot(0, this, [this] {
+        const int start = horizontalHeader()->sectionPosition(columnCount() - 1);
+        QScrollBar* bar = horizontalScrollBar();
+        if (start < bar->value() || start >= bar->value() + viewport()->width())
+            bar->setValue(start);
+        verticalScrollBar()->setValue(0);
+    });
 }

@@ -2,8 +2,8 @@
 
 #include "interfaces/signal_if_type.h"
 #include "targets/dialogs/dialog_gio_settings.h"
-#include "targets/dialogs/dialog_msx_settings.h"
 #include "targets/dialogs/dialog_lj_settings.h"
+#include "targets/dialogs/dialog_msx_settings.h"
 #include "targets/dialogs/dialog_opc_settings.h"
 #include "targets/dialogs/dialog_psceth_settings.h"
 #include "targets/dialogs/dialog_udp_settings.h"

@@ -268,6 +268,25 @@ TEST(CcpMaster, EndsTheSetUpAtARefusedCommandButNotAtTheSessionStatus)
     }
 }
 
+// A request code (key, session status, cold start, initialisation) means the ECU did not do the command: a connect
+// or set-up that it ends has failed, though a transfer's table entry reads success.
+TEST(CcpMaster, CountsAConnectOrSetUpEndedByARequestCodeAsFailed)
+{
+    for (const uint8_t code : {0x18, 0x19, 0x20, 0x22}) {
+        SCOPED_TRACE(code);
+        CcpRig refused;
+        refused.ecu.set_faults({.refusals = {{0x01, code}}});
+        EXPECT_EQ(refused.master.connect(), ecu_status::protocol_error);
+        EXPECT_FALSE(refused.master.is_connected());
+
+        CcpRig rig;
+        rig.master.add_entry(rig.master.add_list(1, dto_identifier), 0x10, 2);
+        ASSERT_EQ(rig.master.connect(), 0);
+        rig.ecu.set_faults({.refusals = {{0x14, code}}});
+        EXPECT_EQ(rig.master.setup_daq(), ecu_status::protocol_error);
+    }
+}
+
 TEST(CcpMaster, StopsItsListsBeforeItDisconnects)
 {
     CcpRig rig;

@@ -223,6 +223,24 @@ TEST(GioUnitTable, ShowsEachModesParametersAndTakesValuesWhole)
     EXPECT_EQ(table.item(0, 2)->text(), "");
 }
 
+TEST(GioUnitTable, OpensWithTheModeTheNameAndTheStartOfTheParametersInView)
+{
+    GioUnits units = default_gio_units();
+    units[0] = {.type = 2, .name = "ratio", .param = {1000500, -100250, 5000, 1, 100000, 50000, 0, 0, 25000, 75000}};
+    ZelDialogGioSettingsTable table;
+    table.set_units(units);
+    table.resize(600, 300);
+    table.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    ASSERT_GT(table.columnWidth(ZelDialogGioSettingsTable::parameters_column), table.viewport()->width());
+    EXPECT_EQ(table.columnViewportPosition(ZelDialogGioSettingsTable::mode_column), 0);
+    const int parameters = table.columnViewportPosition(ZelDialogGioSettingsTable::parameters_column);
+    EXPECT_GE(parameters, 0);
+    EXPECT_LT(parameters, table.viewport()->width());
+}
+
 TEST(GioValues, PadWithoutCuttingAndReadBackAsDecimals)
 {
     const struct {
