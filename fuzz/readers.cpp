@@ -24,6 +24,7 @@
 #include "netdb/file_io_ldf.h"
 #include "netdb/map_file_reader.h"
 #include "seeds.h"
+#include "simrec/simrec_if.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
 #include "support/window_rig.h"
@@ -194,6 +195,18 @@ void read_text(const QString& path)
     }
 }
 
+/// A data file replayed line by line, as a measurement does, past malformed numbers to the end.
+void read_simrec_data(const QString& path)
+{
+    test_support::FakeHost host;
+    ZelSimRecIf simrec(&host, &host.notification);
+    simrec.apply_settings({.data_file = path});
+    if (simrec.open_data_file() != 0)
+        return;
+    while (simrec.replay_data_line() != -2) {
+    }
+}
+
 auto files(const QStringList& patterns)
 {
     return [patterns] { return source_files(patterns); };
@@ -219,6 +232,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"ui", read_panel, files({"examples/demo/*.ui", "tests/windows/panel/data/*.ui"})},
         {"cnp", read_panel, files({"fuzz/seeds/*.cnp"})},
         {"text", read_text, files({"examples/demo/*", "fuzz/seeds/*.sig"})},
+        {"csv", read_simrec_data, files({"fuzz/seeds/*.csv"})},
     };
 
     register_log_facilities();

@@ -23,6 +23,8 @@
 #include "netdb/file_format.h"
 #include "plugins/dialog_dll_settings.h"
 #include "plugins/dll_if.h"
+#include "simrec/dialog_simrec_settings.h"
+#include "simrec/simrec_video.h"
 #include "targets/dialogs/target_dialogs.h"
 #include "targets/target_types.h"
 #include "windows/panel/panel.h"
@@ -52,8 +54,7 @@ void register_bus_support()
     register_message_protocols();
 }
 
-// Serial, RawSerial, CAN, CAN-RX, LIN, System, the network and device targets, FlexRay, DLL and Diag. The sections of
-// other types that a configuration may hold (SimRec) are passed over when it is loaded and lost when it is saved.
+// Serial, RawSerial, CAN, CAN-RX, LIN, System, the network and device targets, FlexRay, SimRec, DLL and Diag.
 void register_interface_types(ZelSignalIfRegistry& registry)
 {
     register_serial_interface_types(registry);
@@ -67,14 +68,15 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     register_target_dialogs(registry);
     registry.append(ZelFrIf::type());
     registry.set_settings_dialog(ZelFrIf::type_key, ZelDialogFrSettings::configure);
+    register_simrec_interface_type(registry);
+    registry.set_settings_dialog(ZelSimRecIf::type_key, ZelDialogSimRecSettings::configure);
     registry.append(ZelDllIf::type());
     registry.set_settings_dialog("DLL", ZelDialogDllIfSettings::configure);
     registry.append(ZelDiagIf::type());
     registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
-// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, DiagWindow and MemoryWindow. The sections
-// of SimRecVideo windows are passed over and lost in the same way.
+// Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, DiagWindow, MemoryWindow and SimRecVideo.
 void register_window_types()
 {
     register_statistics_window();
@@ -87,6 +89,7 @@ void register_window_types()
     register_packet_trace_window();
     register_diag_window();
     register_memory_window();
+    register_simrec_video_window();
 }
 
 } // namespace

@@ -220,9 +220,9 @@ TEST_F(Analyser, OffersTheInterfaceTypesInOrder)
         names.append(type.name);
         EXPECT_TRUE(type.settings_dialog) << qPrintable(type.name);
     }
-    EXPECT_EQ(
-        names.join(' '),
-        "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH MSXE3011 Usb OPCCLIENT LABJACK-U3 FlexRay DLL Diag");
+    EXPECT_EQ(names.join(' '),
+              "Serial RawSerial CAN CAN-RX LIN System Udp GIO PSC-ETH MSXE3011 Usb OPCCLIENT LABJACK-U3 FlexRay SimRec "
+              "DLL Diag");
 }
 
 TEST_F(Analyser, AnInterfaceTakesItsDatabaseFromAGlobalDescriptionFile)

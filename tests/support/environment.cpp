@@ -16,8 +16,10 @@
 
 #ifdef __SANITIZE_ADDRESS__
 // Qt's offscreen platform never frees its screen, nor what hangs on it. Fontconfig keeps its patterns behind offsets,
-// which LeakSanitizer cannot follow.
-constexpr char library_leaks[] = "leak:libqoffscreen.so\nleak:libfontconfig.so\n";
+// which LeakSanitizer cannot follow. The PKCS #11 kit, which the video libraries load, makes a locale when it is
+// loaded and keeps it; the quick unwinder sees no further than the C library's frames of that.
+constexpr char library_leaks[] =
+    "leak:libqoffscreen.so\nleak:libfontconfig.so\nleak:libp11-kit.so\nleak:__argz_add_sep\n";
 
 // What is passed over is no finding, so it is not listed either.
 constexpr char leak_options[] = "print_suppressions=0";

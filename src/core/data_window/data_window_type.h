@@ -15,6 +15,7 @@ struct DataWindowType {
         opened_by_default = 1,    ///< a new configuration has one
         in_current_workspace = 2, ///< whichever workspace its configuration names
         single_instance = 4,
+        menu_only = 8, ///< offered by the Window menu, not by a button of the main tool bar
     };
     /// Makes a window and, when `group` is not null, lets it read its configuration.
     using Factory = std::function<ZelDataWindow*(const PnxConfigGroup* group, QWidget* parent)>;

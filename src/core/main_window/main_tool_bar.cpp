@@ -77,7 +77,7 @@ void ZelMainToolBar::changeEvent(QEvent* event)
 void ZelMainToolBar::add_window_buttons(ZelMain& main)
 {
     for (const DataWindowType& type : DataWindowType::types()) {
-        if (!ZelDataWindowSet::is_user_creatable(type))
+        if (!ZelDataWindowSet::is_user_creatable(type) || (type.flags & DataWindowType::menu_only))
             continue;
         const QString title = translated_window_text(type.title);
         QAction* button = addAction(QIcon(type.icon), translated_window_text(type.menu_text), &main,

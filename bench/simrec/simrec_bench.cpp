@@ -1,0 +1,197 @@
+#include "interfaces/measurement.h"
+#include "interfaces/signal_list.h"
+#include "interfaces/signal_registration.h"
+#include "simrec/simrec_if.h"
+#include "simrec/video/video_engine.h"
+#include "simrec/video/video_output.h"
+#include "support/allocations.h"
+#include "support/fake_host.h"
+#include "support/files.h"
+#include "support/gui.h"
+#include "support/programs.h"
+
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
+
+namespace {
+
+constexpr double frame_period = 1.0 / 25;
+
+/// A minute of 1920 × 1080 H.264 at 25 frames a second, made once.
+const QString& full_hd_video()
+{
+    static test_support::TempDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath("full_hd.mp4");
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60", "-c:v",
+                       "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", file});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        return file;
+    }();
+    return path;
+}
+
+/// An engine that stands on the first frame of the minute.
+struct FullHdReplay {
+    explicit FullHdReplay(benchmark::State& state)
+    {
+        engine.setVideoWidget(&output);
+        engine.setFileName(full_hd_video());
+        if (engine.openReplay() != ZelVideoEngine::ok)
+            state.SkipWithError("cannot open the video");
+    }
+
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+};
+
+double seconds_since(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Eight seconds of playback, each frame timed when the window receives it.
+void play_full_hd_at_25_fps(benchmark::State& state)
+{
+    for (auto _ : state) {
+        FullHdReplay replay(state);
+        ZelVideoOutput& output = replay.output;
+        ZelVideoEngine& engine = replay.engine;
+
+        std::vector<double> lateness;
+        int shown = 0;
+        double first_time = -1;
+        std::chrono::steady_clock::time_point first_wall;
+        bool started = false;
+        // From the first frame that the window gets, every frame is due one period after the one before.
+        QObject::connect(&output, &ZelVideoOutput::frame_changed, [&] {
+            if (!started)
+                return;
+            if (first_time < 0) {
+                first_time = output.frame_time();
+                first_wall = std::chrono::steady_clock::now();
+            }
+            ++shown;
+            lateness.push_back(seconds_since(first_wall) - (output.frame_time() - first_time));
+        });
+        const std::clock_t cpu_start = std::clock();
+        const auto wall_start = std::chrono::steady_clock::now();
+        started = true;
+        engine.start();
+        test_support::wait_until([&] { return seconds_since(wall_start) > 8.0; }, 9000);
+        const double cores = double(std::clock() - cpu_start) / CLOCKS_PER_SEC / seconds_since(wall_start);
+        engine.close();
+
+        std::ranges::sort(lateness);
+        state.counters["frames_shown"] = shown;
+        state.counters["frames_expected"] = 8.0 / frame_period;
+        state.counters["late_median_ms"] = lateness.empty() ? -1 : lateness[lateness.size() / 2] * 1000;
+        state.counters["late_max_ms"] = lateness.empty() ? -1 : lateness.back() * 1000;
+        state.counters["late_over_one_period"] =
+            double(std::ranges::count_if(lateness, [](double late) { return late > frame_period; }));
+        state.counters["cores"] = cores;
+    }
+}
+BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+/// A step of one frame and a seek to a time anywhere in the minute, each while paused.
+void step_and_seek_in_a_minute(benchmark::State& state)
+{
+    FullHdReplay replay(state);
+    ZelVideoEngine& engine = replay.engine;
+    engine.start();
+    engine.pause();
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> anywhere(0.0, 59.9);
+    std::vector<double> steps;
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(anywhere(random));
+        seeks.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        engine.stepFrames(1);
+        steps.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(steps);
+    std::ranges::sort(seeks);
+    state.counters["step_median_ms"] = steps[steps.size() / 2] * 1000;
+    state.counters["step_max_ms"] = steps.back() * 1000;
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+}
+BENCHMARK(step_and_seek_in_a_minute)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
+/// Keeps when each value of a column arrives, on the wheel's thread, in room made ahead.
+class ArrivalClock final : public ZelSignalConsumer {
+public:
+    ArrivalClock(ZelSignal* signal, std::size_t count) : signal_(signal) { arrivals_.reserve(count); }
+    ZelSignal* signal() const override { return signal_; }
+    void process_value(const ZelSignalValue&) override
+    {
+        if (arrivals_.empty())
+            first_allocations_ = test_support::allocation_count();
+        if (arrivals_.size() < arrivals_.capacity())
+            arrivals_.push_back(std::chrono::steady_clock::now());
+        last_allocations_ = test_support::allocation_count();
+    }
+
+    std::vector<std::chrono::steady_clock::time_point> arrivals_;
+    std::size_t first_allocations_ = 0;
+    std::size_t last_allocations_ = 0;
+
+private:
+    ZelSignal* signal_;
+};
+
+/// The first 800 lines of a file of 100,000, against their times of 5 + 10 n ms after the start.
+void replay_lines_every_10_ms(benchmark::State& state)
+{
+    constexpr int timed_lines = 800;
+    test_support::TempDir folder;
+    QByteArray data = "time;speed;temp\n";
+    for (int line = 0; line < 100'000; ++line)
+        data += QByteArray::number(line * 0.01, 'f', 2) + ';' + QByteArray::number(line % 250) + ";-12.5\n";
+    const QString file = folder.write("drive.csv", data);
+
+    for (auto _ : state) {
+        test_support::FakeHost host;
+        ZelSimRecIf simrec(&host, &host.notification);
+        simrec.apply_settings({.active = true, .data_file = file});
+        ArrivalClock clock(simrec.signal_list().find("replay.speed"), timed_lines);
+        simrec.register_signal_consumer(&clock);
+        ZelMeasurement measurement(host);
+        const auto start = std::chrono::steady_clock::now();
+        measurement.start();
+        test_support::wait_until([&] { return clock.arrivals_.size() >= std::size_t(timed_lines); }, 20'000);
+        measurement.stop();
+
+        std::vector<double> errors;
+        for (std::size_t line = 0; line < clock.arrivals_.size(); ++line) {
+            const double due = 0.005 + 0.010 * double(line);
+            errors.push_back(std::chrono::duration<double>(clock.arrivals_[line] - start).count() - due);
+        }
+        // The start itself takes a moment; the pace counts from the first line.
+        const double offset = errors.empty() ? 0 : errors.front();
+        for (double& error : errors)
+            error = std::abs(error - offset);
+        std::ranges::sort(errors);
+        state.counters["lines"] = double(clock.arrivals_.size());
+        state.counters["error_median_ms"] = errors.empty() ? -1 : errors[errors.size() / 2] * 1000;
+        state.counters["error_max_ms"] = errors.empty() ? -1 : errors.back() * 1000;
+        if (test_support::allocations_are_counted())
+            state.counters["allocations_per_line"] =
+                double(clock.last_allocations_ - clock.first_allocations_) / std::max<double>(1, timed_lines - 1);
+    }
+}
+BENCHMARK(replay_lines_every_10_ms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace

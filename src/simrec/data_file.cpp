@@ -1,0 +1,148 @@
+#include "simrec/data_file.h"
+
+#include "base/ascii.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace simrec_data {
+namespace {
+
+constexpr std::string_view spaces = " \t\r\n";
+
+bool is_space(char c)
+{
+    return spaces.find(c) != std::string_view::npos;
+}
+
+std::string_view skip_spaces(std::string_view text)
+{
+    const auto start = text.find_first_not_of(spaces);
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+} // namespace
+
+std::string_view trim(std::string_view text)
+{
+    text = skip_spaces(text);
+    const auto end = text.find_last_not_of(spaces);
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+bool is_header(std::string_view line)
+{
+    if (line.empty())
+        return false;
+    return is_letter(line.front()) || line.front() == '_';
+}
+
+std::vector<QString> column_names(std::string_view header)
+{
+    std::vector<QString> names;
+    QSet<QString> seen;
+    for (;;) {
+        const auto separator = header.find(';');
+        std::string_view field = header.substr(0, separator);
+        field = trim(field.substr(0, field.find('[')));
+        QString name = QString::fromUtf8(field.data(), int(field.size()));
+        if (seen.contains(name))
+            name.clear();
+        else if (!name.isEmpty())
+            seen.insert(name);
+        names.push_back(name);
+        if (separator == std::string_view::npos)
+            break;
+        header.remove_prefix(separator + 1);
+    }
+    // The line end leaves no column behind the last separator.
+    if (names.size() > 1 && names.back().isEmpty() && trim(header).empty())
+        names.pop_back();
+    return names;
+}
+
+// field: up to a ";" or a run of blanks; the blanks beside a ";" belong to it.
+bool Fields::next(std::string_view& field)
+{
+    if (rest_.empty())
+        return false;
+    std::size_t end = 0;
+    while (end < rest_.size() && rest_[end] != ';' && !is_space(rest_[end]))
+        ++end;
+    field = rest_.substr(0, end);
+    rest_ = skip_spaces(rest_.substr(end));
+    if (!rest_.empty() && rest_.front() == ';')
+        rest_ = skip_spaces(rest_.substr(1));
+    return true;
+}
+
+FieldValue read_number(std::string_view field, double& value)
+{
+    std::string_view digits = field;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || !(is_digit(digits.front()) || digits.front() == '.'))
+        return FieldValue::none;
+    double number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc())
+        return FieldValue::malformed;
+    value = negative ? -number : number;
+    return FieldValue::number;
+}
+
+} // namespace simrec_data
+
+bool SimRecLineReader::open(const QString& path)
+{
+    close();
+    file_ = std::fopen(QFile::encodeName(path).constData(), "rb");
+    position_ = filled_ = 0;
+    return file_ != nullptr;
+}
+
+void SimRecLineReader::close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool SimRecLineReader::read_line(std::string_view& line)
+{
+    if (!file_)
+        return false;
+    line_.clear();
+    for (;;) {
+        if (position_ == filled_) {
+            position_ = 0;
+            filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+            if (filled_ == 0) {
+                if (std::ferror(file_) || line_.empty())
+                    return false;
+                break;
+            }
+        }
+        const char* start = buffer_.data() + position_;
+        const auto* end = static_cast<const char*>(std::memchr(start, '\n', filled_ - position_));
+        const std::size_t length = end ? std::size_t(end - start) : filled_ - position_;
+        line_.append(start, length);
+        position_ += length;
+        if (end) {
+            ++position_;
+            break;
+        }
+    }
+    std::string_view text = line_;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    line = text;
+    return true;
+}

@@ -1,0 +1,430 @@
+// ZelSimRecIf: construction, configuration, files and the video side.
+
+#include "simrec/simrec_if.h"
+
+#include "config/config.h"
+#include "interfaces/log_format.h"
+#include "interfaces/measurement_time.h"
+#include "interfaces/notification.h"
+#include "interfaces/runtime_host.h"
+#include "interfaces/scripting/script_host.h"
+#include "interfaces/scripting/script_runtime.h"
+#include "interfaces/signal_list.h"
+#include "interfaces/source_files.h"
+#include "simrec/video/video_engine.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int video_signal_rate_ms = 1000;
+
+} // namespace
+
+ZelSignalIfType ZelSimRecIf::type()
+{
+    return {.name = type_key,
+            .title = tr("SimRec Interface"),
+            .description = tr("SimRec  Interface"),
+            .factory = [](const PnxConfigGroup* group, ZelRuntimeHost* host, ZelSignalIfNotification* notification) {
+                return std::unique_ptr<ZelSignalIf>(create(group, host, notification));
+            }};
+}
+
+std::unique_ptr<ZelSimRecIf> ZelSimRecIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
+                                                 ZelSignalIfNotification* notification)
+{
+    auto simrec = std::make_unique<ZelSimRecIf>(host, notification);
+    if (group)
+        simrec->read_configuration(*group);
+    return simrec;
+}
+
+ZelSimRecIf::ZelSimRecIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
+    : ZelSignalIf(type_key, host, notification), engine_(std::make_unique<ZelVideoEngine>())
+{
+    create_video_signals();
+}
+
+ZelSimRecIf::~ZelSimRecIf()
+{
+    if (timer_wheel())
+        timer_wheel()->cancel_timer(replay_timer_);
+    engine_->setVideoWidget(nullptr);
+    engine_.reset();
+    close_data_file();
+}
+
+void ZelSimRecIf::create_video_signals()
+{
+    video_time_ = &add_video_signal("Video.Time", ZelSignalType::real);
+    video_time_->set_max(100.0);
+    video_frames_ = &add_video_signal("Video.Frames", ZelSignalType::integer);
+    video_dropped_ = &add_video_signal("Video.DroppedFrames", ZelSignalType::integer);
+}
+
+ZelSignal& ZelSimRecIf::add_video_signal(const QString& name, ZelSignalType type)
+{
+    auto signal = std::make_unique<ZelSignal>(name);
+    signal->set_owner(this);
+    signal->set_value_type(type);
+    signal->set_direction(ZelSignalDirection::input);
+    signal->set_characteristic(ZelSignalCharacteristic::continuous);
+    signal->set_rate(video_signal_rate_ms);
+    signal->set_mode(ZelSignalMode::event);
+    signal->set_min(0.0);
+    signal->set_max(10000.0);
+    signal->set_flags(ZelSignal::defined | ZelSignal::predefined);
+    return *signal_list().at(signal_list().add(std::move(signal)));
+}
+
+void ZelSimRecIf::read_configuration(const PnxConfigGroup& group)
+{
+    read_common_configuration(group);
+    video_mode_ = VideoMode(std::clamp(group.read_int("video_mode", int(VideoMode::replay)), 0, 3));
+    video_file_ = group.read_string("video_file");
+    data_file_ = group.read_string("data_file");
+    if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber)
+        capture_device_ = group.read_string("capture_device");
+    if (video_mode_ == VideoMode::capture)
+        compressor_ = group.read_string("compressor");
+    set_script_file(group.read_string("script_file"));
+
+    if (!data_file_.isEmpty()) {
+        log_info(tr("Reading data file '%1' ...").arg(data_file_));
+        read_data_file();
+    }
+    if (!video_file_.isEmpty()) {
+        log_info(tr("Reading video file '%1' ...").arg(video_file_));
+        check_video_file();
+    }
+    if (!script_file().isEmpty()) {
+        log_info(tr("Reading script file '%1' ...").arg(script_file()));
+        reload_script();
+    }
+}
+
+int ZelSimRecIf::write_configuration(PnxConfig& config)
+{
+    PnxConfigGroup& group = write_common_configuration(config);
+    group.write_int("video_mode", int(video_mode_));
+    group.write_string("data_file", data_file_);
+    group.write_string("video_file", video_file_);
+    group.write_string("script_file", script_file());
+    if (video_mode_ == VideoMode::capture)
+        group.write_string("compressor", compressor_);
+    if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber)
+        group.write_string("capture_device", capture_device_);
+    return 0;
+}
+
+ZelSimRecIf::Settings ZelSimRecIf::settings() const
+{
+    return {is_active(), video_mode_, data_file_, video_file_, script_file(), compressor_, capture_device_};
+}
+
+bool ZelSimRecIf::apply_settings(const Settings& settings)
+{
+    bool changed = false;
+    bool recompile = false;
+    if (settings.video_mode != video_mode_) {
+        video_mode_ = settings.video_mode;
+        changed = true;
+        engine_->close();
+    }
+    for (auto [present, wanted] :
+         {std::pair{&compressor_, &settings.compressor}, std::pair{&capture_device_, &settings.capture_device}}) {
+        if (*present != *wanted) {
+            *present = *wanted;
+            changed = true;
+            engine_->close();
+        }
+    }
+    if (settings.data_file != data_file_) {
+        data_file_ = settings.data_file;
+        changed = true;
+        if (!data_file_.isEmpty()) {
+            log_info(tr("Reading Data file '%1' ...").arg(data_file_));
+            read_data_file();
+            recompile = true;
+        }
+    }
+    if (settings.video_file != video_file_) {
+        video_file_ = settings.video_file;
+        changed = true;
+        engine_->close();
+        if (!video_file_.isEmpty()) {
+            log_info(tr("Reading Video file '%1' ...").arg(video_file_));
+            check_video_file();
+        }
+    }
+    if (settings.script_file != script_file()) {
+        set_script_file(settings.script_file);
+        changed = true;
+        if (!script_file().isEmpty()) {
+            log_info(tr("Reading script file '%1' ...").arg(script_file()));
+            recompile = true;
+        }
+    }
+    if (recompile)
+        reload_script();
+    if (settings.active != is_active()) {
+        set_active(settings.active);
+        changed = true;
+    }
+    if (changed) {
+        if (notification())
+            notification()->emit_interface_configuration_changed(name());
+        setup_video(false);
+    }
+    return changed;
+}
+
+bool ZelSimRecIf::has_source_files() const
+{
+    return !data_file_.isEmpty() || !video_file_.isEmpty() || ZelSignalIf::has_source_files();
+}
+
+// A changed data or video file is asked about even under remote control: the replay would go wrong unnoticed. "Yes"
+// reloads, "No" asks no more about this change, "Cancel" cancels the start.
+int ZelSimRecIf::ask_about_change(const QString& question, int (ZelSimRecIf::*reload)(), QDateTime& stamp,
+                                  const QDateTime& time, bool& reloaded)
+{
+    const ZelReloadAnswer answer = host() ? host()->ask_reload(question, tr("Yes")) : ZelReloadAnswer::yes;
+    switch (answer) {
+    case ZelReloadAnswer::yes: reloaded = true; return (this->*reload)();
+    case ZelReloadAnswer::no: stamp = time; return 0;
+    case ZelReloadAnswer::cancel: break;
+    }
+    return check_cancelled;
+}
+
+int ZelSimRecIf::check_files_changed()
+{
+    int result = 0;
+    if (!data_file_.isEmpty()) {
+        bool read = false;
+        if (!data_loaded_ || !data_file_stamp_.isValid()) {
+            result = read_data_file();
+            read = true;
+        } else if (const QDateTime time = modification_time(data_file_); time.isValid() && time > data_file_stamp_) {
+            result = ask_about_change(
+                tr("Data file '%1' has been altered on disk.\nDo you want to reload ?").arg(data_file_),
+                &ZelSimRecIf::read_data_file, data_file_stamp_, time, read);
+        }
+        if (!data_loaded_)
+            return -1;
+        // The record of the "DataRecord" hook follows the columns.
+        if (read && !script_file().isEmpty())
+            reload_script();
+    }
+    if (data_file_.isEmpty() || !data_file_stamp_.isValid())
+        log_warning(tr("Data file should be assigned to SimRecIf module."));
+
+    if (result == 0 && !video_file_.isEmpty() && video_mode_ == VideoMode::replay) {
+        bool read = false;
+        if (!video_checked_ || !video_file_stamp_.isValid()) {
+            result = check_video_file();
+        } else if (const QDateTime time = modification_time(video_file_); time.isValid() && time > video_file_stamp_) {
+            result = ask_about_change(
+                tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_),
+                &ZelSimRecIf::check_video_file, video_file_stamp_, time, read);
+        }
+    }
+    return result == 0 ? ZelSignalIf::check_files_changed() : result;
+}
+
+int ZelSimRecIf::reload_files()
+{
+    if (!data_file_.isEmpty()) {
+        if (const int result = read_data_file(); result != 0)
+            return result;
+    }
+    if (!video_file_.isEmpty()) {
+        if (const int result = check_video_file(); result != 0)
+            return result;
+    }
+    return script_file().isEmpty() ? 0 : reload_script();
+}
+
+void ZelSimRecIf::rebase_file_paths(const QString& old_directory, const QString& new_directory)
+{
+    ZelSignalIf::rebase_file_paths(old_directory, new_directory);
+    data_file_ = rebase_path(data_file_, old_directory, new_directory);
+    video_file_ = rebase_path(video_file_, old_directory, new_directory);
+}
+
+int ZelSimRecIf::check_video_file()
+{
+    video_checked_ = false;
+    const QFileInfo file(video_file_);
+    if (file.isFile() && file.isReadable())
+        video_file_stamp_ = file.lastModified();
+    else
+        log_error(tr("Unable to open video file '%1'.").arg(video_file_));
+    video_checked_ = true;
+    return 0;
+}
+
+std::unique_ptr<ZelSignal> ZelSimRecIf::create_signal(const QString& name, uint32_t flags)
+{
+    if (!(flags & ZelSignal::from_data_file))
+        return ZelSignalIf::create_signal(name, flags);
+    auto signal = std::make_unique<ZelSignal>(name);
+    signal->set_flags(ZelSignal::from_data_file);
+    return signal;
+}
+
+// The video window
+
+void ZelSimRecIf::register_video_window(const QObject* window, ZelVideoOutput* output)
+{
+    if (video_window_) {
+        qCDebug(runtime_log, "ZelSimRecIf::register_video_window (): Already registered");
+        return;
+    }
+    video_window_ = window;
+    video_output_ = output;
+    if (is_recording())
+        engine_->setVideoWidget(output);
+    else
+        setup_video(false);
+}
+
+void ZelSimRecIf::unregister_video_window(const QObject* window)
+{
+    if (!window || window != video_window_) {
+        qCDebug(runtime_log, "ZelSimRecIf::unregister_video_window () does not match");
+        return;
+    }
+    video_window_ = nullptr;
+    video_output_ = nullptr;
+    // A recording goes on without its picture.
+    if (is_recording())
+        engine_->setVideoWidget(nullptr);
+    else
+        setup_video(false);
+}
+
+void ZelSimRecIf::resize_video_window(const QObject* window, QSize size)
+{
+    if (window && window == video_window_)
+        engine_->resizeVideoWindow(size.width(), size.height());
+}
+
+bool ZelSimRecIf::is_recording() const
+{
+    const ZelVideoEngine::State state = engine_->state();
+    return engine_->mode() == ZelVideoEngine::live_capture &&
+           (state == ZelVideoEngine::running || state == ZelVideoEngine::paused);
+}
+
+void ZelSimRecIf::setup_video(bool for_start)
+{
+    engine_->close();
+    if (!is_active())
+        return;
+    engine_->setVideoWidget(video_output_);
+    engine_->setFileName(video_file_);
+    engine_->setDeviceName(capture_device_);
+    engine_->setCompressorName(compressor_);
+
+    const QString device = capture_device_.isEmpty() ? tr("the first capture device") : capture_device_;
+    if (for_start) {
+        int result = ZelVideoEngine::ok;
+        if (video_mode_ == VideoMode::replay && video_window_) {
+            result = engine_->openReplay();
+        } else if (video_mode_ == VideoMode::capture && !video_file_.isEmpty()) {
+            if ((result = engine_->openCapture()) != ZelVideoEngine::ok)
+                log_error(
+                    tr("Unable to record '%1' into the video file '%2' (%3).").arg(device, video_file_).arg(result));
+        } else if (video_mode_ == VideoMode::grabber) {
+            if ((result = engine_->openGrabber()) != ZelVideoEngine::ok)
+                log_error(tr("Unable to grab frames from '%1' (%2).").arg(device).arg(result));
+        }
+        return;
+    }
+    if (!video_window_)
+        return;
+    if (video_mode_ == VideoMode::replay) {
+        engine_->openReplay();
+    } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {
+        if (engine_->openCapturePreview() == ZelVideoEngine::ok)
+            engine_->start();
+    }
+}
+
+void ZelSimRecIf::update_video_signals()
+{
+    double time = 0;
+    int frames = 0;
+    int dropped = 0;
+    engine_->getTime(&time, &frames, &dropped);
+    if (time == last_video_time_)
+        return;
+    const ZelTimestamp now = get_measurement_time();
+    last_video_time_ = time;
+    video_time_->notify_consumers(ZelSignalValue(time, now));
+    if (frames != last_frames_) {
+        if (video_frames_->registration()) {
+            last_frames_ = frames;
+            video_frames_->notify_consumers(ZelSignalValue(int32_t(frames), now));
+        }
+        if (video_dropped_->registration()) {
+            last_dropped_ = dropped;
+            video_dropped_->notify_consumers(ZelSignalValue(int32_t(dropped), now));
+        }
+    }
+}
+
+// The measurement
+
+int ZelSimRecIf::start_measurement()
+{
+    ZelSignalIf::start_measurement();
+    data_paused_ = false;
+    if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber)
+        setup_video(true);
+    else if (video_mode_ == VideoMode::replay)
+        engine_->stop();
+
+    return start_replay();
+}
+
+int ZelSimRecIf::start_thread()
+{
+    last_video_time_ = 0.0;
+    last_frames_ = 0;
+    last_dropped_ = 0;
+    {
+        const std::scoped_lock lock(script_host().mutex());
+        std::ranges::fill(record_values_, 0.0);
+        std::ranges::fill(record_bytes_, 0);
+        if (record_address_ != 0)
+            script_host().runtime().program().data_write_bytes(record_address_, record_bytes_);
+    }
+    engine_->start();
+    return ZelSignalIf::start_thread();
+}
+
+int ZelSimRecIf::stop()
+{
+    if (ZelSignalIf::stop() != 0)
+        return -1;
+    if (timer_wheel())
+        timer_wheel()->cancel_timer(replay_timer_);
+    close_data_file();
+    if (video_mode_ == VideoMode::replay) {
+        engine_->pause();
+    } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {
+        engine_->stop();
+        engine_->close();
+        setup_video(false);
+    }
+    return 0;
+}
+
+void register_simrec_interface_type(ZelSignalIfRegistry& registry)
+{
+    registry.append(ZelSimRecIf::type());
+}

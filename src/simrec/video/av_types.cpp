@@ -1,0 +1,85 @@
+#include "simrec/video/av_types.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+namespace av {
+
+void OutputCloser::operator()(AVFormatContext* context) const
+{
+    if (context && !(context->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&context->pb);
+    avformat_free_context(context);
+}
+
+QString error_text(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+Codec open_decoder(const AVStream& stream, int threads)
+{
+    const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!decoder)
+        return nullptr;
+    Codec context(avcodec_alloc_context3(decoder));
+    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
+        return nullptr;
+    context->thread_count = threads;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    context->pkt_timebase = stream.time_base;
+    if (avcodec_open2(context.get(), decoder, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+ImageConverter::~ImageConverter()
+{
+    sws_freeContext(context_);
+}
+
+QImage ImageConverter::convert(const AVFrame& frame)
+{
+    if (frame.width <= 0 || frame.height <= 0)
+        return {};
+    context_ = sws_getCachedContext(context_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                    frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!context_)
+        return {};
+    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(context_, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+        return {};
+    return image;
+}
+
+FrameConverter::~FrameConverter()
+{
+    sws_freeContext(context_);
+}
+
+Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format)
+{
+    context_ = sws_getCachedContext(context_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                    frame.height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    Frame converted = make_frame();
+    if (!context_ || !converted)
+        return nullptr;
+    converted->format = format;
+    converted->width = frame.width;
+    converted->height = frame.height;
+    if (av_frame_get_buffer(converted.get(), 0) < 0)
+        return nullptr;
+    if (sws_scale(context_, frame.data, frame.linesize, 0, frame.height, converted->data, converted->linesize) !=
+        frame.height)
+        return nullptr;
+    return converted;
+}
+
+} // namespace av

@@ -1,0 +1,85 @@
+#pragma once
+
+// Owning handles for the decoder library's objects, and the few conversions that every pipeline needs.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace av {
+
+struct InputCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct OutputCloser {
+    void operator()(AVFormatContext* context) const;
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
+using Codec = std::unique_ptr<AVCodecContext, CodecCloser>;
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
+using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+
+inline Frame make_frame()
+{
+    return Frame(av_frame_alloc());
+}
+inline Packet make_packet()
+{
+    return Packet(av_packet_alloc());
+}
+
+/// The library's text for an error code.
+QString error_text(int code);
+
+/// Opens the decoder of a stream, with that many threads of its own; null when there is none.
+Codec open_decoder(const AVStream& stream, int threads);
+
+/// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays.
+class ImageConverter {
+public:
+    ImageConverter() = default;
+    ~ImageConverter();
+    ImageConverter(const ImageConverter&) = delete;
+    ImageConverter& operator=(const ImageConverter&) = delete;
+
+    /// Null when the frame cannot be converted.
+    QImage convert(const AVFrame& frame);
+
+private:
+    SwsContext* context_ = nullptr;
+};
+
+/// Converts frames into another pixel format of the same size, for an encoder.
+class FrameConverter {
+public:
+    FrameConverter() = default;
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    /// Null when the conversion fails.
+    Frame convert(const AVFrame& frame, AVPixelFormat format);
+
+private:
+    SwsContext* context_ = nullptr;
+};
+
+} // namespace av

@@ -1,0 +1,186 @@
+#include "simrec/video/live_pipeline.h"
+
+#include "simrec/video/avi_recorder.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+namespace {
+
+Q_LOGGING_CATEGORY(live_log, "zel.video.live", QtWarningMsg)
+
+/// A blocked read of a device gives up on the thread's end.
+int interrupt_on_stop(void* stopping)
+{
+    return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
+}
+
+} // namespace
+
+ZelLivePipeline::ZelLivePipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show)
+    : clock_(std::move(clock)), counters_(counters), show_(std::move(show))
+{
+}
+
+ZelLivePipeline::~ZelLivePipeline()
+{
+    stop();
+}
+
+int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString& file_name, const QString& compressor)
+{
+    kind_ = kind;
+    source_ = source;
+    file_name_ = file_name;
+    compressor_ = compressor;
+
+    const AVInputFormat* format = av_find_input_format(source.format.toUtf8().constData());
+    if (!format)
+        return failed;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return failed;
+    context->interrupt_callback = {interrupt_on_stop, &stopping_};
+    if (const int error = avformat_open_input(&context, source.url.toUtf8().constData(), format, nullptr); error < 0) {
+        qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source.url), qUtf8Printable(av::error_text(error)));
+        return failed;
+    }
+    input_.reset(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return failed;
+    const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return failed;
+    stream_ = context->streams[index];
+    decoder_ = av::open_decoder(*stream_, 1);
+    if (!decoder_)
+        return failed;
+    const AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        frames_per_second_ = av_q2d(rate);
+
+    if (kind_ == Kind::capture) {
+        recorder_ = std::make_unique<ZelAviRecorder>();
+        QString error;
+        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
+            qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
+            recorder_.reset();
+            return failed;
+        }
+    }
+    return done;
+}
+
+int ZelLivePipeline::start()
+{
+    if (is_running() || !input_)
+        return done;
+    if (kind_ == Kind::capture && !recorder_) {
+        recorder_ = std::make_unique<ZelAviRecorder>();
+        QString error;
+        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
+            recorder_.reset();
+            return failed;
+        }
+    }
+    stopping_ = false;
+    has_first_ = false;
+    first_clock_ = clock_->now();
+    // Whatever waited in the device while nobody read belongs to no picture of this run.
+    avformat_flush(input_.get());
+    thread_ = std::thread([this] { run(); });
+    return done;
+}
+
+void ZelLivePipeline::stop()
+{
+    if (thread_.joinable()) {
+        {
+            const std::scoped_lock lock(wait_mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    if (recorder_) {
+        recorder_->finish();
+        recorder_.reset();
+    }
+}
+
+QImage ZelLivePipeline::newest_frame() const
+{
+    const std::scoped_lock lock(frame_mutex_);
+    return newest_;
+}
+
+void ZelLivePipeline::run()
+{
+    av::Frame frame = av::make_frame();
+    while (frame && !stopping_ && read_frame(*frame)) {
+        handle(*frame);
+        av_frame_unref(frame.get());
+    }
+}
+
+bool ZelLivePipeline::read_frame(AVFrame& frame)
+{
+    av::Packet packet = av::make_packet();
+    while (!stopping_) {
+        const int received = avcodec_receive_frame(decoder_.get(), &frame);
+        if (received == 0)
+            return true;
+        if (received != AVERROR(EAGAIN))
+            return false;
+        if (const int read = av_read_frame(input_.get(), packet.get()); read < 0) {
+            if (read == AVERROR(EAGAIN))
+                continue;
+            qCDebug(live_log, "Reading '%s' ended: %s", qUtf8Printable(source_.url),
+                    qUtf8Printable(av::error_text(read)));
+            return false;
+        }
+        if (packet->stream_index == stream_->index)
+            avcodec_send_packet(decoder_.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+    return false;
+}
+
+void ZelLivePipeline::handle(const AVFrame& frame)
+{
+    const int64_t stamp = frame.best_effort_timestamp;
+    const double time = stamp == AV_NOPTS_VALUE ? clock_->now() : double(stamp) * av_q2d(stream_->time_base);
+    if (!has_first_) {
+        has_first_ = true;
+        first_time_ = time;
+    }
+    // A generated source gives its pictures at once; a device when they are taken. Either way they keep their pace.
+    const double since_start = time - first_time_;
+    if (!wait_until(first_clock_ + since_start) || paused_)
+        return;
+
+    const QImage image = converter_.convert(frame);
+    if (kind_ == Kind::grabber) {
+        const std::scoped_lock lock(frame_mutex_);
+        newest_ = image;
+    }
+    if (show_ && !image.isNull())
+        show_(image, since_start);
+    if (recorder_ && !recorder_->write(frame, std::llround(since_start * frames_per_second_)))
+        ++counters_.dropped;
+    ++counters_.frames;
+    counters_.media_time = since_start;
+}
+
+bool ZelLivePipeline::wait_until(double clock_time)
+{
+    std::unique_lock lock(wait_mutex_);
+    for (double early = clock_time - clock_->now(); early > 0 && !stopping_; early = clock_time - clock_->now())
+        wake_.wait_for(lock, clock_->wait_for(early));
+    return !stopping_;
+}

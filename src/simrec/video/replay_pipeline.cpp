@@ -1,0 +1,254 @@
+#include "simrec/video/replay_pipeline.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
+
+/// Steps beyond this many frames seek instead of decoding every frame between.
+constexpr int longest_decoded_step = 250;
+constexpr int decoder_threads = 8;
+
+} // namespace
+
+ZelReplayPipeline::ZelReplayPipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show)
+    : clock_(std::move(clock)), counters_(counters), show_(std::move(show))
+{
+}
+
+ZelReplayPipeline::~ZelReplayPipeline()
+{
+    worker_.finish();
+}
+
+int ZelReplayPipeline::open(const QString& path)
+{
+    AVFormatContext* context = nullptr;
+    if (const int error = avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr); error < 0) {
+        qCDebug(replay_log, "Cannot open '%s': %s", qUtf8Printable(path), qUtf8Printable(av::error_text(error)));
+        return unreadable;
+    }
+    input_.reset(context);
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return unreadable;
+    const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return index == AVERROR_STREAM_NOT_FOUND ? no_video : unreadable;
+    stream_ = context->streams[index];
+    if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return not_seekable;
+    // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
+    // decodes from the key frame on, stays short.
+    decoder_ = av::open_decoder(*stream_, decoder_threads);
+    if (!decoder_)
+        return unreadable;
+    for (int other = 0; other < int(context->nb_streams); ++other) {
+        if (other != index)
+            context->streams[other]->discard = AVDISCARD_ALL;
+    }
+    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
+    AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        frames_per_second_ = av_q2d(rate);
+
+    if (!seek_to_index(0))
+        return unreadable;
+    worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
+    return opened;
+}
+
+void ZelReplayPipeline::play()
+{
+    worker_.run([this] {
+        if (!playing_) {
+            playing_ = true;
+            set_anchor();
+        }
+        return 0;
+    });
+}
+
+void ZelReplayPipeline::pause()
+{
+    worker_.run([this] {
+        playing_ = false;
+        return 0;
+    });
+}
+
+bool ZelReplayPipeline::seek(double seconds)
+{
+    return worker_.run([this, seconds] {
+        const bool found = seek_to_index(frame_index_at(seconds));
+        set_anchor();
+        return found ? 1 : 0;
+    }) != 0;
+}
+
+bool ZelReplayPipeline::step(int count)
+{
+    return worker_.run([this, count] {
+        bool found = true;
+        if (count < 0 || count > longest_decoded_step) {
+            found = seek_to_index(std::max<int64_t>(0, shown_index_ + count));
+        } else {
+            std::optional<Decoded> last;
+            for (int i = 0; i < count; ++i) {
+                std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
+                if (!decoded)
+                    break;
+                last = std::move(decoded);
+            }
+            found = last.has_value() || count == 0;
+            if (last)
+                show(std::move(*last));
+        }
+        set_anchor();
+        return found ? 1 : 0;
+    }) != 0;
+}
+
+bool ZelReplayPipeline::set_rate(double rate)
+{
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return false;
+    worker_.run([this, rate] {
+        rate_ = rate;
+        set_anchor();
+        return 0;
+    });
+    return true;
+}
+
+double ZelReplayPipeline::position() const
+{
+    return counters_.media_time;
+}
+
+double ZelReplayPipeline::frames_per_second() const
+{
+    return frames_per_second_;
+}
+
+QSize ZelReplayPipeline::size() const
+{
+    return stream_ ? QSize(stream_->codecpar->width, stream_->codecpar->height) : QSize();
+}
+
+int64_t ZelReplayPipeline::frame_index_at(double seconds) const
+{
+    // A little below the exact product, so that 2.0 s at 25 frames a second is frame 50 and not 49.
+    return std::max<int64_t>(0, int64_t(std::floor(seconds * frames_per_second_ + 1e-6)));
+}
+
+// From the frame shown on, the clock runs at the rate.
+void ZelReplayPipeline::set_anchor()
+{
+    anchor_clock_ = clock_->now();
+    anchor_media_ = shown_time_;
+}
+
+void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
+{
+    if (!playing_) {
+        worker_.wait(lock);
+        return;
+    }
+    if (!next_) {
+        next_ = decode_next();
+        if (!next_) {
+            // The end: the last frame stays.
+            playing_ = false;
+            return;
+        }
+    }
+    const double due = anchor_clock_ + (next_->time - anchor_media_) / rate_;
+    const double early = due - clock_->now();
+    if (early > 0) {
+        worker_.wait(lock, clock_->wait_for(early));
+        return;
+    }
+    show(std::move(*std::exchange(next_, std::nullopt)));
+}
+
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
+{
+    av::Frame frame = av::make_frame();
+    if (!frame)
+        return std::nullopt;
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder_.get(), frame.get());
+        if (received == 0)
+            break;
+        if (received != AVERROR(EAGAIN))
+            return std::nullopt;
+        if (draining_)
+            return std::nullopt;
+        const int read = av_read_frame(input_.get(), packet_.get());
+        if (read < 0) {
+            draining_ = true;
+            avcodec_send_packet(decoder_.get(), nullptr);
+            continue;
+        }
+        if (packet_->stream_index == stream_->index) {
+            // On the way to a seek's target, the frames that no other frame refers to need no decoding.
+            const bool before_target =
+                skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
+            decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            avcodec_send_packet(decoder_.get(), packet_.get());
+        }
+        av_packet_unref(packet_.get());
+    }
+
+    Decoded decoded{.frame = std::move(frame)};
+    const int64_t stamp = decoded.frame->best_effort_timestamp;
+    if (stamp == AV_NOPTS_VALUE) {
+        decoded.index = next_guess_;
+        decoded.time = double(decoded.index) / frames_per_second_;
+    } else {
+        decoded.time = double(stamp - start_pts_) * av_q2d(stream_->time_base);
+        decoded.index = std::llround(decoded.time * frames_per_second_);
+    }
+    next_guess_ = decoded.index + 1;
+    return decoded;
+}
+
+bool ZelReplayPipeline::seek_to_index(int64_t index)
+{
+    const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+    const int64_t target = start_pts_ + av_rescale_q(index, frame_duration, stream_->time_base);
+    if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+        qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
+    }
+    avcodec_flush_buffers(decoder_.get());
+    draining_ = false;
+    next_.reset();
+    next_guess_ = 0;
+
+    std::optional<Decoded> last;
+    skip_before_ = target;
+    while (std::optional<Decoded> decoded = decode_next()) {
+        const bool reached = decoded->index >= index;
+        last = std::move(decoded);
+        if (reached)
+            break;
+    }
+    skip_before_ = AV_NOPTS_VALUE;
+    if (!last)
+        return false;
+    show(std::move(*last));
+    return true;
+}
+
+void ZelReplayPipeline::show(Decoded decoded)
+{
+    shown_index_ = decoded.index;
+    shown_time_ = decoded.time;
+    counters_.media_time = decoded.time;
+    if (show_)
+        show_(converter_.convert(*decoded.frame), decoded.time);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "simrec/video/av_types.h"
+#include "simrec/video/video_clock.h"
+#include "simrec/video/video_counters.h"
+#include "simrec/video/worker.h"
+
+#include <QImage>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+/// Plays one video file: a worker thread decodes and shows each frame when the clock, scaled by the rate, reaches
+/// its time. Positions are whole frames: a seek goes to the key frame before the target and decodes forward to it.
+///
+/// The operations are called by one thread at a time and wait until the worker has done them.
+class ZelReplayPipeline {
+public:
+    using Show = std::function<void(const QImage& frame, double time)>;
+
+    /// Results of `open`, as the engine reports them.
+    enum OpenResult { opened = 0, unreadable = 5, no_video = 9, not_seekable = 10 };
+
+    ZelReplayPipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show);
+    ~ZelReplayPipeline();
+    ZelReplayPipeline(const ZelReplayPipeline&) = delete;
+    ZelReplayPipeline& operator=(const ZelReplayPipeline&) = delete;
+
+    /// Opens the file and shows its first frame.
+    int open(const QString& path);
+
+    void play();
+    void pause();
+    bool is_playing() const { return playing_; }
+    /// Shows the frame that is due at that time, from the start of the file; false when the file has none.
+    bool seek(double seconds);
+    /// Shows the frame `count` frames after (or, when negative, before) the one shown.
+    bool step(int count);
+    /// Above 0.
+    bool set_rate(double rate);
+    double rate() const { return rate_; }
+
+    /// The time of the frame shown, in seconds from the start of the file.
+    double position() const;
+    double frames_per_second() const;
+    QSize size() const;
+
+private:
+    struct Decoded {
+        av::Frame frame;
+        int64_t index = 0;
+        double time = 0.0;
+    };
+
+    void idle(std::unique_lock<std::mutex>& lock);
+    std::optional<Decoded> decode_next();
+    bool seek_to_index(int64_t index);
+    void show(Decoded decoded);
+    void set_anchor();
+    int64_t frame_index_at(double seconds) const;
+
+    const std::shared_ptr<ZelVideoClock> clock_;
+    ZelVideoCounters& counters_;
+    const Show show_;
+
+    av::Input input_;
+    av::Codec decoder_;
+    av::Packet packet_ = av::make_packet();
+    av::ImageConverter converter_;
+    AVStream* stream_ = nullptr;
+    int64_t start_pts_ = 0;
+    double frames_per_second_ = 25.0;
+    bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
+    int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
+    int64_t skip_before_ = AV_NOPTS_VALUE; ///< while seeking: the target's time stamp
+
+    std::optional<Decoded> next_;
+    int64_t shown_index_ = -1;
+    double shown_time_ = 0.0;
+    std::atomic<bool> playing_ = false;
+    std::atomic<double> rate_ = 1.0;
+    double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due
+    double anchor_media_ = 0.0;
+
+    ZelVideoWorker worker_;
+};

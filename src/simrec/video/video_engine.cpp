@@ -1,0 +1,360 @@
+#include "simrec/video/video_engine.h"
+
+#include "simrec/video/live_pipeline.h"
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/video_output.h"
+#include "simrec/video/video_sources.h"
+
+#include <QLoggingCategory>
+
+#include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(engine_log, "zel.video", QtWarningMsg)
+
+} // namespace
+
+ZelVideoEngine::ZelVideoEngine(std::shared_ptr<ZelVideoClock> clock) : clock_(std::move(clock))
+{
+    prepare_video_libraries();
+}
+
+ZelVideoEngine::~ZelVideoEngine()
+{
+    const std::scoped_lock lock(mutex_);
+    stop_locked();
+    release();
+}
+
+void ZelVideoEngine::setVideoWidget(ZelVideoOutput* output)
+{
+    const std::scoped_lock lock(output_mutex_);
+    output_ = output;
+}
+
+void ZelVideoEngine::setFileName(const QString& name)
+{
+    const std::scoped_lock lock(mutex_);
+    file_name_ = name;
+}
+
+void ZelVideoEngine::setDeviceName(const QString& name)
+{
+    const std::scoped_lock lock(mutex_);
+    device_name_ = name;
+}
+
+void ZelVideoEngine::setCompressorName(const QString& name)
+{
+    const std::scoped_lock lock(mutex_);
+    compressor_name_ = name;
+}
+
+ZelVideoEngine::Mode ZelVideoEngine::mode() const
+{
+    const std::scoped_lock lock(mutex_);
+    return mode_;
+}
+
+ZelVideoEngine::State ZelVideoEngine::state() const
+{
+    const std::scoped_lock lock(mutex_);
+    return state_;
+}
+
+int ZelVideoEngine::openReplay()
+{
+    const std::scoped_lock lock(mutex_);
+    stop_locked();
+    release();
+    mode_ = replay;
+    if (file_name_.isEmpty())
+        return no_file_name;
+    clear_picture();
+    auto pipeline = std::make_unique<ZelReplayPipeline>(
+        clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
+    if (const int result = pipeline->open(file_name_); result != ZelReplayPipeline::opened) {
+        qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name_), result);
+        return result;
+    }
+    replay_ = std::move(pipeline);
+    {
+        const std::scoped_lock output_lock(output_mutex_);
+        if (!output_)
+            return no_video_widget;
+    }
+    state_ = stopped;
+    return ok;
+}
+
+int ZelVideoEngine::openCapture()
+{
+    return open_live(int(ZelLivePipeline::Kind::capture));
+}
+
+int ZelVideoEngine::openGrabber()
+{
+    return open_live(int(ZelLivePipeline::Kind::grabber));
+}
+
+int ZelVideoEngine::openCapturePreview()
+{
+    return open_live(int(ZelLivePipeline::Kind::preview));
+}
+
+int ZelVideoEngine::open_live(int kind_number)
+{
+    const auto kind = ZelLivePipeline::Kind(kind_number);
+    const std::scoped_lock lock(mutex_);
+    stop_locked();
+    release();
+    mode_ = kind == ZelLivePipeline::Kind::preview ? live_preview : live_capture;
+    if (kind == ZelLivePipeline::Kind::capture && file_name_.isEmpty())
+        return no_file_name;
+    clear_picture();
+    ZelVideoSource source;
+    if (!find_video_source(device_name_, source)) {
+        qCDebug(engine_log, "No capture device found!");
+        return no_device;
+    }
+    QString compressor = compressor_name_;
+    if (!compressor.isEmpty() && !video_compressors().contains(compressor)) {
+        qCDebug(engine_log, "No Video Compressor");
+        compressor.clear();
+    }
+    auto pipeline = std::make_unique<ZelLivePipeline>(clock_, counters_,
+                                                      [this](const QImage& frame, double time) { show(frame, time); });
+    if (const int result = pipeline->open(source, kind, file_name_, compressor); result != ZelLivePipeline::done) {
+        qCDebug(engine_log, "Couldn't render the video preview stream of '%s'.", qUtf8Printable(source.name));
+        return result;
+    }
+    live_ = std::move(pipeline);
+    state_ = stopped;
+    return ok;
+}
+
+int ZelVideoEngine::start()
+{
+    const std::scoped_lock lock(mutex_);
+    return start_locked();
+}
+
+int ZelVideoEngine::start_locked()
+{
+    if (state_ == not_set_up)
+        return missing_object;
+    if (state_ == running)
+        return ok;
+    if (state_ == stopped) {
+        counters_.clear();
+        if (replay_ && !replay_->seek(0.0))
+            return render_failed;
+    }
+    if (replay_) {
+        replay_->play();
+    } else if (live_) {
+        live_->set_paused(false);
+        if (live_->start() != ZelLivePipeline::done)
+            return render_failed;
+    }
+    state_ = running;
+    return ok;
+}
+
+int ZelVideoEngine::stop()
+{
+    const std::scoped_lock lock(mutex_);
+    return stop_locked();
+}
+
+int ZelVideoEngine::stop_locked()
+{
+    if (!replay_ && !live_)
+        return missing_object;
+    if (state_ != running && state_ != paused)
+        return ok;
+    if (replay_) {
+        replay_->pause();
+        replay_->seek(0.0);
+    } else {
+        live_->stop();
+    }
+    state_ = stopped;
+    return ok;
+}
+
+int ZelVideoEngine::pause()
+{
+    const std::scoped_lock lock(mutex_);
+    return pause_locked();
+}
+
+int ZelVideoEngine::pause_locked()
+{
+    if (state_ != running)
+        return ok;
+    if (replay_)
+        replay_->pause();
+    else if (live_)
+        live_->set_paused(true);
+    else
+        return missing_object;
+    state_ = paused;
+    return ok;
+}
+
+int ZelVideoEngine::close()
+{
+    const std::scoped_lock lock(mutex_);
+    stop_locked();
+    release();
+    clear_picture();
+    return ok;
+}
+
+void ZelVideoEngine::release()
+{
+    replay_.reset();
+    live_.reset();
+    mode_ = none;
+    state_ = not_set_up;
+}
+
+int ZelVideoEngine::stepOneFrame()
+{
+    const std::scoped_lock lock(mutex_);
+    return step_locked(1, true);
+}
+
+int ZelVideoEngine::stepFrames(int count)
+{
+    const std::scoped_lock lock(mutex_);
+    return step_locked(count, false);
+}
+
+int ZelVideoEngine::step_locked(int count, bool from_stopped)
+{
+    if (mode_ != replay)
+        return wrong_mode;
+    if (state_ == running)
+        pause_locked();
+    if (state_ != paused && !(from_stopped && state_ == stopped))
+        return wrong_state;
+    if (!replay_)
+        return missing_object;
+    return replay_->step(count) ? ok : render_failed;
+}
+
+int ZelVideoEngine::setPositionAbs(double seconds)
+{
+    const std::scoped_lock lock(mutex_);
+    return seek_locked(seconds, false);
+}
+
+int ZelVideoEngine::setPositionRel(double seconds)
+{
+    const std::scoped_lock lock(mutex_);
+    return seek_locked(seconds, true);
+}
+
+int ZelVideoEngine::seek_locked(double seconds, bool relative)
+{
+    if (!replay_)
+        return missing_object;
+    if (state_ != running && state_ != paused)
+        return ok;
+    const double target = relative ? replay_->position() + seconds : seconds;
+    return std::isfinite(target) && replay_->seek(std::max(0.0, target)) ? ok : render_failed;
+}
+
+int ZelVideoEngine::setRate(double rate)
+{
+    const std::scoped_lock lock(mutex_);
+    if (replay_)
+        return replay_->set_rate(rate) ? ok : render_failed;
+    // A live source has the pace of its pictures.
+    return live_ ? render_failed : missing_object;
+}
+
+int ZelVideoEngine::adjustRate(double delta)
+{
+    const std::scoped_lock lock(mutex_);
+    if (delta == 0.0)
+        return ok;
+    if (replay_)
+        return replay_->set_rate(replay_->rate() + delta) ? ok : render_failed;
+    return live_ ? render_failed : missing_object;
+}
+
+int ZelVideoEngine::toggleFullScreen()
+{
+    const std::scoped_lock lock(mutex_);
+    if (mode_ == none)
+        return ok;
+    const std::scoped_lock output_lock(output_mutex_);
+    if (output_)
+        output_->request_full_screen_toggle();
+    return ok;
+}
+
+int ZelVideoEngine::grabSample(const QString& file_name)
+{
+    const std::scoped_lock lock(mutex_);
+    if (!live_ || file_name.isEmpty())
+        return wrong_mode;
+    const QImage frame = live_->newest_frame();
+    if (frame.isNull())
+        return wrong_mode;
+    qCDebug(engine_log, "grabSample: width=%d, height=%d, size=%lld", frame.width(), frame.height(),
+            static_cast<long long>(frame.sizeInBytes()));
+    return frame.save(file_name, "JPEG") ? ok : wrong_mode;
+}
+
+int ZelVideoEngine::getTime(double* seconds, int* frames, int* dropped_frames) const
+{
+    if (seconds)
+        *seconds = counters_.media_time;
+    if (frames)
+        *frames = counters_.frames;
+    if (dropped_frames)
+        *dropped_frames = counters_.dropped;
+    return ok;
+}
+
+int ZelVideoEngine::resizeVideoWindow(int /*width*/, int /*height*/)
+{
+    const std::scoped_lock lock(mutex_);
+    if (mode_ == none)
+        return missing_object;
+    const std::scoped_lock output_lock(output_mutex_);
+    // The output scales its pictures to whatever size it has.
+    return output_ ? ok : no_video_widget;
+}
+
+QStringList ZelVideoEngine::captureDevices()
+{
+    QStringList names;
+    for (const ZelVideoSource& source : video_sources())
+        names.append(source.name);
+    return names;
+}
+
+QStringList ZelVideoEngine::videoCompressors()
+{
+    return video_compressors();
+}
+
+void ZelVideoEngine::show(const QImage& frame, double time)
+{
+    const std::scoped_lock lock(output_mutex_);
+    if (output_)
+        output_->publish(frame, time);
+}
+
+void ZelVideoEngine::clear_picture()
+{
+    const std::scoped_lock lock(output_mutex_);
+    if (output_)
+        output_->publish(QImage(), 0.0);
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "simrec/video/video_clock.h"
+#include "simrec/video/video_counters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class ZelLivePipeline;
+class ZelReplayPipeline;
+class ZelVideoOutput;
+
+/// One video stream: replays a file, shows a live source, records it into an AVI file or keeps its newest frame for
+/// a still picture. Pictures go to a `ZelVideoOutput`.
+///
+/// The settings are stored until an open reads them. Any thread may call any operation; they take turns inside.
+/// `getTime` takes no lock. Operations answer 0 or one of the codes below.
+class ZelVideoEngine {
+public:
+    enum Result : int {
+        ok = 0,
+        not_visible = 1, ///< the picture could not be shown
+        no_file_name = 2,
+        no_device = 3,      ///< no capture device of that name
+        missing_object = 4, ///< nothing is open that could do it
+        render_failed = 5,  ///< the file or the device cannot be read or written, or the operation failed
+        filter_failed = 6,
+        no_video_widget = 8,
+        no_video_stream = 9, ///< the file holds no pictures
+        cannot_step = 10,
+        wrong_mode = 11, ///< stepping outside replay, or a still picture without one
+        wrong_state = 12,
+    };
+    enum Mode { none = 0, replay = 1, live_preview = 2, live_capture = 3 };
+    enum State { not_set_up = 0, running = 1, paused = 2, stopped = 3 };
+
+    explicit ZelVideoEngine(std::shared_ptr<ZelVideoClock> clock = ZelVideoClock::system());
+    ~ZelVideoEngine();
+    ZelVideoEngine(const ZelVideoEngine&) = delete;
+    ZelVideoEngine& operator=(const ZelVideoEngine&) = delete;
+
+    // Settings
+
+    /// Null for none. While capturing or grabbing, a new output takes over at once.
+    void setVideoWidget(ZelVideoOutput* output);
+    void setFileName(const QString& name);
+    /// Empty means the first device.
+    void setDeviceName(const QString& name);
+    /// Empty means no compression.
+    void setCompressorName(const QString& name);
+
+    // Opening; each ends in the state `stopped` on success.
+
+    int openReplay();
+    /// Records the device into the file while running.
+    int openCapture();
+    /// Keeps the device's newest frame while running.
+    int openGrabber();
+    /// Shows the device only.
+    int openCapturePreview();
+
+    // Transport
+
+    int start();
+    int stop();
+    int pause();
+    int close();
+    int stepOneFrame();
+    int stepFrames(int count);
+    int setPositionAbs(double seconds);
+    int setPositionRel(double seconds);
+    int setRate(double rate);
+    int adjustRate(double delta);
+    int toggleFullScreen();
+    /// Saves the grabber's newest frame as a JPEG file.
+    int grabSample(const QString& file_name);
+    /// Media time in seconds, delivered and dropped frames. Takes no lock.
+    int getTime(double* seconds, int* frames, int* dropped_frames) const;
+    int resizeVideoWindow(int width, int height);
+
+    Mode mode() const;
+    State state() const;
+
+    /// The card names of the capture devices, and the test picture when it is enabled.
+    static QStringList captureDevices();
+    static QStringList videoCompressors();
+
+private:
+    int open_live(int kind);
+    int start_locked();
+    int stop_locked();
+    int pause_locked();
+    void release();
+    int step_locked(int count, bool from_stopped);
+    int seek_locked(double seconds, bool relative);
+    void show(const QImage& frame, double time);
+    void clear_picture();
+
+    const std::shared_ptr<ZelVideoClock> clock_;
+    mutable std::recursive_mutex mutex_;
+    Mode mode_ = none;
+    State state_ = not_set_up;
+    QString file_name_;
+    QString device_name_;
+    QString compressor_name_;
+    ZelVideoCounters counters_;
+
+    std::mutex output_mutex_;
+    ZelVideoOutput* output_ = nullptr;
+
+    std::unique_ptr<ZelReplayPipeline> replay_;
+    std::unique_ptr<ZelLivePipeline> live_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+/// A live picture source as the demuxer library opens it.
+struct ZelVideoSource {
+    QString name;   ///< what the user chooses: the card name of a capture node
+    QString format; ///< the input format, "video4linux2"
+    QString url;    ///< "/dev/video0"
+};
+
+/// Set to anything but empty, this environment variable adds a generated test picture as the last source, so that
+/// capture runs on a machine without a camera.
+constexpr char video_test_source_variable[] = "ZEL_VIDEO_TEST_SOURCE";
+
+/// Registers the capture devices and quiets the libraries' remarks; once per process, from any thread.
+void prepare_video_libraries();
+
+/// The capture nodes, in the order of their device names, then the test picture if it is enabled.
+std::vector<ZelVideoSource> video_sources();
+/// The source of that name; the first source for an empty name. False when there is none.
+bool find_video_source(const QString& name, ZelVideoSource& source);
+
+/// The encoders that capture can compress with; without one it stores raw pictures.
+QStringList video_compressors();

@@ -1,0 +1,66 @@
+#include "simrec/video/worker.h"
+
+void ZelVideoWorker::start(Idle idle)
+{
+    idle_ = std::move(idle);
+    quit_ = false;
+    thread_ = std::thread([this] { loop(); });
+}
+
+void ZelVideoWorker::finish()
+{
+    if (!thread_.joinable())
+        return;
+    {
+        const std::scoped_lock lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+int ZelVideoWorker::run(const std::function<int()>& task)
+{
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable() || quit_)
+        return task();
+    done_.wait(lock, [this] { return task_ == nullptr; });
+    Task waiting{task};
+    task_ = &waiting;
+    wake_.notify_all();
+    done_.wait(lock, [&waiting] { return waiting.done; });
+    return waiting.result;
+}
+
+void ZelVideoWorker::wait(std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds time)
+{
+    wake_.wait_for(lock, time, [this] { return interrupted(); });
+}
+
+void ZelVideoWorker::wait(std::unique_lock<std::mutex>& lock)
+{
+    wake_.wait(lock, [this] { return interrupted(); });
+}
+
+void ZelVideoWorker::loop()
+{
+    std::unique_lock lock(mutex_);
+    while (!quit_) {
+        if (task_) {
+            run_task();
+            continue;
+        }
+        idle_(lock);
+    }
+    // A task that came with the end runs all the same, so that its caller does not wait for ever.
+    if (task_)
+        run_task();
+}
+
+void ZelVideoWorker::run_task()
+{
+    task_->result = task_->work();
+    task_->done = true;
+    task_ = nullptr;
+    done_.notify_all();
+}

@@ -1,0 +1,87 @@
+#include "simrec/video_view.h"
+
+#include "simrec/video/video_output.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr QSize default_size(320, 240);
+
+} // namespace
+
+ZelVideoPicture::ZelVideoPicture(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ZelVideoPicture::show_output(ZelVideoOutput& output)
+{
+    if (output_)
+        disconnect(output_, nullptr, this, nullptr);
+    output_ = &output;
+    connect(output_, &ZelVideoOutput::frame_changed, this, qOverload<>(&QWidget::update));
+    update();
+}
+
+QSize ZelVideoPicture::sizeHint() const
+{
+    const QImage frame = output_ ? output_->frame() : QImage();
+    return frame.isNull() ? default_size : frame.size();
+}
+
+void ZelVideoPicture::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QImage frame = output_ ? output_->frame() : QImage();
+    if (frame.isNull())
+        return;
+    QRect target(QPoint(), frame.size().scaled(size(), Qt::KeepAspectRatio));
+    target.moveCenter(rect().center());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, frame);
+}
+
+void ZelVideoPicture::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && isWindow())
+        emit close_requested();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ZelVideoPicture::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (isWindow())
+        emit close_requested();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+ZelVideoView::ZelVideoView(QWidget* parent) : ZelVideoPicture(parent), output_(new ZelVideoOutput(this))
+{
+    show_output(*output_);
+    connect(output_, &ZelVideoOutput::full_screen_toggle_requested, this, &ZelVideoView::toggle_full_screen);
+}
+
+ZelVideoView::~ZelVideoView() = default;
+
+void ZelVideoView::toggle_full_screen()
+{
+    if (full_screen_) {
+        full_screen_.reset();
+        activateWindow();
+        return;
+    }
+    full_screen_ = std::make_unique<ZelVideoPicture>(nullptr);
+    full_screen_->show_output(*output_);
+    full_screen_->setWindowTitle(window()->windowTitle());
+    connect(full_screen_.get(), &ZelVideoPicture::close_requested, this, &ZelVideoView::toggle_full_screen,
+            Qt::QueuedConnection);
+    // Without a window manager that honours the request, the geometry still covers the screen.
+    full_screen_->setGeometry(screen()->geometry());
+    full_screen_->showFullScreen();
+}

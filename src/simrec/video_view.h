@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class ZelVideoOutput;
+
+/// Paints the newest frame of an output, scaled to fit with its aspect kept, on black.
+class ZelVideoPicture : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ZelVideoPicture(QWidget* parent);
+
+    /// Paints this output from now on.
+    void show_output(ZelVideoOutput& output);
+
+    QSize sizeHint() const override;
+
+signals:
+    void close_requested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    ZelVideoOutput* output_ = nullptr;
+};
+
+/// The picture of a video window, with the output that the engine draws into. On the engine's request the same
+/// frames also fill the screen, until Escape, a double click or the next request.
+class ZelVideoView : public ZelVideoPicture {
+    Q_OBJECT
+
+public:
+    explicit ZelVideoView(QWidget* parent);
+    ~ZelVideoView() override;
+
+    ZelVideoOutput& output() const { return *output_; }
+    /// Null while the picture is in its window only.
+    QWidget* full_screen() const { return full_screen_.get(); }
+    void toggle_full_screen();
+
+private:
+    ZelVideoOutput* output_; // a child
+    std::unique_ptr<ZelVideoPicture> full_screen_;
+};

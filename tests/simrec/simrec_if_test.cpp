@@ -1,0 +1,322 @@
+#include "config/config.h"
+#include "interfaces/scripting/script_runtime.h"
+#include "interfaces/signal_list.h"
+#include "simrec/simrec_if.h"
+#include "simrec/video/test_videos.h"
+#include "simrec/video/video_engine.h"
+#include "simrec/video/video_output.h"
+#include "simrec/video/video_sources.h"
+#include "support/gui.h"
+#include "support/script_test.h"
+
+using test_support::RecordingConsumer;
+using test_support::wait_until;
+using StartResult = ZelMeasurement::StartResult;
+
+namespace {
+
+class SimRec : public test_support::ScriptTest {
+protected:
+    SimRec() { simrec.set_active(true); }
+
+    /// A configured interface, as a configuration file would give it.
+    void configure(const ZelSimRecIf::Settings& settings)
+    {
+        ZelSimRecIf::Settings active = settings;
+        active.active = true;
+        simrec.apply_settings(active);
+    }
+
+    /// What the script printed: the lines that begin with a digit or a minus.
+    std::vector<std::string> script_lines() const
+    {
+        auto lines = printed(simrec);
+        std::erase_if(lines,
+                      [](const std::string& line) { return !std::isdigit(line.front()) && line.front() != '-'; });
+        return lines;
+    }
+
+    std::vector<double> values(const RecordingConsumer& consumer) const
+    {
+        std::vector<double> numbers;
+        for (const ZelSignalValue& value : consumer.values())
+            numbers.push_back(value.to_double());
+        return numbers;
+    }
+
+    ZelSimRecIf simrec{&host, &host.notification};
+    ZelMeasurement measurement{host};
+};
+
+TEST_F(SimRec, ReplaysEveryLineToConsumersAndTheHookUnderACommaLocale)
+{
+    const test_support::CommaLocale locale;
+    QByteArray data = "time;speed [km/h];temp\r\n";
+    for (int line = 0; line < 200; ++line)
+        data += QString("%1;%2;-%3.5\r\n").arg(line * 0.01, 0, 'f', 2).arg(line).arg(line).toLatin1().replace(',', '.');
+    configure({.data_file = folder.write("drive.csv", data)});
+    ASSERT_EQ(compile(simrec, R"(
+        variables { msTimer resume; int lines = 0; int temp; int speed; }
+        on DataRecord {
+            lines = lines + 1;
+            temp = this.temp * -10;
+            speed = this.speed;
+            printf("%d %d %d\n", lines, speed, temp);
+            if (lines == 50) { dataPause(); setTimer(resume, 500); }
+        }
+        on timer resume { printf("%d resumed\n", dataResume()); }
+    )"),
+              0)
+        << host.log().toStdString();
+    ASSERT_EQ(simrec.columns().size(), 3u);
+    RecordingConsumer speed(simrec.signal_list().find("replay.speed"));
+    RecordingConsumer temp(simrec.signal_list().find("replay.temp"));
+    for (auto* consumer : {&speed, &temp})
+        ASSERT_EQ(simrec.register_signal_consumer(consumer), 0);
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return script_lines().size() >= 201; })) << script_lines().size();
+    const uint32_t elapsed = measurement.timer_wheel().current_time();
+    measurement.stop();
+
+    std::vector<std::string> expected;
+    for (int line = 0; line < 200; ++line) {
+        expected.push_back(std::to_string(line + 1) + ' ' + std::to_string(line) + ' ' + std::to_string(line * 10 + 5));
+        if (line == 49)
+            expected.push_back("-1 resumed");
+    }
+    EXPECT_EQ(script_lines(), expected);
+    ASSERT_EQ(speed.values().size(), 200u);
+    for (int line = 0; line < 200; ++line) {
+        EXPECT_EQ(speed.values()[line].to_double(), line);
+        EXPECT_EQ(temp.values()[line].to_double(), -line - 0.5);
+        EXPECT_EQ(speed.values()[line].time.to_milliseconds(), line * 10);
+    }
+    EXPECT_GE(elapsed, 199 * 10 + 500u);
+    EXPECT_TRUE(host.logged("Reading signals (time;speed [km/h];temp)."));
+
+    // The next measurement begins again at the first line.
+    host.clear_log();
+    RecordingConsumer again(simrec.signal_list().find("replay.speed"));
+    ASSERT_EQ(simrec.register_signal_consumer(&again), 0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return !again.values().empty(); }));
+    measurement.stop();
+    EXPECT_EQ(again.values().front().to_double(), 0.0);
+    EXPECT_EQ(script_lines().front(), "1 0 5");
+}
+
+TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
+{
+    const QByteArray wide(100'000, ' ');
+    configure({.data_file = folder.write("columns.dat", "time;speed [km/h];;temp;speed;\n"
+                                                        "0.50;12.5;9;-3;4;8\n"
+                                                        "1.0 ; 2.0\n"
+                                                        "+2;;; x ;5\n"
+                                                        "-1.5;6;;1.25" +
+                                                            wide +
+                                                            "9\n"
+                                                            "3;.;4\n"
+                                                            "5;6;7")});
+    std::vector<QString> names;
+    for (const auto& column : simrec.columns())
+        names.push_back(column.signal ? column.signal->name() : QString());
+    EXPECT_EQ(names, (std::vector<QString>{"replay.time", "replay.speed", "", "replay.temp", ""}));
+
+    std::map<QString, std::unique_ptr<RecordingConsumer>> consumers;
+    for (const char* name : {"replay.time", "replay.speed", "replay.temp"}) {
+        consumers[name] = std::make_unique<RecordingConsumer>(simrec.signal_list().find(name));
+        ASSERT_EQ(simrec.register_signal_consumer(consumers[name].get()), 0);
+    }
+    ASSERT_EQ(simrec.open_data_file(), 0);
+    ASSERT_EQ(simrec.replay_data_line(), 0); // the header, which holds no number
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(simrec.replay_data_line(), 0) << line;
+    EXPECT_EQ(simrec.replay_data_line(), -1); // "." is no number
+    EXPECT_EQ(simrec.replay_data_line(), 0);
+    EXPECT_EQ(simrec.replay_data_line(), -2);
+
+    EXPECT_EQ(values(*consumers["replay.time"]), (std::vector<double>{0.5, 1.0, 2.0, -1.5, 3.0, 5.0}));
+    EXPECT_EQ(values(*consumers["replay.speed"]), (std::vector<double>{12.5, 2.0, 6.0, 6.0}));
+    EXPECT_EQ(values(*consumers["replay.temp"]), (std::vector<double>{-3.0, 1.25}));
+    const std::vector<ZelSignalValue> times = consumers["replay.time"]->values();
+    EXPECT_EQ(times[0].time.to_microseconds(), 500'000);
+    EXPECT_EQ(times[3].time.to_microseconds(), 0); // a negative time
+}
+
+TEST_F(SimRec, ARecompiledScriptHasNoRecordUntilItHasAHook)
+{
+    configure({.data_file = folder.write("drive.csv", "a;b\n1;2\n3;4\n")});
+    ASSERT_EQ(compile(simrec, "on DataRecord { printf(\"%d\\n\", this.a + this.b); }"), 0);
+    EXPECT_TRUE(simrec.columns()[0].offset && simrec.columns()[1].offset);
+    ASSERT_EQ(compile(simrec, "variables { double x[8]; }"), 0);
+    EXPECT_FALSE(simrec.columns()[0].offset || simrec.columns()[1].offset);
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return host.logged("Data file") || measurement.timer_wheel().current_time() > 60; }));
+    measurement.stop();
+    const auto address = simrec.script_host().runtime().address_of("x");
+    ASSERT_TRUE(address);
+    for (uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(simrec.script_host().runtime().program().data_read_double(*address + 8 * i), 0.0);
+
+    EXPECT_NE(compile(simrec, "on DataRecord { } on DataRecord { }"), 0);
+}
+
+TEST_F(SimRec, StoresTheKeysOfItsMode)
+{
+    EXPECT_EQ(ZelSimRecIf(&host, &host.notification).video_mode(), ZelSimRecIf::VideoMode::disabled);
+    PnxConfig empty;
+    empty.parse("[SimRec]\nactive=true\n");
+    EXPECT_EQ(ZelSimRecIf::create(empty.get_group("SimRec"), &host, nullptr)->video_mode(),
+              ZelSimRecIf::VideoMode::replay);
+
+    const struct {
+        ZelSimRecIf::VideoMode mode;
+        bool keeps_compressor;
+        bool keeps_device;
+    } cases[] = {
+        {ZelSimRecIf::VideoMode::replay, false, false},
+        {ZelSimRecIf::VideoMode::capture, true, true},
+        {ZelSimRecIf::VideoMode::grabber, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        configure({.video_mode = c.mode, .compressor = "mjpeg", .capture_device = "Camera"});
+        PnxConfig config;
+        simrec.write_configuration(config);
+        const auto loaded = ZelSimRecIf::create(config.get_group("SimRec"), &host, nullptr);
+        const ZelSimRecIf::Settings settings = loaded->settings();
+        EXPECT_EQ(settings.video_mode, c.mode);
+        EXPECT_EQ(settings.compressor, c.keeps_compressor ? "mjpeg" : "");
+        EXPECT_EQ(settings.capture_device, c.keeps_device ? "Camera" : "");
+    }
+}
+
+TEST_F(SimRec, AltersItsStartWhenTheDataFileChanges)
+{
+    const QString data = folder.write("drive.csv", "a\n1\n");
+    configure({.data_file = data});
+    QFile file(data);
+    ASSERT_TRUE(file.open(QFile::Append));
+    file.write("2\n");
+    file.flush();
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFile::FileModificationTime);
+    file.close();
+
+    host.reload_answer = ZelReloadAnswer::cancel;
+    host.remote_controlled = true; // asked all the same
+    EXPECT_EQ(simrec.check_files_changed(), ZelSignalIf::check_cancelled);
+    host.reload_answer = ZelReloadAnswer::no;
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    EXPECT_EQ(host.questions.size(), 2);
+    EXPECT_TRUE(host.questions.front().startsWith("Data file '" + data + "' has been altered on disk."));
+
+    QFile::remove(data);
+    configure({.data_file = folder.filePath("gone.csv")});
+    EXPECT_EQ(simrec.check_files_changed(), -1);
+    EXPECT_TRUE(host.logged("Unable to open data file '" + folder.filePath("gone.csv") + "'."));
+    const QString empty = folder.write("empty.csv", "");
+    configure({.data_file = empty});
+    EXPECT_EQ(measurement.start(), StartResult::interface_failed);
+}
+
+TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
+{
+    QObject window;
+    ZelVideoOutput output;
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay,
+               .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+    simrec.register_video_window(&window, &output);
+    EXPECT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
+    QObject second;
+    simrec.register_video_window(&second, nullptr);
+    EXPECT_EQ(simrec.video_window(), &window);
+
+    ASSERT_EQ(compile(simrec, R"(
+        variables { msTimer later; msTimer check; int ms; }
+        on start { setTimer(later, 100); }
+        on timer later {
+            printf("%d %d %d\n", videoPause(), videoSetPositionAbs(2.0), videoStepFrames(5));
+            setTimer(check, 100);
+        }
+        on timer check { ms = videoGetTime() * 1000 + 0.5; printf("%d %d\n", ms, videoGrabSample("x.jpg")); }
+    )"),
+              0)
+        << host.log().toStdString();
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return script_lines().size() >= 2; }));
+    measurement.stop();
+    EXPECT_EQ(script_lines(), (std::vector<std::string>{"0 0 0", "2200 -1"}));
+    EXPECT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 55; }));
+
+    simrec.unregister_video_window(&window);
+    EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::none);
+}
+
+class SimRecCapture : public SimRec {
+protected:
+    SimRecCapture() { qputenv(video_test_source_variable, "1"); }
+    ~SimRecCapture() override { qunsetenv(video_test_source_variable); }
+
+    int frames() const
+    {
+        int count = 0;
+        simrec.video_engine().getTime(nullptr, &count, nullptr);
+        return count;
+    }
+};
+
+TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
+{
+    QObject window;
+    ZelVideoOutput output;
+    const QString file = folder.filePath("capture.avi");
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .video_file = file,
+               .compressor = "mjpeg",
+               .capture_device = "Test Pattern"});
+    simrec.register_video_window(&window, &output);
+    EXPECT_TRUE(wait_until([&] { return !output.frame().isNull(); }));
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 25; }));
+    simrec.unregister_video_window(&window);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 50; }));
+    measurement.stop();
+
+    const QStringList probed = test_videos::probe(file).split(',');
+    ASSERT_EQ(probed.size(), 2);
+    EXPECT_EQ(probed[0], "mjpeg");
+    EXPECT_NEAR(probed[1].toInt(), 50, 3);
+}
+
+TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
+{
+    const QString still = folder.filePath("still.jpg");
+    configure({.video_mode = ZelSimRecIf::VideoMode::grabber, .capture_device = "Test Pattern"});
+    ASSERT_EQ(compile(simrec, QString(R"(
+        variables { msTimer later; }
+        on start { setTimer(later, 300); }
+        on timer later { printf("%d %d\n", videoGrabSample("%1"), videoGrabSample("%2")); }
+    )")
+                                  .arg(still, folder.filePath("missing/still.jpg"))
+                                  .toUtf8()),
+              0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return !script_lines().empty(); }));
+    measurement.stop();
+    EXPECT_EQ(script_lines().front(), "0 -1");
+    EXPECT_EQ(QImage(still).size(), QSize(320, 240));
+
+    // A capture that cannot be opened is reported, and the measurement runs without it.
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .video_file = folder.filePath("missing/capture.avi"),
+               .capture_device = "Test Pattern"});
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    measurement.stop();
+    EXPECT_TRUE(host.logged("missing/capture.avi"));
+}
+
+} // namespace

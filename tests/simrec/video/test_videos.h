@@ -1,0 +1,60 @@
+#pragma once
+
+// Small videos that ffmpeg makes for the tests, and the clock and picture checks that go with them.
+
+#include "simrec/video/video_clock.h"
+#include "support/files.h"
+#include "support/programs.h"
+
+#include <QImage>
+
+#include <atomic>
+
+namespace test_videos {
+
+/// 25 frames a second for four seconds, 64 × 48; every pixel of frame n has the grey level 2n.
+inline QString make_grey_video(const test_support::TempDir& folder, const QString& name, const QString& codec)
+{
+    const QString path = folder.filePath(name);
+    const auto result =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                             "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N",
+                                             "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+    return path;
+}
+
+/// The frame whose grey level the picture has, or -1 when it is no such frame.
+inline int grey_frame(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    }
+    return int(std::lround(sum / (image.width() * image.height()) / 2.0));
+}
+
+/// What ffprobe counts in a file's first video stream: "codec,frames".
+inline QString probe(const QString& path)
+{
+    const auto result =
+        test_support::run_program("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                              "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path});
+    return QString::fromUtf8(result.output).trimmed();
+}
+
+/// Stands still until the test moves it.
+class ManualClock final : public ZelVideoClock {
+public:
+    double now() const override { return time_; }
+    std::chrono::nanoseconds wait_for(double) const override { return std::chrono::milliseconds(1); }
+    void advance(double seconds) { time_ = time_ + seconds; }
+
+private:
+    std::atomic<double> time_ = 1000.0;
+};
+
+} // namespace test_videos

@@ -1,0 +1,245 @@
+#include "simrec/video/test_videos.h"
+#include "simrec/video/video_engine.h"
+#include "simrec/video/video_output.h"
+#include "simrec/video/video_sources.h"
+#include "support/gui.h"
+
+using test_support::wait_until;
+using test_videos::grey_frame;
+
+namespace {
+
+class VideoEngine : public testing::Test {
+protected:
+    /// The frame that the output shows once the queued pictures have arrived.
+    int shown_frame()
+    {
+        QCoreApplication::processEvents();
+        return grey_frame(output.frame());
+    }
+
+    double media_time() const
+    {
+        double seconds = -1;
+        engine.getTime(&seconds, nullptr, nullptr);
+        return seconds;
+    }
+
+    test_support::TempDir folder;
+    std::shared_ptr<test_videos::ManualClock> clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoOutput output;
+    ZelVideoEngine engine{clock};
+};
+
+TEST_F(VideoEngine, StepsAndSeeksToExactFramesInAviAndMxf)
+{
+    for (const auto& [name, codec] : {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video")}) {
+        SCOPED_TRACE(name);
+        engine.setVideoWidget(&output);
+        engine.setFileName(test_videos::make_grey_video(folder, name, codec));
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; }));
+
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.setPositionAbs(2.0), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.stepFrames(5), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 55; })) << shown_frame();
+        EXPECT_DOUBLE_EQ(media_time(), 2.2);
+
+        // Backwards, across a key frame, and forwards beyond it.
+        EXPECT_EQ(engine.stepFrames(-12), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 43; })) << shown_frame();
+        EXPECT_EQ(engine.setPositionRel(0.5), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 55; })) << shown_frame();
+        EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 56; })) << shown_frame();
+
+        // The stop rewinds to the first frame; the next start begins there.
+        EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; }));
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+TEST_F(VideoEngine, PlaysOnTheClockScaledByTheRate)
+{
+    engine.setVideoWidget(&output);
+    engine.setFileName(test_videos::make_grey_video(folder, "grey.avi", "mpeg4"));
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    clock->advance(0.4);
+    EXPECT_TRUE(wait_until([&] { return std::abs(media_time() - 0.4) < 1e-9; })) << media_time();
+
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::ok);
+    clock->advance(0.5);
+    EXPECT_TRUE(wait_until([&] { return std::abs(media_time() - 1.4) < 1e-9; })) << media_time();
+    EXPECT_EQ(engine.adjustRate(0.0), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.adjustRate(-1.5), ZelVideoEngine::ok);
+    // Half a second of video: frame 47.5, of which 47 is due.
+    clock->advance(1.0);
+    EXPECT_TRUE(wait_until([&] { return std::abs(media_time() - 1.88) < 1e-9; })) << media_time();
+    EXPECT_EQ(engine.setRate(0.0), ZelVideoEngine::render_failed);
+    EXPECT_EQ(engine.adjustRate(-0.5), ZelVideoEngine::render_failed);
+
+    // At the end the last frame stays.
+    clock->advance(100);
+    EXPECT_TRUE(wait_until([&] { return shown_frame() == 99; })) << shown_frame();
+}
+
+TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
+{
+    const QString video = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    const QString sound = folder.filePath("sound.avi");
+    ASSERT_EQ(test_support::run_program("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=d=1", sound}).exit_code,
+              0);
+
+    EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.setRate(1.0), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_file_name);
+    engine.setFileName(folder.filePath("missing.avi"));
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::render_failed);
+    engine.setFileName(sound);
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_stream);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    engine.setFileName(video);
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
+    EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
+
+    engine.setVideoWidget(&output);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.stepFrames(3), ZelVideoEngine::wrong_state);
+    EXPECT_EQ(engine.setPositionAbs(3.0), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+    EXPECT_TRUE(wait_until([&] { return shown_frame() == 1; })) << shown_frame();
+    EXPECT_EQ(engine.grabSample(folder.filePath("still.jpg")), ZelVideoEngine::wrong_mode);
+    EXPECT_FALSE(QFile::exists(folder.filePath("still.jpg")));
+    EXPECT_EQ(engine.toggleFullScreen(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.resizeVideoWindow(10, 10), ZelVideoEngine::ok);
+}
+
+class LiveVideo : public VideoEngine {
+protected:
+    LiveVideo() { qputenv(video_test_source_variable, "1"); }
+    ~LiveVideo() override { qunsetenv(video_test_source_variable); }
+
+    int frames() const
+    {
+        int count = 0;
+        engine.getTime(nullptr, &count, nullptr);
+        return count;
+    }
+};
+
+TEST_F(LiveVideo, RecordsTheSourceIntoAnAviFileAtItsPace)
+{
+    ASSERT_TRUE(ZelVideoEngine::captureDevices().contains("Test Pattern"));
+    ASSERT_TRUE(ZelVideoEngine::videoCompressors().contains("mjpeg"));
+    const QString file = folder.filePath("capture.avi");
+    engine.setFileName(file);
+    engine.setDeviceName("Test Pattern");
+    engine.setCompressorName("mjpeg");
+    engine.setVideoWidget(&output);
+    ASSERT_EQ(engine.openCapture(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+
+    clock->advance(0.98);
+    EXPECT_TRUE(wait_until([&] { return frames() == 25; })) << frames();
+    EXPECT_TRUE(wait_until([&] { return !output.frame().isNull(); }));
+    // Without a picture the recording goes on.
+    engine.setVideoWidget(nullptr);
+    clock->advance(1.0);
+    EXPECT_TRUE(wait_until([&] { return frames() == 50; })) << frames();
+    EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::wrong_mode);
+    EXPECT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::render_failed);
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+
+    EXPECT_EQ(test_videos::probe(file), "mjpeg,50");
+    EXPECT_EQ(frames(), 50);
+}
+
+TEST_F(LiveVideo, OpensOnlyWhatIsThere)
+{
+    engine.setDeviceName("Test Pattern");
+    EXPECT_EQ(engine.openCapture(), ZelVideoEngine::no_file_name);
+    engine.setFileName(folder.filePath("missing/capture.avi"));
+    EXPECT_EQ(engine.openCapture(), ZelVideoEngine::render_failed);
+    engine.setDeviceName("No such camera");
+    EXPECT_EQ(engine.openGrabber(), ZelVideoEngine::no_device);
+    EXPECT_EQ(engine.openCapturePreview(), ZelVideoEngine::no_device);
+
+    // An unknown compressor records raw pictures.
+    engine.setDeviceName({});
+    engine.setCompressorName("nonesuch");
+    engine.setFileName(folder.filePath("raw.avi"));
+    ASSERT_EQ(engine.openCapture(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    clock->advance(0.1);
+    EXPECT_TRUE(wait_until([&] { return frames() == 3; })) << frames();
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    EXPECT_EQ(test_videos::probe(folder.filePath("raw.avi")), "rawvideo,3");
+}
+
+TEST_F(LiveVideo, GrabsTheNewestFrameUpright)
+{
+    const QString reference = folder.filePath("reference.png");
+    ASSERT_EQ(test_support::run_program("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                                                   "-frames:v", "1", reference})
+                  .exit_code,
+              0);
+    engine.setDeviceName("Test Pattern");
+    ASSERT_EQ(engine.openGrabber(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.grabSample(folder.filePath("early.jpg")), ZelVideoEngine::wrong_mode);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    EXPECT_TRUE(wait_until([&] { return frames() == 1; }));
+
+    const QString still = folder.filePath("still.jpg");
+    EXPECT_EQ(engine.grabSample(still), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.grabSample(folder.filePath("missing/still.jpg")), ZelVideoEngine::wrong_mode);
+    EXPECT_EQ(engine.grabSample({}), ZelVideoEngine::wrong_mode);
+    // The still differs from the first frame by a little noise, and from that frame upside down by much more.
+    const QByteArray verdict = test_support::run_python(R"(
+import sys
+from PIL import Image, ImageChops, ImageOps, ImageStat
+still = Image.open(sys.argv[1]).convert("RGB")
+frame = Image.open(sys.argv[2]).convert("RGB")
+upright = sum(ImageStat.Stat(ImageChops.difference(still, frame)).mean)
+flipped = sum(ImageStat.Stat(ImageChops.difference(still, ImageOps.flip(frame))).mean)
+print(Image.open(sys.argv[1]).format, upright < flipped / 4)
+)",
+                                                        {still, reference});
+    EXPECT_EQ(verdict.trimmed(), "JPEG True");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoEngine, CutFilesPlayWhatTheyHoldOrFailToOpen)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video")}) {
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        for (int tenth = 1; tenth < 10; ++tenth) {
+            SCOPED_TRACE(QString("%1 cut at %2 %").arg(name).arg(tenth * 10).toStdString());
+            engine.setFileName(
+                folder.write(QString("cut%1-%2").arg(tenth).arg(name), whole.left(whole.size() * tenth / 10)));
+            const int opened = engine.openReplay();
+            EXPECT_TRUE(opened == ZelVideoEngine::ok || opened == ZelVideoEngine::render_failed) << opened;
+            if (opened != ZelVideoEngine::ok)
+                continue;
+            EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+            EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+            engine.setPositionAbs(3.9);
+            engine.stepFrames(-30);
+            engine.stepFrames(200);
+            engine.start();
+            clock->advance(10);
+            EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        }
+    }
+}
+
+} // namespace
