@@ -95,7 +95,8 @@ TEST(Builtins, Texts)
 TEST(Builtins, LocalTimeIsNowInEnglish)
 {
     const test_support::CommaLocale locale;
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    // The script reads a whole-second clock that may lag this one by a tick.
+    const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 1);
     TestScript script;
     ASSERT_EQ(script.compile(with_variables(R"(timeGetLocalString (s); timeGetLocal (r);
         printf ("%s|%d %d %d %d:%d:%d\n", s, r[5] + 1900, r[4] + 1, r[3], r[2], r[1], r[0]);)")),
