@@ -62,6 +62,17 @@ int ZelSignalIf::read_common_configuration(const PnxConfigGroup& group)
     return 0;
 }
 
+ZelSignal& ZelSignalIf::stored_signal(const QString& name)
+{
+    if (ZelSignal* signal = signal_list_->find(name))
+        return *signal;
+    auto placeholder = create_signal(name, 0);
+    placeholder->set_owner(this);
+    placeholder->clear_flags(ZelSignal::defined);
+    placeholder->set_flags(ZelSignal::placeholder);
+    return *signal_list_->at(signal_list_->add(std::move(placeholder)));
+}
+
 void ZelSignalIf::read_placeholder(const PnxConfigGroup& entry)
 {
     const QString signal_name = entry.read_string("name");
