@@ -260,7 +260,7 @@ int ZelSimRecIf::check_video_file()
     const QFileInfo file(video_file_);
     if (file.isFile() && file.isReadable())
         video_file_stamp_ = file.lastModified();
-    else
+    else if (video_mode_ != VideoMode::capture || file.exists()) // a recording makes its file
         log_error(tr("Unable to open video file '%1'.").arg(video_file_));
     video_checked_ = true;
     return 0;
