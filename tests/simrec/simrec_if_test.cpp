@@ -274,6 +274,12 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
 
     simrec.unregister_video_window(&window);
     EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::none);
+
+    // A file that cannot be played is named when the window would show it.
+    const QString damaged = folder.write("damaged.avi", test_support::read_file(folder.filePath("grey.avi")).left(300));
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = damaged});
+    simrec.register_video_window(&window, &output);
+    EXPECT_TRUE(host.logged("Unable to replay the video file '" + damaged + "'")) << host.log().toStdString();
 }
 
 class SimRecCapture : public SimRec {
