@@ -316,6 +316,28 @@ TEST_F(ServiceBrowser, ShowsTheParentsServicesWithRequestThenResponsesInEitherOr
     }
 }
 
+TEST_F(ServiceBrowser, ClipsNoNameOfAServiceOrParameter)
+{
+    rig.add_diag({"services.odx"}, "Child");
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+    QTreeWidget& tree = *window.form().lv_services;
+    QTreeWidgetItem& root = *tree.topLevelItem(0);
+    for (int row = 0; row < root.childCount(); ++row) {
+        EXPECT_FALSE(root.child(row)->isExpanded());
+        root.child(row)->setExpanded(true);
+    }
+    const QAbstractItemView& view = tree;
+    for (const int column : {0, 1})
+        EXPECT_GE(tree.columnWidth(column), view.sizeHintForColumn(column)) << column;
+
+    window.service_selection_changed(root.child(1)->child(0));
+    const QTableWidget& table = *window.form().table_parameters;
+    ASSERT_EQ(table.rowCount(), 2);
+    const QAbstractItemView& cells = table;
+    for (int column = 0; column < table.columnCount(); ++column)
+        EXPECT_GE(table.columnWidth(column), cells.sizeHintForColumn(column)) << column;
+}
+
 TEST_F(ServiceBrowser, TabulatesAndDescribesTheParametersAsText)
 {
     rig.add_diag({"services.odx"}, "Child");
