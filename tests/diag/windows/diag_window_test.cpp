@@ -178,6 +178,17 @@ TEST_F(DiagWindow, ReadsAContainerAcrossAdjoiningPagesIntoBoth)
     EXPECT_EQ(high, 0x11);
 }
 
+TEST_F(DiagWindow, TellsOfAContainerOutsideEveryPageUnclipped)
+{
+    const QString path = rig.write_container("far.fct", 0x900000, QByteArray(4, '\1'));
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+    window.add_file(path);
+    const QTreeWidget& files = *window.form().lv_files;
+    EXPECT_EQ(files.topLevelItem(0)->text(2), "NO MEMORY AVAILABLE");
+    const QAbstractItemView& view = files;
+    EXPECT_GE(files.columnWidth(2), view.sizeHintForColumn(2));
+}
+
 TEST_F(DiagWindow, LeavesAnUnreadableContainerEmptyAndNamesIt)
 {
     QByteArray damaged(512, '\0');
