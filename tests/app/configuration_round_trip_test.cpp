@@ -93,7 +93,8 @@ TEST_F(ConfigurationRoundTrip, EveryInterfaceAndWindowTypeKeepsEverySectionAndKe
 
     load(stored + "[Unheard]\nkey=1\n");
     EXPECT_TRUE(messages.logged("Section 'Unheard' belongs to no interface or window of this program"));
-    EXPECT_FALSE(messages.logged("Section '") && !messages.logged("Section 'Unheard'")) << "only 'Unheard' is unknown";
+    for (const QString& name : registered)
+        EXPECT_FALSE(messages.logged("Section '" + name + "' belongs to no")) << name.toStdString();
     const QByteArray first = save();
     const auto saved = parsed(first);
 
