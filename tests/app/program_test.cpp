@@ -213,7 +213,9 @@ TEST_F(Program, TheExamplesEngineAnswersOverXcpAndRunsAtTheIdleSpeedThatATuneWri
     EXPECT_NEAR(median(idle_after), 1500, 40);
 
     const auto coolant = carried_forward(columns["coolant_temp"]);
-    EXPECT_GE(*std::ranges::find_if(coolant, [](double value) { return !std::isnan(value); }), 20);
+    const auto first_coolant = std::ranges::find_if(coolant, [](double value) { return !std::isnan(value); });
+    ASSERT_NE(first_coolant, coolant.end());
+    EXPECT_GE(*first_coolant, 20);
     EXPECT_LT(coolant.back(), 100);
     EXPECT_GT(coolant.back(), median(coolant));
 }
