@@ -1,6 +1,7 @@
 #include "config/config.h"
 #include "diag/diag_rig.h"
 #include "interfaces/measurement.h"
+#include "support/ecu_on_udp.h"
 #include "targets/ip_address.h"
 #include "targets/target_types.h"
 #include "targets/udp_if.h"
@@ -10,6 +11,7 @@
 #include <thread>
 
 using test_support::DiagRig;
+using test_support::EcuOnUdp;
 using test_support::SimulatedEcu;
 using test_support::ValueRecorder;
 
@@ -21,43 +23,6 @@ constexpr uint32_t loopback(uint8_t last)
 {
     return 0x7f000000u | 21u << 8 | last;
 }
-
-/// The simulated ECU behind its own socket: it answers whoever sent the last command.
-class EcuOnUdp {
-public:
-    explicit EcuOnUdp(platform::Ipv4Endpoint at) : ecu(SimulatedEcu::Protocol::xcp_on_udp)
-    {
-        EXPECT_TRUE(socket_.open() && socket_.bind(at));
-        ecu.set_sender([this](uint32_t, std::span<const uint8_t> packet) {
-            const std::lock_guard lock(mutex_);
-            socket_.send_to(packet, master_);
-        });
-        pump_ = std::jthread([this](std::stop_token stop) {
-            std::vector<uint8_t> buffer(65536);
-            while (!stop.stop_requested()) {
-                const platform::Handle handles[] = {socket_.handle()};
-                if (platform::wait_for_any(handles, 50) != 0)
-                    continue;
-                const auto datagram = socket_.receive(buffer);
-                if (!datagram)
-                    continue;
-                {
-                    const std::lock_guard lock(mutex_);
-                    master_ = datagram->sender;
-                }
-                ecu.receive(std::span(buffer).first(std::min(datagram->length, buffer.size())));
-            }
-        });
-    }
-
-    SimulatedEcu ecu;
-
-private:
-    platform::UdpSocket socket_;
-    std::mutex mutex_;
-    platform::Ipv4Endpoint master_;
-    std::jthread pump_;
-};
 
 /// The packets of the commands after their LEN and CTR.
 std::vector<Bytes> commands(const SimulatedEcu& ecu)
