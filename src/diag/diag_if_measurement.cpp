@@ -410,14 +410,19 @@ int ZelDiagIf::send_frame(std::span<const uint8_t> bytes)
 int ZelDiagIf::run_stop_hooks()
 {
     ZelSignalIf::run_stop_hooks();
-    if (handler_)
+    if (handler_) {
+        // The thread's last step: what `stop` cut short is over, and the ECU is told goodbye properly.
+        if (is_stopping())
+            handler_->resume_waits();
         handler_->disconnect();
+    }
     return 0;
 }
 
 int ZelDiagIf::stop()
 {
-    // A request in progress gives up at once; the thread's stop hooks then disconnect.
+    // A request in progress gives up at once, and so does any that the thread starts before it sees the stop; the
+    // thread's stop hooks then disconnect.
     if (handler_)
         handler_->abort_wait();
     if (ZelSignalIf::stop() != 0)
