@@ -185,7 +185,7 @@ void ZelDiagIf::read_memory_native(ScriptCall& call)
         call.return_int(-1);
         return;
     }
-    call.return_int(length == 0 ? 0 : read_target(address, data.first(std::size_t(length))));
+    call.return_int(read_target(address, data.first(std::size_t(length))));
 }
 
 int ZelDiagIf::add_script_definitions()
