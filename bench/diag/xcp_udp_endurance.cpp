@@ -6,16 +6,10 @@
 //
 // Without the option the run is short.
 
-#include "config/config.h"
 #include "diag/diag_if.h"
-#include "interfaces/measurement.h"
 #include "interfaces/runtime_events.h"
 #include "interfaces/signal_list.h"
 #include "support/ecu_on_udp.h"
-#include "support/fake_host.h"
-#include "support/fake_interface.h"
-#include "support/files.h"
-#include "targets/target_types.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -166,12 +160,8 @@ std::array<uint8_t, 4> big_endian(uint32_t value)
 void xcp_on_udp_endurance(benchmark::State& state)
 {
     const int seconds = endurance_seconds();
-    test_support::ScopedStartupOptions options;
-    test_support::TempDir folder;
-    test_support::FakeHost host;
-    ZelSignalIfRegistry registry;
-    register_target_interface_types(registry);
-    registry.append(ZelDiagIf::type());
+    test_support::DiagOnUdp setup;
+    test_support::FakeHost& host = setup.host;
 
     EcuOnUdp peer({loopback_net | 2, 47300});
     SimulatedEcu& ecu = peer.ecu;
@@ -183,21 +173,18 @@ void xcp_on_udp_endurance(benchmark::State& state)
         ecu.write(poll_address + 4 * uint32_t(index), big_endian(bits));
     }
 
-    const QString path = folder.write("endurance.a2l", description());
-    PnxConfig config;
-    config.parse(QString("[Udp]\nactive=1\nremote_ip_address=\"127.0.23.2\"\nremote_port_number=47300\n"
-                         "local_ip_address=\"127.0.23.1\"\nlocal_port_number=47301\nlocal_port_valid=1\n"
-                         "remote_port_valid=1\n[Diag]\nactive=1\nchannel_name=\"Udp1\"\ndb_file_count=1\n"
-                         "db_file_0=\"%1\"\n%2")
-                     .arg(path, entity_refs())
-                     .toStdString());
-    const auto udp = ZelSignalIf::create("Udp", config.get_group("Udp"), &host, &host.notification, registry);
-    const auto diag_if = ZelSignalIf::create("Diag", config.get_group("Diag"), &host, &host.notification, registry);
-    if (!udp || !diag_if) {
+    const QString path = setup.folder.write("endurance.a2l", description());
+    const bool created =
+        setup.create(QString("[Udp]\nactive=1\nremote_ip_address=\"127.0.23.2\"\nremote_port_number=47300\n"
+                             "local_ip_address=\"127.0.23.1\"\nlocal_port_number=47301\nlocal_port_valid=1\n"
+                             "remote_port_valid=1\n[Diag]\nactive=1\nchannel_name=\"Udp1\"\ndb_file_count=1\n"
+                             "db_file_0=\"%1\"\n%2")
+                         .arg(path, entity_refs()));
+    if (!created) {
         state.SkipWithError("the interfaces were not created");
         return;
     }
-    auto& diag = static_cast<ZelDiagIf&>(*diag_if);
+    ZelDiagIf& diag = setup.diag();
 
     std::vector<std::shared_ptr<CounterCheck>> counters;
     for (int index = 0; index < counter_count; ++index)
@@ -206,7 +193,7 @@ void xcp_on_udp_endurance(benchmark::State& state)
     for (std::size_t index = 0; index < std::size(poll_values); ++index)
         polls.push_back(
             std::make_shared<PollCheck>(diag.signal_list().find(QString("p%1").arg(index)), poll_values[index]));
-    ZelMeasurement measurement(host, registry);
+    ZelMeasurement& measurement = setup.measurement();
     QObject::connect(&measurement, &ZelMeasurement::prepare_automatic_update, [&] {
         for (const auto& counter : counters)
             diag.register_signal_consumer(counter);

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "config/config.h"
+#include "diag/diag_if.h"
+#include "interfaces/measurement.h"
 #include "platform/descriptor.h"
 #include "platform/ip_socket.h"
+#include "support/fake_host.h"
+#include "support/fake_interface.h"
+#include "support/files.h"
 #include "support/simulated_ecu.h"
+#include "targets/target_types.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +101,44 @@ private:
     Clock::time_point due_;
     int late_answers_ = 0;
     std::jthread pump_;
+};
+
+/// A UDP interface "Udp1" and a diagnostics interface "Diag1" of a configuration, with a measurement of both.
+///
+///     DiagOnUdp setup;
+///     const QString description = setup.folder.write("engine.a2l", text);
+///     ASSERT_TRUE(setup.create("[Udp]\n...[Diag]\n...db_file_0=\"" + description + "\"\n"));
+///     setup.diag().signal_list() ...
+class DiagOnUdp {
+public:
+    DiagOnUdp()
+    {
+        register_target_interface_types(registry);
+        registry.append(ZelDiagIf::type());
+    }
+
+    /// Makes the interfaces of the groups "Udp" and "Diag" of the configuration's text.
+    bool create(const QString& configuration)
+    {
+        PnxConfig config;
+        config.parse(configuration.toStdString());
+        udp_ = ZelSignalIf::create("Udp", config.get_group("Udp"), &host, &host.notification, registry);
+        diag_ = ZelSignalIf::create("Diag", config.get_group("Diag"), &host, &host.notification, registry);
+        return udp_ && diag_;
+    }
+
+    ZelDiagIf& diag() const { return static_cast<ZelDiagIf&>(*diag_); }
+    ZelMeasurement& measurement() { return measurement_; }
+
+    ScopedStartupOptions options;
+    TempDir folder;
+    FakeHost host;
+    ZelSignalIfRegistry registry;
+
+private:
+    std::unique_ptr<ZelSignalIf> udp_;
+    std::unique_ptr<ZelSignalIf> diag_;
+    ZelMeasurement measurement_{host, registry}; ///< goes first
 };
 
 } // namespace test_support
