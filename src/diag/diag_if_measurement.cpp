@@ -409,13 +409,13 @@ int ZelDiagIf::send_frame(std::span<const uint8_t> bytes)
 
 int ZelDiagIf::run_stop_hooks()
 {
+    // The thread's last step: what `stop` cut short is over, and the script's stop hooks and the disconnect talk to
+    // the ECU as usual.
+    if (handler_ && is_stopping())
+        handler_->resume_waits();
     ZelSignalIf::run_stop_hooks();
-    if (handler_) {
-        // The thread's last step: what `stop` cut short is over, and the ECU is told goodbye properly.
-        if (is_stopping())
-            handler_->resume_waits();
+    if (handler_)
         handler_->disconnect();
-    }
     return 0;
 }
 

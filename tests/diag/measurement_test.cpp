@@ -207,6 +207,7 @@ on start {
     printf("> %d %d %d\n", diagReadMemory(0x3000, data, 21), diagReadMemory(0x3000, data, -1), diagSendRequest(data, 1));
     printf("> %d\n", target_write_long(0x2000, 0x01020304));
 }
+on stopped { printf("> %x\n", target_read_word(0x2000)); }
 )"));
     ASSERT_EQ(rig.diag.reload_script(), 0) << rig.can.host.log().toStdString();
     ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
@@ -221,6 +222,9 @@ on start {
         return command[0] == 0xf4 && command[4] == 0x00 && command[5] == 0x00 && command[6] == 0x30;
     });
     EXPECT_EQ(uploads_of_data, 3);
+
+    rig.stop();
+    EXPECT_EQ(test_support::logged_lines(rig.can.host, prefix).back(), "102") << "the stop hook reaches the ECU too";
 }
 
 TEST_F(XcpOnCan, StartsAndStopsUnderTrafficAlsoWhileTheEcuIsSilent)
