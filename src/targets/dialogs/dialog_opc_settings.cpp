@@ -1,11 +1,10 @@
 #include "targets/dialogs/dialog_opc_settings.h"
 
 #include "targets/opc_variant.h"
+#include "targets/targets_log.h"
 #include "ui_dialog_opc_add_items.h"
 #include "ui_dialog_opc_settings.h"
 #include "widgets/prompts.h"
-
-#include <QLoggingCategory>
 
 ZelDialogAddItems::ZelDialogAddItems(QWidget* parent)
     : QDialog(parent), form_(std::make_unique<Ui::DialogAddItemsBase>())
@@ -136,7 +135,8 @@ void ZelDialogOpcWtSettings::add_items()
     ZelDialogAddItems browser(this);
     connect(&browser, &ZelDialogAddItems::add_item, this, &ZelDialogOpcWtSettings::add_item);
     browser.set_items(ZelOpcWtIf::browse_items(host(), server));
-    run_dialog(browser);
+    const int result = run_dialog(browser);
+    qCDebug(targets_log, "r -> %d", result);
 }
 
 void ZelDialogOpcWtSettings::scan()
