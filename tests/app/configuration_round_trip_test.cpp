@@ -1,9 +1,8 @@
-#include "app/registrations.h"
+#include "analyser_window_test.h"
 #include "config/config.h"
 #include "core/data_window/data_window_type.h"
 #include "interfaces/signal_if_type.h"
 #include "support/example.h"
-#include "support/main_window_test.h"
 
 #include <QCoreApplication>
 
@@ -14,16 +13,8 @@ namespace {
 
 /// The main window with everything that the program registers, and the example's files in its folder, which the
 /// sections below name.
-class ConfigurationRoundTrip : public test_support::MainWindowTest {
+class ConfigurationRoundTrip : public AnalyserWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        register_everything();
-        ZelSignalIfRegistry::global().call_global_init();
-    }
-
-    static void TearDownTestSuite() { ZelSignalIfRegistry::global().call_global_exit(); }
-
     ConfigurationRoundTrip() { test_support::copy_example(directory); }
 
     QByteArray save()
