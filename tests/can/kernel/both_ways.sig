@@ -1,4 +1,5 @@
-// Tells what another node sends, one line a frame, and answers the frame 7FFh with one frame of each kind.
+// Tells what another node sends, one line a frame, and answers the frame 7FFh with one frame of each kind and a
+// thousand numbered ones.
 
 variables {
     CanMessage frame;
@@ -18,12 +19,23 @@ void send(int id, int flags, int length)
 }
 
 on message 7FFh {
+    int n;
+
     send(0x123, 0, 8);
     send(0x1abcdef, CANMSG_FLAG_EXT_ID, 3);
     send(0x456, CANMSG_FLAG_REMOTE, 2);
     send(0x1fffffff, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_REMOTE, 0);
     send(0x7ab, CANMSG_FLAG_FDF | CANMSG_FLAG_BRS, 64);
     send(0x10000, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF, 12);
+    frame.id = 0x300;
+    frame.flags = 0;
+    frame.dlc = 2;
+    for (n = 0; n < 1000; n++) {
+        frame.data[0] = n >> 8;
+        frame.data[1] = n;
+        if (canSendMessage(frame) != 0)
+            printf("sending %d failed\n", n);
+    }
     printf("answered\n");
 }
 
