@@ -1,8 +1,9 @@
-// Tells what another node sends, one line a frame, and answers the frame 7FFh with one frame of each kind and a
-// thousand numbered ones.
+// Tells what another node sends, one line a frame but for the numbered frames 200h, which it counts. Answers the frame
+// 7FFh with one frame of each kind and a thousand numbered ones.
 
 variables {
     CanMessage frame;
+    int numbered = 0;
 }
 
 void send(int id, int flags, int length)
@@ -36,7 +37,7 @@ on message 7FFh {
         if (canSendMessage(frame) != 0)
             printf("sending %d failed\n", n);
     }
-    printf("answered\n");
+    printf("answered after %d numbered frames\n", numbered);
 }
 
 on message 7FEh {
@@ -48,6 +49,10 @@ on message * {
 
     if (this.flags & CANMSG_FLAG_TXACK)
         return;
+    if (this.id == 0x200) {
+        numbered++;
+        return;
+    }
     printf("received %x", this.id);
     if (this.flags & CANMSG_FLAG_EXT_ID)
         printf(" extended");
