@@ -6,6 +6,7 @@
 
 #include <linux/can.h>
 #include <linux/can/error.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -114,6 +115,18 @@ TEST_F(KernelChannel, AcknowledgesOnlyFramesThatAskedForIt)
     EXPECT_FALSE(echo_of(1));
 }
 
+namespace {
+
+uint32_t dropped_by(const platform::Descriptor& socket)
+{
+    std::array<uint32_t, SK_MEMINFO_VARS> counts{};
+    socklen_t size = sizeof counts;
+    EXPECT_EQ(getsockopt(socket.handle(), SOL_SOCKET, SO_MEMINFO, counts.data(), &size), 0);
+    return counts[SK_MEMINFO_DROPS];
+}
+
+} // namespace
+
 TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
 {
     // A datagram socket on the loopback drops what overflows its queue and counts it, like the kernel's CAN sockets.
@@ -127,18 +140,21 @@ TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
     const platform::Descriptor sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     ASSERT_EQ(connect(sender.handle(), reinterpret_cast<const sockaddr*>(&address), size), 0);
 
-    constexpr std::size_t sent = 64;
-    for (std::size_t count = 0; count < sent; ++count) {
+    // Until the queue has overflowed, which the loopback makes known at once.
+    std::size_t sent = 0;
+    for (; dropped_by(receiver) == 0 && sent < 1000; ++sent) {
         const can_frame raw{.can_id = 0x100, .len = 1};
         ASSERT_EQ(send(sender.handle(), &raw, sizeof raw, 0), ssize_t(sizeof raw));
     }
+    ASSERT_GT(dropped_by(receiver), 0u);
 
     KernelCanChannel channel{platform::CanSocket(std::move(receiver))};
     std::vector<CanFrame> frames(sent);
-    const std::size_t received = channel.read(frames);
+    std::size_t received = 0;
+    while (const std::size_t count = channel.read(frames))
+        received += count;
     EXPECT_GT(received, 0u);
     EXPECT_LT(received, sent);
-    EXPECT_EQ(channel.read(frames), 0u);
     EXPECT_TRUE(channel.controller_state().frames_lost);
 }
 
