@@ -27,6 +27,7 @@
 #include "netdb/file_io_ldf.h"
 #include "netdb/map_file_reader.h"
 #include "seeds.h"
+#include "services.h"
 #include "simrec/simrec_if.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
@@ -254,6 +255,7 @@ std::vector<FuzzedReader> fuzzed_readers()
 
     std::ranges::move(master_peers(), std::back_inserter(readers));
     std::ranges::move(datagram_peers(), std::back_inserter(readers));
+    std::ranges::move(service_peers(), std::back_inserter(readers));
 
     register_log_facilities();
     for (const LogFacility& facility : LogFacility::all()) {
