@@ -12,6 +12,7 @@
 #include "diag/masters/xcp_master.h"
 #include "ecudesc/model/log_listener.h"
 #include "interfaces/scripting/seed_key_handler.h"
+#include "seeds.h"
 #include "support/files.h"
 #include "support/simulated_ecu.h"
 
@@ -317,10 +318,10 @@ void talk_kwp(const QString& path)
     exchange(ecu, master, input, 0x10000);
 }
 
-/// The undamaged exchange with ECUs of several settings.
-std::vector<QByteArray> ecu_settings()
+/// The undamaged exchange with ECUs of several settings, and the exchanges in fuzz/seeds/ that once went wrong.
+std::vector<QByteArray> ecu_settings(const QString& protocol)
 {
-    std::vector<QByteArray> seeds;
+    std::vector<QByteArray> seeds = source_files({"fuzz/seeds/*." + protocol});
     for (const uint8_t settings : {0x00, 0x01, 0x06, 0x1b, 0x2c, 0x43, 0x7f})
         seeds.push_back(QByteArray(1, char(settings)) + QByteArray(200, '\0'));
     return seeds;
@@ -331,9 +332,11 @@ std::vector<QByteArray> ecu_settings()
 std::vector<FuzzedReader> master_peers()
 {
     return {
-        {"xcp-can", [](const QString& path) { talk_xcp(path, Protocol::xcp_on_can); }, ecu_settings},
-        {"xcp-udp", [](const QString& path) { talk_xcp(path, Protocol::xcp_on_udp); }, ecu_settings},
-        {"ccp", talk_ccp, ecu_settings},
-        {"kwp", talk_kwp, ecu_settings},
+        {"xcp-can", [](const QString& path) { talk_xcp(path, Protocol::xcp_on_can); },
+         [] { return ecu_settings("xcp-can"); }},
+        {"xcp-udp", [](const QString& path) { talk_xcp(path, Protocol::xcp_on_udp); },
+         [] { return ecu_settings("xcp-udp"); }},
+        {"ccp", talk_ccp, [] { return ecu_settings("ccp"); }},
+        {"kwp", talk_kwp, [] { return ecu_settings("kwp"); }},
     };
 }
