@@ -17,6 +17,7 @@
 #include "targets/udp_if.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -107,9 +108,14 @@ public:
 
     void send(const QByteArray& input)
     {
+        // A burst beyond the socket's receive buffer loses datagrams in the system, before the interface sees them.
+        constexpr int most_datagrams = 16;
+        constexpr int most_bytes = 0x10000;
         std::vector<std::size_t> expected;
-        for (int at = 0; at + 2 <= input.size();) {
+        for (int at = 0, count = 0, bytes = 0; at + 2 <= input.size() && count < most_datagrams; ++count) {
             const int length = (uint8_t(input[at]) | uint8_t(input[at + 1]) << 8) % 8200;
+            if ((bytes += length) > most_bytes)
+                break;
             at += 2;
             const QByteArray datagram = input.mid(at, length).leftJustified(length, '\x04');
             at += length;
@@ -117,7 +123,18 @@ public:
             if (length > 0 && std::size_t(length) <= ZelPacketIf::max_datagram)
                 expected.push_back(std::size_t(length));
         }
-        require(arrivals_.take(expected.size()) == expected, "every datagram that fits arrives whole, in order");
+        const std::vector<std::size_t> arrived = arrivals_.take(expected.size());
+        if (arrived != expected) {
+            const std::pair<const char*, const std::vector<std::size_t>*> shown[] = {{"sent", &expected},
+                                                                                     {"arrived", &arrived}};
+            for (const auto& [name, lengths] : shown) {
+                std::fprintf(stderr, "%s:", name);
+                for (const std::size_t length : *lengths)
+                    std::fprintf(stderr, " %zu", length);
+                std::fprintf(stderr, "\n");
+            }
+        }
+        require(arrived == expected, "every datagram that fits arrives whole, in order");
 
         std::array<uint8_t, 65536> echo;
         while (peer_.receive(echo)) {
