@@ -25,12 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Ipv4Endpoint;
 
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
-
 // The first byte of a datagram chooses what the hook does with it.
 constexpr char hook[] = R"(
     variables { int total; byte small[4]; }

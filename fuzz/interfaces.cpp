@@ -9,17 +9,12 @@
 #include "interfaces/system/system_if.h"
 #include "netdb/file_format.h"
 #include "plugins/dll_if.h"
+#include "readers.h"
 #include "simrec/simrec_if.h"
 #include "support/fake_host.h"
 #include "targets/target_types.h"
 
 namespace {
-
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
 
 /// Every type that a configuration may hold.
 const ZelSignalIfRegistry& interface_types()

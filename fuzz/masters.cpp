@@ -24,12 +24,6 @@ namespace {
 using test_support::SimulatedEcu;
 using Bytes = std::vector<uint8_t>;
 
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
-
 class Input {
 public:
     explicit Input(QByteArray bytes) : bytes_(std::move(bytes)) {}

@@ -42,13 +42,6 @@ namespace {
 
 using test_support::read_file;
 
-/// Ends the run like a crash, so that the fuzzer keeps the input.
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
-
 /// A CAN interface with the example's database, for the readers that look up messages.
 struct Vehicle {
     test_support::CanRig rig;
@@ -225,6 +218,12 @@ auto files(const QStringList& patterns)
 }
 
 } // namespace
+
+void require(bool holds, const char* expectation)
+{
+    if (!holds)
+        qFatal("Expected: %s", expectation);
+}
 
 std::vector<FuzzedReader> fuzzed_readers()
 {

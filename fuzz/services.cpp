@@ -15,6 +15,7 @@
 #include "support/fake_host.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
+#include "support/line_server.h"
 #include "targets/msx_service.h"
 #include "targets/psceth_if.h"
 
@@ -24,12 +25,6 @@
 namespace {
 
 using platform::Ipv4Endpoint;
-
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
 
 /// The web service's end: reads each request whole, answers it with the next response and closes the connection.
 class ServicePeer {
@@ -202,9 +197,15 @@ std::vector<QByteArray> service_seeds()
 class ScpiPeer {
 public:
     explicit ScpiPeer(Ipv4Endpoint at)
+        : server_(at, [this](platform::TcpConnection& connection, const std::string& line) {
+              if (line.ends_with('?')) {
+                  const QByteArray answer = next_answer();
+                  connection.send(std::span(reinterpret_cast<const uint8_t*>(answer.data()), answer.size()));
+              }
+              return true;
+          })
     {
-        require(listener_.listen(at), "the device listens");
-        thread_ = std::thread([this] { serve(); });
+        require(server_.is_listening(), "the device listens");
     }
 
     void set_answers(std::vector<QByteArray> answers)
@@ -220,49 +221,16 @@ public:
     }
 
 private:
-    [[noreturn]] void serve()
-    {
-        std::optional<platform::TcpConnection> connection;
-        QByteArray line;
-        for (;;) {
-            const platform::Handle handles[] = {listener_.handle(),
-                                                connection ? connection->handle() : platform::no_handle};
-            const int ready = platform::wait_for_any(handles, 1000);
-            if (ready == 0) {
-                connection = listener_.accept();
-                line.clear();
-                continue;
-            }
-            if (ready != 1)
-                continue;
-            std::array<uint8_t, 512> buffer;
-            const auto read = connection->read(buffer);
-            if (read.state == platform::TcpConnection::Read::closed) {
-                connection.reset();
-                continue;
-            }
-            for (std::size_t i = 0; i < read.length; ++i) {
-                if (buffer[i] != '\n') {
-                    line += char(buffer[i]);
-                } else if (std::exchange(line, {}).endsWith('?')) {
-                    const QByteArray answer = next_answer();
-                    connection->send(std::span(reinterpret_cast<const uint8_t*>(answer.data()), answer.size()));
-                }
-            }
-        }
-    }
-
     QByteArray next_answer()
     {
         const std::lock_guard lock(mutex_);
         return next_ < answers_.size() ? answers_[next_++] : QByteArray("0\n");
     }
 
-    platform::TcpListener listener_;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<QByteArray> answers_;
     std::size_t next_ = 0;
+    test_support::LineServer server_; ///< last: its thread uses all the above
 };
 
 struct PowerSupplyRig {
