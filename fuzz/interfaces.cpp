@@ -10,6 +10,7 @@
 #include "netdb/file_format.h"
 #include "plugins/dll_if.h"
 #include "readers.h"
+#include "seeds.h"
 #include "simrec/simrec_if.h"
 #include "support/fake_host.h"
 #include "targets/target_types.h"
@@ -95,6 +96,7 @@ std::vector<QByteArray> interface_sections()
         sections.push_back(QByteArray::fromStdString(one.to_text()));
     }
     sections.push_back(QByteArray::fromStdString(every.to_text()));
+    std::ranges::move(source_files({"tests/app/data/*.zel"}), std::back_inserter(sections));
     host().clear_log();
     return sections;
 }

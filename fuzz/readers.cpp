@@ -249,7 +249,7 @@ std::vector<FuzzedReader> fuzzed_readers()
     std::vector<FuzzedReader> readers{
         {"zel", read_configuration,
          [] {
-             std::vector<QByteArray> seeds = source_files({"examples/demo/*.zel"});
+             std::vector<QByteArray> seeds = source_files({"examples/demo/*.zel", "tests/app/data/*.zel"});
              seeds.push_back(interface_sections().back());
              return seeds;
          }},
