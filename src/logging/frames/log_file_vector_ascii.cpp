@@ -65,7 +65,7 @@ bool is_error_frame(LogLineScanner line)
 bool read_identifier(std::string_view word, int radix, CanFrame& frame)
 {
     const bool extended = word.ends_with('x');
-    const auto id = parse_number<uint32_t>(word.substr(0, word.size() - extended), radix);
+    const auto id = LogLineScanner::number(word.substr(0, word.size() - extended), radix);
     if (!id)
         return false;
     frame.id = *id;
@@ -208,7 +208,7 @@ void LogFileVectorAscii::read_header_line(std::string_view line)
 std::optional<LogFileError> LogFileVectorAscii::read_timed_line(LogLineScanner& line, CanFrame& frame)
 {
     uint64_t time_us = uint64_t(line.digits()) * 1'000'000;
-    if (line.accept(".") || line.accept(","))
+    if (line.accept('.') || line.accept(','))
         time_us += line.microseconds();
     set_line_time(frame, time_us);
 
@@ -240,10 +240,10 @@ std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanne
         return LogFileError::InvalidFlags;
 
     line.skip_blanks();
-    const bool remote = line.accept("r");
-    if (!remote && !line.accept("d") && !line.accept("D"))
+    const bool remote = line.accept('r');
+    if (!remote && !line.accept('d') && !line.accept('D'))
         return LogFileError::InvalidFlags;
-    const auto length = parse_number<uint32_t>(line.word(), read_radix());
+    const auto length = LogLineScanner::number(line.word(), read_radix());
     if (!length)
         return LogFileError::InvalidDlc;
 

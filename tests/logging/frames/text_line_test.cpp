@@ -248,5 +248,31 @@ TEST(TextLineBytes, AreReadAsWordByWord)
     }
 }
 
+TEST(TextLineWords, AreTheRunsBetweenBlanksAndTabs)
+{
+    // Characters next to the blanks' codes, and bytes with the top bit, around runs of every length
+    constexpr std::string_view alphabet(" \t\t  !\x08\n\x1f)a0\x80\xa0\xe9", 15);
+    std::mt19937 random(27);
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 40; count > 0; --count)
+            text += alphabet[random() % alphabet.size()];
+        SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
+
+        std::vector<std::string_view> expected;
+        for (std::size_t start = 0; (start = text.find_first_not_of(" \t", start)) != text.npos;) {
+            const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+            expected.push_back(std::string_view(text).substr(start, end - start));
+            start = end;
+        }
+        LogLineScanner line(text);
+        ASSERT_EQ(LogLineScanner(text).skip_blanks(), std::min(text.find_first_not_of(" \t"), text.size()));
+        for (const std::string_view word : expected)
+            ASSERT_EQ(line.word(), word);
+        ASSERT_TRUE(line.word().empty());
+        ASSERT_TRUE(line.rest().empty());
+    }
+}
+
 } // namespace
 } // namespace log_test
