@@ -181,8 +181,15 @@ void LogFileVectorAscii::format_frame(TextLine& line, const CanFrame& frame)
     *out++ = ' ';
     *out++ = remote ? 'r' : 'd';
     out = put_number(out, length, length_width);
-    for (const uint8_t byte : frame.payload().first(remote ? 0 : length))
-        out = options().data_hex ? hex_bytes.put(out, byte) : decimal_bytes.put(out, byte);
+    // The room of the line holds a field's width more than the longest line.
+    const std::span<const uint8_t> data = frame.payload().first(remote ? 0 : length);
+    if (options().data_hex) {
+        for (const uint8_t byte : data)
+            out = hex_bytes.put_wide(out, byte);
+    } else {
+        for (const uint8_t byte : data)
+            out = decimal_bytes.put_wide(out, byte);
+    }
     line.advance(out);
 }
 

@@ -145,10 +145,13 @@ template <std::size_t Width>
 struct ByteTexts {
     enum class Form { hex_zero_filled, hex_blank_filled, decimal_blank_filled };
 
+    /// Of a text in the table: a whole number of bytes that one store writes
+    static constexpr std::size_t stride = std::bit_ceil(Width);
+
     explicit constexpr ByteTexts(Form form)
     {
         for (std::size_t value = 0; value < 256; ++value) {
-            char* end = &texts[Width * value + Width];
+            char* end = &texts[stride * value + Width];
             char* out = end;
             const std::size_t radix = form == Form::decimal_blank_filled ? 10 : 16;
             std::size_t rest = value;
@@ -161,9 +164,16 @@ struct ByteTexts {
         }
     }
 
-    char* put(char* out, uint8_t value) const { return std::copy_n(&texts[Width * value], Width, out); }
+    char* put(char* out, uint8_t value) const { return std::copy_n(&texts[stride * value], Width, out); }
+    /// Like `put`, where there is room for `stride` characters, of which those behind the field are left for the
+    /// next one to overwrite.
+    char* put_wide(char* out, uint8_t value) const
+    {
+        std::memcpy(out, &texts[stride * value], stride);
+        return out + Width;
+    }
 
-    std::array<char, Width * 256> texts{};
+    std::array<char, stride * 256> texts{};
 };
 
 /// The local date and time in a `QDateTime` pattern, with English names.
