@@ -18,7 +18,8 @@ namespace {
 
 constexpr int frames_per_ms = 2500;
 
-/// Sends as many frames as the time says on each tick, and ends the program a second after the last one.
+/// Sends as many frames as the time says on each tick, but no more than two ticks' worth, which keeps a hook within the
+/// instructions that the machine grants it. Ends the program a second after the last frame.
 constexpr auto flood_script = R"(
 variables { msTimer tick; msTimer done; int sent = 0; }
 on start { setTimer(tick, 1); }
@@ -26,9 +27,8 @@ on timer tick {
     CanMessage frame;
     int burst;
     frame.dlc = 8;
-    for (burst = 0; burst < 4 * %1 && sent < getSimulationTime() * %1 && sent < %2; burst++) {
+    for (burst = 0; burst < 2 * %1 && sent < getSimulationTime() * %1 && sent < %2; burst++) {
         frame.id = sent % 2048;
-        frame.data[0] = sent & 0xff;
         canSendMessage(frame);
         sent++;
     }
@@ -108,7 +108,13 @@ void traced_bus_to_asc(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         zel.start(test_support::beside_programs("zel"),
                   {"-nodisclaimer", "-nosplash", "-nort", "-start", folder.filePath("traced.zel")});
-        zel.waitForFinished(int(std::chrono::milliseconds(std::chrono::minutes(10)).count()));
+        // A script that fails leaves the program waiting on its message
+        const auto longest = std::chrono::seconds(sending_seconds() * 5 + 60);
+        if (!zel.waitForFinished(int(std::chrono::milliseconds(longest).count()))) {
+            zel.kill();
+            zel.waitForFinished();
+            return state.SkipWithError("the program did not end");
+        }
         run_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (zel.exitStatus() != QProcess::NormalExit || zel.exitCode() != 0)
             return state.SkipWithError(("the program failed: " + zel.readAllStandardError()).constData());
