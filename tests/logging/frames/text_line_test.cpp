@@ -75,6 +75,20 @@ QStringList frame_lines(const QByteArray& file, const QString& first, QString la
     return QStringList(std::next(begin), std::find(std::next(begin), lines.end(), last));
 }
 
+/// Every combination of the text formats' options, numbered
+constexpr int setting_count = 3 * 16;
+
+TextLogOptions options_of(int setting)
+{
+    return {
+        .time_format = TimeFormat(setting / 16),
+        .data_hex = (setting & 1) != 0,
+        .id_hex = (setting & 2) != 0,
+        .use_candb_for_id = (setting & 4) != 0,
+        .abs_time = (setting & 8) != 0,
+    };
+}
+
 struct TextLines : LogTest {
     /// Writes without a note of the measurement's end, so that only frame lines follow the header.
     QByteArray written(const QString& format, const TextLogOptions& options, ZelCanIf& can,
@@ -102,14 +116,8 @@ TEST_F(TextLines, AsciiOfRandomFramesIsWrittenAsItWasForEverySetting)
         test_support::CanRig rig;
         ZelCanIf& can =
             rig.add({.database = database, .adjust = [&](CanSettings& settings) { settings.protocol = protocol; }});
-        for (int setting = 0; setting < 3 * 16; ++setting) {
-            const TextLogOptions options{
-                .time_format = TimeFormat(setting / 16),
-                .data_hex = (setting & 1) != 0,
-                .id_hex = (setting & 2) != 0,
-                .use_candb_for_id = (setting & 4) != 0,
-                .abs_time = (setting & 8) != 0,
-            };
+        for (int setting = 0; setting < setting_count; ++setting) {
+            const TextLogOptions options = options_of(setting);
             SCOPED_TRACE(protocol.toStdString() + " setting " + std::to_string(setting));
             const auto frames = random_frames(random, 300);
             const QByteArray file = written("ASCII", options, can, frames);
@@ -190,14 +198,8 @@ TEST_F(TextLines, FilesOfBothFormatsAreReadAsTheyWereForEverySetting)
     test_support::CanRig rig;
     ZelCanIf& can = rig.add({.database = database});
     for (const QString format : {"ASCII", "ASCII (Vector)"}) {
-        for (int setting = 0; setting < 3 * 16; ++setting) {
-            const TextLogOptions options{
-                .time_format = TimeFormat(setting / 16),
-                .data_hex = (setting & 1) != 0,
-                .id_hex = (setting & 2) != 0,
-                .use_candb_for_id = (setting & 4) != 0,
-                .abs_time = (setting & 8) != 0,
-            };
+        for (int setting = 0; setting < setting_count; ++setting) {
+            const TextLogOptions options = options_of(setting);
             SCOPED_TRACE(format.toStdString() + " setting " + std::to_string(setting));
             const QByteArray file = written(format, options, can, random_frames(random, 300));
             const QString extension = format == "ASCII" ? "txt" : "asc";
