@@ -58,14 +58,18 @@ inline bool fixed_decimal_field(const char*& at, const char* end, uint8_t& byte)
 
 bool LogLineScanner::bytes(std::span<uint8_t> data, int radix)
 {
+    // In locals: the bytes written might otherwise be the scanner's own.
+    const char* at = at_;
+    const char* const end = end_;
     std::size_t count = 0;
     if (radix == 16) {
-        while (count < data.size() && fixed_hex_field(at_, end_, data[count]))
+        while (count < data.size() && fixed_hex_field(at, end, data[count]))
             ++count;
     } else {
-        while (count < data.size() && fixed_decimal_field(at_, end_, data[count]))
+        while (count < data.size() && fixed_decimal_field(at, end, data[count]))
             ++count;
     }
+    at_ = at;
     return count == data.size() || words_of_bytes(data.subspan(count), radix);
 }
 
