@@ -7,6 +7,7 @@
 #include "core/packets/packet_lines.h"
 #include "core/packets/rt_log.h"
 #include "interfaces/signal_if_type.h"
+#include "interfaces_under_load.h"
 #include "support/example.h"
 #include "support/fake_commands.h"
 #include "support/fake_interface.h"
@@ -30,8 +31,8 @@ double heap_megabytes()
     return double(heap.uordblks + heap.hblkhd) / (1 << 20);
 }
 
-/// A round as the user makes it: load the example, start the measurement, let the windows take a turn, stop. After
-/// the first rounds the heap stays where it was.
+/// A round as the user makes it: load the example with the further interfaces, start the measurement, let the windows
+/// take a turn, stop. After the first rounds the heap stays where it was.
 ///
 /// Two stores that are full only after thousands of rounds stay out of the figure: Qt's pixmap cache, which takes the
 /// icons of each new window under new keys, and the message window's newest 50,000 lines, emptied here each round.
@@ -56,7 +57,11 @@ void load_start_and_stop_the_example(benchmark::State& state)
         ZelService service;
         ZelMain main{recent, service, nullptr};
         main.show();
-        const QString example = folder.write("demo.zel", test_support::copy_example(folder));
+        // The example with a datagram interface, a plug-in and a trace that logs to a file.
+        folder.write("udp.sig", load::udp_echo_script);
+        const QString example = folder.write("demo.zel", test_support::copy_example(folder) +
+                                                             load::listening_udp("127.0.29.3", 47293, "udp.sig") +
+                                                             load::echo_plugin() + test_support::logging_trace("CAN2"));
         const auto round = [&] {
             main.document().set_modified(false);
             main.load_configuration(example);

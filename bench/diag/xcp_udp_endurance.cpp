@@ -9,6 +9,7 @@
 #include "diag/diag_if.h"
 #include "interfaces/runtime_events.h"
 #include "interfaces/signal_list.h"
+#include "support/bench_option.h"
 #include "support/ecu_on_udp.h"
 
 #include <QCoreApplication>
@@ -38,16 +39,6 @@ constexpr int default_seconds = 10;
 constexpr int late_answer_count = 2;
 constexpr auto late_answer_delay = 1500ms;
 constexpr uint32_t loopback_net = 0x7f000000u | 23u << 8;
-
-int endurance_seconds()
-{
-    constexpr QLatin1String option("--endurance_seconds=");
-    for (const QString& argument : QCoreApplication::arguments()) {
-        if (argument.startsWith(option))
-            return std::max(1, argument.mid(option.size()).toInt());
-    }
-    return default_seconds;
-}
 
 long resident_kilobytes()
 {
@@ -159,7 +150,7 @@ std::array<uint8_t, 4> big_endian(uint32_t value)
 
 void xcp_on_udp_endurance(benchmark::State& state)
 {
-    const int seconds = endurance_seconds();
+    const int seconds = test_support::bench_option(QLatin1String("endurance_seconds"), default_seconds);
     test_support::DiagOnUdp setup;
     test_support::FakeHost& host = setup.host;
 
