@@ -198,7 +198,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
             decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
             avcodec_send_packet(decoder_.get(), packet_.get());
-            decoder_fed_ = true;
         }
         av_packet_unref(packet_.get());
     }
@@ -243,7 +242,7 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
             av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
             qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
         }
-        renew_decoder();
+        avcodec_flush_buffers(decoder_.get());
         draining_ = false;
         next_.reset();
         next_guess_ = 0;
@@ -268,25 +267,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t i
     }
     skip_before_ = AV_NOPTS_VALUE;
     return last;
-}
-
-// The decoder's threads are still busy with the frames after the one shown, which the seek makes useless: a flush
-// would wait for them. A fresh decoder starts at once, while the old one finishes and is freed beside it.
-void ZelReplayPipeline::renew_decoder()
-{
-    if (!decoder_fed_)
-        return;
-    av::Codec fresh = av::open_decoder(*stream_, decoder_threads);
-    if (!fresh) {
-        avcodec_flush_buffers(decoder_.get());
-        return;
-    }
-    // One old decoder at a time, so that quick seeks do not pile up their frames.
-    if (retiring_.valid())
-        retiring_.wait();
-    retiring_ = std::async(std::launch::async, [old = std::move(decoder_)]() mutable { old.reset(); });
-    decoder_ = std::move(fresh);
-    decoder_fed_ = false;
 }
 
 void ZelReplayPipeline::show(Decoded decoded)

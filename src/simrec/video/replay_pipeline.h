@@ -9,7 +9,6 @@
 #include <QSize>
 
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -64,8 +63,6 @@ private:
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
     void show(Decoded decoded);
-    /// Drops what the decoder holds, as a flush does, without waiting for the frames that it is decoding.
-    void renew_decoder();
     void set_anchor();
     int64_t frame_index_at(double seconds) const;
 
@@ -75,8 +72,6 @@ private:
 
     av::Input input_;
     av::Codec decoder_;
-    bool decoder_fed_ = false;   ///< a packet went in since the decoder was opened
-    std::future<void> retiring_; ///< frees the decoder that a seek replaced
     av::Packet packet_ = av::make_packet();
     av::ImageConverter converter_;
     AVStream* stream_ = nullptr;
