@@ -82,8 +82,6 @@ int ZelDiagIf::read_configuration(const PnxConfigGroup& group)
     const QString group_name = group.read_string("group_name");
     if (file_count > 0)
         load_description_files(group_name.isEmpty() ? std::nullopt : std::optional(group_name));
-    else if (description_set_ && !group_name.isEmpty())
-        restore_group(group_name);
     if (!symbol_file_.isEmpty()) {
         log_info(tr("Reading symbol file '%1' ...").arg(symbol_file_));
         read_symbol_file();

@@ -141,6 +141,19 @@ TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
         EXPECT_EQ(load->mode(), c.mode);
         EXPECT_EQ(static_cast<unsigned>(load->entity()->address->to_int()), c.address);
     }
+
+    // A file that cannot be read binds nothing, but the stored variant stays chosen and is saved again.
+    PnxConfig config;
+    config.parse(QString("[Diag]\ndb_file_count=2\ndb_file_0=\"%1\"\ndb_file_1=\"%2\"\ngroup_name=\"Rear\"\n"
+                         "entity_ref_list=( ( {name}\"load\" ) )\n")
+                     .arg(path, folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT Broken \"\"\n/begin"))
+                     .toStdString());
+    const auto broken = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+    EXPECT_TRUE(host.logged("Description file read error")) << host.log().toStdString();
+    EXPECT_FALSE(broken->descriptions_loaded());
+    ASSERT_NE(broken->selected_group(), nullptr);
+    EXPECT_EQ(broken->selected_group()->name(), "Rear");
+    EXPECT_EQ(broken->signal_list().find("load"), nullptr);
 }
 
 TEST_F(DiagIf, ReadsTheOlderChannelKeyAndOnlyTheFirstFileWithoutACount)
