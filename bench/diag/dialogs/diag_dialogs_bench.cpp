@@ -1,4 +1,5 @@
 #include "diag/dialogs/dialog_diag_if_settings.h"
+#include "diag/large_module.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 
@@ -16,30 +17,11 @@ constexpr int entity_count = 50'000;
 constexpr int signal_selection_tab = 2;
 constexpr int signal_settings_tab = 5;
 
-/// One module of `entity_count` measurements with descriptions, and a raster.
-QByteArray large_module()
-{
-    QByteArray text = R"(ASAP2_VERSION 1 61
-/begin PROJECT Vehicle ""
-/begin MODULE Body ""
-/begin IF_DATA XCP /begin DAQ DYNAMIC 1 1 0 OPTIMISATION_TYPE_DEFAULT ADDRESS_EXTENSION_FREE
-IDENTIFICATION_FIELD_TYPE_ABSOLUTE GRANULARITY_ODT_ENTRY_SIZE_DAQ_BYTE 7 OVERLOAD_INDICATION_PID
-/begin EVENT "fast" "fast" 1 DAQ 1 10 6 0 /end EVENT /end DAQ /end IF_DATA
-)";
-    for (int index = 0; index < entity_count; ++index) {
-        text += QString::asprintf("/begin MEASUREMENT sig_%05d \"Body value %d of group %d\" SWORD NO_COMPU_METHOD 0 0 "
-                                  "-100 100 ECU_ADDRESS 0x%x /end MEASUREMENT\n",
-                                  index, index, index % 97, 0x40000 + 2 * index)
-                    .toLatin1();
-    }
-    return text + "/end MODULE\n/end PROJECT\n";
-}
-
 /// An interface on the module that measures every other entity, half of them on a raster.
 struct Setup {
     Setup()
     {
-        const QString path = folder.write("body.a2l", large_module());
+        const QString path = folder.write("body.a2l", large_a2l_module(entity_count));
         diag.set_description_files({path});
         PhList<PhEntityRef> references;
         for (int index = 0; index < entity_count; index += 2) {
@@ -120,7 +102,8 @@ void filter_entities(benchmark::State& state)
 }
 BENCHMARK(filter_entities)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// OK after a change of the selection under a filter: the references follow it and the interface binds them.
+/// OK after a change of the selection under a filter: the references follow it, the interface binds them and the
+/// dialog closes.
 void apply_entity_selection(benchmark::State& state)
 {
     Setup setup;
@@ -134,12 +117,12 @@ void apply_entity_selection(benchmark::State& state)
         state.ResumeTiming();
 
         setup.diag.apply_settings(dialog->settings());
-
-        state.PauseTiming();
-        if (setup.diag.entity_refs().count() != entity_count / 2 + 1)
-            state.SkipWithError("the selection was not applied");
+        const bool applied = setup.diag.entity_refs().count() == entity_count / 2 + 1;
+        // The dialog closes, with its 50,000 items, before the user sees the result.
         dialog.reset();
-        state.ResumeTiming();
+
+        if (!applied)
+            state.SkipWithError("the selection was not applied");
     }
 }
 BENCHMARK(apply_entity_selection)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,6 +1,13 @@
 #include "base/memory_image.h"
+#include "diag/diag_if.h"
 #include "diag/diag_signal.h"
+#include "diag/large_module.h"
 #include "diag/windows/diag_value_item.h"
+#include "diag/windows/diag_window.h"
+#include "support/files.h"
+#include "support/window_rig.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -31,5 +38,21 @@ void update_value_row(benchmark::State& state)
     }
 }
 BENCHMARK(update_value_row)->Unit(benchmark::kMicrosecond);
+
+/// What the window does after OK in the settings of an interface with 50,000 entities: it lists them again.
+void follow_configuration_change(benchmark::State& state)
+{
+    register_diag_window();
+    test_support::WindowRig rig;
+    test_support::TempDir folder;
+    auto& diag = rig.add_interface<ZelDiagIf>(&rig.host, &rig.host.notification);
+    diag.set_description_files({folder.write("body.a2l", large_a2l_module(50'000))});
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+    for (auto _ : state) {
+        window.interface_configuration_changed(diag.name());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(follow_configuration_change)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

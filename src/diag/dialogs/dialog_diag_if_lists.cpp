@@ -191,11 +191,15 @@ void ZelDialogDiagIfSettings::create_own_ws()
         own_set_ = std::move(set);
     }
     group_ = own_set_ ? own_set_->group.get() : nullptr;
-    create_own_ref_list();
+    if (!own_refs_)
+        create_own_ref_list();
     // The selection still shows the old files' entities; the references then take those of the new files.
     if (entity_selection_dirty_)
         apply_entity_selection();
     qCDebug(diag_settings_log, "try attach entities (ws=%p)", static_cast<const void*>(own_set_.get()));
+    if (own_set_)
+        qCDebug(diag_settings_log, "try attach entities (ws=%p,%p)", static_cast<const void*>(own_set_.get()),
+                static_cast<const void*>(own_set_->protocol.get()));
     attach_entities();
     clear_lists();
     db_file_list_changed_ = false;
@@ -212,7 +216,14 @@ void ZelDialogDiagIfSettings::create_own_ref_list()
         for (const PhEntityRef* reference : *current)
             copy->append(PhEntityRef::create_from(*reference));
     }
+    clear_ref_list();
     own_refs_ = std::move(copy);
+}
+
+void ZelDialogDiagIfSettings::clear_ref_list()
+{
+    qCDebug(diag_settings_log, "clear_ref_list ()");
+    own_refs_.reset();
 }
 
 /// Links every reference to the entity of its name in the group, or to none.

@@ -68,6 +68,8 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
 
     auto* layout = new QVBoxLayout(form_->tab_signal_settings);
     layout->setObjectName("tab_signal_settings_layout");
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(6);
     table_signal_settings_ = new ZelSignalSettingsTable(form_->tab_signal_settings, "table_signal_settings");
     layout->addWidget(table_signal_settings_);
 

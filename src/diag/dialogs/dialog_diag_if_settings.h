@@ -102,6 +102,8 @@ private:
     void clear_ws();
     void create_own_ws();
     void create_own_ref_list();
+    /// Lets go of the dialog's own references; the interface's are never the dialog's to free.
+    void clear_ref_list();
     void attach_entities();
     void clear_lists();
     void fill_group_list();

@@ -150,7 +150,8 @@ void ZelDiagWindow::add_file(const QString& name)
     row->setTextAlignment(file_start, Qt::AlignRight | Qt::AlignVCenter);
     row->setTextAlignment(file_length, Qt::AlignRight | Qt::AlignVCenter);
     load_file(name);
-    form_.lv_files->resizeColumnToContents(file_name);
+    for (const int column : {file_name, file_page})
+        form_.lv_files->resizeColumnToContents(column);
     state_changed();
 }
 

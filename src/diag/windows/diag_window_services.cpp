@@ -138,9 +138,16 @@ void ZelDiagWindow::build_services_view()
                 response_row->setIcon(0, diag_icon(DiagIcon::negative_response));
         }
     }
-    root->setExpanded(true);
     form_.lv_services->setSortingEnabled(true);
-    form_.lv_services->resizeColumnToContents(0);
+    // The names of requests and responses stand deeper than their services: the columns are fitted with every row
+    // open, so that opening a service clips nothing.
+    form_.lv_services->setUpdatesEnabled(false);
+    form_.lv_services->expandAll();
+    for (const int column : {0, 1})
+        form_.lv_services->resizeColumnToContents(column);
+    form_.lv_services->collapseAll();
+    root->setExpanded(true);
+    form_.lv_services->setUpdatesEnabled(true);
 }
 
 void ZelDiagWindow::service_selection_changed(QTreeWidgetItem* row)
@@ -173,6 +180,7 @@ void ZelDiagWindow::show_structure(const PhStructure* structure)
         table.setItem(row, 4, read_only_cell(diag_parameter_data(*parameter)));
         ++row;
     }
+    table.resizeColumnsToContents();
     table.setCurrentCell(-1, -1);
 }
 

@@ -453,6 +453,33 @@ TEST_F(DiagSettings, EditStartsTheEditorOnTheAbsolutePathOfAMapFileOrADescriptio
     EXPECT_EQ(commands.recorded[1], (QStringList{editor, QDir::current().absoluteFilePath("ecu.a2l")}));
 }
 
+TEST_F(DiagSettings, TheListsRightClickMenuRewritesTheHitEntryWithoutCountingAsAChange)
+{
+    ZelDialogDiagIfSettings dialog(nullptr, nullptr);
+    dialog.set_activated(true);
+    const QString absolute = QDir::current().absoluteFilePath("ecu.a2l");
+    dialog.add_description_file(absolute);
+    dialog.add_description_file("other.odx");
+    dialog.reset_db_file_list_changed();
+    auto& list = child<QListWidget>(dialog, "lb_db_files");
+    list.resize(400, 200);
+    const QPoint first = list.visualItemRect(list.item(0)).center();
+
+    prompts.menu_choices = {"Make relative path", "Make absolute path"};
+    emit list.customContextMenuRequested(first);
+    EXPECT_EQ(dialog.settings_form_description_file(0), "ecu.a2l");
+    emit list.customContextMenuRequested(first);
+    EXPECT_EQ(dialog.settings_form_description_file(0), absolute);
+    EXPECT_EQ(dialog.settings_form_description_file(1), "other.odx");
+    EXPECT_FALSE(dialog.db_file_list_changed());
+
+    // Beside the entries only "Clear" is offered.
+    prompts.menu_choices = {"Clear"};
+    emit list.customContextMenuRequested(QPoint(5, list.viewport()->height() - 5));
+    EXPECT_EQ(dialog.settings_form_description_file_count(), 0);
+    EXPECT_TRUE(dialog.db_file_list_changed());
+}
+
 TEST_F(DiagSettings, HelpComesWithTheButtonAndWithF1)
 {
     QStringList pages;

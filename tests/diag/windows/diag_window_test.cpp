@@ -178,6 +178,17 @@ TEST_F(DiagWindow, ReadsAContainerAcrossAdjoiningPagesIntoBoth)
     EXPECT_EQ(high, 0x11);
 }
 
+TEST_F(DiagWindow, TellsOfAContainerOutsideEveryPageUnclipped)
+{
+    const QString path = rig.write_container("far.fct", 0x900000, QByteArray(4, '\1'));
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+    window.add_file(path);
+    const QTreeWidget& files = *window.form().lv_files;
+    EXPECT_EQ(files.topLevelItem(0)->text(2), "NO MEMORY AVAILABLE");
+    const QAbstractItemView& view = files;
+    EXPECT_GE(files.columnWidth(2), view.sizeHintForColumn(2));
+}
+
 TEST_F(DiagWindow, LeavesAnUnreadableContainerEmptyAndNamesIt)
 {
     QByteArray damaged(512, '\0');
@@ -314,6 +325,28 @@ TEST_F(ServiceBrowser, ShowsTheParentsServicesWithRequestThenResponsesInEitherOr
         const QTreeWidgetItem* read = order == Qt::AscendingOrder ? root.child(1) : root.child(0);
         EXPECT_EQ(children(*read), QStringList({"Zrequest", "Apositive", "Mnegative"})) << order;
     }
+}
+
+TEST_F(ServiceBrowser, ClipsNoNameOfAServiceOrParameter)
+{
+    rig.add_diag({"services.odx"}, "Child");
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+    QTreeWidget& tree = *window.form().lv_services;
+    QTreeWidgetItem& root = *tree.topLevelItem(0);
+    for (int row = 0; row < root.childCount(); ++row) {
+        EXPECT_FALSE(root.child(row)->isExpanded());
+        root.child(row)->setExpanded(true);
+    }
+    const QAbstractItemView& view = tree;
+    for (const int column : {0, 1})
+        EXPECT_GE(tree.columnWidth(column), view.sizeHintForColumn(column)) << column;
+
+    window.service_selection_changed(root.child(1)->child(0));
+    const QTableWidget& table = *window.form().table_parameters;
+    ASSERT_EQ(table.rowCount(), 2);
+    const QAbstractItemView& cells = table;
+    for (int column = 0; column < table.columnCount(); ++column)
+        EXPECT_GE(table.columnWidth(column), cells.sizeHintForColumn(column)) << column;
 }
 
 TEST_F(ServiceBrowser, TabulatesAndDescribesTheParametersAsText)
