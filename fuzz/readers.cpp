@@ -33,6 +33,7 @@
 #include "windows/panel/panel.h"
 
 #include <QPixmapCache>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -195,16 +196,34 @@ void read_text(const QString& path)
     }
 }
 
+/// A SimRec interface whose script has a "DataRecord" hook, so that each header also makes the script's record.
+struct SimRecRig {
+    SimRecRig()
+    {
+        QFile file(script.filePath("record.sig"));
+        require(file.open(QFile::WriteOnly) && file.write("on DataRecord { }\n") > 0 && file.flush(), "a script");
+        simrec.set_script_file(file.fileName());
+    }
+
+    QTemporaryDir script;
+    test_support::FakeHost host;
+    ZelSimRecIf simrec{&host, &host.notification};
+};
+
 /// A data file replayed line by line, as a measurement does, past malformed numbers to the end.
 void read_simrec_data(const QString& path)
 {
-    test_support::FakeHost host;
-    ZelSimRecIf simrec(&host, &host.notification);
-    simrec.apply_settings({.data_file = path});
-    if (simrec.open_data_file() != 0)
-        return;
-    while (simrec.replay_data_line() != -2) {
+    SimRecRig& rig = lasting<SimRecRig>();
+    ZelSimRecIf& simrec = rig.simrec;
+    simrec.apply_settings({.data_file = path, .script_file = simrec.script_file()});
+    simrec.read_data_file();
+    simrec.reload_script();
+    if (simrec.open_data_file() == 0) {
+        while (simrec.replay_data_line() != -2) {
+        }
     }
+    simrec.close_data_file();
+    rig.host.clear_log();
 }
 
 auto files(const QStringList& patterns)

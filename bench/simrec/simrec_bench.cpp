@@ -16,34 +16,38 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <map>
 #include <random>
 
 namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
-/// A minute of 1920 × 1080 H.264 at 25 frames a second, made once.
-const QString& full_hd_video()
+/// A minute of 1920 × 1080 H.264 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
+const QString& full_hd_video(int key_frame_interval = 50)
 {
     static test_support::TempDir folder;
-    static const QString path = [] {
-        const QString file = folder.filePath("full_hd.mp4");
+    static std::map<int, QString> paths;
+    QString& path = paths[key_frame_interval];
+    if (path.isEmpty()) {
+        const QString file = folder.filePath(QString("full_hd_%1.mp4").arg(key_frame_interval));
         const auto result = test_support::run_program(
-            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60", "-c:v",
-                       "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", file});
+            "ffmpeg",
+            {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60", "-c:v", "libx264",
+             "-preset", "veryfast", "-g", QString::number(key_frame_interval), "-pix_fmt", "yuv420p", file});
         if (result.exit_code != 0)
             qFatal("ffmpeg: %s", result.errors.constData());
-        return file;
-    }();
+        path = file;
+    }
     return path;
 }
 
 /// An engine that stands on the first frame of the minute.
 struct FullHdReplay {
-    explicit FullHdReplay(benchmark::State& state)
+    explicit FullHdReplay(benchmark::State& state, int key_frame_interval = 50)
     {
         engine.setVideoWidget(&output);
-        engine.setFileName(full_hd_video());
+        engine.setFileName(full_hd_video(key_frame_interval));
         if (engine.openReplay() != ZelVideoEngine::ok)
             state.SkipWithError("cannot open the video");
     }
@@ -101,10 +105,11 @@ void play_full_hd_at_25_fps(benchmark::State& state)
 }
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-/// A step of one frame and a seek to a time anywhere in the minute, each while paused.
+/// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
+/// frame before its target, so its worst case grows with the file's key frame interval (the argument, in frames).
 void step_and_seek_in_a_minute(benchmark::State& state)
 {
-    FullHdReplay replay(state);
+    FullHdReplay replay(state, int(state.range(0)));
     ZelVideoEngine& engine = replay.engine;
     engine.start();
     engine.pause();
@@ -128,7 +133,28 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
-BENCHMARK(step_and_seek_in_a_minute)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+BENCHMARK(step_and_seek_in_a_minute)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
+/// Nudges of a fifth of a second forward, as a script makes them to keep the video in line with the data.
+void nudge_forward_in_a_minute(benchmark::State& state)
+{
+    FullHdReplay replay(state);
+    ZelVideoEngine& engine = replay.engine;
+    engine.start();
+    engine.pause();
+    engine.setPositionAbs(1.0);
+    std::vector<double> nudges;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionRel(0.2);
+        nudges.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(nudges);
+    state.counters["nudge_median_ms"] = nudges[nudges.size() / 2] * 1000;
+    state.counters["nudge_max_ms"] = nudges.back() * 1000;
+}
+BENCHMARK(nudge_forward_in_a_minute)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 /// Keeps when each value of a column arrives, on the wheel's thread, in room made ahead.
 class ArrivalClock final : public ZelSignalConsumer {

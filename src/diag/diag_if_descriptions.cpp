@@ -203,9 +203,12 @@ int ZelDiagIf::bind_entity_refs()
             if (notification())
                 notification()->notify_signal_changed(name(), diag->name());
         } else if (!diag->is_defined()) {
-            if (diag->use_count() == 0 && !diag->has_flag(ZelSignal::placeholder))
+            // A registration outlives the window row that made it: its consumer, and the interface's and the bus's
+            // threads, use the signal until the measurement's end.
+            const bool in_use = diag->use_count() > 0 || diag->registration();
+            if (!in_use && !diag->has_flag(ZelSignal::placeholder))
                 obsolete.push_back(diag);
-            else if (diag->use_count() > 0 && notification())
+            else if (in_use && notification())
                 notification()->notify_signal_changed(name(), diag->name());
         }
     }

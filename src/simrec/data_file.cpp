@@ -34,6 +34,12 @@ std::string_view trim(std::string_view text)
     return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
+std::string_view without_byte_order_mark(std::string_view line)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return line.starts_with(mark) ? line.substr(mark.size()) : line;
+}
+
 bool is_header(std::string_view line)
 {
     if (line.empty())

@@ -20,6 +20,9 @@ namespace simrec_data {
 /// Blanks, tabs, CR and LF at both ends go.
 std::string_view trim(std::string_view text);
 
+/// The line without the UTF-8 byte order mark that spreadsheets write before a file's first line.
+std::string_view without_byte_order_mark(std::string_view line);
+
 /// Whether the first line of a file names columns: it begins with a letter or "_".
 bool is_header(std::string_view line);
 

@@ -260,7 +260,7 @@ int ZelSimRecIf::check_video_file()
     const QFileInfo file(video_file_);
     if (file.isFile() && file.isReadable())
         video_file_stamp_ = file.lastModified();
-    else
+    else if (video_mode_ != VideoMode::capture || file.exists()) // a recording makes its file
         log_error(tr("Unable to open video file '%1'.").arg(video_file_));
     video_checked_ = true;
     return 0;
@@ -333,7 +333,7 @@ void ZelSimRecIf::setup_video(bool for_start)
     if (for_start) {
         int result = ZelVideoEngine::ok;
         if (video_mode_ == VideoMode::replay && video_window_) {
-            result = engine_->openReplay();
+            open_replay();
         } else if (video_mode_ == VideoMode::capture && !video_file_.isEmpty()) {
             if ((result = engine_->openCapture()) != ZelVideoEngine::ok)
                 log_error(
@@ -347,11 +347,18 @@ void ZelSimRecIf::setup_video(bool for_start)
     if (!video_window_)
         return;
     if (video_mode_ == VideoMode::replay) {
-        engine_->openReplay();
+        open_replay();
     } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {
         if (engine_->openCapturePreview() == ZelVideoEngine::ok)
             engine_->start();
     }
+}
+
+// Without a name there is nothing to play, and nothing to report.
+void ZelSimRecIf::open_replay()
+{
+    if (const int result = engine_->openReplay(); result != ZelVideoEngine::ok && !video_file_.isEmpty())
+        log_error(tr("Unable to replay the video file '%1' (%2).").arg(video_file_).arg(result));
 }
 
 void ZelSimRecIf::update_video_signals()

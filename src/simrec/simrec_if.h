@@ -118,6 +118,7 @@ private:
     ZelSignal& add_video_signal(const QString& name, ZelSignalType type);
     void take_column(const QString& name);
     void setup_video(bool for_start);
+    void open_replay();
     /// Opens the data file past its header and arms the replay; -3 when the file has no first line.
     int start_replay();
     bool is_recording() const;

@@ -53,7 +53,7 @@ int ZelSimRecIf::read_data_file()
         SimRecLineReader reader;
         std::string_view line;
         if (reader.open(data_file_) && reader.read_line(line))
-            header = std::string(simrec_data::trim(line));
+            header = std::string(simrec_data::trim(simrec_data::without_byte_order_mark(line)));
     }
     for (ZelSignal* signal : signal_list()) {
         if (signal->has_flag(ZelSignal::from_data_file))

@@ -1,11 +1,15 @@
+#include "base/timer_wheel.h"
 #include "config/config.h"
 #include "diag/diag_if.h"
 #include "diag/diag_signal.h"
 #include "interfaces/notification.h"
+#include "interfaces/scripting/script_host.h"
 #include "interfaces/signal_list.h"
+#include "interfaces/signal_registration.h"
 #include "support/fake_host.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
+#include "support/logged_lines.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -217,6 +221,28 @@ TEST_F(DiagIf, TakesOverNoSignalOfAnotherOriginAndKeepsOnlyTheVanishedSignalsInU
     EXPECT_EQ(changed[0][1].toString(), "speed");
 }
 
+TEST_F(DiagIf, KeepsAVanishedSignalWhoseConsumerIsStillRegistered)
+{
+    load({"engine.a2l"});
+    measure({reference("speed"), reference("ratio")});
+    // A window's row held the signal, registered its consumer for the measurement and was deleted since.
+    struct Consumer : ZelSignalConsumer {
+        explicit Consumer(ZelSignal* signal) : signal_(signal) {}
+        ZelSignal* signal() const override { return signal_; }
+        void process_value(const ZelSignalValue&) override {}
+        ZelSignal* signal_;
+    };
+    ZelSignal* ratio = diag.signal_list().find("ratio");
+    ASSERT_EQ(diag.register_signal_consumer(std::make_shared<Consumer>(ratio)), 0);
+    ASSERT_EQ(ratio->use_count(), 0);
+
+    measure({reference("speed")});
+    ASSERT_EQ(diag.signal_list().find("ratio"), ratio) << "the registration points to it";
+    EXPECT_FALSE(ratio->is_defined());
+    ASSERT_NE(ratio->registration(), nullptr);
+    EXPECT_EQ(ratio->registration()->signal(), ratio);
+}
+
 TEST_F(DiagIf, NoticesAnAlteredFileAndReloadsItKeepingTheUsersGroup)
 {
     load({"engine.a2l", "gearbox.odx"});
@@ -294,4 +320,23 @@ TEST_F(DiagIf, HasSourceFilesOnlyWhenItNamesOne)
     EXPECT_FALSE(diag.has_source_files());
     diag.set_symbol_file("ecu.map");
     EXPECT_TRUE(diag.has_source_files());
+}
+
+TEST_F(DiagIf, ItsScriptReachesNoMemoryWithoutAProtocolHandler)
+{
+    diag.set_script_file(folder.write("memory.sig", R"(
+variables { byte data[4]; }
+on start {
+    printf("> %d %d %d\n", diagReadMemory(0x3000, data, 0), diagReadMemory(0x3000, data, 4), diagReadMemory(0, data, 5));
+    printf("> %d %d\n", target_read_word(0x2000), target_write_byte(0x2000, 1));
+}
+)"));
+    ASSERT_EQ(diag.reload_script(), 0) << host.log().toStdString();
+    ZelTimerWheel wheel;
+    diag.set_timer_wheel(&wheel, false);
+    diag.run_init_hooks();
+    ASSERT_EQ(diag.protocol_handler(), nullptr);
+    diag.script_host().run_hooks(HookPhase::start);
+    EXPECT_THAT(test_support::logged_lines(host, diag.display_name() + ": > "), ElementsAre("-1 -1 -1", "0 -1"))
+        << host.log().toStdString();
 }

@@ -144,6 +144,27 @@ TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
     EXPECT_EQ(times[3].time.to_microseconds(), 0); // a negative time
 }
 
+TEST_F(SimRec, TakesTheHeaderOfASpreadsheetExport)
+{
+    // Spreadsheets save "CSV UTF-8" with a byte order mark before the first name.
+    configure({.data_file = folder.write("export.csv", "\xEF\xBB\xBFtime;speed [km/h]\r\n0.5;-2\r\n")});
+    std::vector<QString> names;
+    for (const auto& column : simrec.columns())
+        names.push_back(column.signal ? column.signal->name() : QString());
+    EXPECT_EQ(names, (std::vector<QString>{"replay.time", "replay.speed"}));
+}
+
+TEST_F(SimRec, ReportsAMissingVideoFileOnlyWhereOneIsPlayed)
+{
+    const QString missing = folder.filePath("drive.avi");
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture, .video_file = missing});
+    EXPECT_FALSE(host.logged("Unable to open video file")) << host.log().toStdString();
+
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = missing});
+    EXPECT_EQ(simrec.check_files_changed(), 0); // a start goes on without the video
+    EXPECT_TRUE(host.logged("Unable to open video file '" + missing + "'."));
+}
+
 TEST_F(SimRec, ARecompiledScriptHasNoRecordUntilItHasAHook)
 {
     configure({.data_file = folder.write("drive.csv", "a;b\n1;2\n3;4\n")});
@@ -253,6 +274,12 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
 
     simrec.unregister_video_window(&window);
     EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::none);
+
+    // A file that cannot be played is named when the window would show it.
+    const QString damaged = folder.write("damaged.avi", test_support::read_file(folder.filePath("grey.avi")).left(300));
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = damaged});
+    simrec.register_video_window(&window, &output);
+    EXPECT_TRUE(host.logged("Unable to replay the video file '" + damaged + "'")) << host.log().toStdString();
 }
 
 class SimRecCapture : public SimRec {

@@ -194,7 +194,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             continue;
         }
         if (packet_->stream_index == stream_->index) {
-            // On the way to a seek's target, the frames that no other frame refers to need no decoding.
             const bool before_target =
                 skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
             decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
@@ -216,32 +215,58 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     return decoded;
 }
 
-bool ZelReplayPipeline::seek_to_index(int64_t index)
+int64_t ZelReplayPipeline::stamp_of(int64_t index) const
 {
     const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
-    const int64_t target = start_pts_ + av_rescale_q(index, frame_duration, stream_->time_base);
-    if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-        av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
-        qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
-    }
-    avcodec_flush_buffers(decoder_.get());
-    draining_ = false;
-    next_.reset();
-    next_guess_ = 0;
+    return start_pts_ + av_rescale_q(index, frame_duration, stream_->time_base);
+}
 
+// Decoding on from the frame shown is never more work than seeking when no key frame lies between it and the
+// target: a seek would go back to the same key frame, or to one behind the frame shown.
+bool ZelReplayPipeline::reaches_by_decoding(int64_t index, int64_t target) const
+{
+    if (shown_index_ < 0 || index <= shown_index_ || draining_)
+        return false;
+    const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
+    return key && key->timestamp <= stamp_of(shown_index_);
+}
+
+bool ZelReplayPipeline::seek_to_index(int64_t index)
+{
+    const int64_t target = stamp_of(index);
     std::optional<Decoded> last;
-    skip_before_ = target;
-    while (std::optional<Decoded> decoded = decode_next()) {
-        const bool reached = decoded->index >= index;
-        last = std::move(decoded);
-        if (reached)
-            break;
+    if (reaches_by_decoding(index, target))
+        last = decode_to(index, target, std::exchange(next_, std::nullopt));
+    if (!last) {
+        if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
+            qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
+        }
+        avcodec_flush_buffers(decoder_.get());
+        draining_ = false;
+        next_.reset();
+        next_guess_ = 0;
+        last = decode_to(index, target, std::nullopt);
     }
-    skip_before_ = AV_NOPTS_VALUE;
     if (!last)
         return false;
     show(std::move(*last));
     return true;
+}
+
+// The frames on the way need no picture, and those that no other frame refers to no decoding.
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t index, int64_t target,
+                                                                       std::optional<Decoded> last)
+{
+    skip_before_ = target;
+    while (!last || last->index < index) {
+        std::optional<Decoded> decoded = decode_next();
+        if (!decoded)
+            break;
+        last = std::move(decoded);
+    }
+    skip_before_ = AV_NOPTS_VALUE;
+    return last;
 }
 
 void ZelReplayPipeline::show(Decoded decoded)

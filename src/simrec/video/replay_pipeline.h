@@ -57,6 +57,11 @@ private:
     void idle(std::unique_lock<std::mutex>& lock);
     std::optional<Decoded> decode_next();
     bool seek_to_index(int64_t index);
+    bool reaches_by_decoding(int64_t index, int64_t target) const;
+    /// Decodes on from `last` up to the frame, or to the last one before the end.
+    std::optional<Decoded> decode_to(int64_t index, int64_t target, std::optional<Decoded> last);
+    /// The time stamp of a frame in the stream.
+    int64_t stamp_of(int64_t index) const;
     void show(Decoded decoded);
     void set_anchor();
     int64_t frame_index_at(double seconds) const;

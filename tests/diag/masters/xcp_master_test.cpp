@@ -180,7 +180,7 @@ TEST(XcpMaster, ALateResponseNeverAnswersTheNextCommand)
     EXPECT_EQ(read, (Bytes{0x22, 0x22}));
 }
 
-TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnce)
+TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnceAndThoseAfterItUntilResumed)
 {
     XcpRig rig;
     ASSERT_EQ(rig.master.connect(), 0);
@@ -194,8 +194,16 @@ TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnce)
     Bytes read(2);
     EXPECT_EQ(rig.master.read_memory(0x100, 0, read), ecu_status::timeout);
     aborter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(rig.master.is_busy());
+    // A command that starts once the owner has begun to stop gives up at once too.
+    EXPECT_EQ(rig.master.read_memory(0x100, 0, read), ecu_status::timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    rig.master.resume_waits();
+    rig.ecu.set_faults({});
+    rig.ecu.write(0x100, Bytes{0x12, 0x34});
+    ASSERT_EQ(rig.master.read_memory(0x100, 0, read), 0);
+    EXPECT_EQ(read, (Bytes{0x12, 0x34}));
 }
 
 TEST(XcpMaster, ConnectRefusesPacketLimitsBelowEightAndCountsEightOnCan)

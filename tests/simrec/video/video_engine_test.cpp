@@ -54,6 +54,14 @@ TEST_F(VideoEngine, StepsAndSeeksToExactFramesInAviAndMxf)
         EXPECT_TRUE(wait_until([&] { return shown_frame() == 55; })) << shown_frame();
         EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
         EXPECT_TRUE(wait_until([&] { return shown_frame() == 56; })) << shown_frame();
+        // Forwards within the key frame's group, and past the last frame, which stays.
+        EXPECT_EQ(engine.setPositionRel(0.08), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 58; })) << shown_frame();
+        EXPECT_EQ(engine.setPositionAbs(3.96), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 99; })) << shown_frame();
+        EXPECT_EQ(engine.setPositionAbs(9.0), ZelVideoEngine::ok);
+        EXPECT_EQ(shown_frame(), 99);
+        EXPECT_DOUBLE_EQ(media_time(), 3.96);
 
         // The stop rewinds to the first frame; the next start begins there.
         EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
