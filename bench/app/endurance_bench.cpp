@@ -286,6 +286,12 @@ void example_under_load(benchmark::State& state)
         const DatagramPeer peer(std::max(1, seconds - 3));
         for (int second = 1; zel.state() != QProcess::NotRunning && !zel.waitForFinished(1000); ++second) {
             output += zel.readAll();
+            // A start that failed waits for the user to close its message.
+            if (second > seconds + 120) {
+                zel.kill();
+                zel.waitForFinished();
+                break;
+            }
             const double megabytes = own_megabytes(zel.processId());
             if (megabytes <= 0)
                 continue;
