@@ -91,7 +91,7 @@ TEST_F(DiagIf, KeepsItsSettingsInTheConfiguration)
     EXPECT_EQ(group.read_string("gen_script_file"), "table.sig");
     EXPECT_EQ(group.read_int("db_file_count"), 2);
 
-    const auto copy = ZelDiagIf::create(&group, &host, &host.notification);
+    const auto copy = make_interface<ZelDiagIf>(&group, &host, &host.notification);
     EXPECT_EQ(copy->channel_name(), "CAN2");
     EXPECT_TRUE(copy->setup_interface());
     EXPECT_EQ(copy->atab_file(), "table.sig");
@@ -117,12 +117,12 @@ TEST_F(DiagIf, ReadsTheOlderChannelKeyAndOnlyTheFirstFileWithoutACount)
                      .arg(first)
                      .toStdString());
     const PnxConfigGroup* older = config.first_group();
-    const auto legacy = ZelDiagIf::create(older, &host, &host.notification);
+    const auto legacy = make_interface<ZelDiagIf>(older, &host, &host.notification);
     EXPECT_EQ(legacy->channel_name(), "CAN3");
     EXPECT_THAT(legacy->description_files(), ElementsAre(first));
     EXPECT_TRUE(legacy->descriptions_loaded());
 
-    const auto newer = ZelDiagIf::create(config.next_group(), &host, &host.notification);
+    const auto newer = make_interface<ZelDiagIf>(config.next_group(), &host, &host.notification);
     EXPECT_EQ(newer->channel_name(), "CAN4");
     EXPECT_TRUE(newer->description_files().isEmpty());
     EXPECT_EQ(newer->description_set(), nullptr);
