@@ -11,6 +11,7 @@
 #include <linux/can.h>
 #include <linux/can/error.h>
 #include <linux/can/raw.h>
+#include <linux/sock_diag.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/socket.h>
@@ -205,6 +206,8 @@ std::optional<CanSocketEvent> CanSocket::read()
     const ssize_t size = recvmsg(handle(), &message, MSG_DONTWAIT | MSG_TRUNC);
     if (size < 0 && (errno == ENETDOWN || errno == ENODEV))
         return CanSocketEvent{.kind = CanSocketEvent::Kind::controller, .state = State::bus_off};
+    if (size < 0 && errno == EAGAIN)
+        return dropped_meanwhile();
     if (size <= 0)
         return std::nullopt;
 
@@ -220,8 +223,29 @@ std::optional<CanSocketEvent> CanSocket::read()
     if (const auto stamp = ancillary_value<timespec>(message, SCM_TIMESTAMPNS))
         event.age_us = age_of(*stamp);
     if (const auto dropped = ancillary_value<uint32_t>(message, SO_RXQ_OVFL))
-        event.queue_overrun = std::exchange(dropped_count_, *dropped) != *dropped;
+        event.queue_overrun = note_dropped(*dropped);
     return event;
+}
+
+bool CanSocket::note_dropped(uint32_t count)
+{
+    // The count wraps around.
+    if (int32_t(count - dropped_count_) <= 0)
+        return false;
+    dropped_count_ = count;
+    return true;
+}
+
+// A frame carries the count of those dropped before it was queued. Once the queue is empty, only the socket's own
+// count shows the frames dropped at the end of a burst.
+std::optional<CanSocketEvent> CanSocket::dropped_meanwhile()
+{
+    std::array<uint32_t, SK_MEMINFO_VARS> counts{};
+    socklen_t size = sizeof counts;
+    if (getsockopt(handle(), SOL_SOCKET, SO_MEMINFO, counts.data(), &size) != 0 ||
+        size <= SK_MEMINFO_DROPS * sizeof counts[0] || !note_dropped(counts[SK_MEMINFO_DROPS]))
+        return std::nullopt;
+    return CanSocketEvent{.kind = CanSocketEvent::Kind::controller, .queue_overrun = true};
 }
 
 } // namespace platform

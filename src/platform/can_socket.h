@@ -69,6 +69,11 @@ public:
     std::optional<CanSocketEvent> read();
 
 private:
+    /// Whether the count of frames that the socket dropped has grown.
+    bool note_dropped(uint32_t count);
+    /// A report of frames dropped since the last one read, if any.
+    std::optional<CanSocketEvent> dropped_meanwhile();
+
     Descriptor descriptor_;
     uint32_t dropped_count_ = 0;
 };

@@ -115,7 +115,7 @@ std::optional<CanFrame> KernelCanChannel::take(const CanSocketEvent& event)
     if (event.kind == CanSocketEvent::Kind::bus_error)
         frame.flags |= CANMSG_FLAG_ERROR;
     else if (state_.status == CanBusStatus::bus_off)
-        state_ = {}; // a device that was taken down and up again does not report it
+        state_ = {.frames_lost = state_.frames_lost}; // a device that was taken down and up again does not report it
     frame.flags |= std::exchange(overrun_flags_, 0);
     frame.set_time_us(can_time_now_us() - event.age_us);
     return frame;
@@ -133,6 +133,8 @@ void KernelCanChannel::note_controller(const CanSocketEvent& event)
         overrun_flags_ |= CANMSG_FLAG_HW_OVERRUN;
     if (event.queue_overrun)
         overrun_flags_ |= CANMSG_FLAG_SW_OVERRUN;
+    // The next frame carries the flags, but after a burst that overflowed the queue there may be none for long.
+    state_.frames_lost = state_.frames_lost || event.controller_overrun || event.queue_overrun;
 }
 
 bool KernelCanChannel::is_unwanted_echo(const CanSocketFrame& frame)

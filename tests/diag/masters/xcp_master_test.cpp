@@ -480,6 +480,26 @@ TEST(XcpMaster, EndsTheSetUpAtTheFirstRefusedCommand)
     EXPECT_EQ(locked.master.setup_daq(), ecu_status::access_denied);
 }
 
+TEST(XcpMaster, SetsUpNoListWhenTheDaqInformationGoesUnanswered)
+{
+    // Without its answer the master would place the entries for another identification field than the ECU's, and
+    // take wrong bytes for the values. A refusal only says that the ECU keeps the defaults.
+    for (const uint8_t command : {0xda, 0xd9}) { // GET_DAQ_PROCESSOR_INFO, GET_DAQ_RESOLUTION_INFO
+        SCOPED_TRACE(XcpMaster::command_name(command));
+        DaqRig rig;
+        rig.master.set_response_timeout(10ms);
+        rig.ecu.set_identification_field_type(1);
+        rig.master.add_entry(rig.master.add_list(1), 0x10, 2);
+        ASSERT_EQ(rig.master.connect(), 0);
+        rig.ecu.set_faults({.unanswered = {command}});
+        EXPECT_EQ(rig.master.setup_daq(), ecu_status::timeout);
+        EXPECT_TRUE(rig.ecu.daq_lists().empty());
+
+        rig.ecu.set_faults({.refusals = {{command, 0x20}}}); // ERR_CMD_UNKNOWN
+        EXPECT_EQ(rig.master.setup_daq(), ecu_status::success);
+    }
+}
+
 TEST(XcpMaster, SortsDtosIntoListsByAbsoluteOrRelativeOdtNumbers)
 {
     for (const uint8_t type : {0, 1, 2, 3}) {
