@@ -86,6 +86,24 @@ TEST_F(KernelChannel, ReadsFramesAndPassesOverWhatIsNone)
                             frame_of(0x10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, CANMSG_FLAG_FDF | CANMSG_FLAG_ESI)));
 }
 
+TEST_F(KernelChannel, ReadsWhatWaitsInBatchesWithoutLosingTheRestOfOne)
+{
+    constexpr uint32_t count = 2 * platform::CanSocket::batch_capacity + 10;
+    for (uint32_t id = 0; id < count; ++id)
+        inject(id, 1, {uint8_t(id)});
+    // The first span ends within a batch, whose rest comes first the next time.
+    std::vector<CanFrame> frames(count + 5);
+    std::vector<CanFrame> read;
+    for (const std::size_t span : {std::size_t(50), frames.size()}) {
+        const std::size_t got = channel->read(std::span(frames).first(span));
+        read.insert(read.end(), frames.begin(), frames.begin() + std::ptrdiff_t(got));
+    }
+    ASSERT_EQ(read.size(), count);
+    for (uint32_t id = 0; id < count; ++id)
+        EXPECT_EQ(std::pair(read[id].id, read[id].data[0]), std::pair(id, uint8_t(id)));
+    EXPECT_EQ(channel->read(frames), 0u);
+}
+
 TEST_F(KernelChannel, FollowsTheControllersReports)
 {
     inject(CAN_ERR_FLAG | CAN_ERR_CRTL | CAN_ERR_CNT, 8,
