@@ -129,7 +129,7 @@ TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
                              "entity_ref_list=( ( {name}\"load\" {rate}100 {raster}\"slow\" ) )\n")
                          .arg(path, c.module)
                          .toStdString());
-        const auto copy = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+        const auto copy = make_interface<ZelDiagIf>(config.first_group(), &host, &host.notification);
         ASSERT_NE(copy->selected_group(), nullptr);
         EXPECT_EQ(copy->selected_group()->name(), c.module);
 
@@ -148,7 +148,7 @@ TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
                          "entity_ref_list=( ( {name}\"load\" ) )\n")
                      .arg(path, folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT Broken \"\"\n/begin"))
                      .toStdString());
-    const auto broken = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+    const auto broken = make_interface<ZelDiagIf>(config.first_group(), &host, &host.notification);
     EXPECT_TRUE(host.logged("Description file read error")) << host.log().toStdString();
     EXPECT_FALSE(broken->descriptions_loaded());
     ASSERT_NE(broken->selected_group(), nullptr);
