@@ -108,6 +108,54 @@ TEST_F(DiagIf, KeepsItsSettingsInTheConfiguration)
     EXPECT_EQ(speed.raster_name->string_value(), "10ms");
 }
 
+TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
+{
+    // Both modules measure "load"; only the second defines the raster "slow".
+    const QString path = folder.write("axles.a2l", fixture("axles.a2l"));
+    const struct {
+        const char* module;
+        int warnings;
+        ZelSignalMode mode;
+        unsigned address;
+    } cases[] = {
+        {"Rear", 0, ZelSignalMode::event, 0x2000},
+        {"Front", 1, ZelSignalMode::polling, 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        host.clear_log();
+        PnxConfig config;
+        config.parse(QString("[Diag]\ndb_file_0=\"%1\"\ngroup_name=\"%2\"\n"
+                             "entity_ref_list=( ( {name}\"load\" {rate}100 {raster}\"slow\" ) )\n")
+                         .arg(path, c.module)
+                         .toStdString());
+        const auto copy = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+        ASSERT_NE(copy->selected_group(), nullptr);
+        EXPECT_EQ(copy->selected_group()->name(), c.module);
+
+        const QString warnings = host.log(ZelLogLevel::warning);
+        EXPECT_EQ(warnings.count("Raster 'slow' not found"), c.warnings) << warnings.toStdString();
+        EXPECT_EQ(warnings.count("Raster 'slow' not found\n"), c.warnings) << "a line of its own";
+        const auto* load = dynamic_cast<const DiagSignal*>(copy->signal_list().find("load"));
+        ASSERT_NE(load, nullptr);
+        EXPECT_EQ(load->mode(), c.mode);
+        EXPECT_EQ(static_cast<unsigned>(load->entity()->address->to_int()), c.address);
+    }
+
+    // A file that cannot be read binds nothing, but the stored variant stays chosen and is saved again.
+    PnxConfig config;
+    config.parse(QString("[Diag]\ndb_file_count=2\ndb_file_0=\"%1\"\ndb_file_1=\"%2\"\ngroup_name=\"Rear\"\n"
+                         "entity_ref_list=( ( {name}\"load\" ) )\n")
+                     .arg(path, folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT Broken \"\"\n/begin"))
+                     .toStdString());
+    const auto broken = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+    EXPECT_TRUE(host.logged("Description file read error")) << host.log().toStdString();
+    EXPECT_FALSE(broken->descriptions_loaded());
+    ASSERT_NE(broken->selected_group(), nullptr);
+    EXPECT_EQ(broken->selected_group()->name(), "Rear");
+    EXPECT_EQ(broken->signal_list().find("load"), nullptr);
+}
+
 TEST_F(DiagIf, ReadsTheOlderChannelKeyAndOnlyTheFirstFileWithoutACount)
 {
     const QString first = folder.write("engine.a2l", fixture("engine.a2l"));
@@ -173,7 +221,7 @@ TEST_F(DiagIf, ChoosesTheFirstModuleAndBindsTheMeasuredEntities)
     EXPECT_EQ(diag.description_set()->protocol->protocol_type, PhProtocolType::xcp);
 
     measure({reference("speed", "10ms", 10), reference("ratio", "missing"), reference("flags"), reference("absent")});
-    EXPECT_THAT(host.log(ZelLogLevel::warning).toStdString(), HasSubstr("Raster 'missing' not found"));
+    EXPECT_THAT(host.log(ZelLogLevel::warning).toStdString(), HasSubstr("Raster 'missing' not found\n"));
     const struct {
         const char* name;
         ZelSignalMode mode;
