@@ -43,10 +43,10 @@ EntitySelectionModel* EntitySelectionModel::install(QTreeWidget& tree)
     QItemSelectionModel* previous = tree.selectionModel();
     auto* model = new EntitySelectionModel(tree);
     tree.setSelectionModel(model);
-    // The tree connects its items' flags and its own signals to the model it was built with only.
+    // The tree connects its items' flags, and its signals "itemSelectionChanged" and "currentItemChanged" that follow
+    // them, to the model it was built with only.
     connect(model, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), &tree,
             SLOT(_q_selectionChanged(QItemSelection, QItemSelection)));
-    connect(model, SIGNAL(selectionChanged(QItemSelection, QItemSelection)), &tree, SIGNAL(itemSelectionChanged()));
     connect(model, SIGNAL(currentChanged(QModelIndex, QModelIndex)), &tree,
             SLOT(_q_emitCurrentItemChanged(QModelIndex, QModelIndex)));
     delete previous;
