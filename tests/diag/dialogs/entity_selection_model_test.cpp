@@ -102,6 +102,9 @@ TEST_F(EntitySelection, WhatIsPaintedFollowsTheRowsWhereverTheListScrolls)
         click(row);
     }
     EXPECT_EQ(changes.count(), 3);
+    QSignalSpy current_changes(&tree, &QTreeWidget::currentItemChanged);
+    tree.setCurrentItem(root->child(5), 0, QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(current_changes.count(), 1);
     EXPECT_EQ(selected_rows(), even_rows_but({200, 399, 3}));
     root->child(3)->setSelected(false);
     root->child(200)->setSelected(true);
