@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -126,6 +128,63 @@ void apply_entity_selection(benchmark::State& state)
     }
 }
 BENCHMARK(apply_entity_selection)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QTreeWidget& entity_list(ZelDialogDiagIfSettings& dialog)
+{
+    return *dialog.findChild<QTreeWidget*>("lv_entities");
+}
+
+/// Clicks an entity of the list, as the user does, and waits for the list to be painted again.
+void click_entity(QTreeWidget& entities, int row)
+{
+    const QRect rect = entities.visualItemRect(entities.topLevelItem(0)->child(row));
+    QTest::mouseClick(entities.viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    entities.viewport()->repaint();
+}
+
+/// One click in the list, with every other entity selected: it toggles an entity and paints the list again.
+void click_in_entity_list(benchmark::State& state)
+{
+    Setup setup;
+    auto dialog = setup.open_selection();
+    QTreeWidget& entities = entity_list(*dialog);
+    QApplication::setActiveWindow(dialog.get());
+    entities.setFocus();
+    QApplication::processEvents();
+    for (auto _ : state)
+        click_entity(entities, 3);
+    if (entities.topLevelItem(0)->child(3)->isSelected() != (state.iterations() % 2 == 1))
+        state.SkipWithError("the click did not toggle the entity");
+}
+BENCHMARK(click_in_entity_list)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+/// OK as the user presses it after a click in the list: the list loses the focus and is painted again, the references
+/// follow the selection, the interface binds them and the dialog closes.
+void press_ok_after_click(benchmark::State& state)
+{
+    Setup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = setup.open_selection();
+        QTreeWidget& entities = entity_list(*dialog);
+        QApplication::setActiveWindow(dialog.get());
+        entities.setFocus();
+        click_entity(entities, 1);
+        QApplication::processEvents();
+        const int before = setup.diag.entity_refs().count();
+        state.ResumeTiming();
+
+        QTest::mouseClick(dialog->findChild<QPushButton*>("pb_ok"), Qt::LeftButton);
+        QApplication::processEvents();
+        setup.diag.apply_settings(dialog->settings());
+        const bool applied = setup.diag.entity_refs().count() != before;
+        dialog.reset();
+
+        if (!applied)
+            state.SkipWithError("the selection was not applied");
+    }
+}
+BENCHMARK(press_ok_after_click)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Shows the rasters and rates of 25,000 references.
 void open_signal_settings(benchmark::State& state)

@@ -4,7 +4,9 @@
 #include "diag/dialogs/dialog_diag_if_settings.h"
 
 #include "diag/diag_value_codec.h"
+#include "diag/dialogs/entity_selection_model.h"
 #include "diag/dialogs/signal_settings_table.h"
+#include "ecudesc/model/enums.h"
 #include "ui_dialog_diag_if_settings.h"
 
 #include <QLoggingCategory>
@@ -51,21 +53,6 @@ QString hex(const PhProperty* property)
     return property ? hex(uint32_t(property->to_int())) + "H  " : QString();
 }
 
-const char* coding_type_text(PhBaseType type)
-{
-    switch (type) {
-    case PhBaseType::integer: return "Int";
-    case PhBaseType::uinteger: return "UInt";
-    case PhBaseType::ieee32: return "IEEE32";
-    case PhBaseType::ieee64: return "IEEE64";
-    case PhBaseType::string_ascii: return "ASCII";
-    case PhBaseType::string_utf8: return "UTF8";
-    case PhBaseType::string_unicode: return "Unicode";
-    case PhBaseType::bytefield: return "Bytefield";
-    default: return "";
-    }
-}
-
 const char* byte_order_text(PhByteOrder order)
 {
     switch (order) {
@@ -87,7 +74,7 @@ QStringList entity_texts(const PhEntity& entity)
     QString type;
     if (const PhCoding* coding = DiagValueCodec::value_coding(entity)) {
         size = QString::number(coding->bit_length);
-        type = QString(coding_type_text(coding->base_type)) + '/' + byte_order_text(entity.byte_order);
+        type = QString(ph_base_type_short_text(coding->base_type)) + '/' + byte_order_text(entity.byte_order);
     }
     return {QString::fromUtf8(entity.name().c_str()), address, size, type, QString::fromUtf8(entity.text().c_str())};
 }
@@ -468,8 +455,7 @@ void ZelDialogDiagIfSettings::show_selected_entities()
         const QSignalBlocker blocker(form_->le_filter);
         form_->le_filter->clear();
     }
-    QTreeWidgetItem* root = form_->lv_entities->topLevelItem(0);
-    set_entities_hidden([&](int row) { return !root->child(row)->isSelected(); });
+    set_entities_hidden([&](int row) { return !entity_selection_->is_row_selected(row); });
 }
 
 void ZelDialogDiagIfSettings::apply_entity_selection()
@@ -482,15 +468,10 @@ void ZelDialogDiagIfSettings::apply_entity_selection()
     if (!own_refs_)
         create_own_ref_list();
 
-    // The ranges of the selection hold hidden rows too, which a filter must not deselect.
+    // Hidden rows count too: a filter must not deselect them.
     std::vector<bool> selected(std::size_t(root->childCount()), false);
-    const QModelIndex root_index = tree.model()->index(0, 0);
-    for (const QItemSelectionRange& range : tree.selectionModel()->selection()) {
-        if (range.parent() != root_index)
-            continue;
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            selected[std::size_t(row)] = true;
-    }
+    for (std::size_t row = 0; row < selected.size(); ++row)
+        selected[row] = entity_selection_->is_row_selected(int(row));
 
     // Only a listed entity can be deselected: a reference to one that the list does not show, such as a curve,
     // stays.

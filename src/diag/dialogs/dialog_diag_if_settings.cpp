@@ -1,6 +1,7 @@
 #include "diag/dialogs/dialog_diag_if_settings.h"
 
 #include "base/relative_path.h"
+#include "diag/dialogs/entity_selection_model.h"
 #include "diag/dialogs/signal_settings_table.h"
 #include "ui_dialog_diag_if_settings.h"
 #include "widgets/file_field.h"
@@ -105,6 +106,7 @@ ZelDialogDiagIfSettings::ZelDialogDiagIfSettings(QWidget* parent, ZelDiagIf* int
     connect(form_->tab_main, &QTabWidget::currentChanged, this, &ZelDialogDiagIfSettings::current_tab_changed);
     connect(form_->lv_groups, &QTreeWidget::itemSelectionChanged, this,
             &ZelDialogDiagIfSettings::group_selection_changed);
+    entity_selection_ = EntitySelectionModel::install(*form_->lv_entities);
     connect(form_->lv_entities, &QTreeWidget::itemSelectionChanged, this,
             &ZelDialogDiagIfSettings::entity_selection_changed);
     // Clicks and "select all" clear the whole selection, hidden rows included: an entity that the filter hides

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class EntitySelectionModel;
 class FileField;
 class QAbstractButton;
 class QLineEdit;
@@ -124,6 +125,7 @@ private:
 
     std::unique_ptr<Ui::DialogDiagIfSettingsBase> form_;
     ZelSignalSettingsTable* table_signal_settings_ = nullptr;
+    EntitySelectionModel* entity_selection_ = nullptr;
     FileField* script_field_ = nullptr;
     ZelDiagIf* interface_;
     QIcon unresolved_icon_;
