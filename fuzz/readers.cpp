@@ -5,6 +5,7 @@
 #include "base/regular_file.h"
 #include "base/utf8.h"
 #include "config/config.h"
+#include "datagrams.h"
 #include "ecudesc/a2l/reader.h"
 #include "ecudesc/autosar/reader.h"
 #include "ecudesc/fibex/database/fibex_format.h"
@@ -16,14 +17,17 @@
 #include "editor/text/syntax.h"
 #include "editor/text/tabs.h"
 #include "editor/text/text_file.h"
+#include "interfaces.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
+#include "masters.h"
 #include "netdb/cluster.h"
 #include "netdb/file_io_dbc.h"
 #include "netdb/file_io_ldf.h"
 #include "netdb/map_file_reader.h"
 #include "seeds.h"
+#include "services.h"
 #include "simrec/simrec_if.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
@@ -38,13 +42,6 @@
 namespace {
 
 using test_support::read_file;
-
-/// Ends the run like a crash, so that the fuzzer keeps the input.
-void require(bool holds, const char* expectation)
-{
-    if (!holds)
-        qFatal("Expected: %s", expectation);
-}
 
 /// A CAN interface with the example's database, for the readers that look up messages.
 struct Vehicle {
@@ -71,6 +68,14 @@ void read_configuration(const QString& path)
     PnxConfig reloaded;
     reloaded.parse(saved);
     require(reloaded.to_text() == saved, "a saved configuration reads back as it was");
+}
+
+/// A configuration's interfaces, as loading it makes them.
+void read_interface_sections(const QString& path)
+{
+    PnxConfig config(path);
+    config.read();
+    read_interfaces(config);
 }
 
 /// The language alone, which is much faster than with the libraries of an interface.
@@ -233,10 +238,22 @@ auto files(const QStringList& patterns)
 
 } // namespace
 
+void require(bool holds, const char* expectation)
+{
+    if (!holds)
+        qFatal("Expected: %s", expectation);
+}
+
 std::vector<FuzzedReader> fuzzed_readers()
 {
     std::vector<FuzzedReader> readers{
-        {"zel", read_configuration, files({"examples/demo/*.zel"})},
+        {"zel", read_configuration,
+         [] {
+             std::vector<QByteArray> seeds = source_files({"examples/demo/*.zel", "tests/app/data/*.zel"});
+             seeds.push_back(interface_sections().back());
+             return seeds;
+         }},
+        {"interfaces", read_interface_sections, interface_sections},
         {"script", compile_plain_script, files({"fuzz/seeds/language.sig"})},
         {"sig", compile_can_script, files({"examples/demo/*.sig", "fuzz/seeds/*.sig"})},
         {"dbc", read_database<CANdbFileIoDbc>, files({"examples/demo/*.dbc", "tests/netdb/data/*.dbc"})},
@@ -253,6 +270,10 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"text", read_text, files({"examples/demo/*", "fuzz/seeds/*.sig"})},
         {"csv", read_simrec_data, files({"fuzz/seeds/*.csv"})},
     };
+
+    std::ranges::move(master_peers(), std::back_inserter(readers));
+    std::ranges::move(datagram_peers(), std::back_inserter(readers));
+    std::ranges::move(service_peers(), std::back_inserter(readers));
 
     register_log_facilities();
     for (const LogFacility& facility : LogFacility::all()) {

@@ -18,3 +18,6 @@ struct FuzzedReader {
 };
 
 std::vector<FuzzedReader> fuzzed_readers();
+
+/// Ends the run like a crash, so that the fuzzer keeps the input.
+void require(bool holds, const char* expectation);

@@ -157,8 +157,14 @@ void ten_millisecond_timers(benchmark::State& state)
         state.counters["bare_worst_us"] = worst_deviation_us(bare);
         wheel_watch.report_when_full(state, "wheel");
         script_watch.report_when_full(state, "script");
-        state.counters["script_worst_per_bare_worst"] =
-            state.counters["script_worst_us"] / std::max(state.counters["bare_worst_us"].value, 1.0);
+        // How many times the bare timer's figures, of the same run, the median and the worst
+        for (const std::string name : {"wheel", "script"}) {
+            for (const std::string figure : {"deviation", "worst"}) {
+                const double bare_figure = std::max(state.counters["bare_" + figure + "_us"].value, 1.0);
+                state.counters[name + "_" + figure + "_per_bare"] =
+                    state.counters[name + "_" + figure + "_us"] / bare_figure;
+            }
+        }
         measurement.stop();
     }
 }
@@ -202,6 +208,7 @@ void idle_measurement(benchmark::State& state)
         const double elapsed = double(bare.instants.back() - bare.instants.front()) / std::nano::den;
         state.counters["core_percent"] = 100 * used / elapsed;
         state.counters["bare_core_percent"] = 100 * bare.processor_seconds / elapsed;
+        state.counters["core_per_bare"] = used / std::max(bare.processor_seconds, 1e-9);
     }
 }
 

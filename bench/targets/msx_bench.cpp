@@ -10,6 +10,7 @@
 #define ZEL_TEST_DATA_DIR test_support::beside_programs("../../../tests/targets/data")
 #include "targets/msx_module.h"
 
+#include <QtGlobal>
 #include <benchmark/benchmark.h>
 
 using namespace test_support;
@@ -45,10 +46,20 @@ private:
     std::atomic<std::size_t> received_ = 0;
 };
 
-// Records at 1 kHz in pieces of 13 bytes, which split nearly every record, for 20 seconds.
+/// How long the module streams: ZEL_MSX_BENCH_SECONDS, or a short run when it is unset or not a positive number.
+int streaming_seconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("ZEL_MSX_BENCH_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 10;
+}
+
+// Records at 1 kHz in pieces of 13 bytes, which split nearly every record. An endurance run sets the duration, for
+// example ZEL_MSX_BENCH_SECONDS=600 for ten minutes.
 void msx_records_at_one_kilohertz(benchmark::State& state)
 {
-    constexpr int records = 20'000;
+    const int seconds = streaming_seconds();
+    const int records = seconds * 1000;
     for (auto _ : state) {
         ScopedStartupOptions options;
         FakeHost host;
@@ -66,10 +77,12 @@ void msx_records_at_one_kilohertz(benchmark::State& state)
             state.SkipWithError("the measurement did not start");
             return;
         }
-        wait_until([&] { return consumer->received() >= std::size_t(records); }, 60'000);
+        // The module paces itself from its own start, so it may fall behind but never runs ahead.
+        wait_until([&] { return consumer->received() >= std::size_t(records); }, (seconds + 60) * 1000);
         measurement.stop();
 
         const bool all_right = std::ranges::all_of(consumer->values(), [](double v) { return v == 5.0; });
+        state.counters["seconds_streamed"] = seconds;
         state.counters["records"] = double(consumer->received());
         state.counters["lost"] = double(records) - double(consumer->received());
         state.counters["wrong_values"] = all_right ? 0 : 1;

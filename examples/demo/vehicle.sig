@@ -1,4 +1,7 @@
-// A small vehicle. It speeds up and brakes by itself until the message Driver takes the pedal over.
+// A small vehicle. It speeds up and brakes by itself until the message Driver takes the pedal over. Its engine
+// control unit answers a calibration tool, which may tune the idle speed.
+
+#include "engine_ecu.sig"
 
 variables {
     const STEP_MS = 20;
@@ -32,7 +35,7 @@ double wanted_throttle()
 
 double engine_rpm()
 {
-    return 800 + speed * 150 / gear;
+    return ecu_idle_speed() + speed * 150 / gear;
 }
 
 void drive()
@@ -57,6 +60,7 @@ on start {
     printf("Check \"Drive myself\" in the panel to take the pedal.\n");
     setTimer(step, STEP_MS);
     setTimer(slow, 1);
+    ecu_start();
 }
 
 on timer step {
@@ -74,6 +78,8 @@ on timer step {
     chassis.Speed.Phys = speed;
     chassis.Braking = throttle < 2;
     canSendMessage(chassis);
+
+    ecu_publish(engine_rpm(), speed, throttle, gear, coolant);
 }
 
 on timer slow {

@@ -154,6 +154,7 @@ private:
     /// Runs the hooks and serves the receivers; false when a hook consumed the frame.
     bool deliver(const CanFrame& frame, CanBusKind source);
     void deliver_from_guest(const CanFrame& frame, const ZelCanIf& guest);
+    void report_overrun();
     void watch_controller();
 
     const Kind kind_;

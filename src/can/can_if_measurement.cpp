@@ -225,8 +225,8 @@ void ZelCanIf::receive_frame(CanFrame& frame)
     latest_time_us_ = frame.time_us();
 
     statistics_->count(frame);
-    if (frame.has_flag(CANMSG_FLAG_HW_OVERRUN | CANMSG_FLAG_SW_OVERRUN) && !std::exchange(overrun_reported_, true))
-        log_warning(tr("Receive overrun: messages were lost."));
+    if (frame.has_flag(CANMSG_FLAG_HW_OVERRUN | CANMSG_FLAG_SW_OVERRUN))
+        report_overrun();
     if (lin_node_)
         lin_node_->frame_received(frame);
     if (!is_accepted(frame))
@@ -277,11 +277,19 @@ void ZelCanIf::deliver_from_guest(const CanFrame& frame, const ZelCanIf& guest)
     deliver(frame, guest.bus());
 }
 
+void ZelCanIf::report_overrun()
+{
+    if (!std::exchange(overrun_reported_, true))
+        log_warning(tr("Receive overrun: messages were lost."));
+}
+
 void ZelCanIf::watch_controller()
 {
     const CanControllerState state = port_->channel()->controller_state();
     const bool went_off = state.status == CanBusStatus::bus_off && statistics_->bus_status() != CanBusStatus::bus_off;
     statistics_->update(state, can_time_now_us());
+    if (state.frames_lost)
+        report_overrun();
     if (went_off) {
         log_warning(tr("The controller has gone bus-off."));
         script_binding_->run_bus_off_hook();

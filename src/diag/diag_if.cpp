@@ -77,10 +77,11 @@ int ZelDiagIf::read_configuration(const PnxConfigGroup& group)
         if (!path.isEmpty())
             description_files_.push_back({path});
     }
+    // The stored variant is chosen before the references are bound: bound against another variant, they would warn
+    // of rasters that the stored one has.
+    const QString group_name = group.read_string("group_name");
     if (file_count > 0)
-        load_description_files();
-    if (const QString name = group.read_string("group_name"); description_set_ && !name.isEmpty())
-        restore_group(name);
+        load_description_files(group_name.isEmpty() ? std::nullopt : std::optional(group_name));
     if (!symbol_file_.isEmpty()) {
         log_info(tr("Reading symbol file '%1' ...").arg(symbol_file_));
         read_symbol_file();

@@ -184,6 +184,9 @@ private:
     // Binding
     /// The group and its first protocol, without binding.
     void set_group(PhLayer* group);
+    /// Reads the files; a stored group name, when given, chooses the group (found or not) before anything is bound.
+    int load_description_files(const std::optional<QString>& stored_group);
+    PhLayer* find_stored_group(const QString& name) const;
     void bind_signal(PhEntityRef& reference, const PhList<PhRaster>* rasters);
     void update_address(DiagSignal& signal);
     void announce_configuration_changed();

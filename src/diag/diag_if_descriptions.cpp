@@ -102,6 +102,11 @@ int ZelDiagIf::read_description_file(DiagDescriptionSet& set, const QString& pat
 
 int ZelDiagIf::load_description_files()
 {
+    return load_description_files(std::nullopt);
+}
+
+int ZelDiagIf::load_description_files(const std::optional<QString>& stored_group)
+{
     // The old group's name, so that a user's choice of variant survives a reload of an altered file.
     const QString previous_group = selected_group() ? QString::fromUtf8(selected_group()->name().c_str()) : QString();
     unbind_signals();
@@ -125,11 +130,16 @@ int ZelDiagIf::load_description_files()
     if (result == 0) {
         description_set_->workspace->resolve();
         diag_select_group(*description_set_);
-        if (PhLayer* kept = diag_find_group(*description_set_, previous_group.toStdString()))
+        if (stored_group)
+            set_group(find_stored_group(*stored_group));
+        else if (PhLayer* kept = diag_find_group(*description_set_, previous_group.toStdString()))
             set_group(kept);
         bind_entity_refs();
         descriptions_loaded_ = true;
         rebuild_memory_pages();
+    } else if (stored_group) {
+        // Nothing is bound after a read error, but the stored variant is kept for the next save.
+        set_group(find_stored_group(*stored_group));
     }
     // Windows let go of the old elements before they can use them.
     announce_configuration_changed();
@@ -140,12 +150,17 @@ void ZelDiagIf::restore_group(const QString& name)
 {
     if (!description_set_ || !description_set_->workspace || name.isEmpty())
         return;
+    select_group(find_stored_group(name));
+}
+
+PhLayer* ZelDiagIf::find_stored_group(const QString& name) const
+{
     PhLayer* group = diag_find_group(*description_set_, name.toStdString());
     if (group)
         qCDebug(diag_files_log, "Restore group '%s'", group->name().c_str());
     else
         qCDebug(diag_files_log, "Group '%s' not found", qUtf8Printable(name));
-    select_group(group);
+    return group;
 }
 
 void ZelDiagIf::select_group(PhLayer* group)
@@ -203,9 +218,12 @@ int ZelDiagIf::bind_entity_refs()
             if (notification())
                 notification()->notify_signal_changed(name(), diag->name());
         } else if (!diag->is_defined()) {
-            if (diag->use_count() == 0 && !diag->has_flag(ZelSignal::placeholder))
+            // A registration outlives the window row that made it: its consumer, and the interface's and the bus's
+            // threads, use the signal until the measurement's end.
+            const bool in_use = diag->use_count() > 0 || diag->registration();
+            if (!in_use && !diag->has_flag(ZelSignal::placeholder))
                 obsolete.push_back(diag);
-            else if (diag->use_count() > 0 && notification())
+            else if (in_use && notification())
                 notification()->notify_signal_changed(name(), diag->name());
         }
     }
@@ -222,7 +240,7 @@ void ZelDiagIf::bind_signal(PhEntityRef& reference, const PhList<PhRaster>* rast
         const PhString& raster_name = reference.raster_name->string_value();
         reference.raster = rasters->find(raster_name.view());
         if (!reference.raster)
-            log_warning_printf("Raster '%s' not found", raster_name.c_str());
+            log_warning_printf("Raster '%s' not found\n", raster_name.c_str());
     }
 
     PhEntity* entity = reference.entity;

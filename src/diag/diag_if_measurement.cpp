@@ -409,6 +409,10 @@ int ZelDiagIf::send_frame(std::span<const uint8_t> bytes)
 
 int ZelDiagIf::run_stop_hooks()
 {
+    // The thread's last step: what `stop` cut short is over, and the script's stop hooks and the disconnect talk to
+    // the ECU as usual.
+    if (handler_ && is_stopping())
+        handler_->resume_waits();
     ZelSignalIf::run_stop_hooks();
     if (handler_)
         handler_->disconnect();
@@ -417,7 +421,8 @@ int ZelDiagIf::run_stop_hooks()
 
 int ZelDiagIf::stop()
 {
-    // A request in progress gives up at once; the thread's stop hooks then disconnect.
+    // A request in progress gives up at once, and so does any that the thread starts before it sees the stop; the
+    // thread's stop hooks then disconnect.
     if (handler_)
         handler_->abort_wait();
     if (ZelSignalIf::stop() != 0)

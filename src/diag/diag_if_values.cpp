@@ -178,14 +178,15 @@ void ZelDiagIf::read_memory_native(ScriptCall& call)
 {
     const uint32_t address = uint32_t(call.get_int(0));
     const int32_t length = call.get_int(2);
-    qCDebug(diag_value_log, "diagReadMemory (): address=%08x, len=%d", address, length);
     const std::span<uint8_t> data = call.bytes(1);
+    qCDebug(diag_value_log, "diagReadMemory (): address=%08x, len=%d, data=%p", address, length,
+            static_cast<void*>(data.data()));
     // A length that the array cannot hold would have the ECU's bytes overwrite other script data.
     if (length < 0 || std::size_t(length) > data.size()) {
         call.return_int(-1);
         return;
     }
-    call.return_int(length == 0 ? 0 : read_target(address, data.first(std::size_t(length))));
+    call.return_int(read_target(address, data.first(std::size_t(length))));
 }
 
 int ZelDiagIf::add_script_definitions()

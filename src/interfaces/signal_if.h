@@ -144,6 +144,9 @@ public:
     /// A signal that the caller gives an owner and adds to the list. Of `flags` it takes `predefined`, `from_script`
     /// and `from_database`; the last makes it a `ZelDbSignal`.
     virtual std::unique_ptr<ZelSignal> create_signal(const QString& name, uint32_t flags);
+    /// The signal of that name that a stored window shows, or else a placeholder for it, which the configuration keeps
+    /// until the interface defines the signal again.
+    ZelSignal& stored_signal(const QString& name);
     /// Subscribes a consumer until the measurement stops; -1 when its signal is missing or undefined.
     int register_signal_consumer(ZelSignalConsumer* consumer);
     /// The same for a consumer whose window may be closed earlier: the interface keeps it alive until the stop.

@@ -12,7 +12,8 @@ constexpr char placeholders_key[] = "dummy_signals";
 void write_placeholder(const ZelSignal& signal, PnxConfigGroup& entry)
 {
     entry.write_string("name", signal.name());
-    entry.write_int("flags", static_cast<int>(signal.flags()));
+    // Whether a change is still to be announced belongs to this run, not to the file.
+    entry.write_int("flags", static_cast<int>(signal.flags() & ~(ZelSignal::created | ZelSignal::changed)));
     entry.write_string("min", QString::number(signal.min()));
     entry.write_string("max", QString::number(signal.max()));
     entry.write_int("type", static_cast<int>(signal.value_type()));
@@ -59,6 +60,17 @@ int ZelSignalIf::read_common_configuration(const PnxConfigGroup& group)
         }
     }
     return 0;
+}
+
+ZelSignal& ZelSignalIf::stored_signal(const QString& name)
+{
+    if (ZelSignal* signal = signal_list_->find(name))
+        return *signal;
+    auto placeholder = create_signal(name, 0);
+    placeholder->set_owner(this);
+    placeholder->clear_flags(ZelSignal::defined);
+    placeholder->set_flags(ZelSignal::placeholder);
+    return *signal_list_->at(signal_list_->add(std::move(placeholder)));
 }
 
 void ZelSignalIf::read_placeholder(const PnxConfigGroup& entry)

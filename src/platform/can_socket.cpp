@@ -11,6 +11,7 @@
 #include <linux/can.h>
 #include <linux/can/error.h>
 #include <linux/can/raw.h>
+#include <linux/sock_diag.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <sys/socket.h>
@@ -120,11 +121,11 @@ std::optional<Value> ancillary_value(msghdr& message, int type)
 }
 
 /// The kernel stamps the time of day, so a frame that waited while the clock was set counts as new.
-int64_t age_of(const timespec& stamp)
+int64_t age_of(const timespec& stamp, std::chrono::system_clock::time_point now)
 {
     using namespace std::chrono;
     constexpr auto longest_plausible = 10s;
-    const auto age = system_clock::now().time_since_epoch() - seconds(stamp.tv_sec) - nanoseconds(stamp.tv_nsec);
+    const auto age = now.time_since_epoch() - seconds(stamp.tv_sec) - nanoseconds(stamp.tv_nsec);
     return age < 0s || age > longest_plausible ? 0 : duration_cast<microseconds>(age).count();
 }
 
@@ -193,21 +194,75 @@ CanSocketStatus CanSocket::write(const CanSocketFrame& frame)
 
 std::optional<CanSocketEvent> CanSocket::read()
 {
-    canfd_frame raw{};
-    iovec buffer{&raw, sizeof raw};
-    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t))> ancillary{};
-    msghdr message{};
-    message.msg_iov = &buffer;
-    message.msg_iovlen = 1;
-    message.msg_control = ancillary.data();
-    message.msg_controllen = ancillary.size();
-
-    const ssize_t size = recvmsg(handle(), &message, MSG_DONTWAIT | MSG_TRUNC);
-    if (size < 0 && (errno == ENETDOWN || errno == ENODEV))
-        return CanSocketEvent{.kind = CanSocketEvent::Kind::controller, .state = State::bus_off};
-    if (size <= 0)
+    const std::span<const CanSocketEvent> events = read_batch(1);
+    if (events.empty())
         return std::nullopt;
+    const CanSocketEvent event = events.front();
+    consume(1);
+    return event;
+}
 
+struct CanSocket::Batch {
+    using Ancillary = std::array<char, CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t))>;
+
+    std::array<canfd_frame, batch_capacity> frames{};
+    std::array<iovec, batch_capacity> buffers{};
+    alignas(cmsghdr) std::array<Ancillary, batch_capacity> ancillaries{};
+    std::array<mmsghdr, batch_capacity> messages{};
+    std::array<CanSocketEvent, batch_capacity> events{};
+    std::size_t first = 0; ///< of the events not yet taken
+    std::size_t end = 0;
+};
+
+CanSocket::CanSocket() : batch_(std::make_unique<Batch>()) {}
+CanSocket::CanSocket(Descriptor descriptor) : descriptor_(std::move(descriptor)), batch_(std::make_unique<Batch>()) {}
+CanSocket::CanSocket(CanSocket&&) noexcept = default;
+CanSocket& CanSocket::operator=(CanSocket&&) noexcept = default;
+CanSocket::~CanSocket() = default;
+
+std::span<const CanSocketEvent> CanSocket::read_batch(std::size_t most)
+{
+    Batch& batch = *batch_;
+    if (batch.first == batch.end) {
+        batch.first = batch.end = 0;
+        const std::size_t wanted = std::clamp<std::size_t>(most, 1, batch_capacity);
+        for (std::size_t index = 0; index < wanted; ++index) {
+            batch.buffers[index] = {&batch.frames[index], sizeof(canfd_frame)};
+            msghdr& message = batch.messages[index].msg_hdr;
+            message = {};
+            message.msg_iov = &batch.buffers[index];
+            message.msg_iovlen = 1;
+            message.msg_control = batch.ancillaries[index].data();
+            message.msg_controllen = batch.ancillaries[index].size();
+        }
+        const int count =
+            recvmmsg(handle(), batch.messages.data(), unsigned(wanted), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (count < 0 && (errno == ENETDOWN || errno == ENODEV)) {
+            batch.events[0] = {.kind = CanSocketEvent::Kind::controller, .state = State::bus_off};
+            batch.end = 1;
+        } else if (count < 0 && errno == EAGAIN) {
+            if (const std::optional<CanSocketEvent> dropped = dropped_meanwhile()) {
+                batch.events[0] = *dropped;
+                batch.end = 1;
+            }
+        }
+        // One reading of the clock for all that came at once
+        const auto now = std::chrono::system_clock::now();
+        for (int index = 0; index < count; ++index)
+            batch.events[batch.end++] = event_of(batch.messages[index], batch.frames[index], now);
+    }
+    return std::span(batch.events).subspan(batch.first, std::min(batch.end - batch.first, most));
+}
+
+void CanSocket::consume(std::size_t count)
+{
+    batch_->first = std::min(batch_->first + count, batch_->end);
+}
+
+CanSocketEvent CanSocket::event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now)
+{
+    msghdr& message = received.msg_hdr;
+    const std::size_t size = received.msg_len;
     CanSocketEvent event;
     if (size != CAN_MTU && size != CANFD_MTU) {
         event.kind = CanSocketEvent::Kind::controller;
@@ -218,10 +273,31 @@ std::optional<CanSocketEvent> CanSocket::read()
         event.frame = frame_of(raw, size == CANFD_MTU);
     }
     if (const auto stamp = ancillary_value<timespec>(message, SCM_TIMESTAMPNS))
-        event.age_us = age_of(*stamp);
+        event.age_us = age_of(*stamp, now);
     if (const auto dropped = ancillary_value<uint32_t>(message, SO_RXQ_OVFL))
-        event.queue_overrun = std::exchange(dropped_count_, *dropped) != *dropped;
+        event.queue_overrun = note_dropped(*dropped);
     return event;
+}
+
+bool CanSocket::note_dropped(uint32_t count)
+{
+    // The count wraps around.
+    if (int32_t(count - dropped_count_) <= 0)
+        return false;
+    dropped_count_ = count;
+    return true;
+}
+
+// A frame carries the count of those dropped before it was queued. Once the queue is empty, only the socket's own
+// count shows the frames dropped at the end of a burst.
+std::optional<CanSocketEvent> CanSocket::dropped_meanwhile()
+{
+    std::array<uint32_t, SK_MEMINFO_VARS> counts{};
+    socklen_t size = sizeof counts;
+    if (getsockopt(handle(), SOL_SOCKET, SO_MEMINFO, counts.data(), &size) != 0 ||
+        size <= SK_MEMINFO_DROPS * sizeof counts[0] || !note_dropped(counts[SK_MEMINFO_DROPS]))
+        return std::nullopt;
+    return CanSocketEvent{.kind = CanSocketEvent::Kind::controller, .queue_overrun = true};
 }
 
 } // namespace platform

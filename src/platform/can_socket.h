@@ -3,10 +3,16 @@
 #include "platform/descriptor.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+struct canfd_frame;
+struct mmsghdr;
 
 namespace platform {
 
@@ -57,9 +63,15 @@ struct CanSocketEvent {
 /// A raw CAN socket that never blocks. It reads its own frames back once they have been on the bus.
 class CanSocket {
 public:
-    CanSocket() = default;
+    /// The most events that one system call reads.
+    static constexpr std::size_t batch_capacity = 64;
+
+    CanSocket();
     /// Takes over a datagram socket that carries the kernel's frame layout.
-    explicit CanSocket(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    explicit CanSocket(Descriptor descriptor);
+    CanSocket(CanSocket&&) noexcept;
+    CanSocket& operator=(CanSocket&&) noexcept;
+    ~CanSocket();
 
     CanSocketStatus open(const std::string& device, bool with_fd);
     Handle handle() const { return descriptor_.handle(); }
@@ -67,10 +79,26 @@ public:
     CanSocketStatus write(const CanSocketFrame& frame);
     /// Nothing when no more is waiting.
     std::optional<CanSocketEvent> read();
+    /// What one system call read, up to `most` events, whose ages come from one reading of the clock. Events that
+    /// the caller leaves with `consume` come first the next time, before anything is read. Empty when nothing waits.
+    std::span<const CanSocketEvent> read_batch(std::size_t most = batch_capacity);
+    /// Of the events that `read_batch` gave, the first `count` are taken.
+    void consume(std::size_t count);
 
 private:
+    /// Whether the count of frames that the socket dropped has grown.
+    bool note_dropped(uint32_t count);
+    /// A report of frames dropped since the last one read, if any.
+    std::optional<CanSocketEvent> dropped_meanwhile();
+
+    struct Batch;
+
+    CanSocketEvent event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now);
+
     Descriptor descriptor_;
     uint32_t dropped_count_ = 0;
+    /// Made once, so that reading allocates nothing
+    std::unique_ptr<Batch> batch_;
 };
 
 } // namespace platform

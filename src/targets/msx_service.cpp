@@ -147,6 +147,8 @@ MsxService::Answer MsxService::finish(Answer answer)
         const char** text = soap_faultstring(context_.get());
         fault_ = text && *text ? *text : "";
     }
+    // The objects that the call made, the fault among them, go before the rest of its memory.
+    soap_destroy(context_.get());
     soap_end(context_.get());
     return answer;
 }

@@ -1,4 +1,4 @@
-#include "app/registrations.h"
+#include "analyser_window_test.h"
 #include "app/style.h"
 #include "core/data_window/window_placement.h"
 #include "core/main_window/message_window.h"
@@ -29,16 +29,13 @@ using testing::Not;
 namespace {
 
 /// The main window with everything that the program registers.
-class Analyser : public test_support::MainWindowTest {
+class Analyser : public AnalyserWindowTest {
 protected:
     static void SetUpTestSuite()
     {
         QApplication::setStyle(new ZelStyle);
-        register_everything();
-        ZelSignalIfRegistry::global().call_global_init();
+        AnalyserWindowTest::SetUpTestSuite();
     }
-
-    static void TearDownTestSuite() { ZelSignalIfRegistry::global().call_global_exit(); }
 
     QByteArray save()
     {

@@ -1,4 +1,4 @@
-#include "app/registrations.h"
+#include "analyser_window_test.h"
 #include "core/data_window/data_window.h"
 #include "core/main_window/interface_set.h"
 #include "interfaces/signal_if.h"
@@ -16,16 +16,8 @@ using test_support::wait_until;
 namespace {
 
 /// The main window with everything that the program registers, loading configurations that no user would write.
-class HostileConfiguration : public test_support::MainWindowTest {
+class HostileConfiguration : public AnalyserWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        register_everything();
-        ZelSignalIfRegistry::global().call_global_init();
-    }
-
-    static void TearDownTestSuite() { ZelSignalIfRegistry::global().call_global_exit(); }
-
     static QByteArray repeated(const QByteArray& section, int count)
     {
         QByteArray text = "[defaults]\n";

@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <cmath>
+#include <map>
 #include <ranges>
 
 using test_support::wait_until;
@@ -100,12 +102,122 @@ database = canmatrix.formats.loadp_flat("vehicle.dbc")
 seen = {}
 for frame in can.ASCReader("frames.asc"):
     message = database.frame_by_id(canmatrix.ArbitrationId(frame.arbitration_id, frame.is_extended_id))
-    seen.setdefault(message.name, []).append(message.decode(frame.data))
+    # The XCP frames, whose lengths vary, carry no signals of the database.
+    seen.setdefault(message.name, []).append(message.decode(frame.data) if message.signals else {})
 speeds = [signals["Speed"].phys_value for signals in seen["Chassis"]]
 print(*sorted(seen), speeds == sorted(speeds), speeds[0] < 1, speeds[-1] > 20)
 )",
                                        {directory.path()}),
-              "Chassis Coolant Driver Engine True True True\n");
+              "Chassis Coolant Driver Engine XcpCommand XcpResponse True True True\n");
+}
+
+/// The columns of a measurement file in CSV, by the names in its header ("Rpm [rpm]" is "Rpm"); each row holds the
+/// values that came in its time slot, NaN where none did.
+std::map<QString, std::vector<double>> read_csv_columns(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    std::vector<QString> names;
+    for (const QByteArray& heading : lines.takeFirst().split(';'))
+        names.push_back(QString::fromUtf8(heading).section(" [", 0, 0));
+    std::map<QString, std::vector<double>> columns;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(';');
+        for (std::size_t column = 1; column < names.size() && line.size() > 0; ++column) {
+            bool number = false;
+            const double value = column < std::size_t(fields.size()) ? fields[column].trimmed().toDouble(&number) : 0;
+            columns[names[column]].push_back(number ? value : std::nan(""));
+        }
+    }
+    return columns;
+}
+
+/// Each value carried on over the rows that have none, from the first that came.
+std::vector<double> carried_forward(std::vector<double> values)
+{
+    for (std::size_t row = 1; row < values.size(); ++row) {
+        if (std::isnan(values[row]))
+            values[row] = values[row - 1];
+    }
+    return values;
+}
+
+double median(std::vector<double> values)
+{
+    std::erase_if(values, [](double value) { return std::isnan(value); });
+    if (values.empty())
+        return std::nan("");
+    std::ranges::nth_element(values, values.begin() + values.size() / 2);
+    return values[values.size() / 2];
+}
+
+TEST_F(Program, TheExamplesEngineAnswersOverXcpAndRunsAtTheIdleSpeedThatATuneWrites)
+{
+    // Three seconds in, the diagnostics interface's own script tunes the idle speed from 800 to 1500 rpm.
+    directory.write("tune.sig", R"(
+        variables { msTimer tune; msTimer end; }
+        on start { setTimer(tune, 3000); setTimer(end, 6000); }
+        on timer tune { if (target_write_word(0x1080, 1500) != 0) printf("Error: tuning failed\n"); }
+        on timer end { sysExitProgram(0); })");
+    QByteArray configuration = test_support::copy_example(directory);
+    ASSERT_TRUE(configuration.contains("[Diag]\n"));
+    configuration.replace("[Diag]\n", "[Diag]\nscript_file=\"tune.sig\"\n");
+    configuration += "[Scope]\nfiles=( {destination_file}\"values.csv\" {output_format}\"CSV\" )\nsignals=(";
+    for (const char* name : {"engine_speed", "vehicle_speed", "gear", "idle_speed", "coolant_temp"})
+        configuration += QByteArray(" ( {sif}\"Diag1\" {name}\"") + name + "\" )";
+    configuration += " ( {sif}\"CAN2\" {name}\"vehicle.Engine.Rpm\" ) )\n";
+    directory.write("test.zel", configuration);
+
+    const auto result = run({"test.zel", "-start"}, ".");
+    ASSERT_EQ(result.exit_code, 0) << result.errors.constData();
+    EXPECT_THAT(result.errors.toStdString(), testing::Not(HasSubstr("Error")));
+    EXPECT_THAT(result.errors.toStdString(), HasSubstr("XCP: DOWNLOAD / f0 02 05 dc  -> Success"));
+
+    auto columns = read_csv_columns(directory.read("values.csv"));
+    for (const char* name : {"engine_speed", "vehicle_speed", "gear", "idle_speed", "coolant_temp", "Rpm"})
+        ASSERT_EQ(columns[name].size(), columns["engine_speed"].size()) << name;
+    const std::size_t rows = columns["engine_speed"].size();
+    ASSERT_GT(rows, 400u); // some 10 ms slots of the 6 s
+
+    // The engine speed that the ECU measures is the one that the vehicle sends on the bus.
+    const auto& rpm = columns["engine_speed"];
+    const auto& bus_rpm = columns["Rpm"];
+    std::size_t compared = 0;
+    std::size_t equal = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (!std::isnan(rpm[row]) && !std::isnan(bus_rpm[row])) {
+            ++compared;
+            equal += std::abs(rpm[row] - bus_rpm[row]) <= 0.5;
+        }
+    }
+    EXPECT_GT(compared, 200u);
+    EXPECT_GE(equal, compared * 9 / 10);
+
+    // Its engine speed is the idle speed plus what the vehicle's speed and gear add, before and after the tune.
+    const auto idle = carried_forward(columns["idle_speed"]);
+    const auto speed = carried_forward(columns["vehicle_speed"]);
+    const auto gear = carried_forward(columns["gear"]);
+    const auto first_idle = std::ranges::find_if(idle, [](double value) { return !std::isnan(value); });
+    const auto tuned = std::ranges::find(idle, 1500);
+    ASSERT_NE(tuned, idle.end());
+    EXPECT_EQ(*first_idle, 800);
+    EXPECT_TRUE(std::all_of(tuned, idle.end(), [](double value) { return value == 1500; }));
+    std::vector<double> idle_before;
+    std::vector<double> idle_after;
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (std::isnan(rpm[row]) || std::isnan(idle[row]) || !(gear[row] >= 1))
+            continue;
+        const double engine_idle = rpm[row] - speed[row] * 150 / gear[row];
+        (idle[row] == 800 ? idle_before : idle_after).push_back(engine_idle);
+    }
+    EXPECT_NEAR(median(idle_before), 800, 40);
+    EXPECT_NEAR(median(idle_after), 1500, 40);
+
+    const auto coolant = carried_forward(columns["coolant_temp"]);
+    const auto first_coolant = std::ranges::find_if(coolant, [](double value) { return !std::isnan(value); });
+    ASSERT_NE(first_coolant, coolant.end());
+    EXPECT_GE(*first_coolant, 20);
+    EXPECT_LT(coolant.back(), 100);
+    EXPECT_GT(coolant.back(), median(coolant));
 }
 
 TEST_F(Program, KilledWhileMeasuringItLeavesTheConfigurationAndTheTextLogsWholeUpToTheLastFlush)

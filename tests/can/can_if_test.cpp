@@ -34,7 +34,7 @@ public:
             return std::size_t(std::ranges::copy(std::exchange(card.waiting, {}), frames.begin()).out - frames.begin());
         }
         platform::Handle notification_handle() const override { return platform::no_handle; }
-        CanControllerState controller_state() const override { return {card.status, 130, 7}; }
+        CanControllerState controller_state() const override { return {card.status, 130, 7, card.frames_lost}; }
         Hardware& card;
     };
 
@@ -46,6 +46,7 @@ public:
     }
 
     std::atomic<CanBusStatus> status = CanBusStatus::active;
+    std::atomic<bool> frames_lost = false;
     std::vector<CanFrame> waiting;
 };
 
@@ -369,6 +370,14 @@ TEST_F(CanHardware, ReportsBusOffAndNeverLetsTimeRunBackwards)
     EXPECT_THAT(rig.printed(can), ElementsAre("off"));
     EXPECT_EQ(status->value_text(consumer.values().back().to_int()), "BUSOFF");
     EXPECT_TRUE(rig.host.logged("ErrorTxQueueFull"));
+}
+
+TEST_F(CanHardware, ReportsFramesLostWithoutAFrameAfterThem)
+{
+    rig.add({.adjust = [](CanSettings& settings) { settings.channel = "Card 1"; }});
+    ASSERT_TRUE(rig.start());
+    card.frames_lost = true;
+    EXPECT_TRUE(wait_until([&] { return rig.host.logged("Receive overrun: messages were lost."); }));
 }
 
 TEST_F(CanHardware, AFailedStartRunsNoHookForTheFramesThatCameMeanwhile)

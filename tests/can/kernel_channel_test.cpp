@@ -6,6 +6,8 @@
 
 #include <linux/can.h>
 #include <linux/can/error.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 using test_support::TempDir;
@@ -84,6 +86,24 @@ TEST_F(KernelChannel, ReadsFramesAndPassesOverWhatIsNone)
                             frame_of(0x10, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, CANMSG_FLAG_FDF | CANMSG_FLAG_ESI)));
 }
 
+TEST_F(KernelChannel, ReadsWhatWaitsInBatchesWithoutLosingTheRestOfOne)
+{
+    constexpr uint32_t count = 2 * platform::CanSocket::batch_capacity + 10;
+    for (uint32_t id = 0; id < count; ++id)
+        inject(id, 1, {uint8_t(id)});
+    // The first span ends within a batch, whose rest comes first the next time.
+    std::vector<CanFrame> frames(count + 5);
+    std::vector<CanFrame> read;
+    for (const std::size_t span : {std::size_t(50), frames.size()}) {
+        const std::size_t got = channel->read(std::span(frames).first(span));
+        read.insert(read.end(), frames.begin(), frames.begin() + std::ptrdiff_t(got));
+    }
+    ASSERT_EQ(read.size(), count);
+    for (uint32_t id = 0; id < count; ++id)
+        EXPECT_EQ(std::pair(read[id].id, read[id].data[0]), std::pair(id, uint8_t(id)));
+    EXPECT_EQ(channel->read(frames), 0u);
+}
+
 TEST_F(KernelChannel, FollowsTheControllersReports)
 {
     inject(CAN_ERR_FLAG | CAN_ERR_CRTL | CAN_ERR_CNT, 8,
@@ -91,6 +111,7 @@ TEST_F(KernelChannel, FollowsTheControllersReports)
     EXPECT_THAT(read(), ElementsAre());
     EXPECT_EQ(channel->controller_state().status, CanBusStatus::passive);
     EXPECT_EQ(channel->controller_state().tx_errors, 130);
+    EXPECT_TRUE(channel->controller_state().frames_lost);
 
     inject(CAN_ERR_FLAG | CAN_ERR_PROT, 8, {});
     inject(CAN_ERR_FLAG | CAN_ERR_BUSOFF, 8, {});
@@ -110,6 +131,49 @@ TEST_F(KernelChannel, AcknowledgesOnlyFramesThatAskedForIt)
     };
     EXPECT_EQ(echo_of(2).value().flags, CANMSG_FLAG_TXACK);
     EXPECT_FALSE(echo_of(1));
+}
+
+namespace {
+
+uint32_t dropped_by(const platform::Descriptor& socket)
+{
+    std::array<uint32_t, SK_MEMINFO_VARS> counts{};
+    socklen_t size = sizeof counts;
+    EXPECT_EQ(getsockopt(socket.handle(), SOL_SOCKET, SO_MEMINFO, counts.data(), &size), 0);
+    return counts[SK_MEMINFO_DROPS];
+}
+
+} // namespace
+
+TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
+{
+    // A datagram socket on the loopback drops what overflows its queue and counts it, like the kernel's CAN sockets.
+    platform::Descriptor receiver(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const int smallest = 1;
+    ASSERT_EQ(setsockopt(receiver.handle(), SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(receiver.handle(), reinterpret_cast<const sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(receiver.handle(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const platform::Descriptor sender(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(connect(sender.handle(), reinterpret_cast<const sockaddr*>(&address), size), 0);
+
+    // Until the queue has overflowed, which the loopback makes known at once.
+    std::size_t sent = 0;
+    for (; dropped_by(receiver) == 0 && sent < 1000; ++sent) {
+        const can_frame raw{.can_id = 0x100, .len = 1};
+        ASSERT_EQ(send(sender.handle(), &raw, sizeof raw, 0), ssize_t(sizeof raw));
+    }
+    ASSERT_GT(dropped_by(receiver), 0u);
+
+    KernelCanChannel channel{platform::CanSocket(std::move(receiver))};
+    std::vector<CanFrame> frames(sent);
+    std::size_t received = 0;
+    while (const std::size_t count = channel.read(frames))
+        received += count;
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, sent);
+    EXPECT_TRUE(channel.controller_state().frames_lost);
 }
 
 TEST(KernelDevices, AreThoseOfTheCanLinkType)

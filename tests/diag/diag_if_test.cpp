@@ -1,11 +1,15 @@
+#include "base/timer_wheel.h"
 #include "config/config.h"
 #include "diag/diag_if.h"
 #include "diag/diag_signal.h"
 #include "interfaces/notification.h"
+#include "interfaces/scripting/script_host.h"
 #include "interfaces/signal_list.h"
+#include "interfaces/signal_registration.h"
 #include "support/fake_host.h"
 #include "support/fake_interface.h"
 #include "support/files.h"
+#include "support/logged_lines.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -104,6 +108,54 @@ TEST_F(DiagIf, KeepsItsSettingsInTheConfiguration)
     EXPECT_EQ(speed.raster_name->string_value(), "10ms");
 }
 
+TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
+{
+    // Both modules measure "load"; only the second defines the raster "slow".
+    const QString path = folder.write("axles.a2l", fixture("axles.a2l"));
+    const struct {
+        const char* module;
+        int warnings;
+        ZelSignalMode mode;
+        unsigned address;
+    } cases[] = {
+        {"Rear", 0, ZelSignalMode::event, 0x2000},
+        {"Front", 1, ZelSignalMode::polling, 0x1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        host.clear_log();
+        PnxConfig config;
+        config.parse(QString("[Diag]\ndb_file_0=\"%1\"\ngroup_name=\"%2\"\n"
+                             "entity_ref_list=( ( {name}\"load\" {rate}100 {raster}\"slow\" ) )\n")
+                         .arg(path, c.module)
+                         .toStdString());
+        const auto copy = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+        ASSERT_NE(copy->selected_group(), nullptr);
+        EXPECT_EQ(copy->selected_group()->name(), c.module);
+
+        const QString warnings = host.log(ZelLogLevel::warning);
+        EXPECT_EQ(warnings.count("Raster 'slow' not found"), c.warnings) << warnings.toStdString();
+        EXPECT_EQ(warnings.count("Raster 'slow' not found\n"), c.warnings) << "a line of its own";
+        const auto* load = dynamic_cast<const DiagSignal*>(copy->signal_list().find("load"));
+        ASSERT_NE(load, nullptr);
+        EXPECT_EQ(load->mode(), c.mode);
+        EXPECT_EQ(static_cast<unsigned>(load->entity()->address->to_int()), c.address);
+    }
+
+    // A file that cannot be read binds nothing, but the stored variant stays chosen and is saved again.
+    PnxConfig config;
+    config.parse(QString("[Diag]\ndb_file_count=2\ndb_file_0=\"%1\"\ndb_file_1=\"%2\"\ngroup_name=\"Rear\"\n"
+                         "entity_ref_list=( ( {name}\"load\" ) )\n")
+                     .arg(path, folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT Broken \"\"\n/begin"))
+                     .toStdString());
+    const auto broken = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+    EXPECT_TRUE(host.logged("Description file read error")) << host.log().toStdString();
+    EXPECT_FALSE(broken->descriptions_loaded());
+    ASSERT_NE(broken->selected_group(), nullptr);
+    EXPECT_EQ(broken->selected_group()->name(), "Rear");
+    EXPECT_EQ(broken->signal_list().find("load"), nullptr);
+}
+
 TEST_F(DiagIf, ReadsTheOlderChannelKeyAndOnlyTheFirstFileWithoutACount)
 {
     const QString first = folder.write("engine.a2l", fixture("engine.a2l"));
@@ -169,7 +221,7 @@ TEST_F(DiagIf, ChoosesTheFirstModuleAndBindsTheMeasuredEntities)
     EXPECT_EQ(diag.description_set()->protocol->protocol_type, PhProtocolType::xcp);
 
     measure({reference("speed", "10ms", 10), reference("ratio", "missing"), reference("flags"), reference("absent")});
-    EXPECT_THAT(host.log(ZelLogLevel::warning).toStdString(), HasSubstr("Raster 'missing' not found"));
+    EXPECT_THAT(host.log(ZelLogLevel::warning).toStdString(), HasSubstr("Raster 'missing' not found\n"));
     const struct {
         const char* name;
         ZelSignalMode mode;
@@ -215,6 +267,28 @@ TEST_F(DiagIf, TakesOverNoSignalOfAnotherOriginAndKeepsOnlyTheVanishedSignalsInU
     EXPECT_EQ(signal("speed")->entity_ref(), nullptr);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][1].toString(), "speed");
+}
+
+TEST_F(DiagIf, KeepsAVanishedSignalWhoseConsumerIsStillRegistered)
+{
+    load({"engine.a2l"});
+    measure({reference("speed"), reference("ratio")});
+    // A window's row held the signal, registered its consumer for the measurement and was deleted since.
+    struct Consumer : ZelSignalConsumer {
+        explicit Consumer(ZelSignal* signal) : signal_(signal) {}
+        ZelSignal* signal() const override { return signal_; }
+        void process_value(const ZelSignalValue&) override {}
+        ZelSignal* signal_;
+    };
+    ZelSignal* ratio = diag.signal_list().find("ratio");
+    ASSERT_EQ(diag.register_signal_consumer(std::make_shared<Consumer>(ratio)), 0);
+    ASSERT_EQ(ratio->use_count(), 0);
+
+    measure({reference("speed")});
+    ASSERT_EQ(diag.signal_list().find("ratio"), ratio) << "the registration points to it";
+    EXPECT_FALSE(ratio->is_defined());
+    ASSERT_NE(ratio->registration(), nullptr);
+    EXPECT_EQ(ratio->registration()->signal(), ratio);
 }
 
 TEST_F(DiagIf, NoticesAnAlteredFileAndReloadsItKeepingTheUsersGroup)
@@ -294,4 +368,23 @@ TEST_F(DiagIf, HasSourceFilesOnlyWhenItNamesOne)
     EXPECT_FALSE(diag.has_source_files());
     diag.set_symbol_file("ecu.map");
     EXPECT_TRUE(diag.has_source_files());
+}
+
+TEST_F(DiagIf, ItsScriptReachesNoMemoryWithoutAProtocolHandler)
+{
+    diag.set_script_file(folder.write("memory.sig", R"(
+variables { byte data[4]; }
+on start {
+    printf("> %d %d %d\n", diagReadMemory(0x3000, data, 0), diagReadMemory(0x3000, data, 4), diagReadMemory(0, data, 5));
+    printf("> %d %d\n", target_read_word(0x2000), target_write_byte(0x2000, 1));
+}
+)"));
+    ASSERT_EQ(diag.reload_script(), 0) << host.log().toStdString();
+    ZelTimerWheel wheel;
+    diag.set_timer_wheel(&wheel, false);
+    diag.run_init_hooks();
+    ASSERT_EQ(diag.protocol_handler(), nullptr);
+    diag.script_host().run_hooks(HookPhase::start);
+    EXPECT_THAT(test_support::logged_lines(host, diag.display_name() + ": > "), ElementsAre("-1 -1 -1", "0 -1"))
+        << host.log().toStdString();
 }

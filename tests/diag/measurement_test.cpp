@@ -110,6 +110,40 @@ TEST(DiagStart, RefusesASetUpThatCannotWork)
     }
 }
 
+TEST(DiagStart, GivesEachRasterOfAProtocolWithoutDaqListsAListThatTakesTheChannelOfItsFirstSignal)
+{
+    DiagRig rig(SimulatedEcu::Protocol::xcp_on_can);
+    rig.ecu.set_byte_order(SimulatedEcu::ByteOrder::motorola);
+    rig.ecu.write(0x1000, Bytes{0x01, 0x90});
+    rig.ecu.write(0x100c, Bytes{0xff, 0x38});
+    QByteArray text = test_support::diag_fixture("engine.a2l");
+    text.replace("DYNAMIC 2 2 0", "DYNAMIC 3 3 0");
+    text.replace("/begin EVENT \"10ms\" \"r10\" 1 DAQ 1 10 6 0 /end EVENT",
+                 "/begin EVENT \"10ms\" \"r10\" 1 DAQ 1 10 6 0 /end EVENT "
+                 "/begin EVENT \"100ms\" \"r100\" 2 DAQ 1 100 6 0 /end EVENT "
+                 "/begin EVENT \"1s\" \"r1000\" 3 DAQ 1 1000 6 0 /end EVENT");
+    rig.diag.set_description_files({rig.can.folder.write("rasters.a2l", text)});
+    rig.measure({{"speed", "10ms"}, {"torque", "100ms"}});
+    auto& speed = rig.record("speed");
+    auto& torque = rig.record("torque");
+    ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
+    ASSERT_TRUE(rig.daq_running()) << rig.can.host.log().toStdString();
+    EXPECT_TRUE(rig.can.host.logged("Creating Default DAQ List"));
+
+    std::vector<uint32_t> channels;
+    for (const auto& list : rig.diag.protocol_handler()->daq_lists())
+        channels.push_back(list->event_channel());
+    EXPECT_THAT(channels, testing::UnorderedElementsAre(1u, 2u, uint32_t(-1)));
+    rig.ecu.trigger_event(2);
+    const auto values = torque.values(1);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].to_int(), -200);
+    rig.ecu.trigger_event(1);
+    ASSERT_EQ(speed.values(1).size(), 1u);
+    EXPECT_DOUBLE_EQ(speed.values()[0].to_double(), 100.0);
+    EXPECT_EQ(torque.values().size(), 1u);
+}
+
 TEST_F(XcpOnCan, UnlocksTheDaqResourceWithAKeyFromALibraryAndNeverShowsTheKey)
 {
     rig.ecu.set_seed({1, 2, 3, 4, 5, 6});
@@ -173,6 +207,7 @@ on start {
     printf("> %d %d %d\n", diagReadMemory(0x3000, data, 21), diagReadMemory(0x3000, data, -1), diagSendRequest(data, 1));
     printf("> %d\n", target_write_long(0x2000, 0x01020304));
 }
+on stopped { printf("> %x\n", target_read_word(0x2000)); }
 )"));
     ASSERT_EQ(rig.diag.reload_script(), 0) << rig.can.host.log().toStdString();
     ASSERT_TRUE(rig.start()) << rig.can.host.log().toStdString();
@@ -187,6 +222,9 @@ on start {
         return command[0] == 0xf4 && command[4] == 0x00 && command[5] == 0x00 && command[6] == 0x30;
     });
     EXPECT_EQ(uploads_of_data, 3);
+
+    rig.stop();
+    EXPECT_EQ(test_support::logged_lines(rig.can.host, prefix).back(), "102") << "the stop hook reaches the ECU too";
 }
 
 TEST_F(XcpOnCan, StartsAndStopsUnderTrafficAlsoWhileTheEcuIsSilent)

@@ -1,8 +1,6 @@
-#include "config/config.h"
 #include "diag/diag_rig.h"
-#include "interfaces/measurement.h"
+#include "support/ecu_on_udp.h"
 #include "targets/ip_address.h"
-#include "targets/target_types.h"
 #include "targets/udp_if.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +8,7 @@
 #include <thread>
 
 using test_support::DiagRig;
+using test_support::EcuOnUdp;
 using test_support::SimulatedEcu;
 using test_support::ValueRecorder;
 
@@ -21,43 +20,6 @@ constexpr uint32_t loopback(uint8_t last)
 {
     return 0x7f000000u | 21u << 8 | last;
 }
-
-/// The simulated ECU behind its own socket: it answers whoever sent the last command.
-class EcuOnUdp {
-public:
-    explicit EcuOnUdp(platform::Ipv4Endpoint at) : ecu(SimulatedEcu::Protocol::xcp_on_udp)
-    {
-        EXPECT_TRUE(socket_.open() && socket_.bind(at));
-        ecu.set_sender([this](uint32_t, std::span<const uint8_t> packet) {
-            const std::lock_guard lock(mutex_);
-            socket_.send_to(packet, master_);
-        });
-        pump_ = std::jthread([this](std::stop_token stop) {
-            std::vector<uint8_t> buffer(65536);
-            while (!stop.stop_requested()) {
-                const platform::Handle handles[] = {socket_.handle()};
-                if (platform::wait_for_any(handles, 50) != 0)
-                    continue;
-                const auto datagram = socket_.receive(buffer);
-                if (!datagram)
-                    continue;
-                {
-                    const std::lock_guard lock(mutex_);
-                    master_ = datagram->sender;
-                }
-                ecu.receive(std::span(buffer).first(std::min(datagram->length, buffer.size())));
-            }
-        });
-    }
-
-    SimulatedEcu ecu;
-
-private:
-    platform::UdpSocket socket_;
-    std::mutex mutex_;
-    platform::Ipv4Endpoint master_;
-    std::jthread pump_;
-};
 
 /// The packets of the commands after their LEN and CTR.
 std::vector<Bytes> commands(const SimulatedEcu& ecu)
@@ -72,13 +34,7 @@ std::vector<Bytes> commands(const SimulatedEcu& ecu)
 
 TEST(XcpOnUdp, MeasuresAnEcuBehindAUdpInterfaceOfTheConfiguration)
 {
-    test_support::ScopedStartupOptions options;
-    test_support::TempDir folder;
-    test_support::FakeHost host;
-    ZelSignalIfRegistry registry;
-    register_target_interface_types(registry);
-    registry.append(ZelDiagIf::type());
-
+    test_support::DiagOnUdp setup;
     const platform::Ipv4Endpoint ecu_at{loopback(2), 47100};
     EcuOnUdp peer(ecu_at);
     SimulatedEcu& ecu = peer.ecu;
@@ -89,25 +45,21 @@ TEST(XcpOnUdp, MeasuresAnEcuBehindAUdpInterfaceOfTheConfiguration)
     ecu.write(0x1004, Bytes{0x3f, 0xc0, 0x00, 0x00});
     ecu.write(0x100a, Bytes{0x12, 0x34});
 
-    const QString description = folder.write("engine.a2l", test_support::diag_fixture("engine.a2l"));
-    PnxConfig config;
-    config.parse(
+    const QString description = setup.folder.write("engine.a2l", test_support::diag_fixture("engine.a2l"));
+    ASSERT_TRUE(setup.create(
         QString("[Udp]\nactive=1\nremote_ip_address=\"127.0.21.2\"\nremote_port_number=47100\n"
                 "local_ip_address=\"127.0.21.1\"\nlocal_port_number=47101\nlocal_port_valid=1\nremote_port_valid=1\n"
                 "[Diag]\nactive=1\nchannel_name=\"Udp1\"\ndb_file_count=1\ndb_file_0=\"%1\"\n"
                 "entity_ref_list=( ( {name}\"speed\" {rate}10 {raster}\"10ms\" ) "
                 "( {name}\"mapped\" {rate}10 {raster}\"10ms\" ) ( {name}\"ratio\" {rate}10 ) )\n")
-            .arg(description)
-            .toStdString());
-    const auto udp = ZelSignalIf::create("Udp", config.get_group("Udp"), &host, &host.notification, registry);
-    const auto diag_if = ZelSignalIf::create("Diag", config.get_group("Diag"), &host, &host.notification, registry);
-    ASSERT_TRUE(udp && diag_if);
-    auto& diag = static_cast<ZelDiagIf&>(*diag_if);
+            .arg(description)));
+    ZelDiagIf& diag = setup.diag();
+    test_support::FakeHost& host = setup.host;
     ASSERT_TRUE(diag.descriptions_loaded()) << host.log().toStdString();
 
     const auto speed = std::make_shared<ValueRecorder>(diag.signal_list().find("speed"));
     const auto ratio = std::make_shared<ValueRecorder>(diag.signal_list().find("ratio"));
-    ZelMeasurement measurement(host, registry);
+    ZelMeasurement& measurement = setup.measurement();
     QObject::connect(&measurement, &ZelMeasurement::prepare_automatic_update, [&] {
         diag.register_signal_consumer(speed);
         diag.register_signal_consumer(ratio);

@@ -1,6 +1,7 @@
 #include "support/gui.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 namespace test_support {
@@ -25,6 +26,13 @@ void screenshot(QWidget& widget, const QString& name)
     QCoreApplication::processEvents();
     QDir().mkpath(folder);
     widget.grab().save(folder + '/' + name + ".png");
+}
+
+void screenshot_icon(const QWidget& window, const QString& name)
+{
+    QLabel icon;
+    icon.setPixmap(window.windowIcon().pixmap(48));
+    screenshot(icon, name);
 }
 
 } // namespace test_support

@@ -23,5 +23,7 @@ bool wait_until(const std::function<bool()>& condition, int time_limit_ms = 60'0
 
 /// Shows the widget and saves its picture as <name>.png, if ZEL_SCREENSHOT_DIR names a folder.
 void screenshot(QWidget& widget, const QString& name);
+/// Saves the window's icon, drawn 48 pixels wide, as <name>.png in the same way.
+void screenshot_icon(const QWidget& window, const QString& name);
 
 } // namespace test_support

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
         bool wrong_keys = false;    ///< every key is refused (XCP ERR_ACCESS_LOCKED, CCP and KWP their codes)
         /// Command code (KWP: service identifier) -> the error code with which the ECU refuses it.
         std::map<uint8_t, uint8_t> refusals;
+        /// XCP: command codes that the ECU takes without answering.
+        std::set<uint8_t> unanswered;
         /// KWP: "response pending" (0x78) answers in front of each response.
         int pending_answers = 0;
     };

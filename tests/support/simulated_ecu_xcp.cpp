@@ -77,6 +77,8 @@ void SimulatedEcu::handle_xcp(std::span<const uint8_t> command)
     const std::size_t cto = protocol_ == Protocol::xcp_on_can ? std::min<std::size_t>(max_cto_, 8) : max_cto_;
     if (const auto refusal = faults_.refusals.find(code); refusal != faults_.refusals.end())
         return xcp_error(refusal->second);
+    if (faults_.unanswered.contains(code))
+        return;
     if (!connected_ && code != connect)
         return; // an ECU without a session stays silent
     // The fixed part of each command that has parameters.

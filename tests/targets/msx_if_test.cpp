@@ -176,6 +176,19 @@ TEST(MsxSessionCheck, AsksTheModuleForItsErrorTextOnlyForItsSystemErrors)
     }
 }
 
+TEST(MsxService, ACallThatFailsKeepsItsFaultTextAndLetsGoOfTheFault)
+{
+    // Nothing listens there. Under the leak checker every fault object that a call leaves behind is a finding.
+    MsxService service;
+    service.set_endpoint("127.0.23.99:47999");
+    std::string text = "unchanged";
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_NE(service.get_module_type(text).call, 0);
+        EXPECT_FALSE(service.fault().empty());
+    }
+    EXPECT_EQ(text, "unchanged");
+}
+
 TEST(MsxConfiguration, KeepsTheInputsExactlyAndTheFirstSixteenGroups)
 {
     test_support::FakeHost host;

@@ -83,7 +83,8 @@ TEST_F(PscEthInterface, AsksForIdentityAndMaximaThenPollsAndCollectsSplitAnswers
     EXPECT_TRUE(host.logged("MAX VOLTAGE=30.000"));
     EXPECT_THAT(printed(psceth), testing::Contains("packet 0 0"));
 
-    // The measurement queries come in pairs about every 100 ms.
+    // The measurement queries come in pairs on a 100 ms beat: a late poll is followed by an early one, so only the
+    // beat and the absence of doubled polls are steady under load.
     std::vector<std::chrono::milliseconds> polls;
     for (const auto& [command, time] : server->timed_commands()) {
         if (command == "MEASURE:VOLTAGE?")
@@ -91,9 +92,12 @@ TEST_F(PscEthInterface, AsksForIdentityAndMaximaThenPollsAndCollectsSplitAnswers
     }
     ASSERT_GE(polls.size(), 4u);
     for (std::size_t i = 2; i < polls.size(); ++i) {
-        EXPECT_GE((polls[i] - polls[i - 1]).count(), 95);
+        EXPECT_GE((polls[i] - polls[i - 1]).count(), 30);
         EXPECT_LE((polls[i] - polls[i - 1]).count(), 400);
     }
+    const auto beat = (polls.back() - polls[1]).count() / static_cast<double>(polls.size() - 2);
+    EXPECT_GE(beat, 75);
+    EXPECT_LE(beat, 250);
 }
 
 TEST_F(PscEthInterface, AClosedConnectionIsOneErrorAndNoFurtherSamplesNorABusyThread)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/event.h"
-#include "platform/ip_socket.h"
+#include "support/line_server.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +19,13 @@ class ScpiServer {
 public:
     using Fragments = std::vector<std::string>;
 
-    ScpiServer(platform::Ipv4Endpoint at, std::map<std::string, Fragments> answers) : answers_(std::move(answers))
+    ScpiServer(platform::Ipv4Endpoint at, std::map<std::string, Fragments> answers)
+        : answers_(std::move(answers)),
+          server_(at, [this](platform::TcpConnection& connection, const std::string& line) {
+              return command(connection, line, std::chrono::steady_clock::now() - start_);
+          })
     {
-        EXPECT_TRUE(listener_.listen(at)) << "cannot listen";
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~ScpiServer()
-    {
-        stop_.set();
-        thread_.join();
+        EXPECT_TRUE(server_.is_listening()) << "cannot listen";
     }
 
     /// Closes the connection once it has received that many commands in all.
@@ -50,43 +47,6 @@ public:
     }
 
 private:
-    void serve()
-    {
-        std::optional<platform::TcpConnection> connection;
-        std::string line;
-        const auto start = std::chrono::steady_clock::now();
-        for (;;) {
-            const platform::Handle handles[] = {stop_.handle(), listener_.handle(),
-                                                connection ? connection->handle() : platform::no_handle};
-            const int ready = platform::wait_for_any(handles, 1000);
-            if (ready == 0)
-                return;
-            if (ready == 1) {
-                connection = listener_.accept();
-                continue;
-            }
-            if (ready != 2)
-                continue;
-            std::array<uint8_t, 256> buffer{};
-            const auto read = connection->read(buffer);
-            if (read.state == platform::TcpConnection::Read::closed) {
-                connection.reset();
-                continue;
-            }
-            for (std::size_t i = 0; i < read.length; ++i) {
-                if (buffer[i] != '\n') {
-                    line += char(buffer[i]);
-                    continue;
-                }
-                if (!command(*connection, line, std::chrono::steady_clock::now() - start)) {
-                    connection.reset();
-                    break;
-                }
-                line.clear();
-            }
-        }
-    }
-
     /// False when the connection is to be closed.
     bool command(platform::TcpConnection& connection, const std::string& line, std::chrono::nanoseconds at)
     {
@@ -108,14 +68,13 @@ private:
         return true;
     }
 
-    platform::TcpListener listener_;
-    ZelEvent stop_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     mutable std::mutex mutex_;
     std::map<std::string, Fragments> answers_;
     std::size_t close_after_ = SIZE_MAX;
     std::vector<std::string> commands_;
     std::vector<std::pair<std::string, std::chrono::milliseconds>> timed_;
-    std::thread thread_;
+    LineServer server_; ///< last: its thread uses all the above
 };
 
 } // namespace test_support

@@ -10,15 +10,10 @@ using test_support::wait_until;
 
 namespace {
 
-QString double_path(const char* variant)
-{
-    return test_support::beside_programs(QString(ZEL_TEST_LIBRARIES) + "/" + variant + "/libbulkusb.so");
-}
-
-/// Steers the device double that the interface has loaded: the same file, so the same library.
+/// Steers the device double that the interface has loaded: the loader finds the same file, so the same library.
 class UsbDouble {
 public:
-    explicit UsbDouble(const char* channels) : library_(double_path("bulkusb"))
+    explicit UsbDouble(const char* channels) : library_("bulkusb")
     {
         EXPECT_TRUE(library_.load()) << library_.errorString().toStdString();
         function<void (*)(const char*)>("usbdouble_reset")(channels);
@@ -60,7 +55,7 @@ class UsbInterface : public test_support::ScriptTest {
 protected:
     void set_up(const QString& device_name, const QByteArray& script = {})
     {
-        usb.emplace(&host, &host.notification, double_path("bulkusb"));
+        usb.emplace(&host, &host.notification);
         usb->apply_settings({.active = true, .device_name = device_name});
         if (!script.isEmpty()) {
             ASSERT_EQ(compile(*usb, script), 0) << host.log().toStdString();
@@ -180,7 +175,7 @@ TEST(UsbLibrary, WithoutTheLibraryOrAnEntryPointTheStartFails)
         const char* logged;
     } cases[] = {
         {"/nonexistent/libbulkusb.so", "Unable to load DLL 'bulkusb.dll'"},
-        {double_path("bulkusb_partial"), "Unable to resolve required function pointers"},
+        {"bulkusb_partial", "Unable to resolve required function pointers"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged);

@@ -26,6 +26,7 @@ struct CanControllerState {
     CanBusStatus status = CanBusStatus::active;
     int tx_errors = 0;
     int rx_errors = 0;
+    bool frames_lost = false; ///< received frames were dropped since the channel opened
 };
 
 /// An open CAN or LIN channel; deleting it closes it. One thread at a time writes, and one reads.

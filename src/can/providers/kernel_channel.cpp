@@ -90,19 +90,32 @@ CanHwStatus KernelCanChannel::write(const CanFrame& frame)
 std::size_t KernelCanChannel::read(std::span<CanFrame> frames)
 {
     std::size_t count = 0;
-    for (std::size_t events = 0; events < frames.size(); ++events) {
-        const std::optional<CanSocketEvent> event = socket_.read();
-        if (!event)
+    for (std::size_t events_read = 0; events_read < frames.size();) {
+        const std::span<const CanSocketEvent> events = socket_.read_batch(frames.size() - events_read);
+        if (events.empty())
             break;
-        if (const std::optional<CanFrame> frame = take(*event))
-            frames[count++] = *frame;
-        else if (event->state)
-            break; // lets the interface see every change of state
+        // The frames of one system call share a reading of the clock.
+        const int64_t now_us = can_time_now_us();
+        std::size_t taken = 0;
+        bool state_changed = false;
+        for (const CanSocketEvent& event : events) {
+            ++taken;
+            if (const std::optional<CanFrame> frame = take(event, now_us)) {
+                frames[count++] = *frame;
+            } else if (event.state) {
+                state_changed = true;
+                break; // lets the interface see every change of state
+            }
+        }
+        socket_.consume(taken);
+        events_read += taken;
+        if (state_changed)
+            break;
     }
     return count;
 }
 
-std::optional<CanFrame> KernelCanChannel::take(const CanSocketEvent& event)
+std::optional<CanFrame> KernelCanChannel::take(const CanSocketEvent& event, int64_t now_us)
 {
     note_controller(event);
     const bool is_own = event.kind == CanSocketEvent::Kind::own_frame;
@@ -115,9 +128,9 @@ std::optional<CanFrame> KernelCanChannel::take(const CanSocketEvent& event)
     if (event.kind == CanSocketEvent::Kind::bus_error)
         frame.flags |= CANMSG_FLAG_ERROR;
     else if (state_.status == CanBusStatus::bus_off)
-        state_ = {}; // a device that was taken down and up again does not report it
+        state_ = {.frames_lost = state_.frames_lost}; // a device that was taken down and up again does not report it
     frame.flags |= std::exchange(overrun_flags_, 0);
-    frame.set_time_us(can_time_now_us() - event.age_us);
+    frame.set_time_us(now_us - event.age_us);
     return frame;
 }
 
@@ -133,6 +146,8 @@ void KernelCanChannel::note_controller(const CanSocketEvent& event)
         overrun_flags_ |= CANMSG_FLAG_HW_OVERRUN;
     if (event.queue_overrun)
         overrun_flags_ |= CANMSG_FLAG_SW_OVERRUN;
+    // The next frame carries the flags, but after a burst that overflowed the queue there may be none for long.
+    state_.frames_lost = state_.frames_lost || event.controller_overrun || event.queue_overrun;
 }
 
 bool KernelCanChannel::is_unwanted_echo(const CanSocketFrame& frame)

@@ -19,8 +19,9 @@ public:
     platform::Handle notification_handle() const override { return socket_.handle(); }
     CanControllerState controller_state() const override { return state_; }
 
-    /// Takes in what the socket has read, and answers the frame to deliver for it, if any.
-    std::optional<CanFrame> take(const platform::CanSocketEvent& event);
+    /// Takes in what the socket has read, and answers the frame to deliver for it, if any, stamped with the time of
+    /// the reading less the event's age.
+    std::optional<CanFrame> take(const platform::CanSocketEvent& event, int64_t now_us = can_time_now_us());
 
 private:
     void note_controller(const platform::CanSocketEvent& event);

@@ -327,6 +327,14 @@ ZelSignalDisplayEntry* ZelDataWindow::insert_signal(const QString& interface_nam
     return signal_display_list()->add_entry(interface->signal_list().find(signal_name));
 }
 
+ZelSignalDisplayEntry* ZelDataWindow::insert_stored_signal(const QString& interface_name, const QString& signal_name)
+{
+    ZelSignalIf* interface = ZelSignalIf::find_by_name(interface_name);
+    if (!signal_display_list() || !interface)
+        return nullptr;
+    return signal_display_list()->add_entry(&interface->stored_signal(signal_name));
+}
+
 int ZelDataWindow::remove_signal(const QString& interface_name, const QString& signal_name)
 {
     if (!signal_display_list())

@@ -128,6 +128,9 @@ public:
     virtual ZelSignalDisplayList* signal_display_list() { return nullptr; }
     /// Null without a display list or such an interface. An unknown signal gives an entry without signal.
     virtual ZelSignalDisplayEntry* insert_signal(const QString& interface_name, const QString& signal_name);
+    /// The same for a signal that the window's configuration names: one that its interface does not define (yet)
+    /// stays as a placeholder, so that saving keeps it.
+    ZelSignalDisplayEntry* insert_stored_signal(const QString& interface_name, const QString& signal_name);
     /// Answers how many entries went.
     virtual int remove_signal(const QString& interface_name, const QString& signal_name);
     virtual void signal_changed(const QString& interface_name, const QString& signal_name);

@@ -1,5 +1,6 @@
 #include "core/packets/packet_trace.h"
 
+#include "config/config_group.h"
 #include "core/data_window/data_window_type.h"
 #include "core/data_window/search_controls.h"
 #include "core/data_window/tool_bar.h"
@@ -90,6 +91,9 @@ void ZelPacketTrace::read_configuration(const PnxConfigGroup& group)
     read_base_configuration(group);
     display_->read_source(group);
     display_->read_settings(group);
+    // The display writes its time mode; the window's button sets it, and so takes it back.
+    time_format_button_->setChecked(group.read_bool("mode_delta_t", false));
+    display_->set_time_difference(time_format_button_->isChecked());
     update_source_list();
 }
 

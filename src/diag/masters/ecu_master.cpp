@@ -43,10 +43,8 @@ int EcuMaster::wait_for_response(uint32_t milliseconds)
 int EcuMaster::wait_for_response_until(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(response_mutex_);
-    if (!response_arrived_.wait_until(lock, deadline, [this] { return pending_count_ > 0 || aborted_; }) || aborted_) {
-        aborted_ = false;
+    if (!response_arrived_.wait_until(lock, deadline, [this] { return pending_count_ > 0 || aborted_; }) || aborted_)
         return ecu_status::timeout;
-    }
     *response_ = (*pending_)[pending_first_];
     pending_first_ = (pending_first_ + 1) % pending_capacity;
     --pending_count_;
@@ -62,12 +60,17 @@ void EcuMaster::abort_wait()
     response_arrived_.notify_all();
 }
 
+void EcuMaster::resume_waits()
+{
+    std::lock_guard lock(response_mutex_);
+    aborted_ = false;
+}
+
 int EcuMaster::send_command(std::span<const uint8_t> packet)
 {
     {
         std::lock_guard lock(response_mutex_);
         pending_count_ = 0;
-        aborted_ = false;
     }
     return transmit(packet);
 }

@@ -83,8 +83,10 @@ public:
     /// Waits for the response to the command in progress: 0 when it came, -4 after the time (the response time-out
     /// for 0) or when `abort_wait` ended it.
     int wait_for_response(uint32_t milliseconds = 0);
-    /// Ends the wait of the command in progress at once, as a time-out; any thread may call it.
+    /// Ends the wait of the command in progress at once, as a time-out, and those of the commands after it until
+    /// `resume_waits`: the owner is stopping, and no command may then hold it up. Any thread may call it.
     void abort_wait();
+    void resume_waits();
 
     /// The master owns its lists. They are kept in ascending order of event channel, a new one in front of those with
     /// the same channel.

@@ -135,8 +135,13 @@ std::vector<XcpMaster::Placement> XcpMaster::place_entries(std::vector<const Daq
 
 int XcpMaster::setup_daq()
 {
-    cmd_get_daq_processor_info();
-    cmd_get_daq_resolution_info();
+    // An ECU that refuses these commands keeps the defaults. Without an answer the lists would be placed for another
+    // DTO layout than the ECU's, and wrong bytes taken for the values.
+    const auto answered = [](int result) { return result == success || result >= error_base; };
+    if (const int result = cmd_get_daq_processor_info(); !answered(result))
+        return status_of(result);
+    if (const int result = cmd_get_daq_resolution_info(); !answered(result))
+        return status_of(result);
     const bool wanted = enable_timestamps_ && timestamp_size_ > 0;
     // A fixed time stamp is sent whether asked for or not; without a size there is none.
     const bool with_timestamps = timestamp_size_ > 0 && (timestamp_fixed_ || wanted);

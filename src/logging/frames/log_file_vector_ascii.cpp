@@ -10,6 +10,8 @@
 #include "logging/frames/log_text.h"
 #include "netdb/cluster_list.h"
 
+#include <bit>
+
 namespace {
 
 constexpr uint64_t microseconds_per_tick = 100;
@@ -40,13 +42,19 @@ std::string_view direction_text(const CanFrame& frame)
     return frame.has_flag(CANMSG_FLAG_TXRQ) ? "TxRq" : "Rx  ";
 }
 
+/// Of the number in the file, which counts from 1
+uint8_t channel_of(uint32_t number)
+{
+    const uint32_t index = std::max(number, 1u) - 1;
+    return uint8_t(std::min<uint32_t>(index >= channel_fold ? index - channel_fold : index, UINT8_MAX));
+}
+
 bool read_channel(LogLineScanner& line, CanFrame& frame)
 {
     line.skip_blanks();
     if (!line.at_digit())
         return false;
-    const uint32_t index = std::max(line.digits(), 1u) - 1;
-    frame.channel = uint8_t(std::min<uint32_t>(index >= channel_fold ? index - channel_fold : index, UINT8_MAX));
+    frame.channel = channel_of(line.digits());
     return true;
 }
 
@@ -65,7 +73,7 @@ bool is_error_frame(LogLineScanner line)
 bool read_identifier(std::string_view word, int radix, CanFrame& frame)
 {
     const bool extended = word.ends_with('x');
-    const auto id = parse_number<uint32_t>(word.substr(0, word.size() - extended), radix);
+    const auto id = LogLineScanner::number(word.substr(0, word.size() - extended), radix);
     if (!id)
         return false;
     frame.id = *id;
@@ -181,8 +189,15 @@ void LogFileVectorAscii::format_frame(TextLine& line, const CanFrame& frame)
     *out++ = ' ';
     *out++ = remote ? 'r' : 'd';
     out = put_number(out, length, length_width);
-    for (const uint8_t byte : frame.payload().first(remote ? 0 : length))
-        out = options().data_hex ? hex_bytes.put(out, byte) : decimal_bytes.put(out, byte);
+    // The room of the line holds a field's width more than the longest line.
+    const std::span<const uint8_t> data = frame.payload().first(remote ? 0 : length);
+    if (options().data_hex) {
+        for (const uint8_t byte : data)
+            out = hex_bytes.put_wide(out, byte);
+    } else {
+        for (const uint8_t byte : data)
+            out = decimal_bytes.put_wide(out, byte);
+    }
     line.advance(out);
 }
 
@@ -207,8 +222,11 @@ void LogFileVectorAscii::read_header_line(std::string_view line)
 
 std::optional<LogFileError> LogFileVectorAscii::read_timed_line(LogLineScanner& line, CanFrame& frame)
 {
+    if (read_own_layout_line(line, frame))
+        return LogFileError::Success;
+
     uint64_t time_us = uint64_t(line.digits()) * 1'000'000;
-    if (line.accept(".") || line.accept(","))
+    if (line.accept('.') || line.accept(','))
         time_us += line.microseconds();
     set_line_time(frame, time_us);
 
@@ -222,6 +240,90 @@ std::optional<LogFileError> LogFileVectorAscii::read_timed_line(LogLineScanner& 
     // The frame that was requested has a line of its own.
     const bool is_request = result == LogFileError::Success && frame.has_flag(CANMSG_FLAG_TXRQ);
     return is_request ? std::nullopt : result;
+}
+
+namespace {
+
+/// The columns of a classic frame's line as it is written, behind the time: the places of its fields.
+namespace column {
+constexpr std::size_t channel = 1;
+constexpr std::size_t identifier = channel + channel_width + 1;
+constexpr std::size_t direction = identifier + identifier_width;
+constexpr std::size_t kind = direction + direction_width + 1;
+constexpr std::size_t length = kind + 1 + length_width - 1;
+constexpr std::size_t data = length + 1;
+} // namespace column
+
+/// The top bits of the first `count` of eight bytes
+uint64_t first_bytes(std::size_t count)
+{
+    return count >= 8 ? line_characters::top_bits : ((uint64_t(1) << (8 * count)) - 1) & line_characters::top_bits;
+}
+
+/// How many characters at the start of a field of sixteen are no blanks; nothing when a blank comes between them.
+std::optional<std::size_t> filled_start(const char* field)
+{
+    const uint64_t front = line_characters::non_blanks(field);
+    const uint64_t back = line_characters::non_blanks(field + 8);
+    const std::size_t in_front = std::size_t(std::countr_one(front | line_characters::low_bits)) / 8;
+    const std::size_t in_back = in_front < 8 ? 0 : std::size_t(std::countr_one(back | line_characters::low_bits)) / 8;
+    if (front != first_bytes(in_front) || back != first_bytes(in_back))
+        return std::nullopt;
+    return in_front + in_back;
+}
+
+bool is_blank(char c)
+{
+    return line_characters::code(c) == line_characters::blank;
+}
+
+} // namespace
+
+bool LogFileVectorAscii::read_own_layout_line(LogLineScanner line, CanFrame& frame)
+{
+    // The line's fields stand in the columns that this writer gives them. What each reading below would find in them
+    // is checked, so that the line means the same to both; any other line is left to them.
+    uint64_t time_us = uint64_t(line.digits()) * 1'000'000;
+    if (line.accept('.'))
+        time_us += line.microseconds();
+    const char* const at = line.rest().data();
+    if (line.rest().size() < column::data || at[0] != ' ' || !is_digit(at[column::channel]) ||
+        !(is_digit(at[column::channel + 1]) || at[column::channel + 1] == ' ') || at[column::identifier - 1] != ' ')
+        return false;
+    const std::optional<std::size_t> identifier_length = filled_start(at + column::identifier);
+    const std::string_view direction(at + column::direction, direction_width);
+    const bool transmitted = direction == "Tx  ";
+    const char kind = at[column::kind];
+    if (!identifier_length || *identifier_length == 0 || *identifier_length == identifier_width ||
+        !(transmitted || direction == "Rx  ") || at[column::kind - 1] != ' ' || (kind != 'd' && kind != 'r') ||
+        at[column::length - 1] != ' ' || !(line.rest().size() == column::data || is_blank(at[column::data])))
+        return false;
+
+    const int radix = read_radix();
+    const std::string_view identifier(at + column::identifier, *identifier_length);
+    const bool extended = identifier.ends_with('x');
+    const auto id = LogLineScanner::number(identifier.substr(0, identifier.size() - extended), radix);
+    const auto length = LogLineScanner::number({at + column::length, 1}, radix);
+    if (!id || !length)
+        return false;
+
+    uint32_t channel = uint32_t(at[column::channel] - '0');
+    if (is_digit(at[column::channel + 1]))
+        channel = channel * 10 + uint32_t(at[column::channel + 1] - '0');
+    frame.channel = channel_of(channel);
+    frame.id = *id;
+    const bool remote = kind == 'r';
+    frame.flags =
+        (extended ? CANMSG_FLAG_EXT_ID : 0) | (transmitted ? CANMSG_FLAG_TXACK : 0) | (remote ? CANMSG_FLAG_REMOTE : 0);
+    frame.dlc = classic_data_length(*length);
+    line.take(column::data);
+    if (!remote && !line.bytes({frame.data.data(), frame.dlc}, radix))
+        return false;
+    // Behind the data a word may still make the line an error frame's.
+    if (contains(line.rest(), error_frame_text))
+        return false;
+    set_line_time(frame, time_us);
+    return true;
 }
 
 std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanner& line, CanFrame& frame) const
@@ -240,10 +342,10 @@ std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanne
         return LogFileError::InvalidFlags;
 
     line.skip_blanks();
-    const bool remote = line.accept("r");
-    if (!remote && !line.accept("d") && !line.accept("D"))
+    const bool remote = line.accept('r');
+    if (!remote && !line.accept('d') && !line.accept('D'))
         return LogFileError::InvalidFlags;
-    const auto length = parse_number<uint32_t>(line.word(), read_radix());
+    const auto length = LogLineScanner::number(line.word(), read_radix());
     if (!length)
         return LogFileError::InvalidDlc;
 

@@ -26,6 +26,9 @@ protected:
 private:
     uint64_t ticks_to_write(const CanFrame& frame);
 
+    /// A classic frame's line as this writer writes it, whose fields stand in their columns; false for any other line,
+    /// which the general reading then takes.
+    bool read_own_layout_line(LogLineScanner line, CanFrame& frame);
     std::optional<LogFileError> read_classic_frame(LogLineScanner& line, CanFrame& frame) const;
     bool read_fd_frame(LogLineScanner& line, CanFrame& frame) const;
     bool read_message_name(std::string_view name, CanFrame& frame) const;

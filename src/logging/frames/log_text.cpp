@@ -8,47 +8,82 @@ std::string current_date_text(const QString& pattern)
     return QLocale::c().toString(QDateTime::currentDateTime(), pattern).toStdString();
 }
 
-uint32_t LogLineScanner::digits()
-{
-    uint32_t value = 0;
-    for (; at_digit(); rest_.remove_prefix(1))
-        value = value * 10 + uint32_t(peek() - '0');
-    return value;
-}
-
-uint32_t LogLineScanner::microseconds()
-{
-    uint32_t value = 0;
-    for (uint32_t weight = 100'000; at_digit(); weight /= 10, rest_.remove_prefix(1))
-        value += weight * uint32_t(peek() - '0');
-    return value;
-}
-
 namespace {
 
-constexpr uint8_t blank_code = 0xfe;
-constexpr uint8_t other_code = 0xff;
+using line_characters::code;
 
-/// Of each character: its value as a digit, or one of the codes above.
-constexpr auto character_codes = [] {
-    std::array<uint8_t, 256> codes{};
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-        const int value = hex_digit_value(int(c));
-        codes[c] = c == ' ' || c == '\t' ? blank_code : value >= 0 ? uint8_t(value) : other_code;
-    }
-    return codes;
-}();
+inline bool ends_word(const char* at, const char* end)
+{
+    return at == end || code(*at) == line_characters::blank;
+}
+
+/// A byte in the field that writers give it: " 5" or " 1f", " 255" or "   7". The choices depend on the values, so
+/// they are taken without a branch. False when the field is some other, which the word by word reading then takes.
+inline bool fixed_hex_field(const char*& at, const char* end, uint8_t& byte)
+{
+    constexpr std::size_t width = 3;
+    if (std::size_t(end - at) < width || code(at[0]) != line_characters::blank)
+        return false;
+    const unsigned high = code(at[1]);
+    const unsigned low = code(at[2]);
+    if (low >= 16 || (high >= 16 && high != line_characters::blank) || !ends_word(at + width, end))
+        return false;
+    byte = uint8_t(high < 16 ? high * 16 + low : low);
+    at += width;
+    return true;
+}
+
+inline bool fixed_decimal_field(const char*& at, const char* end, uint8_t& byte)
+{
+    constexpr std::size_t width = 4;
+    if (std::size_t(end - at) < width || code(at[0]) != line_characters::blank)
+        return false;
+    const unsigned hundreds = code(at[1]);
+    const unsigned tens = code(at[2]);
+    const unsigned ones = code(at[3]);
+    const auto digit = [](unsigned c) { return c < 10; };
+    const auto blank = [](unsigned c) { return c == line_characters::blank; };
+    if (!digit(ones) || !(digit(hundreds) ? digit(tens) : blank(hundreds) && (digit(tens) || blank(tens))) ||
+        !ends_word(at + width, end))
+        return false;
+    const unsigned value = (digit(hundreds) ? hundreds * 100 : 0) + (digit(tens) ? tens * 10 : 0) + ones;
+    if (value > UINT8_MAX)
+        return false;
+    byte = uint8_t(value);
+    at += width;
+    return true;
+}
 
 } // namespace
 
 bool LogLineScanner::bytes(std::span<uint8_t> data, int radix)
 {
+    // In locals: the bytes written might otherwise be the scanner's own.
+    const char* at = at_;
+    const char* const end = end_;
+    std::size_t count = 0;
+    if (radix == 16) {
+        while (count < data.size() && fixed_hex_field(at, end, data[count]))
+            ++count;
+    } else {
+        while (count < data.size() && fixed_decimal_field(at, end, data[count]))
+            ++count;
+    }
+    at_ = at;
+    return count == data.size() || words_of_bytes(data.subspan(count), radix);
+}
+
+bool LogLineScanner::words_of_bytes(std::span<uint8_t> data, int radix)
+{
     // As `parse_number` would read each word, in one pass over the line
-    const auto* place = reinterpret_cast<const unsigned char*>(rest_.data());
-    const auto* const end = place + rest_.size();
-    const auto code_at = [end](const unsigned char* at) { return at < end ? character_codes[*at] : other_code; };
+    constexpr uint8_t blank_code = line_characters::blank;
+    const char* place = at_;
+    const char* const end = end_;
+    const auto code_at = [end](const char* at) {
+        return at < end ? line_characters::code(*at) : line_characters::other;
+    };
     const auto finish = [&](bool complete) {
-        rest_.remove_prefix(std::size_t(place - reinterpret_cast<const unsigned char*>(rest_.data())));
+        at_ = place;
         return complete;
     };
     for (uint8_t& byte : data) {

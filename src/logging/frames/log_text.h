@@ -9,7 +9,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 inline int radix_of(bool hexadecimal)
@@ -143,10 +145,13 @@ template <std::size_t Width>
 struct ByteTexts {
     enum class Form { hex_zero_filled, hex_blank_filled, decimal_blank_filled };
 
+    /// Of a text in the table: a whole number of bytes that one store writes
+    static constexpr std::size_t stride = std::bit_ceil(Width);
+
     explicit constexpr ByteTexts(Form form)
     {
         for (std::size_t value = 0; value < 256; ++value) {
-            char* end = &texts[Width * value + Width];
+            char* end = &texts[stride * value + Width];
             char* out = end;
             const std::size_t radix = form == Form::decimal_blank_filled ? 10 : 16;
             std::size_t rest = value;
@@ -159,9 +164,16 @@ struct ByteTexts {
         }
     }
 
-    char* put(char* out, uint8_t value) const { return std::copy_n(&texts[Width * value], Width, out); }
+    char* put(char* out, uint8_t value) const { return std::copy_n(&texts[stride * value], Width, out); }
+    /// Like `put`, where there is room for `stride` characters, of which those behind the field are left for the
+    /// next one to overwrite.
+    char* put_wide(char* out, uint8_t value) const
+    {
+        std::memcpy(out, &texts[stride * value], stride);
+        return out + Width;
+    }
 
-    std::array<char, Width * 256> texts{};
+    std::array<char, stride * 256> texts{};
 };
 
 /// The local date and time in a `QDateTime` pattern, with English names.
@@ -172,53 +184,156 @@ inline bool contains(std::string_view text, std::string_view part)
     return text.find(part) != text.npos;
 }
 
+namespace line_characters {
+
+inline constexpr uint8_t blank = 0xfe;
+inline constexpr uint8_t other = 0xff;
+
+/// Of each character: its value as a digit, or one of the codes above.
+inline constexpr auto codes = [] {
+    std::array<uint8_t, 256> codes{};
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        const int value = hex_digit_value(int(c));
+        codes[c] = c == ' ' || c == '\t' ? blank : value >= 0 ? uint8_t(value) : other;
+    }
+    return codes;
+}();
+
+inline uint8_t code(char c)
+{
+    return codes[uint8_t(c)];
+}
+
+// Eight characters at a time: of each, the top bit tells whether it is a blank. The runs of blanks that pad a
+// field are as long as the field's value is short, which no branch predicts.
+
+inline constexpr uint64_t low_bits = 0x7f7f'7f7f'7f7f'7f7full;
+inline constexpr uint64_t top_bits = ~low_bits;
+
+/// The top bit of each byte that is not 0.
+inline uint64_t nonzero_bytes(uint64_t bytes)
+{
+    return (((bytes & low_bits) + low_bits) | bytes) & top_bits;
+}
+
+inline uint64_t non_blanks(const char* at)
+{
+    static_assert(std::endian::native == std::endian::little);
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return nonzero_bytes(bytes ^ 0x2020'2020'2020'2020ull) & nonzero_bytes(bytes ^ 0x0909'0909'0909'0909ull);
+}
+
+/// Where the first character of that kind is, from `at` up to `end`.
+inline const char* skip_blanks(const char* at, const char* end)
+{
+    for (; end - at >= 8; at += 8) {
+        if (const uint64_t found = non_blanks(at))
+            return at + std::countr_zero(found) / 8;
+    }
+    while (at < end && code(*at) == blank)
+        ++at;
+    return at;
+}
+
+inline const char* find_blank(const char* at, const char* end)
+{
+    for (; end - at >= 8; at += 8) {
+        if (const uint64_t found = ~non_blanks(at) & top_bits)
+            return at + std::countr_zero(found) / 8;
+    }
+    while (at < end && code(*at) != blank)
+        ++at;
+    return at;
+}
+
+} // namespace line_characters
+
 /// Takes a line apart from left to right. Blanks and tabs separate its words.
 class LogLineScanner {
 public:
-    explicit LogLineScanner(std::string_view line) : rest_(line) {}
+    explicit LogLineScanner(std::string_view line) : at_(line.data()), end_(line.data() + line.size()) {}
 
-    std::string_view rest() const { return rest_; }
+    std::string_view rest() const { return {at_, std::size_t(end_ - at_)}; }
     /// The next character; 0 at the end.
-    char peek() const { return rest_.empty() ? '\0' : rest_.front(); }
-    bool at_digit() const { return is_digit(peek()); }
+    char peek() const { return at_ < end_ ? *at_ : '\0'; }
+    bool at_digit() const { return at_ < end_ && is_digit(*at_); }
 
     /// Takes up to `count` characters.
     std::string_view take(std::size_t count)
     {
-        const std::string_view taken = rest_.substr(0, count);
-        rest_.remove_prefix(taken.size());
+        const std::string_view taken(at_, std::min(count, std::size_t(end_ - at_)));
+        at_ += taken.size();
         return taken;
     }
-    bool accept(std::string_view text) { return rest_.starts_with(text) && !take(text.size()).empty(); }
+    bool accept(std::string_view text)
+    {
+        if (text.empty() || !rest().starts_with(text))
+            return false;
+        at_ += text.size();
+        return true;
+    }
+    bool accept(char c)
+    {
+        if (at_ == end_ || *at_ != c)
+            return false;
+        ++at_;
+        return true;
+    }
 
     /// Answers how many there were.
     std::size_t skip_blanks()
     {
-        std::size_t count = 0;
-        while (count < rest_.size() && is_blank(rest_[count]))
-            ++count;
-        return take(count).size();
+        const char* const start = std::exchange(at_, line_characters::skip_blanks(at_, end_));
+        return std::size_t(at_ - start);
     }
 
     /// Empty at the end of the line.
     std::string_view word()
     {
-        skip_blanks();
-        std::size_t length = 0;
-        while (length < rest_.size() && !is_blank(rest_[length]))
-            ++length;
-        return take(length);
+        const char* const start = line_characters::skip_blanks(at_, end_);
+        at_ = line_characters::find_blank(start, end_);
+        return {start, std::size_t(at_ - start)};
     }
 
     /// The decimal digits at this place, modulo 2^32; 0 without any.
-    uint32_t digits();
+    uint32_t digits()
+    {
+        uint32_t value = 0;
+        for (; at_digit(); ++at_)
+            value = value * 10 + uint32_t(*at_ - '0');
+        return value;
+    }
     /// The digits behind a decimal point, of which six count.
-    uint32_t microseconds();
+    uint32_t microseconds()
+    {
+        uint32_t value = 0;
+        for (uint32_t weight = 100'000; at_digit(); weight /= 10, ++at_)
+            value += weight * uint32_t(*at_ - '0');
+        return value;
+    }
     /// Reads a word for each byte. False when one is missing or no byte.
     bool bytes(std::span<uint8_t> data, int radix);
 
-private:
-    static bool is_blank(char c) { return c == ' ' || c == '\t'; }
+    /// The word as a whole number of 32 bits in the radix 10 or 16, as `parse_number` reads it; nothing for an empty
+    /// word, another character or a number that does not fit.
+    static std::optional<uint32_t> number(std::string_view word, int radix)
+    {
+        if (word.empty())
+            return std::nullopt;
+        uint64_t value = 0;
+        for (const char c : word) {
+            const unsigned digit = line_characters::code(c);
+            value = value * unsigned(radix) + digit;
+            if (digit >= unsigned(radix) || value > UINT32_MAX)
+                return std::nullopt;
+        }
+        return uint32_t(value);
+    }
 
-    std::string_view rest_;
+private:
+    bool words_of_bytes(std::span<uint8_t> data, int radix);
+
+    const char* at_;
+    const char* end_;
 };

@@ -6,8 +6,6 @@
 #include "widgets/combo_select.h"
 #include "widgets/prompts.h"
 
-#include <QIntValidator>
-
 namespace {
 
 std::array<ChannelModeColumn, 2> lj_modes()
@@ -37,13 +35,13 @@ ZelDialogLjSettings::ZelDialogLjSettings(QWidget* parent, const LjSettings& sett
     form_->tab_channelsLayout->addWidget(table_);
     set_up_common({form_->cb_activate, form_->le_script_file, form_->pb_select_script, form_->pb_popup_script,
                    form_->pb_help, form_->pb_ok, form_->pb_cancel},
-                  {.remote_ip = nullptr, .remote_port = nullptr, .remote_flag = nullptr}, "LjSettingsDialog");
+                  {.remote_ip = nullptr, .remote_port = nullptr, .remote_flag = nullptr}, "LjSettingsDialog", {},
+                  ":/icons/lj_target.svg");
     form_->combo_device->addItems(devices);
     form_->cb_activate->setChecked(settings.active);
     form_->le_script_file->setText(settings.script_file);
     show_device(settings.device_name, settings.device_user_name);
-    form_->le_sample_rate->setValidator(new QIntValidator(1, 10000, form_->le_sample_rate));
-    form_->le_sample_rate->setText(QString::number(settings.sample_rate_us / 1000));
+    show_sample_period(form_->le_sample_rate, settings.sample_rate_us);
     table_->set_channels(settings.channels);
     status_changed();
 }
@@ -82,9 +80,7 @@ LjSettings ZelDialogLjSettings::settings(LjSettings given) const
     given.active = form_->cb_activate->isChecked();
     given.script_file = form_->le_script_file->text();
     std::tie(given.device_name, given.device_user_name) = split_device(form_->combo_device->currentText());
-    bool ok = false;
-    const uint milliseconds = form_->le_sample_rate->text().toUInt(&ok);
-    given.sample_rate_us = ok ? milliseconds * 1000 : 0;
+    given.sample_rate_us = uint32_t(sample_period_us(form_->le_sample_rate, given.sample_rate_us));
     table_->get_channels(given.channels);
     return given;
 }

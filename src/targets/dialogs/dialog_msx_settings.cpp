@@ -4,11 +4,7 @@
 #include "ui_dialog_msx_settings.h"
 #include "widgets/prompts.h"
 
-#include <QIntValidator>
-
 namespace {
-
-constexpr int microseconds_per_ms = 1000;
 
 std::array<ChannelModeColumn, 2> msx_modes()
 {
@@ -22,11 +18,6 @@ std::array<ChannelModeColumn, 2> msx_modes()
                 }}};
 }
 
-QString interval_text(int microseconds)
-{
-    return QString::number(microseconds / microseconds_per_ms);
-}
-
 } // namespace
 
 ZelDialogMsxSettings::ZelDialogMsxSettings(QWidget* parent, const MsxSettings& settings)
@@ -38,7 +29,6 @@ ZelDialogMsxSettings::ZelDialogMsxSettings(QWidget* parent, const MsxSettings& s
     form_->tab_channelsLayout->addWidget(table_);
     form_->tl_remote_port->hide();
     form_->le_remote_port->hide();
-    form_->le_sample_rate->setValidator(new QIntValidator(1, 10000, form_->le_sample_rate));
     set_up_common({form_->cb_activate, form_->le_script_file, form_->pb_select_script, form_->pb_popup_script,
                    form_->pb_help, form_->pb_ok, form_->pb_cancel},
                   {}, "MsxSettingsDialog", tr("Unable to open file '%1' for reading !\n"), ":/icons/msx_target.svg");
@@ -46,7 +36,7 @@ ZelDialogMsxSettings::ZelDialogMsxSettings(QWidget* parent, const MsxSettings& s
     show_common(settings.active, settings.script_file);
     form_->le_remote_ip->setText(settings.remote_address);
     form_->le_remote_port->setText(QString::number(settings.remote_port));
-    form_->le_sample_rate->setText(interval_text(settings.sample_interval_us));
+    show_sample_period(form_->le_sample_rate, settings.sample_interval_us);
     table_->set_channels(settings.channels);
     status_changed();
 }
@@ -60,8 +50,7 @@ MsxSettings ZelDialogMsxSettings::settings() const
     settings.remote_address = form_->le_remote_ip->text();
     if (form_->le_remote_port->text() != QString::number(given_.remote_port))
         settings.remote_port = port_of(form_->le_remote_port->text());
-    if (const QString interval = form_->le_sample_rate->text(); interval != interval_text(given_.sample_interval_us))
-        settings.sample_interval_us = port_of(interval) * microseconds_per_ms;
+    settings.sample_interval_us = int(sample_period_us(form_->le_sample_rate, given_.sample_interval_us));
     table_->get_channels(settings.channels);
     return settings;
 }

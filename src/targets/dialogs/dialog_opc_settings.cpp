@@ -1,17 +1,16 @@
 #include "targets/dialogs/dialog_opc_settings.h"
 
 #include "targets/opc_variant.h"
+#include "targets/targets_log.h"
 #include "ui_dialog_opc_add_items.h"
 #include "ui_dialog_opc_settings.h"
 #include "widgets/prompts.h"
-
-#include <QLoggingCategory>
 
 ZelDialogAddItems::ZelDialogAddItems(QWidget* parent)
     : QDialog(parent), form_(std::make_unique<Ui::DialogAddItemsBase>())
 {
     form_->setupUi(this);
-    setWindowIcon(QIcon(":/icons/network_target.svg"));
+    setWindowIcon(QIcon(":/icons/opc_target.svg"));
     connect(form_->pb_add, &QPushButton::clicked, this, &ZelDialogAddItems::add_items);
     connect(form_->pb_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(form_->lv_items, &QTreeWidget::itemDoubleClicked, this, &ZelDialogAddItems::double_clicked);
@@ -57,7 +56,7 @@ ZelDialogOpcWtSettings::ZelDialogOpcWtSettings(QWidget* parent, const OpcSetting
     set_up_common({form_->cb_activate, form_->le_script_file, form_->pb_select_script, form_->pb_popup_script,
                    form_->pb_help, form_->pb_ok, form_->pb_cancel},
                   {.remote_ip = form_->le_remote_host, .remote_port = nullptr, .remote_flag = form_->cb_remote_host},
-                  "OpcWtSettingsDialog");
+                  "OpcWtSettingsDialog", tr("Unable to open file `%1` for reading !\n"), ":/icons/opc_target.svg");
     form_->cb_activate->setChecked(settings.active);
     form_->le_script_file->setText(settings.script_file);
     form_->combo_server->addItems(scan_servers_for(settings));
@@ -136,7 +135,8 @@ void ZelDialogOpcWtSettings::add_items()
     ZelDialogAddItems browser(this);
     connect(&browser, &ZelDialogAddItems::add_item, this, &ZelDialogOpcWtSettings::add_item);
     browser.set_items(ZelOpcWtIf::browse_items(host(), server));
-    run_dialog(browser);
+    const int result = run_dialog(browser);
+    qCDebug(targets_log, "r -> %d", result);
 }
 
 void ZelDialogOpcWtSettings::scan()

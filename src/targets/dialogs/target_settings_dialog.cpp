@@ -4,6 +4,7 @@
 #include "widgets/help_request.h"
 
 #include <QCheckBox>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,4 +81,27 @@ int port_of(const QString& text)
     bool ok = false;
     const uint value = text.trimmed().toUInt(&ok);
     return ok && value <= uint(std::numeric_limits<int>::max()) ? int(value) : 0;
+}
+
+namespace {
+
+constexpr int64_t microseconds_per_ms = 1000;
+
+QString period_text(int64_t microseconds)
+{
+    return QString::number(microseconds / microseconds_per_ms);
+}
+
+} // namespace
+
+void show_sample_period(QLineEdit* field, int64_t microseconds)
+{
+    field->setValidator(new QIntValidator(1, 10000, field));
+    field->setText(period_text(microseconds));
+}
+
+int64_t sample_period_us(const QLineEdit* field, int64_t shown_us)
+{
+    const QString text = field->text();
+    return text == period_text(shown_us) ? shown_us : port_of(text) * microseconds_per_ms;
 }

@@ -11,6 +11,12 @@ class QPushButton;
 /// An unsigned decimal number, 0 for any other text.
 int port_of(const QString& text);
 
+/// Shows a sample period of microseconds in whole milliseconds, and takes 1 to 10000 of them.
+void show_sample_period(QLineEdit* field, int64_t microseconds);
+/// The period that the field holds, in microseconds. A text left as shown keeps `shown_us` whole, so that a period
+/// that is no multiple of a millisecond survives a visit to the dialog.
+int64_t sample_period_us(const QLineEdit* field, int64_t shown_us);
+
 /// What the settings dialogs of the network targets share: the activation, the script file, help on F1 and the
 /// Help button, and an OK button that waits for a readable script.
 class ZelTargetSettingsDialog : public QDialog {

@@ -72,7 +72,8 @@ void ZelScope::read_configuration(const PnxConfigGroup& group)
 
 void ZelScope::read_signal(const PnxConfigGroup& group)
 {
-    const auto* entry = static_cast<ZelScopeEntry*>(insert_signal(group.read_string("sif"), group.read_string("name")));
+    const auto* entry =
+        static_cast<ZelScopeEntry*>(insert_stored_signal(group.read_string("sif"), group.read_string("name")));
     QGraphSignal* curve = entry ? entry->graph_signal() : nullptr;
     if (!curve)
         return;

@@ -86,7 +86,8 @@ void ZelTune::read_configuration(const PnxConfigGroup& group)
 {
     read_base_configuration(group);
     for (const PnxConfigGroup* row : group.groups_in("signals")) {
-        if (auto* entry = static_cast<ZelTuneEntry*>(insert_signal(row->read_string("sif"), row->read_string("name"))))
+        if (auto* entry =
+                static_cast<ZelTuneEntry*>(insert_stored_signal(row->read_string("sif"), row->read_string("name"))))
             entry->set_base(row->read_int("base"));
     }
     view_->refresh();

@@ -236,4 +236,22 @@ TEST_F(CanDialogs, AHardwareNameIsKeptAndShownBesideItsChannel)
     });
 }
 
+// The kernel CAN test runs this where it has made a device; elsewhere the kernel may have none to list.
+TEST_F(CanDialogs, OffersTheKernelsCanDevices)
+{
+    const QString device = qEnvironmentVariable("ZEL_KERNEL_CAN_DEVICE");
+    if (device.isEmpty())
+        GTEST_SKIP() << "Lists a kernel CAN device named in ZEL_KERNEL_CAN_DEVICE";
+    CANhwProvider::enumerate_all();
+    ZelCanIf& can = rig.add();
+    EXPECT_TRUE(configure(can, [&](QDialog& dialog) {
+        auto& channels = child<QComboBox>(dialog, "cb_can_channel");
+        const int found = channels.findText(device);
+        ASSERT_GE(found, 0);
+        channels.setCurrentIndex(found);
+        screenshot_tabs(dialog, "kernel");
+    }));
+    EXPECT_EQ(can.channel_name(), device);
+}
+
 } // namespace

@@ -180,7 +180,7 @@ TEST(XcpMaster, ALateResponseNeverAnswersTheNextCommand)
     EXPECT_EQ(read, (Bytes{0x22, 0x22}));
 }
 
-TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnce)
+TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnceAndThoseAfterItUntilResumed)
 {
     XcpRig rig;
     ASSERT_EQ(rig.master.connect(), 0);
@@ -194,8 +194,16 @@ TEST(XcpMaster, AbortingAWaitEndsTheCommandAtOnce)
     Bytes read(2);
     EXPECT_EQ(rig.master.read_memory(0x100, 0, read), ecu_status::timeout);
     aborter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(rig.master.is_busy());
+    // A command that starts once the owner has begun to stop gives up at once too.
+    EXPECT_EQ(rig.master.read_memory(0x100, 0, read), ecu_status::timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    rig.master.resume_waits();
+    rig.ecu.set_faults({});
+    rig.ecu.write(0x100, Bytes{0x12, 0x34});
+    ASSERT_EQ(rig.master.read_memory(0x100, 0, read), 0);
+    EXPECT_EQ(read, (Bytes{0x12, 0x34}));
 }
 
 TEST(XcpMaster, ConnectRefusesPacketLimitsBelowEightAndCountsEightOnCan)
@@ -471,6 +479,26 @@ TEST(XcpMaster, EndsTheSetUpAtTheFirstRefusedCommand)
     locked.ecu.set_daq_locked(true);
     ASSERT_EQ(locked.master.connect(), 0); // no seed-and-key handler
     EXPECT_EQ(locked.master.setup_daq(), ecu_status::access_denied);
+}
+
+TEST(XcpMaster, SetsUpNoListWhenTheDaqInformationGoesUnanswered)
+{
+    // Without its answer the master would place the entries for another identification field than the ECU's, and
+    // take wrong bytes for the values. A refusal only says that the ECU keeps the defaults.
+    for (const uint8_t command : {0xda, 0xd9}) { // GET_DAQ_PROCESSOR_INFO, GET_DAQ_RESOLUTION_INFO
+        SCOPED_TRACE(XcpMaster::command_name(command));
+        DaqRig rig;
+        rig.master.set_response_timeout(10ms);
+        rig.ecu.set_identification_field_type(1);
+        rig.master.add_entry(rig.master.add_list(1), 0x10, 2);
+        ASSERT_EQ(rig.master.connect(), 0);
+        rig.ecu.set_faults({.unanswered = {command}});
+        EXPECT_EQ(rig.master.setup_daq(), ecu_status::timeout);
+        EXPECT_TRUE(rig.ecu.daq_lists().empty());
+
+        rig.ecu.set_faults({.refusals = {{command, 0x20}}}); // ERR_CMD_UNKNOWN
+        EXPECT_EQ(rig.master.setup_daq(), ecu_status::success);
+    }
 }
 
 TEST(XcpMaster, SortsDtosIntoListsByAbsoluteOrRelativeOdtNumbers)

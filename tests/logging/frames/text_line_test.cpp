@@ -75,6 +75,20 @@ QStringList frame_lines(const QByteArray& file, const QString& first, QString la
     return QStringList(std::next(begin), std::find(std::next(begin), lines.end(), last));
 }
 
+/// Every combination of the text formats' options, numbered
+constexpr int setting_count = 3 * 16;
+
+TextLogOptions options_of(int setting)
+{
+    return {
+        .time_format = TimeFormat(setting / 16),
+        .data_hex = (setting & 1) != 0,
+        .id_hex = (setting & 2) != 0,
+        .use_candb_for_id = (setting & 4) != 0,
+        .abs_time = (setting & 8) != 0,
+    };
+}
+
 struct TextLines : LogTest {
     /// Writes without a note of the measurement's end, so that only frame lines follow the header.
     QByteArray written(const QString& format, const TextLogOptions& options, ZelCanIf& can,
@@ -102,14 +116,8 @@ TEST_F(TextLines, AsciiOfRandomFramesIsWrittenAsItWasForEverySetting)
         test_support::CanRig rig;
         ZelCanIf& can =
             rig.add({.database = database, .adjust = [&](CanSettings& settings) { settings.protocol = protocol; }});
-        for (int setting = 0; setting < 3 * 16; ++setting) {
-            const TextLogOptions options{
-                .time_format = TimeFormat(setting / 16),
-                .data_hex = (setting & 1) != 0,
-                .id_hex = (setting & 2) != 0,
-                .use_candb_for_id = (setting & 4) != 0,
-                .abs_time = (setting & 8) != 0,
-            };
+        for (int setting = 0; setting < setting_count; ++setting) {
+            const TextLogOptions options = options_of(setting);
             SCOPED_TRACE(protocol.toStdString() + " setting " + std::to_string(setting));
             const auto frames = random_frames(random, 300);
             const QByteArray file = written("ASCII", options, can, frames);
@@ -137,6 +145,72 @@ TEST_F(TextLines, AscOfRandomFramesIsWrittenAsItWasForEverySetting)
         }
     }
     EXPECT_EQ(digest.result().toHex(), "56caa915c66681b4785febdfc09c87eb622f48517770af7b525ff55418756793");
+}
+
+/// Lines of a file damaged at random places: characters replaced by ones that mean something to a reader, lines cut,
+/// words doubled or dropped, and lines of other kinds between them.
+QByteArray damaged(const QByteArray& file, std::mt19937& random)
+{
+    constexpr std::string_view meaningful = " \t\t0123456789abcdefABCDEFxXrRdDq.,:;-x";
+    constexpr std::string_view foreign_lines[] = {
+        "1 CANFD 2 Rx 5     Other 0 1 1 1 04 0 0 0",
+        "1.000100 CANFD 1 Tx 1fffffffx 1 0 f 64 aa bb",
+        "2.5 CANFD 3 Rx 123 0 1 9 12 01 02 03 04 05 06 07 08 09 0a 0b 0c 100 200 1000",
+        "3 CANFD 1 Rx r 123 0 0 0 0 0 0 0",
+        "4 CANFD 1 Rx ErrorFrame",
+        "5 1 ErrorFrameCount Rx d 1 03",
+        "6 1 ElectronicEngineControl01 Rx d 2 01 02",
+        "7 2 Face Tx d 1 ff",
+        "base dec timestamps relative",
+        "base hex timestamp absolute",
+        "// base dec",
+        "   ",
+        "1 1 Statistic: D 0 R 0",
+        "12345678901234567890.1234567 1 7ff Rx d 8 1 2 3 4 5 6 7 8",
+    };
+    const auto below = [&](std::size_t limit) { return std::size_t(random() % limit); };
+    QByteArray result;
+    for (QByteArray line : file.split('\n')) {
+        // The lines that hold the date stay as they are, so that the outcome is the same on every day.
+        if (line.startsWith("date ") || line.startsWith("Created: ") || line.startsWith(";  time")) {
+            result += line + '\n';
+            continue;
+        }
+        switch (below(12)) {
+        case 0:
+            if (!line.isEmpty())
+                line[int(below(line.size()))] = meaningful[below(meaningful.size())];
+            break;
+        case 1: line.truncate(int(below(line.size() + 1))); break;
+        case 2: line.insert(int(below(line.size() + 1)), line.mid(int(below(line.size() + 1)), 4)); break;
+        case 3: line.remove(int(below(line.size() + 1)), int(below(5))); break;
+        case 4: result += QByteArray(foreign_lines[below(std::size(foreign_lines))].data()) + "\r\n"; break;
+        case 5: line.replace(' ', '\t'); break;
+        default: break;
+        }
+        result += line + '\n';
+    }
+    return result;
+}
+
+TEST_F(TextLines, FilesOfBothFormatsAreReadAsTheyWereForEverySetting)
+{
+    test_support::CanRig rig;
+    ZelCanIf& can = rig.add({.database = database});
+    for (const QString format : {"ASCII", "ASCII (Vector)"}) {
+        for (int setting = 0; setting < setting_count; ++setting) {
+            const TextLogOptions options = options_of(setting);
+            SCOPED_TRACE(format.toStdString() + " setting " + std::to_string(setting));
+            const QByteArray file = written(format, options, can, random_frames(random, 300));
+            const QString extension = format == "ASCII" ? "txt" : "asc";
+            for (const QByteArray& variant : {file, damaged(file, random)}) {
+                const QString path = folder.write("read." + extension, variant);
+                for (const std::string& text : replay(path, &can))
+                    digest.addData(QByteArray::fromStdString(text + '\n'));
+            }
+        }
+    }
+    EXPECT_EQ(digest.result().toHex(), "da88f7a911eb2dd2508d45949120e584e720a0bac1f162af0fcf806b7533d350");
 }
 
 /// The reading of data bytes as it was: one word and one number at a time
@@ -173,6 +247,32 @@ TEST(TextLineBytes, AreReadAsWordByWord)
                   word_by_word_bytes(before, std::span(expected).first(length), radix));
         ASSERT_EQ(read, expected);
         ASSERT_EQ(now.rest(), before.rest());
+    }
+}
+
+TEST(TextLineWords, AreTheRunsBetweenBlanksAndTabs)
+{
+    // Characters next to the blanks' codes, and bytes with the top bit, around runs of every length
+    constexpr std::string_view alphabet(" \t\t  !\x08\n\x1f)a0\x80\xa0\xe9", 15);
+    std::mt19937 random(27);
+    for (int round = 0; round < 20'000; ++round) {
+        std::string text;
+        for (std::size_t count = random() % 40; count > 0; --count)
+            text += alphabet[random() % alphabet.size()];
+        SCOPED_TRACE(QByteArray::fromStdString(text).toHex().toStdString());
+
+        std::vector<std::string_view> expected;
+        for (std::size_t start = 0; (start = text.find_first_not_of(" \t", start)) != text.npos;) {
+            const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+            expected.push_back(std::string_view(text).substr(start, end - start));
+            start = end;
+        }
+        LogLineScanner line(text);
+        ASSERT_EQ(LogLineScanner(text).skip_blanks(), std::min(text.find_first_not_of(" \t"), text.size()));
+        for (const std::string_view word : expected)
+            ASSERT_EQ(line.word(), word);
+        ASSERT_TRUE(line.word().empty());
+        ASSERT_TRUE(line.rest().empty());
     }
 }
 

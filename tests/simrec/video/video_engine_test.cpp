@@ -4,6 +4,8 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <numeric>
+
 using test_support::wait_until;
 using test_videos::grey_frame;
 
@@ -68,6 +70,34 @@ TEST_F(VideoEngine, StepsAndSeeksToExactFramesInAviAndMxf)
         EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; }));
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
+}
+
+TEST_F(VideoEngine, SeeksToEveryFrameOfAnH264FileWithBFrames)
+{
+    const QString video = test_videos::make_grey_video(folder, "grey.mp4", "libx264");
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                              "stream=has_b_frames", "-of", "csv=p=0", video});
+    ASSERT_GT(QString::fromUtf8(probed.output).trimmed().toInt(), 0) << "the file reorders its frames";
+    engine.setVideoWidget(&output);
+    engine.setFileName(video);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+
+    // Forwards each target is reached by decoding on, backwards by a seek to the key frame before it; between them,
+    // every place in a key frame's group is a target once each way.
+    std::vector<int> order(100);
+    std::iota(order.begin(), order.end(), 0);
+    order.insert(order.end(), order.rbegin(), order.rend());
+    std::vector<std::pair<int, int>> wrong;
+    for (const int frame : order) {
+        EXPECT_EQ(engine.setPositionAbs(frame / 25.0), ZelVideoEngine::ok);
+        if (!wait_until([&] { return shown_frame() == frame; }, 1000))
+            wrong.emplace_back(frame, shown_frame());
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first target " << wrong.front().first << " showed "
+                               << wrong.front().second;
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
 }
 
 TEST_F(VideoEngine, PlaysOnTheClockScaledByTheRate)

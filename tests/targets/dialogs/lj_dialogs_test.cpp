@@ -40,7 +40,7 @@ protected:
 TEST_F(LjDialogs, OkWithoutChangesSavesTheSameConfigurationAlsoForAnUnpluggedDevice)
 {
     PnxConfig stored;
-    stored.parse(QString("[LABJACK-U3]\nactive=1\nscript_file=\"%1\"\ndevice_name=\"U3-999\"\nsample_rate_usec=2000\n"
+    stored.parse(QString("[LABJACK-U3]\nactive=1\nscript_file=\"%1\"\ndevice_name=\"U3-999\"\nsample_rate_usec=2500\n"
                          "units=( ( {active}1 {opmode}0 {ainmode}1 {factor}0.000152587890625 {offset}-1.5 "
                          "{name}\"level\" ) ( {active}1 {name}\"flow\" {unit}\"l/min\" ) )\n")
                      .arg(folder.write("s.sig", ""))
@@ -61,6 +61,7 @@ TEST_F(LjDialogs, OkWithoutChangesSavesTheSameConfigurationAlsoForAnUnpluggedDev
         EXPECT_EQ(devices.currentText(), "U3-999");
         EXPECT_EQ(child<QLineEdit>(dialog, "le_sample_rate").text(), "2");
         EXPECT_FALSE(dialog.windowIcon().isNull());
+        test_support::screenshot_icon(dialog, "lj_icon");
         dialog.accept();
     };
     EXPECT_FALSE(lj->configure());

@@ -75,6 +75,7 @@ TEST_F(OpcDialogs, OkWithoutChangesSavesTheSameConfigurationAndShowsWhatIsStored
         EXPECT_EQ(texts(items, 2), QStringList({"Line speed", ""}));
         EXPECT_FALSE(child<QPushButton>(dialog, "pb_delete_items").isEnabled());
         EXPECT_FALSE(dialog.windowIcon().isNull());
+        test_support::screenshot_icon(dialog, "opc_icon");
         dialog.accept();
     };
     EXPECT_FALSE(opc->configure());

@@ -5,7 +5,9 @@
 #include "support/gui.h"
 #include "targets/dialogs/channel_table.h"
 #include "targets/dialogs/dialog_gio_settings.h"
+#include "targets/dialogs/dialog_lj_settings.h"
 #include "targets/dialogs/dialog_msx_settings.h"
+#include "targets/dialogs/dialog_opc_settings.h"
 #include "targets/dialogs/dialog_psceth_settings.h"
 #include "targets/dialogs/dialog_udp_settings.h"
 #include "targets/dialogs/dialog_usb_settings.h"
@@ -16,7 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -88,9 +90,7 @@ TEST_F(TargetDialogs, OkWithoutChangesSavesTheSameConfiguration)
                 test_support::screenshot(dialog, type + "_" + QString::number(tab));
             }
             EXPECT_FALSE(dialog.windowIcon().isNull());
-            QLabel icon;
-            icon.setPixmap(dialog.windowIcon().pixmap(48));
-            test_support::screenshot(icon, type + "_icon");
+            test_support::screenshot_icon(dialog, type + "_icon");
             // An edit that only passes the values through their fields keeps them.
             if (auto* table = dialog.findChild<ZelDialogGioSettingsTable*>("table_units")) {
                 table->setCurrentCell(0, 2);
@@ -161,6 +161,44 @@ TEST_F(TargetDialogs, HelpComesWithTheButtonAndWithF1)
     EXPECT_EQ(pages, QStringList({"GioSettingsDialog", "GioSettingsDialog", "UdpSettingsDialog", "UdpSettingsDialog",
                                   "PscEthSettingsDialog", "PscEthSettingsDialog", "UsbSettingsDialog",
                                   "UsbSettingsDialog", "MsxSettingsDialog", "MsxSettingsDialog"}));
+}
+
+TEST_F(TargetDialogs, TheScriptPickerRefusesAFileThatCannotBeReadInEachDevicesWording)
+{
+    const QString missing = folder.filePath("gone.sig");
+    ZelDialogUsbSettings usb(nullptr, {.active = true}, {});
+    ZelDialogMsxSettings msx(nullptr, {.active = true});
+    ZelDialogLjSettings lj(nullptr, {.active = true}, {});
+    ZelDialogOpcWtSettings opc(nullptr, {.active = true}, {});
+    const struct {
+        QDialog* dialog;
+        QString refusal;
+    } cases[] = {
+        {&usb, "Unable to open file `%1` for reading !\n"},
+        {&msx, "Unable to open file '%1' for reading !\n"},
+        {&lj, "Unable to open file '%1' for reading !\n"},
+        {&opc, "Unable to open file `%1` for reading !\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        prompts.messages.clear();
+        QString caption;
+        QStringList filters;
+        prompts.on_dialog = [&](QDialog& picker) {
+            auto& files = dynamic_cast<QFileDialog&>(picker);
+            caption = files.windowTitle();
+            filters = files.nameFilters();
+            files.selectFile(missing);
+            files.setResult(QDialog::Accepted);
+        };
+        child<QPushButton>(*c.dialog, "pb_select_script").click();
+        EXPECT_EQ(caption, "Select Signal File");
+        EXPECT_EQ(filters, QStringList({"Signal files (*.sig)", "All files (*)"}));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].title, "Error");
+        EXPECT_EQ(prompts.messages[0].text, c.refusal.arg(missing));
+        EXPECT_TRUE(child<QLineEdit>(*c.dialog, "le_script_file").text().isEmpty());
+    }
 }
 
 /// The editor of a cell, once the editors closed before have gone.

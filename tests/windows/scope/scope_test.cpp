@@ -195,7 +195,7 @@ TEST_F(Scope, TheButtonsFollowTheGraph)
     EXPECT_EQ(graph->x_axis()->upper(), 5);
 }
 
-TEST_F(Scope, ReadsItsConfigurationAndSkipsWhatIsWrong)
+TEST_F(Scope, ReadsItsConfigurationSkipsWhatIsWrongAndKeepsWhatIsMissing)
 {
     flag.set_max(7);
     open(R"([Scope]
@@ -207,17 +207,20 @@ signals=( ( {sif}"Gone1" {name}"Flag" ) ( {sif}"Fake1" {name}"Gone" )
   ( {sif}"Fake1" {name}"Engine.Ramp" {active}false {dmode}4 {color}"#123456" {limits}true {ymin}"-0.25" {ymax}"1e+12" )
   ( {sif}"Fake1" {name}"Flag" {color}"none" {limits}true {ymin}"3" {ymax}"3" ) )
 )");
-    ASSERT_EQ(graph->curves().size(), 2u);
-    const QGraphSignal& first = *graph->curves()[0];
-    EXPECT_FALSE(first.is_visible());
-    EXPECT_EQ(first.draw_mode(), QGraphDrawMode::bars);
-    EXPECT_EQ(first.color().name(), "#123456");
-    EXPECT_EQ(first.y_axis()->range(), (QGraphRange{.upper = 1e12, .lower = -0.25}));
-    EXPECT_EQ(graph->curves()[1]->y_axis()->range(), (QGraphRange{.upper = 7, .lower = 0}));
+    // A signal that its interface lacks stays as a placeholder, for the day the interface defines it again.
+    ASSERT_EQ(graph->curves().size(), 3u);
+    EXPECT_EQ(window->signal_display_list()->at(0)->signal_name(), "Gone");
+    const QGraphSignal& ramp = *graph->curves()[1];
+    EXPECT_FALSE(ramp.is_visible());
+    EXPECT_EQ(ramp.draw_mode(), QGraphDrawMode::bars);
+    EXPECT_EQ(ramp.color().name(), "#123456");
+    EXPECT_EQ(ramp.y_axis()->range(), (QGraphRange{.upper = 1e12, .lower = -0.25}));
+    EXPECT_EQ(graph->curves()[2]->y_axis()->range(), (QGraphRange{.upper = 7, .lower = 0}));
 
     const std::string saved = rig.save(*window);
-    for (const char* line : {"xscale=29", "grid_mode=false", "signal_mode=1", "font_size=10"})
+    for (const char* line : {"xscale=29", "grid_mode=false", "signal_mode=1", "font_size=10", "{name}\"Gone\""})
         EXPECT_THAT(saved, HasSubstr(line));
+    EXPECT_THAT(saved, Not(HasSubstr("Gone1")));
     EXPECT_EQ(rig.save(rig.reopen(*window)), saved);
 }
 

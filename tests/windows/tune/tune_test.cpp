@@ -201,19 +201,22 @@ TEST_F(Tune, TheMenuActsOnTheSelectionOrElseTheCurrentRow)
     EXPECT_FALSE(field.isEnabled());
 }
 
-TEST_F(Tune, ReadsItsConfigurationAndSkipsWhatIsWrong)
+TEST_F(Tune, ReadsItsConfigurationSkipsWhatIsWrongAndKeepsWhatIsMissing)
 {
     auto& loaded = rig.load(R"([Tune]
-signals=( ( {sif}"Gone1" {name}"Gain" ) ( {sif}"Fake1" {name}"Gone" )
+signals=( ( {sif}"Gone1" {name}"Gain" ) ( {sif}"Fake1" {name}"Gone" {base}2 )
   ( {sif}"Fake1" {name}"Speed" {base}7 ) ( {sif}"Fake1" {name}"Mask" {base}16 ) )
 )");
     EXPECT_EQ(loaded.signal_display_list()->count(), 3);
     EXPECT_EQ(child<QLineEdit>(loaded).text(), "0H");
 
+    // The signal that its interface lacks stays, as a placeholder; the interface that is missing does not.
     const ZelTuneSignalList& list = child<ZelSignalView>(rig.reopen(loaded)).signal_list();
-    ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.entry(0)->base(), 10);
-    EXPECT_EQ(list.entry(1)->base(), 16);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.entry(0)->signal_name(), "Gone");
+    EXPECT_EQ(list.entry(0)->base(), 2);
+    EXPECT_EQ(list.entry(1)->base(), 10);
+    EXPECT_EQ(list.entry(2)->base(), 16);
 }
 
 } // namespace
