@@ -156,3 +156,22 @@ function(zel_library)
         endforeach()
     endif()
 endfunction()
+
+# Stand-ins for the device makers' libraries, under their names in a folder of their own that only the tests and
+# benchmarks search: the programs' own search path, which the loader also applies to libraries opened later, so that
+# a program and its test open the same copy by the library's name. `source` is below tests/.
+function(zel_add_device_double target source output_name)
+    add_library(${target} MODULE "${PROJECT_SOURCE_DIR}/tests/${source}")
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name}
+                          LIBRARY_OUTPUT_DIRECTORY "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/device-doubles")
+endfunction()
+
+# Lets a test or benchmark program find the stand-ins named after it, and builds them before it.
+function(zel_use_device_doubles program)
+    if(TARGET ${program})
+        target_link_options(${program} PRIVATE
+                            "LINKER:--disable-new-dtags,-rpath,${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/device-doubles")
+        add_dependencies(${program} ${ARGN})
+    endif()
+endfunction()

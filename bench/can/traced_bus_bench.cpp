@@ -2,7 +2,8 @@
 // timer, a hook counting them on the other side and a trace window logging them to an .asc file. Every frame must
 // reach the file, and python-can must read every one back.
 //
-// It runs for two seconds of sending; ZEL_TRACED_BUS_SECONDS asks for more.
+// It runs for two seconds of sending; ZEL_TRACED_BUS_SECONDS asks for more, ZEL_TRACED_BUS_FRAMES_PER_MS for another
+// rate.
 
 #include "support/environment.h"
 #include "support/example.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int frames_per_ms = 2500;
+constexpr int usual_frames_per_ms = 2500;
 
 /// Sends as many frames as the time says on each tick, but no more than two ticks' worth, which keeps a hook within the
 /// instructions that the machine grants it. Ends the program a second after the last frame.
@@ -60,6 +61,13 @@ channel="Virtual #1 (Channel 2)"
 script_file=count.sig
 )zel";
 
+int64_t frames_per_ms()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("ZEL_TRACED_BUS_FRAMES_PER_MS", &ok);
+    return ok && asked > 0 ? asked : usual_frames_per_ms;
+}
+
 int64_t sending_seconds()
 {
     constexpr int64_t usual = 2;
@@ -93,9 +101,9 @@ print(sum(1 for message in can.ASCReader(sys.argv[1]) if message.is_rx))
 
 void traced_bus_to_asc(benchmark::State& state)
 {
-    const int64_t total = sending_seconds() * 1000 * frames_per_ms;
+    const int64_t total = sending_seconds() * 1000 * frames_per_ms();
     const test_support::TempDir folder;
-    folder.write("flood.sig", QString(flood_script).arg(frames_per_ms).arg(total).toUtf8());
+    folder.write("flood.sig", QString(flood_script).arg(frames_per_ms()).arg(total).toUtf8());
     folder.write("count.sig", count_script);
     folder.write("traced.zel", traced_bus + test_support::logging_trace("CAN2"));
 
@@ -123,7 +131,7 @@ void traced_bus_to_asc(benchmark::State& state)
     const QString path = folder.filePath("frames.asc");
     const int64_t logged = logged_frames(path);
     state.counters["sent"] = double(total);
-    state.counters["frames_per_second_asked"] = frames_per_ms * 1000.0;
+    state.counters["frames_per_second_asked"] = double(frames_per_ms()) * 1000;
     state.counters["run_s"] = run_seconds;
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
     state.counters["lost"] = double(total - logged);

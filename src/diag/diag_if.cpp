@@ -26,16 +26,7 @@ ZelSignalIfType ZelDiagIf::type()
     return {.name = type_key,
             .title = tr("Diagnostic Interface"),
             .description = tr("Diagnostic Interface"),
-            .factory = create};
-}
-
-std::unique_ptr<ZelDiagIf> ZelDiagIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                             ZelSignalIfNotification* notification)
-{
-    auto diag = std::make_unique<ZelDiagIf>(host, notification);
-    if (group)
-        diag->read_configuration(*group);
-    return diag;
+            .factory = make_interface<ZelDiagIf>};
 }
 
 ZelDiagIf::ZelDiagIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)

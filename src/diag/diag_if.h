@@ -60,8 +60,6 @@ public:
 
     /// The entry for the registry of interface types.
     static ZelSignalIfType type();
-    static std::unique_ptr<ZelDiagIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                             ZelSignalIfNotification* notification);
 
     ZelDiagIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelDiagIf() override;
@@ -71,6 +69,8 @@ public:
     Settings settings() const;
     /// Takes the dialog's settings over, reloading and rebinding what they change; true when anything changed.
     bool apply_settings(const Settings& settings);
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    int read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     /// Evaluates an options text, "protocol=kwp2000;canrx_id=0x7E8;cantx_id=07e0h".
     void parse_options(const QString& options);
@@ -176,7 +176,6 @@ protected:
 private:
     friend class DiagDaqEntry;
 
-    int read_configuration(const PnxConfigGroup& group);
     void write_entity_refs(PnxConfigGroup& group) const;
     void read_entity_refs(const PnxConfigGroup& group);
     void clear_options_protocol();

@@ -56,16 +56,7 @@ ZelSignalIfType ZelFrIf::type()
     return {.name = type_key,
             .title = tr("FlexRay Interface"),
             .description = tr("FlexRay Interface to TZM FlexCard Cyclone II"),
-            .factory = create};
-}
-
-std::unique_ptr<ZelSignalIf> ZelFrIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                             ZelSignalIfNotification* notification)
-{
-    auto interface = std::make_unique<ZelFrIf>(host, notification);
-    if (group)
-        interface->read_configuration(*group);
-    return interface;
+            .factory = make_interface<ZelFrIf>};
 }
 
 QStringList ZelFrIf::list_cards()

@@ -54,8 +54,6 @@ public:
     ~ZelFrIf() override;
 
     static ZelSignalIfType type();
-    static std::unique_ptr<ZelSignalIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                               ZelSignalIfNotification* notification);
     /// The names of the cards present, "FlexCard #1".
     static QStringList list_cards();
 
@@ -83,6 +81,8 @@ public:
 
     // ZelSignalIf
 
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    void read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     void describe_html(QString& text) const override;
     QStringList message_names() const override;
@@ -109,7 +109,6 @@ protected:
     int rt_receive() override;
 
 private:
-    void read_configuration(const PnxConfigGroup& group);
     void build_trigger_conditions();
     const PhCluster* find_fibex_cluster() const;
     const PhController* find_fibex_controller() const;

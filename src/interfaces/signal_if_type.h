@@ -37,6 +37,18 @@ struct ZelSignalIfType {
     void call_list_hardware(HwUserNames& hardware) const;
 };
 
+/// The factory of an interface class whose constructor takes the host and the notification and which reads its stored
+/// group in a public `read_configuration`.
+template <class Interface>
+std::unique_ptr<Interface> make_interface(const PnxConfigGroup* group, ZelRuntimeHost* host,
+                                          ZelSignalIfNotification* notification)
+{
+    auto interface = std::make_unique<Interface>(host, notification);
+    if (group)
+        interface->read_configuration(*group);
+    return interface;
+}
+
 /// The interface types in registration order, which is also the order of the menus.
 class ZelSignalIfRegistry {
 public:

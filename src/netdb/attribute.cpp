@@ -24,11 +24,14 @@ const CANdbAttributeValue& CANdbAttributes::at(std::string_view name) const
 
 void CANdbAttributes::insert_or_assign(CANdbAttributeName name, CANdbAttributeValue value)
 {
-    const auto place = entries_.begin() + (lower_bound(name.text()) - entries_.begin());
-    if (place != entries_.end() && place->name == name)
-        place->value = std::move(value);
-    else
-        entries_.insert(place, {std::move(name), std::move(value)});
+    const auto index = lower_bound(name.text()) - entries_.begin();
+    if (index != std::ssize(entries_) && entries_[size_t(index)].name == name) {
+        entries_[size_t(index)].value = std::move(value);
+        return;
+    }
+    // Thousands of objects have a few attributes each: room for just one more, not twice as many.
+    entries_.reserve(entries_.size() + 1);
+    entries_.insert(entries_.begin() + index, {std::move(name), std::move(value)});
 }
 
 std::optional<CANdbAttributeValue> CANdbAttributes::take(std::string_view name)

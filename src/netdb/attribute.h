@@ -19,7 +19,7 @@ public:
 
     const std::string& text() const { return *text_; }
 
-    bool operator==(const CANdbAttributeName& other) const { return text() == other.text(); }
+    bool operator==(const CANdbAttributeName& other) const { return text_ == other.text_ || text() == other.text(); }
 
 private:
     std::shared_ptr<const std::string> text_;

@@ -61,8 +61,11 @@ void CANdbCluster::take_contents(CANdbCluster& source)
     lin = std::move(source.lin);
     sub_index_mode_ = source.sub_index_mode_;
     messages_ = std::exchange(source.messages_, {});
-    rebuild_index();
-    source.rebuild_index();
+    // The index points at the messages, which move as they are.
+    by_key_ = std::exchange(source.by_key_, {});
+    by_name_ = std::exchange(source.by_name_, {});
+    for (const auto& message : messages_)
+        message->cluster_ = this;
 }
 
 std::span<CANdbMessage* const> CANdbCluster::messages_with_key(uint32_t key) const

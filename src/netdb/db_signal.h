@@ -10,10 +10,10 @@
 
 class CANdbMessage;
 
-enum class CANdbValueType { none = 0, signed_int = 1, unsigned_int = 2, float32 = 3, float64 = 4 };
+enum class CANdbValueType : uint8_t { none = 0, signed_int = 1, unsigned_int = 2, float32 = 3, float64 = 4 };
 
 /// The kind of number that a signal's physical value is.
-enum class CANdbConversionKind { signed_int, unsigned_int, real };
+enum class CANdbConversionKind : uint8_t { signed_int, unsigned_int, real };
 
 /// A raw value taken from a frame, before factor and offset.
 struct CANdbRawValue {
@@ -46,8 +46,8 @@ public:
     uint32_t bit_length = 0;
     bool motorola = false;
     CANdbValueType value_type = CANdbValueType::none;
-
     bool is_multiplexor = false;
+
     /// The value of the message's multiplexor with which this signal is present.
     int64_t multiplex_value = not_multiplexed;
     /// Extended multiplexing: the signal of the same message that switches this one, and the values that select it.

@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 namespace {
 
 Q_LOGGING_CATEGORY(netdb_log, "zel.netdb", QtCriticalMsg)
@@ -20,6 +25,28 @@ void report(CANdbLogSink* sink, SinkOperation operation, int line, const std::st
         (sink->*operation)(line, file, text);
     else
         qCDebug(netdb_log, "%s:%d: %s", file.c_str(), line, text.c_str());
+}
+
+/// The whole of a plain file through the standard library, which reaches its first read sooner than QFile; nothing
+/// when anything fails, so that QFile then tells why.
+std::optional<std::string> read_directly(const std::string& name)
+{
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(name, failure);
+    if (failure || size > std::string().max_size())
+        return std::nullopt;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return std::nullopt;
+    std::string bytes(std::size_t(size), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    // To the end of a file that grew meanwhile
+    char more[4096];
+    while (const std::size_t count = std::fread(more, 1, sizeof more, file.get()))
+        bytes.append(more, count);
+    if (std::ferror(file.get()))
+        return std::nullopt;
+    return bytes;
 }
 
 } // namespace
@@ -40,6 +67,8 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
 {
     if (file_name_.empty())
         return failure;
+    if (std::optional<std::string> bytes = read_directly(file_name_))
+        return parse_text(cluster, parse, std::move(*bytes));
     QFile file(QString::fromStdString(file_name_));
     std::string bytes;
     if (file.open(QIODevice::ReadOnly)) {
@@ -53,7 +82,11 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
         error(0, tr("Unable to read the file: %1").arg(file.errorString()));
         return file_error;
     }
+    return parse_text(cluster, parse, std::move(bytes));
+}
 
+int CANdbFileIo::parse_text(CANdbCluster& cluster, TextParser parse, std::string bytes)
+{
     CANdbCluster contents;
     try {
         parse(decode_database_text(std::move(bytes)), contents, *this);

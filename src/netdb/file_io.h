@@ -48,6 +48,8 @@ protected:
     void set_loaded() { loaded_ = true; }
 
 private:
+    int parse_text(CANdbCluster& cluster, TextParser parse, std::string bytes);
+
     std::string file_name_;
     CANdbLogSink* sink_ = nullptr;
     bool loaded_ = false;

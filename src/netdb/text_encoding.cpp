@@ -75,7 +75,8 @@ std::string decode_database_text(std::string bytes)
         bytes.erase(0, byte_order_mark.size());
     if (!is_utf8(bytes))
         bytes = windows_codec().toUnicode(bytes.data(), int(bytes.size())).toStdString();
-    std::erase(bytes, '\r');
+    if (bytes.find('\r') != std::string::npos)
+        std::erase(bytes, '\r');
     return bytes;
 }
 

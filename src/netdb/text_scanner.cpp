@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,14 +13,28 @@ namespace {
 
 constexpr char end_of_file_mark = '\x1a';
 
+enum CharacterKind : uint8_t { other = 0, word = 1, space = 2 };
+
+/// Every byte of a text passes through one of these tests, so they look the answer up.
+constexpr std::array<uint8_t, 256> character_kinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c) {
+        if (is_identifier_character(c) || c >= 0x80)
+            kinds[size_t(c)] = word;
+        else if (c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark)
+            kinds[size_t(c)] = space;
+    }
+    return kinds;
+}();
+
 bool is_word_character(char c)
 {
-    return is_identifier_character(c) || uint8_t(c) >= 0x80;
+    return character_kinds[uint8_t(c)] == word;
 }
 
 bool is_space(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark;
+    return character_kinds[uint8_t(c)] == space;
 }
 
 size_t sign_length(std::string_view text)
@@ -48,6 +63,14 @@ void TextScanner::advance(size_t count)
 
 void TextScanner::take(size_t count)
 {
+    // Only a string runs over a line end, and that is taken by `take_lines`.
+    rest_.remove_prefix(count);
+    token_line_ = line_;
+    skip_space();
+}
+
+void TextScanner::take_lines(size_t count)
+{
     advance(count);
     token_line_ = line_;
     skip_space();
@@ -55,6 +78,9 @@ void TextScanner::take(size_t count)
 
 void TextScanner::skip_space()
 {
+    // Most tokens are followed by a blank or by the next token itself.
+    if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
+        return;
     while (!at_end()) {
         if (is_space(rest_.front())) {
             // A run of blanks and line ends at once
@@ -120,18 +146,37 @@ void TextScanner::expect_word(std::string_view word)
 
 std::string TextScanner::expect_name()
 {
+    return std::string(expect_name_view());
+}
+
+std::string_view TextScanner::expect_name_view()
+{
     const std::string_view word = peek_word();
     if (word.empty())
         fail_expecting(tr("Name"));
     take(word.size());
-    return std::string(word);
+    return word;
 }
 
 std::string TextScanner::expect_string()
 {
+    std::string text;
+    if (const std::string_view plain = expect_string(text); plain.data() != text.data())
+        text = plain;
+    return text;
+}
+
+std::string_view TextScanner::expect_string(std::string& text)
+{
     if (!at('"'))
         fail_expecting(tr("String"));
-    std::string text;
+    text.clear();
+    // Most strings have no escaped quote and are a piece of the text as they stand.
+    if (const size_t quote = rest_.find('"', 1); quote != std::string_view::npos && rest_[quote - 1] != '\\') {
+        const std::string_view plain = rest_.substr(1, quote - 1);
+        take_lines(quote + 1);
+        return plain;
+    }
     for (size_t start = 1;;) {
         const size_t quote = rest_.find('"', start);
         if (quote == std::string_view::npos)
@@ -140,8 +185,8 @@ std::string TextScanner::expect_string()
         text += rest_.substr(start, quote - start - (backslashes + 1) / 2);
         start = quote + 1;
         if (backslashes % 2 == 0) {
-            take(start);
-            return text;
+            take_lines(start);
+            return std::string_view(text);
         }
         text += '"';
     }

@@ -35,8 +35,13 @@ public:
     void expect(char mark);
     void expect_word(std::string_view word);
     std::string expect_name();
+    /// As `expect_name`, without a copy: the view lasts as long as the text.
+    std::string_view expect_name_view();
     /// Backslashes are special only before a quote: there a pair is one backslash, and an odd one escapes the quote.
     std::string expect_string();
+    /// As `expect_string`, without a copy where the string has no escaped quote: the view is then into the text, else
+    /// into `buffer`.
+    std::string_view expect_string(std::string& buffer);
     /// Decimal, or hexadecimal after "0x". A number too large for a double becomes the largest double.
     double expect_real();
     /// Values up to 2^64 - 1 keep their bit pattern. A fraction is cut off.
@@ -50,7 +55,9 @@ public:
     [[noreturn]] void fail(const QString& text) const { throw Error{token_line_, text}; }
 
 private:
+    /// Takes a token that holds no line end.
     void take(size_t count);
+    void take_lines(size_t count);
     void advance(size_t count);
     void skip_space();
 

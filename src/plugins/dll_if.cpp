@@ -78,18 +78,9 @@ ZelSignalIfType ZelDllIf::type()
     return {.name = type_key,
             .title = tr("DLL Interface"),
             .description = tr("DLL Interface"),
-            .factory = build,
+            .factory = make_interface<ZelDllIf>,
             .global_init = [] { return 0; },
             .global_exit = [] { return 0; }};
-}
-
-std::unique_ptr<ZelSignalIf> ZelDllIf::build(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                             ZelSignalIfNotification* notification)
-{
-    auto plugin = std::make_unique<ZelDllIf>(host, notification);
-    if (group)
-        plugin->read_group(*group);
-    return plugin;
 }
 
 ZelDllIf::ZelDllIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
@@ -110,7 +101,7 @@ ZelDllIf::~ZelDllIf()
     watcher_.reset();
 }
 
-void ZelDllIf::read_group(const PnxConfigGroup& group)
+void ZelDllIf::read_configuration(const PnxConfigGroup& group)
 {
     qCDebug(plugin_log, "ZelDllIf::build () - start");
     read_common_configuration(group);

@@ -38,8 +38,6 @@ public:
 
     /// The entry for the registry of interface types.
     static ZelSignalIfType type();
-    static std::unique_ptr<ZelSignalIf> build(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                              ZelSignalIfNotification* notification);
 
     ZelDllIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelDllIf() override;
@@ -73,6 +71,8 @@ public:
 
     // ZelSignalIf
 
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    void read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     void rebase_file_paths(const QString& old_directory, const QString& new_directory) override;
     void describe_html(QString& text) const override;
@@ -110,7 +110,6 @@ private:
     friend class ZelDllChannelReceiver;
     friend class ZelDllTimer;
 
-    void read_group(const PnxConfigGroup& group);
     void read_channel_names();
     void read_version_and_title();
     void attach_receivers();

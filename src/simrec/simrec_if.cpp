@@ -26,18 +26,7 @@ ZelSignalIfType ZelSimRecIf::type()
     return {.name = type_key,
             .title = tr("SimRec Interface"),
             .description = tr("SimRec  Interface"),
-            .factory = [](const PnxConfigGroup* group, ZelRuntimeHost* host, ZelSignalIfNotification* notification) {
-                return std::unique_ptr<ZelSignalIf>(create(group, host, notification));
-            }};
-}
-
-std::unique_ptr<ZelSimRecIf> ZelSimRecIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                                 ZelSignalIfNotification* notification)
-{
-    auto simrec = std::make_unique<ZelSimRecIf>(host, notification);
-    if (group)
-        simrec->read_configuration(*group);
-    return simrec;
+            .factory = make_interface<ZelSimRecIf>};
 }
 
 ZelSimRecIf::ZelSimRecIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)

@@ -51,8 +51,6 @@ public:
 
     /// The entry for the registry of interface types.
     static ZelSignalIfType type();
-    static std::unique_ptr<ZelSimRecIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                               ZelSignalIfNotification* notification);
 
     ZelSimRecIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelSimRecIf() override;
@@ -64,6 +62,8 @@ public:
     ZelVideoEngine& video_engine() const { return *engine_; }
     const std::vector<Column>& columns() const { return columns_; }
 
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    void read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     bool has_source_files() const override;
     int check_files_changed() override;
@@ -113,7 +113,6 @@ private:
         ZelSimRecIf& owner_;
     };
 
-    void read_configuration(const PnxConfigGroup& group);
     void create_video_signals();
     ZelSignal& add_video_signal(const QString& name, ZelSignalType type);
     void take_column(const QString& name);

@@ -77,15 +77,6 @@ std::optional<QString> serial_of_device_name(const QString& name)
 
 } // namespace
 
-std::unique_ptr<ZelLjIf> ZelLjIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                         ZelSignalIfNotification* notification)
-{
-    auto lj = std::make_unique<ZelLjIf>(host, notification);
-    if (group)
-        lj->read_configuration(*group);
-    return lj;
-}
-
 ZelLjIf::ZelLjIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(type_key, host, notification), driver_(LjDriver::get())
 {

@@ -37,8 +37,6 @@ public:
     static constexpr const char* record_hook = "LjRecord";
     static constexpr int analog_input = 0;
 
-    static std::unique_ptr<ZelLjIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                           ZelSignalIfNotification* notification);
     ZelLjIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelLjIf() override;
 
@@ -51,6 +49,8 @@ public:
     /// changed; true when anything changed, which is announced unless `announce` is false.
     bool apply_settings(const LjSettings& settings, bool announce = true);
 
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    void read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     int add_script_definitions() override;
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;
@@ -70,7 +70,6 @@ protected:
     int rt_receive() override;
 
 private:
-    void read_configuration(const PnxConfigGroup& group);
     void open_device();
     void set_up_requests();
     /// Delivers the results of the last exchange; false when there were none.

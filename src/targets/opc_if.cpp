@@ -95,15 +95,6 @@ std::optional<QString> read_description(const OpcClientLibrary& library, int32_t
 
 } // namespace
 
-std::unique_ptr<ZelOpcWtIf> ZelOpcWtIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                               ZelSignalIfNotification* notification)
-{
-    auto opc = std::make_unique<ZelOpcWtIf>(host, notification);
-    if (group)
-        opc->read_configuration(*group);
-    return opc;
-}
-
 ZelOpcWtIf::ZelOpcWtIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(type_key, host, notification), library_(OpcClientLibrary::get())
 {

@@ -65,8 +65,6 @@ public:
     /// The most items that a stored count makes beyond the entries stored with it.
     static constexpr int max_items = 65536;
 
-    static std::unique_ptr<ZelOpcWtIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                              ZelSignalIfNotification* notification);
     ZelOpcWtIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelOpcWtIf() override;
 
@@ -84,6 +82,8 @@ public:
     /// Types and descriptions, in item order.
     std::vector<std::pair<uint16_t, QString>> item_details() const;
 
+    /// Takes over a stored group; `make_interface` calls it for a new interface.
+    void read_configuration(const PnxConfigGroup& group);
     int write_configuration(PnxConfig& config) override;
     int add_script_definitions() override;
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;
@@ -103,7 +103,6 @@ protected:
     int run_stop_hooks() override;
 
 private:
-    void read_configuration(const PnxConfigGroup& group);
     void rebuild_item_signals(bool notify);
     void replace_items(const QStringList& names);
     void connect_items();

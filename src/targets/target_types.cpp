@@ -34,13 +34,13 @@ void register_target_interface_types(ZelSignalIfRegistry& registry)
     registry.append({.name = ZelOpcWtIf::type_key,
                      .title = ZelOpcWtIf::tr("OPC Client Interface"),
                      .description = ZelOpcWtIf::tr("OPC Client Interface"),
-                     .factory = ZelOpcWtIf::create,
+                     .factory = make_interface<ZelOpcWtIf>,
                      .global_init = ZelOpcWtIf::global_init,
                      .global_exit = ZelOpcWtIf::global_exit});
     registry.append({.name = ZelLjIf::type_key,
                      .title = ZelLjIf::tr("LABJACK-U3"),
                      .description = ZelLjIf::tr("Interface LabJAck U3 Module"),
-                     .factory = ZelLjIf::create,
+                     .factory = make_interface<ZelLjIf>,
                      .global_init = ZelLjIf::initialize,
                      .global_exit = ZelLjIf::cleanup,
                      .list_hardware = ZelLjIf::list_hardware});

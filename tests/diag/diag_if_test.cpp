@@ -91,7 +91,7 @@ TEST_F(DiagIf, KeepsItsSettingsInTheConfiguration)
     EXPECT_EQ(group.read_string("gen_script_file"), "table.sig");
     EXPECT_EQ(group.read_int("db_file_count"), 2);
 
-    const auto copy = ZelDiagIf::create(&group, &host, &host.notification);
+    const auto copy = make_interface<ZelDiagIf>(&group, &host, &host.notification);
     EXPECT_EQ(copy->channel_name(), "CAN2");
     EXPECT_TRUE(copy->setup_interface());
     EXPECT_EQ(copy->atab_file(), "table.sig");
@@ -129,7 +129,7 @@ TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
                              "entity_ref_list=( ( {name}\"load\" {rate}100 {raster}\"slow\" ) )\n")
                          .arg(path, c.module)
                          .toStdString());
-        const auto copy = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+        const auto copy = make_interface<ZelDiagIf>(config.first_group(), &host, &host.notification);
         ASSERT_NE(copy->selected_group(), nullptr);
         EXPECT_EQ(copy->selected_group()->name(), c.module);
 
@@ -148,7 +148,7 @@ TEST_F(DiagIf, BindsAStoredConfigurationOnceAgainstItsOwnModule)
                          "entity_ref_list=( ( {name}\"load\" ) )\n")
                      .arg(path, folder.write("broken.a2l", "ASAP2_VERSION 1 61\n/begin PROJECT Broken \"\"\n/begin"))
                      .toStdString());
-    const auto broken = ZelDiagIf::create(config.first_group(), &host, &host.notification);
+    const auto broken = make_interface<ZelDiagIf>(config.first_group(), &host, &host.notification);
     EXPECT_TRUE(host.logged("Description file read error")) << host.log().toStdString();
     EXPECT_FALSE(broken->descriptions_loaded());
     ASSERT_NE(broken->selected_group(), nullptr);
@@ -165,12 +165,12 @@ TEST_F(DiagIf, ReadsTheOlderChannelKeyAndOnlyTheFirstFileWithoutACount)
                      .arg(first)
                      .toStdString());
     const PnxConfigGroup* older = config.first_group();
-    const auto legacy = ZelDiagIf::create(older, &host, &host.notification);
+    const auto legacy = make_interface<ZelDiagIf>(older, &host, &host.notification);
     EXPECT_EQ(legacy->channel_name(), "CAN3");
     EXPECT_THAT(legacy->description_files(), ElementsAre(first));
     EXPECT_TRUE(legacy->descriptions_loaded());
 
-    const auto newer = ZelDiagIf::create(config.next_group(), &host, &host.notification);
+    const auto newer = make_interface<ZelDiagIf>(config.next_group(), &host, &host.notification);
     EXPECT_EQ(newer->channel_name(), "CAN4");
     EXPECT_TRUE(newer->description_files().isEmpty());
     EXPECT_EQ(newer->description_set(), nullptr);

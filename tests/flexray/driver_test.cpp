@@ -58,7 +58,7 @@ TEST_F(Driver, ListsAndOpensCardsByName)
 
 TEST_F(Driver, AnswersNoLibraryWithoutOne)
 {
-    FlexCardDriver::set_library_name(cards.path() + ".missing");
+    FlexCardDriver::set_library_name("fcBase-missing");
     FlexCardDriver missing(&owner);
     EXPECT_TRUE(host.logged("Unable to load DLL 'fcBase.dll'"));
     QStringList names;

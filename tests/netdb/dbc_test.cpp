@@ -245,7 +245,13 @@ TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
 TEST(Dbc, ReportsFilesThatCannotBeReadOrWritten)
 {
     const test_support::TempDir folder;
-    EXPECT_EQ(LoadedFile(folder.filePath("missing.dbc")).result, CANdbFileIo::file_error);
+    for (const char* unreadable : {"missing.dbc", "folder.dbc"}) {
+        SCOPED_TRACE(unreadable);
+        ASSERT_TRUE(QDir(folder.path()).mkpath("folder.dbc"));
+        const LoadedFile file(folder.filePath(unreadable));
+        EXPECT_EQ(file.result, CANdbFileIo::file_error);
+        EXPECT_THAT(file.errors, ElementsAre(testing::StartsWith("0: Unable to read the file: ")));
+    }
 
     const LoadedFile source(ZEL_TEST_DATA_DIR + "/vehicle.dbc");
     RecordingSink sink;

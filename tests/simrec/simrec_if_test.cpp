@@ -189,7 +189,7 @@ TEST_F(SimRec, StoresTheKeysOfItsMode)
     EXPECT_EQ(ZelSimRecIf(&host, &host.notification).video_mode(), ZelSimRecIf::VideoMode::disabled);
     PnxConfig empty;
     empty.parse("[SimRec]\nactive=true\n");
-    EXPECT_EQ(ZelSimRecIf::create(empty.get_group("SimRec"), &host, nullptr)->video_mode(),
+    EXPECT_EQ(make_interface<ZelSimRecIf>(empty.get_group("SimRec"), &host, nullptr)->video_mode(),
               ZelSimRecIf::VideoMode::replay);
 
     const struct {
@@ -206,7 +206,7 @@ TEST_F(SimRec, StoresTheKeysOfItsMode)
         configure({.video_mode = c.mode, .compressor = "mjpeg", .capture_device = "Camera"});
         PnxConfig config;
         simrec.write_configuration(config);
-        const auto loaded = ZelSimRecIf::create(config.get_group("SimRec"), &host, nullptr);
+        const auto loaded = make_interface<ZelSimRecIf>(config.get_group("SimRec"), &host, nullptr);
         const ZelSimRecIf::Settings settings = loaded->settings();
         EXPECT_EQ(settings.video_mode, c.mode);
         EXPECT_EQ(settings.compressor, c.keeps_compressor ? "mjpeg" : "");

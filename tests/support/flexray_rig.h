@@ -10,7 +10,6 @@
 #include "support/files.h"
 #include "support/logged_lines.h"
 
-#include <QCoreApplication>
 #include <QLibrary>
 
 #include <condition_variable>
@@ -18,12 +17,13 @@
 
 namespace test_support {
 
-/// The control functions of the simulated card library, which the interfaces load in place of the vendor's.
+/// The control functions of the simulated card library, which the interfaces load in place of the vendor's: the same
+/// copy, found by the library's name.
 class SimulatedCards {
 public:
-    SimulatedCards() : library_(path())
+    SimulatedCards() : library_(name)
     {
-        FlexCardDriver::set_library_name(path());
+        FlexCardDriver::set_library_name(name);
         library_.load();
         resolve(reset, "fcsimReset");
         resolve(fail_next, "fcsimFailNext");
@@ -41,9 +41,9 @@ public:
         resolve(outstanding_lists, "fcsimOutstandingLists");
         reset();
     }
-    ~SimulatedCards() { FlexCardDriver::set_library_name("fcBase"); }
+    ~SimulatedCards() { FlexCardDriver::set_library_name(name); }
 
-    static QString path() { return QCoreApplication::applicationDirPath() + "/simulated_card/libfcBase.so"; }
+    static constexpr auto name = "fcBase";
 
     static constexpr uint32_t not_null = 1u << 13; ///< the header's indicator of a frame with a payload
     static constexpr uint8_t valid = 0x1;

@@ -212,13 +212,13 @@ TEST(OpcConfiguration, ItemCountAndEntriesMakeTheItemsAndAreWrittenBackAlike)
             entry.write_string("description", "Größe");
             entry.write_int("vartype", OPC_VT_R8);
         }
-        const auto opc = ZelOpcWtIf::create(&group, &host, &host.notification);
+        const auto opc = make_interface<ZelOpcWtIf>(&group, &host, &host.notification);
         EXPECT_EQ(opc->settings().item_names.size(), c.items);
         EXPECT_EQ(bool(opc->signal_list().find("OPCSERVER.")), c.items > c.entries);
 
         PnxConfig first;
         opc->write_configuration(first);
-        const auto again = ZelOpcWtIf::create(first.get_group("OPCCLIENT"), &host, &host.notification);
+        const auto again = make_interface<ZelOpcWtIf>(first.get_group("OPCCLIENT"), &host, &host.notification);
         PnxConfig second;
         again->write_configuration(second);
         EXPECT_EQ(second.to_text(), first.to_text());

@@ -6,6 +6,8 @@
 #include "script/machine/pcode.h"
 #include "script/machine/script_host_attribute.h"
 
+#include <cstring>
+
 namespace can_message_record {
 namespace {
 
@@ -73,7 +75,9 @@ void store(const CanFrame& frame, std::span<uint8_t> record)
     record[offset::reserved_1] = 0;
     record[offset::reserved_2] = 0;
     store_le<uint32_t>(&record[offset::flags], frame.flags & ~CANMSG_FLAG_FILTER);
-    std::ranges::copy(frame.data, &record[offset::data]);
+    // One block copy: every hook of every frame comes through here.
+    const std::span<uint8_t> data = record.subspan(offset::data, frame.data.size());
+    std::memcpy(data.data(), frame.data.data(), data.size());
 }
 
 CanFrame load(std::span<const uint8_t> record)

@@ -5,6 +5,7 @@
 
 #include "diag/diag_value_codec.h"
 #include "diag/dialogs/signal_settings_table.h"
+#include "ecudesc/model/enums.h"
 #include "ui_dialog_diag_if_settings.h"
 
 #include <QLoggingCategory>
@@ -51,21 +52,6 @@ QString hex(const PhProperty* property)
     return property ? hex(uint32_t(property->to_int())) + "H  " : QString();
 }
 
-const char* coding_type_text(PhBaseType type)
-{
-    switch (type) {
-    case PhBaseType::integer: return "Int";
-    case PhBaseType::uinteger: return "UInt";
-    case PhBaseType::ieee32: return "IEEE32";
-    case PhBaseType::ieee64: return "IEEE64";
-    case PhBaseType::string_ascii: return "ASCII";
-    case PhBaseType::string_utf8: return "UTF8";
-    case PhBaseType::string_unicode: return "Unicode";
-    case PhBaseType::bytefield: return "Bytefield";
-    default: return "";
-    }
-}
-
 const char* byte_order_text(PhByteOrder order)
 {
     switch (order) {
@@ -87,7 +73,7 @@ QStringList entity_texts(const PhEntity& entity)
     QString type;
     if (const PhCoding* coding = DiagValueCodec::value_coding(entity)) {
         size = QString::number(coding->bit_length);
-        type = QString(coding_type_text(coding->base_type)) + '/' + byte_order_text(entity.byte_order);
+        type = QString(ph_base_type_short_text(coding->base_type)) + '/' + byte_order_text(entity.byte_order);
     }
     return {QString::fromUtf8(entity.name().c_str()), address, size, type, QString::fromUtf8(entity.text().c_str())};
 }

@@ -104,7 +104,7 @@ constexpr std::size_t short_transfer = 5;
 
 } // namespace
 
-CcpMaster::CcpMaster()
+CcpMaster::CcpMaster() : FramedMaster(frame_size)
 {
     reset();
 }
@@ -117,9 +117,8 @@ void CcpMaster::reset()
     set_max_cto(frame_size);
     set_max_dto(frame_size);
     station_address_ = 0x1234;
-    byte_order_ = 0;
-    cro_.fill(0);
-    command_length_ = 0;
+    set_byte_order(0);
+    start_command(0);
     counter_ = 0;
     expected_counter_ = 0;
     identification_.clear();
@@ -158,41 +157,16 @@ int CcpMaster::transfer_status(int result)
 
 void CcpMaster::begin(uint8_t code)
 {
-    cro_.fill(0);
-    command_length_ = 0;
+    start_command(0);
     put_byte(code);
     expected_counter_ = counter_;
     put_byte(counter_);
     counter_ = (counter_ + 1) % 256;
 }
 
-void CcpMaster::put_byte(uint32_t value)
-{
-    if (command_length_ < cro_.size())
-        cro_[command_length_++] = static_cast<uint8_t>(value);
-}
-
-void CcpMaster::put_word(uint32_t value)
-{
-    const bool motorola = byte_order_ != 0;
-    put_byte(motorola ? value >> 8 : value);
-    put_byte(motorola ? value : value >> 8);
-}
-
-void CcpMaster::put_dword(uint32_t value)
-{
-    if (byte_order_ != 0) {
-        put_word(value >> 16);
-        put_word(value);
-    } else {
-        put_word(value);
-        put_word(value >> 16);
-    }
-}
-
 int CcpMaster::execute_command(std::size_t least_answer, std::size_t hidden_from)
 {
-    const auto frame = std::span(cro_).first(command_length_);
+    const std::span<const uint8_t> frame = command_packet();
     int result = success;
     if (const int sent = send_command(frame); sent != 0) {
         result = sent == ecu_status::transmit_error ? tx_error : protocol_error_result;
@@ -212,7 +186,7 @@ int CcpMaster::execute_command(std::size_t least_answer, std::size_t hidden_from
             break;
         }
     }
-    write_trace("CCP: ", command_name(cro_[0]), frame, frame_size, result_name(result), hidden_from);
+    write_trace("CCP: ", command_name(command_code()), frame, frame_size, result_name(result), hidden_from);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/masters/ecu_master.h"
+#include "diag/masters/framed_master.h"
 
 #include <array>
 #include <string>
@@ -9,7 +9,7 @@
 /// Speaks CCP to one ECU over CAN: command frames of at most 8 bytes out, command returns and DTOs back. Connects to
 /// a station, reads its identification, unlocks the DAQ resource with a 4-byte seed and key when asked to, reads and
 /// writes memory, and configures and starts static DAQ lists.
-class CcpMaster : public EcuMaster {
+class CcpMaster : public FramedMaster {
 public:
     /// Result codes of single commands besides the ECU's own return codes.
     enum Result : int {
@@ -25,8 +25,6 @@ public:
 
     uint32_t station_address() const { return station_address_; }
     void set_station_address(uint32_t address) { station_address_ = address; }
-    /// 0 Intel, anything else Motorola.
-    void set_byte_order(uint32_t order) { byte_order_ = order; }
 
     uint32_t packet_header_size() const override { return 1; }
     uint32_t dto_header_size() const override { return 0; }
@@ -47,9 +45,6 @@ private:
     void reset();
 
     void begin(uint8_t code);
-    void put_byte(uint32_t value);
-    void put_word(uint32_t value);
-    void put_dword(uint32_t value);
     /// Sends the CRO and takes the CRM with its counter, which must have at least `least_answer` bytes. The frame's
     /// bytes from `hidden_from` on (a key) show as "**" in the trace.
     int execute_command(std::size_t least_answer = 0, std::size_t hidden_from = SIZE_MAX);
@@ -79,9 +74,6 @@ private:
     int place_entries(DaqList& list, uint8_t odt_limit, std::vector<const DaqEntry*>& left_out);
 
     uint32_t station_address_ = 0x1234;
-    uint32_t byte_order_ = 0;
-    std::array<uint8_t, 8> cro_{};
-    std::size_t command_length_ = 0;
     uint32_t counter_ = 0;
     uint32_t expected_counter_ = 0;
     std::string identification_;

@@ -50,13 +50,14 @@ constexpr uint8_t session_leave = 0x81;
 constexpr uint8_t request_seed_mode = 0x01;
 constexpr uint8_t send_key_mode = 0x02;
 constexpr std::size_t frame_size = 8;
+constexpr std::size_t length_byte = 1;
 constexpr std::size_t smallest_frame = 3;
 constexpr std::size_t read_chunk = 5;
 constexpr uint32_t highest_address = 0xffffff;
 
 } // namespace
 
-KwpTamberlo::KwpTamberlo()
+KwpTamberlo::KwpTamberlo() : FramedMaster(frame_size)
 {
     reset();
 }
@@ -66,8 +67,7 @@ KwpTamberlo::~KwpTamberlo() = default;
 void KwpTamberlo::reset()
 {
     reset_base();
-    request_.fill(0);
-    request_length_ = 0;
+    start_command(0);
     seed_.fill(0);
 }
 
@@ -99,23 +99,16 @@ std::span<const uint8_t> KwpTamberlo::answer() const
 
 void KwpTamberlo::begin(uint8_t sid)
 {
-    request_.fill(0);
-    request_length_ = 1;
+    start_command(length_byte);
     put_byte(sid);
-}
-
-void KwpTamberlo::put_byte(uint32_t value)
-{
-    if (request_length_ < request_.size()) {
-        request_[request_length_++] = static_cast<uint8_t>(value);
-        ++request_[0];
-    }
 }
 
 int KwpTamberlo::execute_command(std::size_t least_answer, std::size_t hidden_from)
 {
-    const auto frame = std::span(request_).first(request_length_);
-    const uint8_t sid = request_[1];
+    const auto request = command_packet();
+    request[0] = static_cast<uint8_t>(command_length());
+    const std::span<const uint8_t> frame = request;
+    const uint8_t sid = command_code();
     int result = success;
     if (const int sent = send_command(frame); sent != 0) {
         result = sent == ecu_status::transmit_error ? tx_error : protocol_error_result;

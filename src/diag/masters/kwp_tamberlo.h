@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/masters/ecu_master.h"
+#include "diag/masters/framed_master.h"
 
 #include <array>
 #include <chrono>
@@ -9,7 +9,7 @@
 /// Speaks the KWP 2000 of one car maker's ECUs, every request and response a single CAN frame (a length byte, then
 /// the service bytes): opens a diagnostic session, unlocks with a 2-byte seed and key when asked to, and reads
 /// memory by address. It writes no memory and runs no DAQ lists.
-class KwpTamberlo : public EcuMaster {
+class KwpTamberlo : public FramedMaster {
 public:
     /// Result codes besides the ECU's negative response codes.
     enum Result : int {
@@ -46,7 +46,6 @@ private:
     void reset();
 
     void begin(uint8_t sid);
-    void put_byte(uint32_t value);
     /// Sends the request and waits for its response, which must have at least `least_answer` service bytes. The
     /// request's bytes from `hidden_from` on (a key) show as "**" in the trace.
     int execute_command(std::size_t least_answer = 0, std::size_t hidden_from = SIZE_MAX);
@@ -59,8 +58,6 @@ private:
     int read_by_address(uint32_t address, std::span<uint8_t> destination);
     int leave_session();
 
-    std::array<uint8_t, 8> request_{};
-    std::size_t request_length_ = 0;
     std::array<uint8_t, 2> seed_{};
     std::chrono::milliseconds pending_limit_ = default_pending_limit;
 };

@@ -85,7 +85,7 @@ int XcpMaster::cmd_connect()
         return result;
     const auto bytes = answer();
     // The byte order comes first, since max DTO is read in it.
-    byte_order_ = bytes[2] & 0x01;
+    set_byte_order(bytes[2] & 0x01);
     const uint32_t cto = bytes[3];
     const uint32_t dto = get_word(4);
     if (cto < smallest_packet_limit || dto < smallest_packet_limit) {
@@ -105,7 +105,7 @@ int XcpMaster::cmd_connect()
     transport_layer_version_ = bytes[7];
     set_connected(true);
     detail("XCP_CONNECT:\n");
-    detail("  byteorder =%d\n", byte_order_);
+    detail("  byteorder =%d\n", byte_order());
     detail("  address_granularity =%d\n", address_granularity_);
     detail("  xcp_protocol_layer_version_number  =%d\n", protocol_layer_version_);
     detail("  xcp_transport_layer_version_number =%d\n", transport_layer_version_);

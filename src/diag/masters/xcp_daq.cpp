@@ -158,7 +158,7 @@ int XcpMaster::setup_daq()
                        .identification_field_size = identification_field_size_,
                        .timestamp_size = timestamp_size_,
                        .timestamps = with_timestamps,
-                       .motorola = byte_order_ == 1};
+                       .motorola = byte_order() == 1};
         placements = place_entries(left_out);
         if (placements.empty())
             daq_active_ = true;

@@ -110,7 +110,7 @@ constexpr std::array results{
 
 } // namespace
 
-XcpMaster::XcpMaster(int transport_kind)
+XcpMaster::XcpMaster(int transport_kind) : FramedMaster(max_packet_size)
 {
     reset();
     set_transport_layer(transport_kind, transport_kind == on_can ? 0 : 2, transport_kind == on_can ? 0 : 2);
@@ -124,9 +124,9 @@ void XcpMaster::reset()
     pgm_available_ = stim_available_ = daq_available_ = cal_pag_available_ = false;
     slave_block_mode_ = optional_mode_info_ = interleaved_mode_ = master_block_mode_ = false;
     address_granularity_ = 1;
-    byte_order_ = 0;
+    set_byte_order(0);
     enable_timestamps_ = true;
-    command_length_ = 0;
+    start_command(0);
     counter_ = 0;
     timestamp_fixed_ = true;
     timestamps_enabled_ = false;
@@ -183,45 +183,21 @@ int XcpMaster::status_of(int result)
 
 void XcpMaster::begin(uint8_t code)
 {
-    command_length_ = 0;
+    start_command(header_size_);
     put_byte(code);
-}
-
-void XcpMaster::put_byte(uint32_t value)
-{
-    if (header_size_ + command_length_ < transmit_.size())
-        transmit_[header_size_ + command_length_++] = static_cast<uint8_t>(value);
-}
-
-void XcpMaster::put_word(uint32_t value)
-{
-    const bool motorola = byte_order_ == 1;
-    put_byte(motorola ? value >> 8 : value);
-    put_byte(motorola ? value : value >> 8);
-}
-
-void XcpMaster::put_dword(uint32_t value)
-{
-    if (byte_order_ == 1) {
-        put_word(value >> 16);
-        put_word(value);
-    } else {
-        put_word(value);
-        put_word(value >> 16);
-    }
 }
 
 uint16_t XcpMaster::get_word(std::size_t position) const
 {
     const auto bytes = answer();
-    return byte_order_ == 1 ? uint16_t(bytes[position] << 8 | bytes[position + 1])
-                            : uint16_t(bytes[position + 1] << 8 | bytes[position]);
+    return byte_order() == 1 ? uint16_t(bytes[position] << 8 | bytes[position + 1])
+                             : uint16_t(bytes[position + 1] << 8 | bytes[position]);
 }
 
 uint32_t XcpMaster::get_dword(std::size_t position) const
 {
-    return byte_order_ == 1 ? uint32_t(get_word(position)) << 16 | get_word(position + 2)
-                            : uint32_t(get_word(position + 2)) << 16 | get_word(position);
+    return byte_order() == 1 ? uint32_t(get_word(position)) << 16 | get_word(position + 2)
+                             : uint32_t(get_word(position + 2)) << 16 | get_word(position);
 }
 
 std::span<const uint8_t> XcpMaster::answer() const
@@ -237,12 +213,13 @@ uint32_t XcpMaster::command_limit() const
 
 int XcpMaster::execute_command(std::size_t least_answer, std::size_t hidden_from)
 {
+    const auto header = command_packet();
     for (uint32_t i = 0; i < len_size_; ++i)
-        transmit_[i] = static_cast<uint8_t>(command_length_ >> 8 * i);
+        header[i] = static_cast<uint8_t>(command_length() >> 8 * i);
     for (uint32_t i = 0; i < ctr_size_; ++i)
-        transmit_[len_size_ + i] = static_cast<uint8_t>(counter_ >> 8 * i);
+        header[len_size_ + i] = static_cast<uint8_t>(counter_ >> 8 * i);
     ++counter_;
-    const auto packet = std::span(transmit_).first(header_size_ + command_length_);
+    const std::span<const uint8_t> packet = header;
 
     int result = success;
     if (const int sent = send_command(packet); sent != 0)
@@ -256,7 +233,7 @@ int XcpMaster::execute_command(std::size_t least_answer, std::size_t hidden_from
     else if (bytes[0] != pid_response || bytes.size() < least_answer)
         result = protocol_error_result;
 
-    write_trace("XCP: ", command_name(transmit_[header_size_]), packet, traced_bytes, result_name(result),
+    write_trace("XCP: ", command_name(command_code()), packet, traced_bytes, result_name(result),
                 hidden_from == SIZE_MAX ? SIZE_MAX : header_size_ + hidden_from);
     return result;
 }

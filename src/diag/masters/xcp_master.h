@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diag/masters/ecu_master.h"
+#include "diag/masters/framed_master.h"
 
 #include <array>
 #include <string>
@@ -9,7 +9,7 @@
 /// Speaks XCP to one ECU, on CAN (packets without a transport header) or on UDP (LEN and CTR in front of every
 /// packet, several packets to a datagram): connects, unlocks the DAQ resource with seed and key, reads and writes
 /// memory, configures dynamic DAQ lists, starts them and hands the values of their DTOs to the entries.
-class XcpMaster : public EcuMaster {
+class XcpMaster : public FramedMaster {
 public:
     /// Transport kinds.
     static constexpr int on_can = 1;
@@ -31,8 +31,6 @@ public:
     /// The transport and its header: (on_can, 0, 0) for CAN, (on_udp, 2, 2) for UDP.
     void set_transport_layer(int kind, uint32_t ctr_size, uint32_t len_size);
     /// 0 Intel, 1 Motorola; CONNECT replaces it with the ECU's.
-    uint32_t byte_order() const { return byte_order_; }
-    void set_byte_order(uint32_t order) { byte_order_ = order ? 1 : 0; }
     /// Whether DTO time stamps are wanted when the ECU offers them (on unless set).
     void set_enable_timestamps(bool on) { enable_timestamps_ = on; }
 
@@ -76,9 +74,6 @@ private:
 
     // Building and running commands.
     void begin(uint8_t code);
-    void put_byte(uint32_t value);
-    void put_word(uint32_t value);
-    void put_dword(uint32_t value);
     /// Sends the command and takes its response, which must be RES with at least `least_answer` bytes. Bytes from
     /// `hidden_from` on (a key) show as "**" in the trace.
     int execute_command(std::size_t least_answer = 1, std::size_t hidden_from = SIZE_MAX);
@@ -132,12 +127,9 @@ private:
     bool interleaved_mode_ = false;
     bool master_block_mode_ = false;
     uint32_t address_granularity_ = 1;
-    uint32_t byte_order_ = 0;
     bool enable_timestamps_ = true;
 
-    // The command being built, behind the room for the transport header.
-    std::array<uint8_t, max_packet_size> transmit_{};
-    std::size_t command_length_ = 0;
+    // The transport header in front of each command.
     uint32_t header_size_ = 4;
     uint32_t ctr_size_ = 2;
     uint32_t len_size_ = 2;

@@ -1,6 +1,7 @@
 #include "diag/windows/diag_description_text.h"
 
 #include "ecudesc/model/entity.h"
+#include "ecudesc/model/enums.h"
 #include "ecudesc/model/structure.h"
 
 namespace {
@@ -78,21 +79,6 @@ QString coding_table(const PhCoding& coding, const PhParameter& parameter)
     if (coding.conversion)
         html += row("Conversion", conversion_table(*coding.conversion));
     return html + QStringLiteral("</table>");
-}
-
-const char* base_type_short_name(PhBaseType type)
-{
-    switch (type) {
-    case PhBaseType::integer: return "Int";
-    case PhBaseType::uinteger: return "UInt";
-    case PhBaseType::ieee32: return "IEEE32";
-    case PhBaseType::ieee64: return "IEEE64";
-    case PhBaseType::string_ascii: return "ASCII";
-    case PhBaseType::string_utf8: return "UTF8";
-    case PhBaseType::string_unicode: return "Unicode";
-    case PhBaseType::bytefield: return "Bytefield";
-    default: return "";
-    }
 }
 
 } // namespace
@@ -200,7 +186,7 @@ QString diag_entity_type(const PhEntity& entity)
 {
     if (!entity.coding)
         return {};
-    QString text = QString::fromLatin1(base_type_short_name(entity.coding->base_type)) + QLatin1Char('/');
+    QString text = QString::fromLatin1(ph_base_type_short_text(entity.coding->base_type)) + QLatin1Char('/');
     if (entity.byte_order == PhByteOrder::big_endian)
         text += QStringLiteral("BE");
     else if (entity.byte_order == PhByteOrder::little_endian)

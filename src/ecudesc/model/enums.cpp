@@ -60,6 +60,21 @@ const char* ph_base_type_text(PhBaseType code)
                           "BtStringUtf8", "BtStringUnicode", "BtBytefield", "BtBitfield", "BtBoolean"});
 }
 
+const char* ph_base_type_short_text(PhBaseType type)
+{
+    switch (type) {
+    case PhBaseType::integer: return "Int";
+    case PhBaseType::uinteger: return "UInt";
+    case PhBaseType::ieee32: return "IEEE32";
+    case PhBaseType::ieee64: return "IEEE64";
+    case PhBaseType::string_ascii: return "ASCII";
+    case PhBaseType::string_utf8: return "UTF8";
+    case PhBaseType::string_unicode: return "Unicode";
+    case PhBaseType::bytefield: return "Bytefield";
+    default: return "";
+    }
+}
+
 const char* ph_conversion_type_text(PhConversionType code)
 {
     return text_of(code, {"CtUndefined", "CtIdentity", "CtRational", "CtLinear", "CtTable", "CtFormula", "CtCode",

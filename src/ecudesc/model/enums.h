@@ -57,4 +57,6 @@ const char* ph_attribute_text(PhMemoryAttribute code);
 const char* ph_protocol_type_text(PhProtocolType code);
 const char* ph_transport_type_text(PhTransportType code);
 const char* ph_base_type_text(PhBaseType code);
+/// The short name that lists show ("Int", "IEEE32", "Bytefield"); empty for a type without one.
+const char* ph_base_type_short_text(PhBaseType type);
 const char* ph_conversion_type_text(PhConversionType code);

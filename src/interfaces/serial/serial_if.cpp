@@ -12,16 +12,6 @@ namespace {
 
 constexpr int stored_default_bit_rate = 9600;
 
-template <class Interface>
-std::unique_ptr<ZelSignalIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                    ZelSignalIfNotification* notification)
-{
-    auto interface = std::make_unique<Interface>(host, notification);
-    if (group)
-        interface->read_configuration(*group);
-    return interface;
-}
-
 } // namespace
 
 ZelSerialIf::ZelSerialIf(const QString& type_name, std::optional<SerialIfSettings::Target> target, ZelRuntimeHost* host,
@@ -116,9 +106,9 @@ void register_serial_interface_types(ZelSignalIfRegistry& registry)
     registry.append({.name = ZelController::type_key,
                      .title = ZelSerialIf::tr("Serial Interface"),
                      .description = ZelSerialIf::tr("Serial k-line ECU-Interface"),
-                     .factory = create<ZelController>});
+                     .factory = make_interface<ZelController>});
     registry.append({.name = ZelRawSerial::type_key,
                      .title = ZelSerialIf::tr("Raw Serial Interface"),
                      .description = ZelSerialIf::tr("Raw Serial Interface"),
-                     .factory = create<ZelRawSerial>});
+                     .factory = make_interface<ZelRawSerial>});
 }

@@ -19,7 +19,7 @@ constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
 
 template <typename Item>
-Item* find_named(std::vector<Item>& items, const std::string& name)
+Item* find_named(std::vector<Item>& items, std::string_view name)
 {
     const auto found = std::ranges::find(items, name, &Item::name);
     return found == items.end() ? nullptr : &*found;
@@ -92,16 +92,27 @@ private:
     Annotations object_reference();
     CANdbMessage* message_reference();
     CANdbSignal* signal_reference(const CANdbMessage* owner);
+    CANdbSignal* find_signal(const CANdbMessage& owner, std::string_view name);
     template <typename Item>
-    Item* reference_to(std::vector<Item>& items, const std::string& name);
+    Item* reference_to(std::vector<Item>& items, std::string_view name);
     void warn(const QString& text) const { io_.warning(line(), text); }
-    CANdbAttributeName attribute_name(std::string name);
+    CANdbAttributeName attribute_name(std::string_view name);
+
+    struct NameHash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
 
     CANdbCluster& cluster_;
     const CANdbFileIo& io_;
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
     std::set<std::string> unknown_keywords_;
-    std::unordered_map<std::string, CANdbAttributeName> attribute_names_;
+    std::unordered_map<std::string, CANdbAttributeName, NameHash, std::equal_to<>> attribute_names_;
+    /// The signal referred to last, from where the search for the next one begins.
+    const CANdbMessage* last_owner_ = nullptr;
+    size_t last_signal_index_ = 0;
+    /// Read into one list that is kept, so that each object gets a list of just the length it needs.
+    std::vector<CANdbValueDescription> descriptions_;
+    std::string string_buffer_;
 };
 
 Parser::Rule Parser::rule_for(std::string_view keyword)
@@ -211,13 +222,13 @@ void Parser::value_table()
 // description_list: { integer string } ";"
 std::vector<CANdbValueDescription> Parser::description_list()
 {
-    std::vector<CANdbValueDescription> entries;
+    descriptions_.clear();
     while (at_number()) {
         const int64_t raw = expect_integer();
-        entries.push_back({raw, expect_string()});
+        descriptions_.push_back({raw, expect_string()});
     }
     end_statement();
-    return entries;
+    return {std::make_move_iterator(descriptions_.begin()), std::make_move_iterator(descriptions_.end())};
 }
 
 // message: "BO_" id name ":" length [ node ] { "SG_" signal }
@@ -356,7 +367,7 @@ void Parser::env_var()
 // env_var_data: "ENVVAR_DATA_" name ":" size ";"
 void Parser::env_var_data()
 {
-    CANdbEnvVar* variable = reference_to(cluster_.env_vars, expect_name());
+    CANdbEnvVar* variable = reference_to(cluster_.env_vars, expect_name_view());
     expect(':');
     const uint32_t size = expect_unsigned();
     if (variable)
@@ -402,7 +413,7 @@ void Parser::attribute_definition()
 // attribute_default: "BA_DEF_DEF_" string attribute_value ";"
 void Parser::attribute_default()
 {
-    const std::string name = expect_string();
+    const std::string_view name = expect_string(string_buffer_);
     CANdbAttributeValue value = attribute_value();
     // It may belong to a definition of a kind that was passed over.
     if (CANdbAttributeDefinition* definition = find_named(cluster_.attribute_definitions, name))
@@ -413,21 +424,23 @@ void Parser::attribute_default()
 // attribute: "BA_" string object_reference attribute_value ";"
 void Parser::attribute()
 {
-    std::string name = expect_string();
+    const std::string_view name = expect_string(string_buffer_);
+    // A name from the buffer is interned before the buffer serves again.
+    const CANdbAttributeName interned = attribute_name(name);
     const Annotations target = object_reference();
     CANdbAttributeValue value = attribute_value();
     if (target.attributes)
-        target.attributes->insert_or_assign(attribute_name(std::move(name)), std::move(value));
+        target.attributes->insert_or_assign(interned, std::move(value));
     end_statement();
 }
 
 /// Thousands of objects have attributes of a few names.
-CANdbAttributeName Parser::attribute_name(std::string name)
+CANdbAttributeName Parser::attribute_name(std::string_view name)
 {
-    if (const auto known = attribute_names_.find(name); known != attribute_names_.end())
-        return known->second;
-    CANdbAttributeName interned(name);
-    return attribute_names_.emplace(std::move(name), interned).first->second;
+    auto known = attribute_names_.find(name);
+    if (known == attribute_names_.end())
+        known = attribute_names_.emplace(std::string(name), CANdbAttributeName{std::string(name)}).first;
+    return known->second;
 }
 
 // attribute_value: string | number
@@ -443,7 +456,7 @@ void Parser::value_descriptions()
 {
     std::vector<CANdbValueDescription>* target = nullptr;
     if (!at_number()) {
-        if (CANdbEnvVar* variable = reference_to(cluster_.env_vars, expect_name()))
+        if (CANdbEnvVar* variable = reference_to(cluster_.env_vars, expect_name_view()))
             target = &variable->value_descriptions;
     } else if (CANdbSignal* described = signal_reference(message_reference())) {
         target = &described->value_descriptions;
@@ -505,10 +518,10 @@ Object Parser::object_keyword()
 Annotations Parser::object_reference()
 {
     switch (object_keyword()) {
-    case Object::node: return Annotations(reference_to(cluster_.nodes, expect_name()));
+    case Object::node: return Annotations(reference_to(cluster_.nodes, expect_name_view()));
     case Object::message: return Annotations(message_reference());
     case Object::signal: return Annotations(signal_reference(message_reference()));
-    case Object::env_var: return Annotations(reference_to(cluster_.env_vars, expect_name()));
+    case Object::env_var: return Annotations(reference_to(cluster_.env_vars, expect_name_view()));
     case Object::cluster: break;
     }
     return Annotations(&cluster_);
@@ -525,15 +538,31 @@ CANdbMessage* Parser::message_reference()
 
 CANdbSignal* Parser::signal_reference(const CANdbMessage* owner)
 {
-    const std::string name = expect_name();
-    CANdbSignal* found = owner ? owner->find_signal(name) : nullptr;
+    const std::string_view name = expect_name_view();
+    CANdbSignal* found = owner ? find_signal(*owner, name) : nullptr;
     if (owner && !found)
         warn(tr("Message '%1' has no signal '%2'").arg(from_utf8(owner->name()), from_utf8(name)));
     return found;
 }
 
+// The statements about signals mostly name one signal several times, then the next one of its message.
+CANdbSignal* Parser::find_signal(const CANdbMessage& owner, std::string_view name)
+{
+    const auto& list = owner.signal_list();
+    const size_t start = &owner == last_owner_ ? last_signal_index_ : 0;
+    for (size_t step = 0; step < list.size(); ++step) {
+        const size_t index = (start + step) % list.size();
+        if (list[index]->name() == name) {
+            last_owner_ = &owner;
+            last_signal_index_ = index;
+            return list[index].get();
+        }
+    }
+    return nullptr;
+}
+
 template <typename Item>
-Item* Parser::reference_to(std::vector<Item>& items, const std::string& name)
+Item* Parser::reference_to(std::vector<Item>& items, std::string_view name)
 {
     Item* found = find_named(items, name);
     if (!found)

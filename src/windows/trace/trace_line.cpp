@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <numeric>
+
 namespace {
 
 constexpr int64_t longest_interval_us = 1'000'000'000;
@@ -27,17 +29,26 @@ void CycleTimeStatistics::record_interval(int64_t sample_us)
         return;
     const auto sample = uint32_t(sample_us);
 
-    for (std::size_t i = 0; i < histograms_.size(); ++i) {
-        const uint32_t width = bucket_widths_us[i];
-        if (sample <= last_bucket * width) {
-            ++histograms_[i].counts[(sample + width / 2) / width];
-            ++histograms_[i].total;
-        }
+    if (sample <= last_bucket * bucket_widths_us.back()) {
+        if (sample > last_bucket * bucket_widths_us[width_index_])
+            coarsen_for(sample);
+        ++half_buckets_[sample / (bucket_widths_us[width_index_] / 2)];
     }
 
     uint32_t& oldest = recent_[sample_count_++ % recent_.size()];
     interval_sum_ = interval_sum_ - oldest + sample;
     oldest = sample;
+}
+
+void CycleTimeStatistics::coarsen_for(uint32_t sample)
+{
+    const uint32_t former_width = bucket_widths_us[width_index_];
+    while (sample > last_bucket * bucket_widths_us[width_index_])
+        ++width_index_;
+    const uint32_t factor = bucket_widths_us[width_index_] / former_width;
+    // Each half bucket moves to one of a lower index, which has already been moved itself.
+    for (std::size_t half = 1; half < half_buckets_.size(); ++half)
+        half_buckets_[half / factor] += std::exchange(half_buckets_[half], 0);
 }
 
 uint32_t CycleTimeStatistics::average_interval() const
@@ -47,13 +58,15 @@ uint32_t CycleTimeStatistics::average_interval() const
 
 QString CycleTimeStatistics::histogram_text() const
 {
-    const auto finest = std::ranges::max_element(histograms_, {}, &Histogram::total);
-    const uint32_t width = bucket_widths_us[std::size_t(finest - histograms_.begin())];
+    const uint32_t width = bucket_widths_us[width_index_];
+    const uint64_t total = std::accumulate(half_buckets_.begin(), half_buckets_.end(), uint64_t(0));
 
     QStringList buckets;
     for (uint32_t bucket = 0; bucket <= last_bucket; ++bucket) {
-        if (const uint64_t count = finest->counts[bucket]; count > 0) {
-            const uint64_t percent = (count * 1000 + 5) / finest->total / 10;
+        // The samples that round to a bucket's time are those of the half buckets on both sides of it.
+        const uint64_t count = half_buckets_[2 * bucket] + (bucket > 0 ? half_buckets_[2 * bucket - 1] : 0);
+        if (count > 0) {
+            const uint64_t percent = (count * 1000 + 5) / total / 10;
             buckets << QStringLiteral("%1:%2(%3%)").arg(bucket_text(bucket, width)).arg(count).arg(percent);
         }
     }

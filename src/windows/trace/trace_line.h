@@ -28,16 +28,18 @@ public:
 private:
     static constexpr uint32_t last_bucket = 100;
     static constexpr std::array<uint32_t, 4> bucket_widths_us{10, 100, 1'000, 10'000};
+    /// Counts of half buckets of the finest histogram that holds every sample so far. A bucket, whose samples round to
+    /// its time, is two half buckets; a bucket of a coarser histogram is a whole run of them, so the histogram can be
+    /// coarsened exactly when a longer sample comes, and one count serves all four.
+    static constexpr std::size_t half_bucket_count = 2 * last_bucket + 1;
 
-    struct Histogram {
-        std::array<uint64_t, last_bucket + 1> counts{};
-        uint64_t total = 0;
-    };
+    void coarsen_for(uint32_t sample);
 
     std::array<uint32_t, 7> recent_{};
     uint64_t sample_count_ = 0;
     uint64_t interval_sum_ = 0;
-    std::array<Histogram, bucket_widths_us.size()> histograms_{};
+    std::size_t width_index_ = 0;
+    std::array<uint64_t, half_bucket_count> half_buckets_{};
 };
 
 /// One line of the fixed-position table: the newest frame of a message, its count and its cycle times.

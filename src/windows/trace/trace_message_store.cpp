@@ -6,6 +6,8 @@
 #include "interfaces/signal_if.h"
 #include "logging/frames/log_file.h"
 
+#include <thread>
+
 namespace {
 
 constexpr std::size_t queue_growth = 5'000;
@@ -95,11 +97,15 @@ bool TraceMessageStore::put_into_table(const CanFrame& frame)
     return true;
 }
 
+// Either `set_logger` sees the odd count of a frame being logged, or that frame sees the new logger: both store before
+// they load, in one order for all threads.
 void TraceMessageStore::log(const CanFrame& frame)
 {
-    const std::lock_guard lock(logger_mutex_);
-    if (logger_)
-        logger_->log_message(frame);
+    const uint64_t count = logging_count_.load(std::memory_order_relaxed);
+    logging_count_.store(count + 1, std::memory_order_seq_cst);
+    if (LogFile* logger = logger_.load(std::memory_order_seq_cst))
+        logger->log_message(frame);
+    logging_count_.store(count + 2, std::memory_order_release);
 }
 
 void TraceMessageStore::clear()
@@ -120,8 +126,12 @@ void TraceMessageStore::set_interface(const ZelSignalIf* interface, const Script
 
 void TraceMessageStore::set_logger(LogFile* logger)
 {
-    const std::lock_guard lock(logger_mutex_);
-    logger_ = logger;
+    logger_.store(logger, std::memory_order_seq_cst);
+    // A frame that took the former logger is logged once the count moves on.
+    if (const uint64_t count = logging_count_.load(std::memory_order_seq_cst); count % 2 != 0) {
+        while (logging_count_.load(std::memory_order_acquire) == count)
+            std::this_thread::yield();
+    }
 }
 
 void TraceMessageStore::set_filters(const CanIdFilterList& standard, const CanIdFilterList& extended)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <mutex>
 
 class CanIdFilterList;
@@ -75,7 +76,8 @@ private:
     const ZelSignalIf* interface_ = nullptr;
     const ScriptMessageProtocol* protocol_ = nullptr;
 
-    /// Held while a frame is logged, so that `set_logger` can wait for it. The lock of queue and table is free then.
-    std::mutex logger_mutex_;
-    LogFile* logger_ = nullptr;
+    /// Odd while a frame is logged, so that `set_logger` can wait for it without a lock on the frame's way. Only the
+    /// thread that puts frames counts it. The lock of queue and table is free then.
+    std::atomic<uint64_t> logging_count_ = 0;
+    std::atomic<LogFile*> logger_ = nullptr;
 };

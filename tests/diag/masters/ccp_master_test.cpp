@@ -3,9 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
-#include <thread>
-
 using namespace masters_test;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -146,18 +143,11 @@ TEST(CcpMaster, SkipsStaleCommandReturnsWithinOneTimeOut)
 
     rig.master.set_response_timeout(100ms);
     rig.ecu.set_faults({.silent = true});
-    std::atomic<bool> running = true;
-    std::thread chatter([&] {
-        while (running) {
-            stale();
-            std::this_thread::sleep_for(5ms);
-        }
-    });
+    Chatter chatter(stale, 5ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(rig.master.read_memory(0x10, 0, read), ecu_status::timeout);
     const auto took = std::chrono::steady_clock::now() - start;
-    running = false;
-    chatter.join();
+    chatter.stop();
     EXPECT_LT(took, 2s);
 }
 

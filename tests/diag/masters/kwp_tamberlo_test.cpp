@@ -3,9 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
-#include <thread>
-
 using namespace masters_test;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -97,18 +94,11 @@ TEST(KwpTamberlo, WaitsWhileTheEcuAsksForTimeAndGivesUpAtTheLimit)
     rig.ecu.set_faults({.silent = true});
     rig.master.set_response_timeout(30ms);
     rig.master.set_pending_limit(100ms);
-    std::atomic<bool> running = true;
-    std::thread ecu([&] {
-        while (running) {
-            rig.master.receive(0x7e8, Bytes{0x03, 0x7f, 0x23, 0x78});
-            std::this_thread::sleep_for(5ms);
-        }
-    });
+    Chatter ecu([&] { rig.master.receive(0x7e8, Bytes{0x03, 0x7f, 0x23, 0x78}); }, 5ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(rig.master.read_memory(0x10, 0, read), ecu_status::timeout);
     const auto took = std::chrono::steady_clock::now() - start;
-    running = false;
-    ecu.join();
+    ecu.stop();
     EXPECT_GE(took, 100ms);
     EXPECT_LT(took, 2s);
 }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace masters_test {
@@ -17,6 +19,31 @@ namespace masters_test {
 using Bytes = std::vector<uint8_t>;
 using test_support::SimulatedEcu;
 using namespace std::chrono_literals;
+
+/// Does `step` over and over on a thread of its own, `pause` apart, until `stop` or its end: an ECU that keeps
+/// talking while a command waits.
+class Chatter {
+public:
+    explicit Chatter(std::function<void()> step, std::chrono::milliseconds pause = 0ms)
+        : thread_([step = std::move(step), pause](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  step();
+                  std::this_thread::sleep_for(pause);
+              }
+          })
+    {
+    }
+
+    /// Returns once the step in progress has ended.
+    void stop()
+    {
+        thread_.request_stop();
+        thread_.join();
+    }
+
+private:
+    std::jthread thread_;
+};
 
 /// Keeps what a master logs, as one text.
 class CapturedLog : public PhLogListener {

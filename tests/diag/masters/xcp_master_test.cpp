@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 
-#include <atomic>
 #include <thread>
 
 using namespace masters_test;
@@ -558,11 +557,7 @@ TEST(XcpMaster, SurvivesReconnectsUnderDaqTraffic)
     auto& entry = rig.master.add_entry(list, 0x10, 2);
     rig.master.add_entry(list, 0x20, 4);
     rig.ecu.write(0x10, Bytes{0x12, 0x34});
-    std::atomic<bool> running = true;
-    std::thread ecu_clock([&] {
-        while (running)
-            rig.ecu.trigger_event(1);
-    });
+    Chatter ecu_clock([&] { rig.ecu.trigger_event(1); });
     // A busy machine may not run the ECU's thread between a set-up and the disconnect that follows it, so the
     // first round that measures waits for a value.
     const auto has_value = [&] {
@@ -579,8 +574,7 @@ TEST(XcpMaster, SurvivesReconnectsUnderDaqTraffic)
         }
         rig.master.disconnect();
     }
-    running = false;
-    ecu_clock.join();
+    ecu_clock.stop();
     EXPECT_GT(connected, 40);
     for (const auto& value : entry.values())
         ASSERT_EQ(value, (Bytes{0x12, 0x34}));

@@ -1,6 +1,10 @@
 #include "can/id_filter_list.h"
+#include "logging/frames/log_facilities.h"
+#include "logging/frames/log_facility.h"
+#include "logging/frames/log_file_binary.h"
 #include "support/allocations.h"
 #include "support/can_rig.h"
+#include "support/files.h"
 #include "windows/trace/trace_message_store.h"
 #include "windows/trace/trace_rows.h"
 
@@ -183,6 +187,52 @@ TEST_F(TraceStore, StaysConsistentWhileItIsFedClearedAndFiltered)
     for (const TraceRow& row : rows.table())
         counted += row.counter;
     EXPECT_EQ(counted, rows.last_frame());
+}
+
+/// Takes its time over each frame, and counts those that it is still writing after the store has let it go.
+class SlowLogger : public LogFileBinary {
+public:
+    using LogFileBinary::LogFileBinary;
+
+    std::atomic<bool> let_go = false;
+    std::atomic<int> late_frames = 0;
+
+protected:
+    bool write_frame(const CanFrame& frame) override
+    {
+        for (int i = 0; i < 50; ++i)
+            std::this_thread::yield();
+        if (let_go)
+            ++late_frames;
+        return LogFileBinary::write_frame(frame);
+    }
+};
+
+TEST_F(TraceStore, AFormerLoggerIsLetGoOnlyAfterTheFrameThatItIsWriting)
+{
+    register_log_facilities();
+    const TempDir folder;
+    std::atomic<int64_t> put_count = 0;
+    std::jthread feeder([&](const std::stop_token& stop) {
+        for (uint32_t number = 0; !stop.stop_requested(); ++number) {
+            put(number % 100, 0, number);
+            ++put_count;
+        }
+    });
+    for (int round = 0; round < 40; ++round) {
+        SlowLogger logger(*LogFacility::find("ZEL-BINARY"));
+        logger.set_settings(
+            {.filename = folder.filePath(QString("%1.zbl").arg(round)), .write_mode = LogWriteMode::overwrite});
+        ASSERT_EQ(logger.open(), LogFileError::Success);
+        logger.set_stopped(false);
+        store.set_logger(&logger);
+        for (const int64_t from = put_count; put_count < from + 2;)
+            std::this_thread::yield();
+        store.set_logger(nullptr);
+        logger.let_go = true;
+        ASSERT_EQ(logger.close(), LogFileError::Success);
+        EXPECT_EQ(logger.late_frames, 0);
+    }
 }
 
 TEST_F(TraceStore, ALateUpdateAtABusyBusLosesNothing)
