@@ -83,3 +83,14 @@ Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format)
 }
 
 } // namespace av
+
+#ifdef __SANITIZE_THREAD__
+// The decoder's threads hand frames and their buffers to each other and to the thread that drives them with atomic
+// counters inside FFmpeg, which is not built for the thread sanitizer: it sees the allocations, copies and frees that
+// FFmpeg makes on both sides but not the order between them. Only those are left out of its view; every access of our
+// own to a frame is still checked. One thread at a time drives a decoder here.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\n";
+}
+#endif

@@ -1,0 +1,1 @@
+#include "support/file_dialog_thread_suppressions.h"
