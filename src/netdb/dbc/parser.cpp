@@ -144,6 +144,8 @@ Parser::Rule Parser::rule_for(std::string_view keyword)
 void Parser::file()
 {
     do {
+        // Nothing refers into the statements before this one.
+        io_.text_consumed(position());
         if (const Rule rule = rule_for(peek_word())) {
             skip_token();
             (this->*rule)();
