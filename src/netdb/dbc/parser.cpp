@@ -430,9 +430,15 @@ void Parser::attribute()
     // A name from the buffer is interned before the buffer serves again.
     const CANdbAttributeName interned = attribute_name(name);
     const Annotations target = object_reference();
-    CANdbAttributeValue value = attribute_value();
-    if (target.attributes)
-        target.attributes->insert_or_assign(interned, std::move(value));
+    if (at('"')) {
+        const std::string_view text = expect_string(string_buffer_);
+        if (target.attributes)
+            target.attributes->insert_or_assign_text(interned, QByteArray(text.data(), qsizetype(text.size())));
+    } else {
+        const double number = expect_real();
+        if (target.attributes)
+            target.attributes->insert_or_assign(interned, number);
+    }
     end_statement();
 }
 
@@ -441,7 +447,7 @@ CANdbAttributeName Parser::attribute_name(std::string_view name)
 {
     auto known = attribute_names_.find(name);
     if (known == attribute_names_.end())
-        known = attribute_names_.emplace(std::string(name), CANdbAttributeName{std::string(name)}).first;
+        known = attribute_names_.emplace(std::string(name), CANdbAttributeName(name)).first;
     return known->second;
 }
 
