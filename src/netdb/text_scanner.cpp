@@ -57,7 +57,9 @@ TextScanner::TextScanner(std::string_view text) : rest_(text)
 void TextScanner::advance(size_t count)
 {
     const std::string_view passed = rest_.substr(0, count);
-    line_ += int(std::ranges::count(passed, '\n'));
+    // Few strings run over a line end: finding one is quicker than counting.
+    for (size_t end = passed.find('\n'); end != std::string_view::npos; end = passed.find('\n', end + 1))
+        ++line_;
     rest_.remove_prefix(passed.size());
 }
 
@@ -78,7 +80,9 @@ void TextScanner::take_lines(size_t count)
 
 void TextScanner::skip_space()
 {
-    // Most tokens are followed by a blank or by the next token itself.
+    // Most tokens are followed by the next token itself, or by one blank and then the next token.
+    if (rest_.starts_with(' '))
+        rest_.remove_prefix(1);
     if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
         return;
     while (!at_end()) {

@@ -117,25 +117,29 @@ private:
 
 Parser::Rule Parser::rule_for(std::string_view keyword)
 {
+    // The most frequent first: a file is mostly attributes, signals and value descriptions.
     static constexpr std::pair<std::string_view, Rule> rules[] = {
+        {"BA_", &Parser::attribute},
+        {"SG_", &Parser::stray_signal},
+        {"VAL_", &Parser::value_descriptions},
+        {"BO_", &Parser::message},
+        {"CM_", &Parser::comment},
+        {"VAL_TABLE_", &Parser::value_table},
+        {"BA_DEF_", &Parser::attribute_definition},
+        {"BA_DEF_DEF_", &Parser::attribute_default},
+        {"BO_TX_BU_", &Parser::transmitters},
+        {"SIG_VALTYPE_", &Parser::signal_value_type},
+        {"SG_MUL_VAL_", &Parser::extended_multiplexing},
+        {"EV_", &Parser::env_var},
+        {"ENVVAR_DATA_", &Parser::env_var_data},
+        {"BU_", &Parser::nodes},
         {"VERSION", &Parser::version},
         {"NS_", &Parser::new_symbols},
         {"BS_", &Parser::bit_timing},
-        {"BU_", &Parser::nodes},
-        {"VAL_TABLE_", &Parser::value_table},
-        {"BO_", &Parser::message},
-        {"SG_", &Parser::stray_signal},
-        {"BO_TX_BU_", &Parser::transmitters},
-        {"EV_", &Parser::env_var},
-        {"ENVVAR_DATA_", &Parser::env_var_data},
-        {"CM_", &Parser::comment},
-        {"BA_DEF_", &Parser::attribute_definition},
-        {"BA_DEF_DEF_", &Parser::attribute_default},
-        {"BA_", &Parser::attribute},
-        {"VAL_", &Parser::value_descriptions},
-        {"SIG_VALTYPE_", &Parser::signal_value_type},
-        {"SG_MUL_VAL_", &Parser::extended_multiplexing},
     };
+    // Every keyword but one ends in an underscore, which few other words do.
+    if (!keyword.ends_with('_') && keyword != "VERSION")
+        return nullptr;
     const auto found = std::ranges::find(rules, keyword, &std::pair<std::string_view, Rule>::first);
     return found == std::end(rules) ? nullptr : found->second;
 }
@@ -515,9 +519,12 @@ void Parser::extended_multiplexing()
 // object_keyword: [ "BU_" | "BO_" | "SG_" | "EV_" ]
 Object Parser::object_keyword()
 {
+    const std::string_view word = peek_word();
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
-        if (accept_word(object_keywords[size_t(object)]))
+        if (word == object_keywords[size_t(object)]) {
+            skip_token();
             return object;
+        }
     }
     return Object::cluster;
 }
