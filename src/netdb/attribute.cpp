@@ -31,17 +31,12 @@ CANdbAttributeValue CANdbAttributes::at(std::string_view name) const
 void CANdbAttributes::insert_or_assign(CANdbAttributeName name, const CANdbAttributeValue& value)
 {
     if (const auto* text = std::get_if<std::string>(&value))
-        assign(std::move(name), Entry::Stored(QByteArray(text->data(), qsizetype(text->size()))));
+        insert_or_assign_stored(std::move(name), StoredValue(QByteArray(text->data(), qsizetype(text->size()))));
     else
-        assign(std::move(name), Entry::Stored(std::get<double>(value)));
+        insert_or_assign_stored(std::move(name), StoredValue(std::get<double>(value)));
 }
 
-void CANdbAttributes::insert_or_assign_text(CANdbAttributeName name, QByteArray text)
-{
-    assign(std::move(name), Entry::Stored(std::move(text)));
-}
-
-void CANdbAttributes::assign(CANdbAttributeName name, Entry::Stored stored)
+void CANdbAttributes::insert_or_assign_stored(CANdbAttributeName name, StoredValue stored)
 {
     const auto index = lower_bound(name.text()) - entries_.begin();
     if (index != std::ssize(entries_) && entries_[size_t(index)].name == name) {

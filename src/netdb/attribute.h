@@ -29,6 +29,9 @@ private:
 /// side, each in three words.
 class CANdbAttributes {
 public:
+    /// A value as it is kept: a number, or a text that other objects may share.
+    using StoredValue = std::variant<double, QByteArray>;
+
     class Entry {
     public:
         CANdbAttributeName name;
@@ -43,11 +46,10 @@ public:
 
     private:
         friend class CANdbAttributes;
-        using Stored = std::variant<double, QByteArray>;
 
-        Entry(CANdbAttributeName name, Stored stored) : name(std::move(name)), stored_(std::move(stored)) {}
+        Entry(CANdbAttributeName name, StoredValue stored) : name(std::move(name)), stored_(std::move(stored)) {}
 
-        Stored stored_;
+        StoredValue stored_;
     };
 
     bool empty() const { return entries_.empty(); }
@@ -60,8 +62,9 @@ public:
     /// Throws `std::out_of_range` when the object has none of that name.
     CANdbAttributeValue at(std::string_view name) const;
     void insert_or_assign(CANdbAttributeName name, const CANdbAttributeValue& value);
-    /// As `insert_or_assign`, for a text that other objects may share.
-    void insert_or_assign_text(CANdbAttributeName name, QByteArray text);
+    void insert_or_assign_stored(CANdbAttributeName name, StoredValue value);
+    /// Makes room for `count` values in all, for an object that is about to get several.
+    void reserve(std::size_t count) { entries_.reserve(count); }
     /// Removes the value and hands it over; nothing when the object has none of that name.
     std::optional<CANdbAttributeValue> take(std::string_view name);
 
@@ -69,7 +72,6 @@ public:
 
 private:
     std::vector<Entry>::const_iterator lower_bound(std::string_view name) const;
-    void assign(CANdbAttributeName name, Entry::Stored stored);
 
     std::vector<Entry> entries_;
 };

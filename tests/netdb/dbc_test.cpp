@@ -157,6 +157,30 @@ TEST(Dbc, ReadsEveryKindOfStatement)
     EXPECT_TRUE(cluster.find_message_by_name("Wide")->can_fd);
 }
 
+TEST(Dbc, GivesEachObjectTheAttributesOfItsLastStatements)
+{
+    // Statements about other objects, which add nodes and variables, stand between those about one node.
+    const LoadedFile file("attributes.dbc", "BU_: A\n"
+                                            "BO_ 1 M: 8 A\n"
+                                            "BA_ \"Zone\" BU_ A \"front\";\n"
+                                            "BA_ \"Rank\" BU_ A 1;\n"
+                                            "BA_ \"Rank\" BO_ 1 2;\n"
+                                            "BU_: B C D E F G H\n"
+                                            "BA_ \"Rank\" BU_ A 3;\n"
+                                            "EV_ V: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"
+                                            "BA_ \"Age\" BU_ A 4;\n"
+                                            "BA_ \"Zone\" BU_ A \"rear\";\n"
+                                            "BA_ \"Rank\" 5;\n");
+    ASSERT_THAT(file.errors, IsEmpty());
+    const CANdbAttributes& node = file.cluster.nodes.at(0).attributes;
+    ASSERT_EQ(node.size(), 3U);
+    EXPECT_EQ(node.at("Age"), CANdbAttributeValue(4.0));
+    EXPECT_EQ(node.at("Rank"), CANdbAttributeValue(3.0));
+    EXPECT_EQ(node.at("Zone"), CANdbAttributeValue("rear"));
+    EXPECT_EQ(file.cluster.find_message(1)->attributes.at("Rank"), CANdbAttributeValue(2.0));
+    EXPECT_EQ(file.cluster.attributes.at("Rank"), CANdbAttributeValue(5.0));
+}
+
 TEST(Dbc, DecodesAsCanmatrixDoes)
 {
     for (const QString& path : database_files("*.dbc")) {

@@ -78,6 +78,7 @@ private:
     void attribute_definition();
     void attribute_default();
     void attribute();
+    void add_pending_attributes();
     void value_descriptions();
     void signal_value_type();
     void extended_multiplexing();
@@ -107,6 +108,9 @@ private:
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
     std::set<std::string> unknown_keywords_;
     std::unordered_map<std::string, CANdbAttributeName, NameHash, std::equal_to<>> attribute_names_;
+    /// The attributes that statements in a row give one object, added together with one allocation.
+    CANdbAttributes* pending_target_ = nullptr;
+    std::vector<std::pair<CANdbAttributeName, CANdbAttributes::StoredValue>> pending_attributes_;
     /// The signal referred to last, from where the search for the next one begins.
     const CANdbMessage* last_owner_ = nullptr;
     size_t last_signal_index_ = 0;
@@ -150,13 +154,18 @@ void Parser::file()
     do {
         // Nothing refers into the statements before this one.
         io_.text_consumed(position());
-        if (const Rule rule = rule_for(peek_word())) {
+        const Rule rule = rule_for(peek_word());
+        // Another statement might add an object and so move those that attributes wait for.
+        if (rule != &Parser::attribute)
+            add_pending_attributes();
+        if (rule) {
             skip_token();
             (this->*rule)();
         } else if (!accept(';')) {
             unknown_statement();
         }
     } while (!at_end());
+    add_pending_attributes();
 }
 
 // Any other word in capitals begins a statement that runs to its semicolon.
@@ -432,18 +441,33 @@ void Parser::attribute()
 {
     const std::string_view name = expect_string(string_buffer_);
     // A name from the buffer is interned before the buffer serves again.
-    const CANdbAttributeName interned = attribute_name(name);
+    CANdbAttributeName interned = attribute_name(name);
     const Annotations target = object_reference();
+    CANdbAttributes::StoredValue value;
     if (at('"')) {
         const std::string_view text = expect_string(string_buffer_);
-        if (target.attributes)
-            target.attributes->insert_or_assign_text(interned, QByteArray(text.data(), qsizetype(text.size())));
+        value = QByteArray(text.data(), qsizetype(text.size()));
     } else {
-        const double number = expect_real();
-        if (target.attributes)
-            target.attributes->insert_or_assign(interned, number);
+        value = expect_real();
     }
     end_statement();
+    if (!target.attributes)
+        return;
+    if (target.attributes != pending_target_)
+        add_pending_attributes();
+    pending_target_ = target.attributes;
+    pending_attributes_.emplace_back(std::move(interned), std::move(value));
+}
+
+void Parser::add_pending_attributes()
+{
+    if (pending_target_) {
+        pending_target_->reserve(pending_target_->size() + pending_attributes_.size());
+        for (auto& [name, value] : pending_attributes_)
+            pending_target_->insert_or_assign_stored(std::move(name), std::move(value));
+    }
+    pending_target_ = nullptr;
+    pending_attributes_.clear();
 }
 
 /// Thousands of objects have attributes of a few names.
