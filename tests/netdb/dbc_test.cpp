@@ -164,11 +164,11 @@ TEST(Dbc, GivesEachObjectTheAttributesOfItsLastStatements)
                                             "BO_ 1 M: 8 A\n"
                                             "BA_ \"Zone\" BU_ A \"front\";\n"
                                             "BA_ \"Rank\" BU_ A 1;\n"
-                                            "BA_ \"Rank\" BO_ 1 2;\n"
                                             "BU_: B C D E F G H\n"
                                             "BA_ \"Rank\" BU_ A 3;\n"
                                             "EV_ V: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"
                                             "BA_ \"Age\" BU_ A 4;\n"
+                                            "BA_ \"Rank\" BO_ 1 2;\n"
                                             "BA_ \"Zone\" BU_ A \"rear\";\n"
                                             "BA_ \"Rank\" 5;\n");
     ASSERT_THAT(file.errors, IsEmpty());
