@@ -17,6 +17,8 @@ namespace {
 /// Editors park the signals that belong to no message in a message with this identifier.
 constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
+/// About what a message takes of a file with its signals, their attributes and their value descriptions.
+constexpr std::size_t file_bytes_per_message = 2048;
 
 template <typename Item>
 Item* find_named(std::vector<Item>& items, std::string_view name)
@@ -55,6 +57,7 @@ public:
     Parser(std::string_view text, CANdbCluster& cluster, const CANdbFileIo& io)
         : TextScanner(text), cluster_(cluster), io_(io)
     {
+        messages_by_file_id_.reserve(text.size() / file_bytes_per_message);
     }
 
     static Rule rule_for(std::string_view keyword);
