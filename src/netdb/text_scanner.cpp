@@ -49,6 +49,40 @@ bool is_hexadecimal(std::string_view digits)
 
 } // namespace
 
+inline void TextScanner::skip_space()
+{
+    // Most tokens are followed by the next token itself, or by one blank and then the next token.
+    if (rest_.starts_with(' '))
+        rest_.remove_prefix(1);
+    if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
+        return;
+    skip_space_and_comments();
+}
+
+void TextScanner::skip_space_and_comments()
+{
+    while (!at_end()) {
+        if (is_space(rest_.front())) {
+            // A run of blanks and line ends at once
+            std::size_t length = 0;
+            int lines = 0;
+            for (; length < rest_.size() && is_space(rest_[length]); ++length)
+                lines += rest_[length] == '\n';
+            line_ += lines;
+            rest_.remove_prefix(length);
+        } else if (rest_.starts_with("//")) {
+            advance(rest_.find('\n'));
+        } else if (rest_.starts_with("/*")) {
+            const size_t end = rest_.find("*/", 2);
+            if (end == std::string_view::npos)
+                throw Error{line_, tr("Comment is not closed")};
+            advance(end + 2);
+        } else {
+            break;
+        }
+    }
+}
+
 TextScanner::TextScanner(std::string_view text) : rest_(text)
 {
     skip_space();
@@ -76,35 +110,6 @@ void TextScanner::take_lines(size_t count)
     advance(count);
     token_line_ = line_;
     skip_space();
-}
-
-void TextScanner::skip_space()
-{
-    // Most tokens are followed by the next token itself, or by one blank and then the next token.
-    if (rest_.starts_with(' '))
-        rest_.remove_prefix(1);
-    if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
-        return;
-    while (!at_end()) {
-        if (is_space(rest_.front())) {
-            // A run of blanks and line ends at once
-            std::size_t length = 0;
-            int lines = 0;
-            for (; length < rest_.size() && is_space(rest_[length]); ++length)
-                lines += rest_[length] == '\n';
-            line_ += lines;
-            rest_.remove_prefix(length);
-        } else if (rest_.starts_with("//")) {
-            advance(rest_.find('\n'));
-        } else if (rest_.starts_with("/*")) {
-            const size_t end = rest_.find("*/", 2);
-            if (end == std::string_view::npos)
-                throw Error{line_, tr("Comment is not closed")};
-            advance(end + 2);
-        } else {
-            break;
-        }
-    }
 }
 
 bool TextScanner::at_number() const

@@ -62,6 +62,7 @@ private:
     void take_lines(size_t count);
     void advance(size_t count);
     void skip_space();
+    void skip_space_and_comments();
 
     std::string_view rest_;
     int line_ = 1;
