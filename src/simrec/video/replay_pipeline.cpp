@@ -42,7 +42,8 @@ int ZelReplayPipeline::open(const QString& path)
         return not_seekable;
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
     // decodes from the key frame on, stays short.
-    if (!decoders_.open(*stream_, decoder_threads))
+    decoder_ = av::open_decoder(*stream_, decoder_threads);
+    if (!decoder_)
         return unreadable;
     for (int other = 0; other < int(context->nb_streams); ++other) {
         if (other != index)
@@ -178,9 +179,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     av::Frame frame = av::make_frame();
     if (!frame)
         return std::nullopt;
-    AVCodecContext* decoder = decoders_.get();
     for (;;) {
-        const int received = avcodec_receive_frame(decoder, frame.get());
+        const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0)
             break;
         if (received != AVERROR(EAGAIN))
@@ -190,14 +190,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const int read = av_read_frame(input_.get(), packet_.get());
         if (read < 0) {
             draining_ = true;
-            avcodec_send_packet(decoder, nullptr);
+            avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
         if (packet_->stream_index == stream_->index) {
             const bool before_target =
                 skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
-            decoder->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            avcodec_send_packet(decoder, packet_.get());
+            decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            avcodec_send_packet(decoder_.get(), packet_.get());
         }
         av_packet_unref(packet_.get());
     }
@@ -242,7 +242,7 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
             av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
             qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
         }
-        decoders_.restart();
+        avcodec_flush_buffers(decoder_.get());
         draining_ = false;
         next_.reset();
         next_guess_ = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
-#include "simrec/video/decoder_pair.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -72,7 +71,7 @@ private:
     const Show show_;
 
     av::Input input_;
-    ZelDecoderPair decoders_;
+    av::Codec decoder_;
     av::Packet packet_ = av::make_packet();
     av::ImageConverter converter_;
     AVStream* stream_ = nullptr;
