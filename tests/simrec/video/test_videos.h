@@ -29,26 +29,10 @@ inline QString make_grey_video(const test_support::TempDir& folder, const QStrin
 inline QString make_moving_video(const test_support::TempDir& folder, const QString& name)
 {
     const QString path = folder.filePath(name);
-    const auto result = test_support::run_program("ffmpeg", {"-v",
-                                                             "error",
-                                                             "-y",
-                                                             "-f",
-                                                             "lavfi",
-                                                             "-i",
-                                                             "testsrc2=s=192x108:r=25:d=4",
-                                                             "-c:v",
-                                                             "libx264",
-                                                             "-g",
-                                                             "25",
-                                                             "-bf",
-                                                             "3",
-                                                             "-b_strategy",
-                                                             "0",
-                                                             "-x264-params",
-                                                             "b-pyramid=normal",
-                                                             "-pix_fmt",
-                                                             "yuv420p",
-                                                             path});
+    const QStringList options = QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 25 -bf 3 "
+                                        "-b_strategy 0 -x264-params b-pyramid=normal -pix_fmt yuv420p")
+                                    .split(' ');
+    const auto result = test_support::run_program("ffmpeg", options + QStringList{path});
     EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
     return path;
 }
