@@ -68,8 +68,12 @@ int CANdbFileIo::parse_file(CANdbCluster& cluster, TextParser parse, platform::C
 {
     const std::span<char> bytes = file.bytes();
     const std::optional<std::string_view> text = prepare_utf8_text(bytes);
-    if (!text)
-        return parse_text(cluster, parse, std::string(bytes.data(), bytes.size()));
+    if (!text) {
+        // The file's pages go once they are converted, before the text is read.
+        const std::string converted = decode_windows_text({bytes.data(), bytes.size()});
+        file.release();
+        return parse_prepared(cluster, parse, converted);
+    }
     consumed_file_ = &file;
     const auto forget = qScopeGuard([this] { consumed_file_ = nullptr; });
     return parse_prepared(cluster, parse, *text);

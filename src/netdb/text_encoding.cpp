@@ -99,6 +99,11 @@ std::string decode_database_text(std::string bytes)
         bytes.erase(0, start);
         return bytes;
     }
+    return decode_windows_text(bytes);
+}
+
+std::string decode_windows_text(std::string_view bytes)
+{
     const std::string_view raw = without_byte_order_mark(bytes);
     std::string text = windows_codec().toUnicode(raw.data(), int(raw.size())).toStdString();
     std::erase(text, '\r');

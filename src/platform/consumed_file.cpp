@@ -84,7 +84,7 @@ ConsumedFile::ConsumedFile(ConsumedFile&& other) noexcept
 ConsumedFile& ConsumedFile::operator=(ConsumedFile&& other) noexcept
 {
     if (this != &other) {
-        unmap();
+        release();
         mapping_ = std::exchange(other.mapping_, nullptr);
         mapped_ = std::exchange(other.mapped_, 0);
         begin_ = std::exchange(other.begin_, nullptr);
@@ -95,15 +95,16 @@ ConsumedFile& ConsumedFile::operator=(ConsumedFile&& other) noexcept
 
 ConsumedFile::~ConsumedFile()
 {
-    unmap();
+    release();
 }
 
-void ConsumedFile::unmap()
+void ConsumedFile::release()
 {
     if (mapping_)
         munmap(mapping_, mapped_);
     mapping_ = nullptr;
     mapped_ = 0;
+    begin_ = end_ = nullptr;
 }
 
 void ConsumedFile::release_before(const char* position)

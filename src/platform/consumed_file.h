@@ -23,10 +23,11 @@ public:
     /// Gives back the whole pages before `position`, which lies within `bytes`, once that is worth a call to the
     /// system. The bytes before it must not be touched again: they are no longer mapped.
     void release_before(const char* position);
+    /// Gives back all of it.
+    void release();
 
 private:
     ConsumedFile(char* mapping, std::size_t mapped, std::size_t length);
-    void unmap();
 
     char* mapping_ = nullptr; ///< the first page still mapped
     std::size_t mapped_ = 0;  ///< bytes mapped from `mapping_` on
