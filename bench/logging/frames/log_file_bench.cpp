@@ -61,13 +61,13 @@ std::unique_ptr<LogFile> log_file(const QString& extension, const QString& path,
     return file;
 }
 
-bool write_frames(const QString& extension, const QString& path)
+bool write_frames(const QString& extension, const QString& path, uint32_t count = frame_count)
 {
     const auto logger = log_file(extension, path, LogWriteMode::overwrite);
     if (logger->open() != LogFileError::Success)
         return false;
     logger->set_stopped(false);
-    for (uint32_t index = 0; index < frame_count; ++index) {
+    for (uint32_t index = 0; index < count; ++index) {
         CanFrame frame{.id = index % 2048, .channel = uint8_t(index % 2), .dlc = 8};
         frame.set_time_us(index * 10);
         for (uint32_t byte = 0; byte < frame.dlc; ++byte)
@@ -103,26 +103,26 @@ void write_log(benchmark::State& state, const QString& extension)
         bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
 }
 
-void read_log(benchmark::State& state, const QString& extension)
+void read_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
     if (extension == "blf")
-        python_seconds("write", path, 1);
+        python_seconds("write", path, 1, count);
     else
-        write_frames(extension, path);
+        write_frames(extension, path, count);
 
     const auto reader = log_file(extension, path, LogWriteMode::read);
     std::vector<double> seconds;
     for (auto _ : state) {
         const double start = process_seconds();
-        if (count_frames(*reader) != frame_count)
+        if (count_frames(*reader) != count)
             state.SkipWithError("frames are missing");
         seconds.push_back(process_seconds() - start);
     }
-    state.SetItemsProcessed(state.iterations() * frame_count);
+    state.SetItemsProcessed(state.iterations() * count);
     if (extension == "asc" || extension == "blf")
-        bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path));
+        bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path, run_count, count));
 }
 
 /// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
@@ -176,6 +176,7 @@ BENCHMARK_CAPTURE(read_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, asc, "asc")->Apply(five_times);
+BENCHMARK_CAPTURE(read_log, asc_1m, "asc", 1'000'000)->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, blf, "blf")->Apply(five_times);
 BENCHMARK_CAPTURE(saturated_bus, txt_100k_a_second, "txt", 100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(saturated_bus, asc_2500k_a_second_for_2s, "asc", 2500, 5'000'000)

@@ -373,17 +373,19 @@ bool LogFileVectorAscii::read_own_layout_line(LogLineScanner line, CanFrame& fra
 
 std::size_t LogFileVectorAscii::read_whole_line(std::string_view text, CanFrame& frame)
 {
-    // A line that ends within the limit of the general reading, as that takes it
-    const std::size_t searched = std::min(text.size(), line_limit);
-    const auto* const line_feed = static_cast<const char*>(std::memchr(text.data(), '\n', searched));
-    if (line_feed == nullptr)
-        return 0;
-    const char* const end = line_feed > text.data() && line_feed[-1] == '\r' ? line_feed - 1 : line_feed;
-    const char* const time = line_characters::skip_blanks(text.data(), end);
+    // The line ends right behind its data, within the limit of the general reading.
+    const char* const start = text.data();
+    const char* const end = start + std::min(text.size(), line_limit);
+    const auto behind = [end](const char* at) -> const char* {
+        if (at < end && *at == '\n')
+            return at + 1;
+        return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? at + 2 : nullptr;
+    };
+    const char* const time = line_characters::skip_blanks(start, end);
     if (time == end || !is_digit(*time))
         return 0;
-    const auto behind = [end](const char* at) { return at == end ? end : nullptr; };
-    return read_own_layout(time, end, frame, behind) ? std::size_t(line_feed + 1 - text.data()) : 0;
+    const char* const line_end = read_own_layout(time, end, frame, behind);
+    return line_end ? std::size_t(line_end - start) : 0;
 }
 
 std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanner& line, CanFrame& frame) const
