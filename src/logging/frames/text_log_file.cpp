@@ -54,14 +54,14 @@ LogFileError TextLogFile::begin_reading()
 LogFileError TextLogFile::read_frame(CanFrame& frame)
 {
     frame = {};
-    if (!input().is_open())
-        return LogFileError::NoFilename;
-
     for (;;) {
+        // Only an open file has bytes in the window.
         if (const std::size_t taken = read_whole_line(input().buffered(), frame)) {
             input().consume(taken);
             return LogFileError::Success;
         }
+        if (!input().is_open())
+            return LogFileError::NoFilename;
         const auto text = input().read_line(line_limit);
         if (!text)
             break;
