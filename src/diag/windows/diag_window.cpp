@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -91,6 +92,7 @@ ZelDiagWindow::ZelDiagWindow(QWidget* parent)
     update_upload_list();
     // Any equal sizes share the width evenly, whatever it turns out to be.
     form_.splitter_services->setSizes({even_share, even_share});
+    open_on_first_tab_with_content();
 }
 
 ZelDiagWindow::~ZelDiagWindow()
@@ -123,10 +125,16 @@ void ZelDiagWindow::set_dif(ZelDiagIf* interface)
         row->setText(2, tr("NO MEMORY AVAILABLE"));
     clear_values();
     update_upload_list();
+    refill_interface_views();
+    state_changed();
+}
+
+void ZelDiagWindow::refill_interface_views()
+{
     build_services_view();
     build_entities_view();
     update_memory_pages();
-    state_changed();
+    shown_revision_ = dif_ ? dif_->content_revision() : 0;
 }
 
 void ZelDiagWindow::combo_selection_changed(int index)
@@ -158,11 +166,14 @@ void ZelDiagWindow::interface_configuration_changed(const QString& interface_nam
         if (owner_name(row->signal()) == interface_name)
             row->revalidate();
     }
-    build_services_view();
-    build_entities_view();
-    update_memory_pages();
+    // Most changes are another interface's, or leave the descriptions and pages as they were: a large description
+    // takes a while to list again, and the user's place in the lists is kept.
+    const bool shown_changed = dif_ && dif_->content_revision() != shown_revision_;
+    if (shown_changed)
+        refill_interface_views();
     update_source_list();
-    update_upload_list();
+    if (shown_changed)
+        update_upload_list();
 }
 
 void ZelDiagWindow::show_sd_diag_configuration()
@@ -217,7 +228,9 @@ ZelSignalDisplayEntry* ZelDiagWindow::insert_signal(const QString& /*interface_n
     form_.lv_values->addTopLevelItem(row);
     row->show_signal();
     update_signals();
-    form_.lv_values->resizeColumnToContents(DiagValueItem::name);
+    // The name, address and size of a row stay as they are: fitted, they leave the room to the values and bytes.
+    for (const int column : {DiagValueItem::name, DiagValueItem::address, DiagValueItem::size})
+        form_.lv_values->resizeColumnToContents(column);
     return nullptr;
 }
 
@@ -441,6 +454,30 @@ void ZelDiagWindow::read_configuration(const PnxConfigGroup& group)
     for (const PnxConfigGroup* entry : group.groups_in("upload"))
         upload_set_page_property(entry->read_string("page", {}), entry->read_bool("active", false),
                                  entry->read_string("filename", {}));
+    open_on_first_tab_with_content();
+}
+
+void ZelDiagWindow::open_on_first_tab_with_content()
+{
+    // A description without services, say, would leave the window open on an empty page while its values wait
+    // behind a tab: the first tab that shows something comes first, the services when none does. The DTCs never
+    // show anything.
+    const std::pair<const QWidget*, bool> views[] = {
+        {form_.lv_services, form_.lv_services->topLevelItemCount() > 0},
+        {form_.lv_files, form_.lv_files->topLevelItemCount() > 0},
+        {form_.lv_values, form_.lv_values->topLevelItemCount() > 0},
+        {form_.cb_mem_page, form_.cb_mem_page->count() > 0},
+        {form_.lv_upload_pages, form_.lv_upload_pages->topLevelItemCount() > 0},
+    };
+    for (int index = 0; index < form_.tabs->count(); ++index) {
+        const QWidget* page = form_.tabs->widget(index);
+        if (std::ranges::any_of(views,
+                                [&](const auto& view) { return view.second && page->isAncestorOf(view.first); })) {
+            form_.tabs->setCurrentIndex(index);
+            return;
+        }
+    }
+    form_.tabs->setCurrentIndex(0);
 }
 
 void register_diag_window()

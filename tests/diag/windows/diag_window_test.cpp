@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace test_support;
 
@@ -297,6 +298,93 @@ TEST_F(DiagWindow, LetsGoOfAnInterfaceThatIsRemoved)
     EXPECT_EQ(window.form().lv_values->topLevelItemCount(), 0);
     EXPECT_EQ(window.form().he_mem_buffer->page(), nullptr);
     EXPECT_FALSE(window.form().pb_add_value->isEnabled());
+}
+
+/// Every row of a list in display order with all its columns, for comparing one list with another.
+QStringList all_texts(const QTreeWidget& view)
+{
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&view)); *it; ++it) {
+        QStringList cells;
+        for (int column = 0; column < view.columnCount(); ++column)
+            cells.append((*it)->text(column));
+        lines.append(cells.join('|'));
+    }
+    return lines;
+}
+
+TEST_F(DiagWindow, KeepsItsListsThroughChangesOfWhatItDoesNotShow)
+{
+    auto& window = open_with({"speed"});
+    ZelDiagIf& other = rig.add_diag({"services.odx"}, "Child");
+    QTreeWidget& objects = *window.form().lv_entities;
+    ASSERT_GT(objects.topLevelItemCount(), 0);
+    QTreeWidgetItem* first_object = objects.topLevelItem(0)->child(0);
+    first_object->setSelected(true);
+    const auto page = window.form().he_mem_buffer->page();
+    QTreeWidgetItem* first_upload = window.form().lv_upload_pages->topLevelItem(0);
+
+    // Another interface's settings, and an announcement of the window's own one that changed nothing it lists.
+    other.set_description_files({});
+    window.interface_configuration_changed(other.name());
+    window.interface_configuration_changed(diag.name());
+    ASSERT_EQ(objects.topLevelItem(0)->child(0), first_object) << "listed again";
+    EXPECT_TRUE(first_object->isSelected());
+    EXPECT_EQ(window.form().he_mem_buffer->page(), page);
+    EXPECT_EQ(window.form().lv_upload_pages->topLevelItem(0), first_upload);
+    EXPECT_TRUE(window.value_rows().front()->is_valid());
+}
+
+TEST_F(DiagWindow, ListsAgainWhatItsInterfaceChanged)
+{
+    auto& window = open_with({"speed"});
+    const QStringList engine = all_texts(*window.form().lv_entities);
+    const auto engine_page = window.form().he_mem_buffer->page();
+
+    diag.restore_group("First");
+    window.interface_configuration_changed(diag.name());
+    const QStringList first = all_texts(*window.form().lv_entities);
+    EXPECT_NE(first, engine);
+    EXPECT_NE(window.form().he_mem_buffer->page(), engine_page) << "the old pages are gone";
+    // Exactly what a window that lists everything anew shows.
+    auto& fresh = rig.open<ZelDiagWindow>("DiagWindow");
+    EXPECT_EQ(first, all_texts(*fresh.form().lv_entities));
+    EXPECT_EQ(all_texts(*window.form().lv_upload_pages), all_texts(*fresh.form().lv_upload_pages));
+    EXPECT_EQ(window.form().cb_mem_page->count(), fresh.form().cb_mem_page->count());
+
+    // The references alone count too: the rows' validity and the lists follow them.
+    rig.measure(diag, {"gain"});
+    window.interface_configuration_changed(diag.name());
+    EXPECT_FALSE(window.value_rows().front()->is_valid());
+}
+
+TEST(DiagWindowTabs, OpensOnTheFirstTabThatShowsSomething)
+{
+    const struct {
+        const char* fixture;
+        const char* group;
+        std::vector<const char*> values;
+        const char* tab;
+    } cases[] = {
+        {nullptr, nullptr, {}, "tab_services"},
+        {"services.odx", "Child", {}, "tab_services"},
+        {"ecu.a2l", "Engine", {}, "tab_memory"},
+        {"ecu.a2l", "Engine", {"speed"}, "tab_values"},
+    };
+    for (const auto& test : cases) {
+        DiagWindowRig rig;
+        std::string label = test.fixture ? test.fixture : "no interface";
+        if (test.fixture) {
+            ZelDiagIf& diag = rig.add_diag({test.fixture}, test.group);
+            rig.measure(diag, test.values);
+        }
+        auto& window = rig.open<ZelDiagWindow>("DiagWindow");
+        for (const char* name : test.values)
+            window.insert_signal({}, name);
+        // The stored window, as the configuration opens it.
+        auto& stored = rig.reopen(window);
+        EXPECT_EQ(stored.form().tabs->currentWidget()->objectName(), QString(test.tab)) << label << test.values.size();
+    }
 }
 
 class ServiceBrowser : public testing::Test {
