@@ -1,6 +1,7 @@
 // The lines that both text formats write for random frames, over every setting. Their digests are those of the lines
 // that the formatter before the present one wrote, field by field, for the same frames: a change of a single
-// character in any field shows here.
+// character in any field shows here. The .asc lines in the writer's columns, which are read straight from them, are
+// read again out of those columns and must mean the same.
 
 #include "general_lines.h"
 #include "logs.h"
