@@ -32,6 +32,7 @@
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
 #include "support/window_rig.h"
+#include "windows.h"
 #include "windows/panel/canvas.h"
 #include "windows/panel/files/config_codec.h"
 #include "windows/panel/panel.h"
@@ -76,6 +77,14 @@ void read_interface_sections(const QString& path)
     PnxConfig config(path);
     config.read();
     read_interfaces(config);
+}
+
+/// A configuration's windows, as loading it opens them.
+void read_window_sections(const QString& path)
+{
+    PnxConfig config(path);
+    config.read();
+    read_windows(config);
 }
 
 /// The language alone, which is much faster than with the libraries of an interface.
@@ -254,6 +263,7 @@ std::vector<FuzzedReader> fuzzed_readers()
              return seeds;
          }},
         {"interfaces", read_interface_sections, interface_sections},
+        {"windows", read_window_sections, window_sections},
         {"script", compile_plain_script, files({"fuzz/seeds/language.sig"})},
         {"sig", compile_can_script, files({"examples/demo/*.sig", "fuzz/seeds/*.sig"})},
         {"dbc", read_database<CANdbFileIoDbc>, files({"examples/demo/*.dbc", "tests/netdb/data/*.dbc"})},
