@@ -3,7 +3,9 @@
 #include "interfaces/signal_list.h"
 #include "interfaces/triggers/trigger_cond.h"
 #include "interfaces/triggers/trigger_list.h"
+#include "support/allocations.h"
 #include "support/can_rig.h"
+#include "support/gui.h"
 
 #include <gmock/gmock.h>
 
@@ -306,4 +308,36 @@ BA_DEF_DEF_ "VFrameFormat" "J1939PG";
                 ElementsAre("speed 1", "speed 2", "from 17 3", "request 4", "speed 6", "from 17 7", "request 8"));
     EXPECT_THAT(doubles_of(speed), ElementsAre(1, 2, 3, 6, 7));
     EXPECT_THAT(doubles_of(request), ElementsAre(4, 8));
+}
+
+// A script with no hook before its frames is made ready to run when the measurement starts: its first frame's hook
+// allocates nothing on the receiving thread, as no later one does.
+TEST(CanScript, RunsTheFirstHookOfAMeasurementWithoutAllocating)
+{
+    if (!allocations_are_counted())
+        GTEST_SKIP() << "the sanitizers bring their own operator new";
+    struct AllocationWatch final : CanFrameReceiver {
+        void put(const CanFrame&) override
+        {
+            const int index = seen;
+            counts[std::size_t(index)] = allocation_count();
+            seen = index + 1;
+        }
+        std::array<std::size_t, 3> counts{};
+        std::atomic<int> seen = 0;
+    } watch;
+
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.script = "on message 2 { int length; length = this.dlc; }"});
+    receiver.add_receiver(&watch);
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+    for (const uint32_t id : {1, 2, 2})
+        sender.send_message(can_frame(id, {1}));
+    ASSERT_TRUE(wait_until([&] { return watch.seen == 3; }));
+    rig.stop();
+    receiver.remove_receiver(&watch);
+
+    EXPECT_EQ(watch.counts[1], watch.counts[0]);
+    EXPECT_EQ(watch.counts[2], watch.counts[0]);
 }
