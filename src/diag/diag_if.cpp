@@ -228,7 +228,6 @@ bool ZelDiagIf::apply_settings(const Settings& settings)
     if (references_changed) {
         qCDebug(diag_log, "EntityRefList changed");
         entity_refs_ = settings.entity_refs;
-        ++content_revision_;
         entity_refs_->build_name_index();
         changed = true;
     }
@@ -330,7 +329,6 @@ int ZelDiagIf::set_description_files(const QStringList& paths)
 void ZelDiagIf::set_entity_refs(PhList<PhEntityRef> references)
 {
     entity_refs_ = std::make_shared<PhList<PhEntityRef>>(std::move(references));
-    ++content_revision_;
     entity_refs_->create();
     entity_refs_->build_name_index();
     unbind_signals();

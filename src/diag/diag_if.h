@@ -108,9 +108,6 @@ public:
     /// Null until the first load.
     const DiagDescriptionSet* description_set() const { return description_set_.get(); }
     PhLayer* selected_group() const;
-    /// Counts the changes of what windows show of the interface: its description set, its variant, its references,
-    /// its memory pages and the entities' addresses. Equal counts mean that all of these stand as they were.
-    uint64_t content_revision() const { return content_revision_; }
     /// Makes the layer of that name the group, or none when there is none, and rebinds.
     void restore_group(const QString& name);
     /// Makes another layer the group: its protocol, its signals and its pages.
@@ -258,5 +255,4 @@ private:
     std::unique_ptr<DiagReaderLog> reader_log_;
     std::shared_ptr<PhList<PhEntityRef>> entity_refs_;
     PhRef<PhProtocol> options_protocol_;
-    uint64_t content_revision_ = 0;
 };

@@ -75,7 +75,6 @@ PhLayer* ZelDiagIf::selected_group() const
 void ZelDiagIf::set_description_set(std::unique_ptr<DiagDescriptionSet> set)
 {
     description_set_ = std::move(set);
-    ++content_revision_;
     if (description_set_ && description_set_->workspace)
         description_set_->workspace->log_listener = reader_log_.get();
 }
@@ -179,7 +178,6 @@ void ZelDiagIf::select_group(PhLayer* group)
 void ZelDiagIf::set_group(PhLayer* group)
 {
     description_set_->group = group;
-    ++content_revision_;
     description_set_->protocol.reset();
     description_set_->transport.reset();
     if (group) {
@@ -290,7 +288,6 @@ void ZelDiagIf::update_address(DiagSignal& signal)
                  .arg(old_address, 8, 16, QChar('0'))
                  .arg(symbol->address, 8, 16, QChar('0')));
     entity->address->set_int(int32_t(symbol->address));
-    ++content_revision_;
 }
 
 int ZelDiagIf::read_symbol_file()
@@ -336,7 +333,6 @@ int ZelDiagIf::rebuild_memory_pages()
 {
     log_info(tr("Rebuild shadow memory pages"));
     shadow_image_.remove_all_pages();
-    ++content_revision_;
     const PhLayer* group = selected_group();
     if (!group)
         return 0;

@@ -39,44 +39,20 @@ void update_value_row(benchmark::State& state)
 }
 BENCHMARK(update_value_row)->Unit(benchmark::kMicrosecond);
 
-/// An interface with 50,000 entities and a window on it.
-struct LargeDiagRig {
-    test_support::WindowRig rig;
-    test_support::TempDir folder;
-    ZelDiagIf& diag = loaded_interface();
-    ZelDiagWindow& window = rig.open<ZelDiagWindow>("DiagWindow");
-
-    ZelDiagIf& loaded_interface()
-    {
-        register_diag_window();
-        auto& interface = rig.add_interface<ZelDiagIf>(&rig.host, &rig.host.notification);
-        interface.set_description_files({folder.write("body.a2l", large_a2l_module(50'000))});
-        return interface;
-    }
-};
-
-/// What the window does after OK in the settings of its interface when nothing that it lists changed, or in those
-/// of another interface: its lists stay.
+/// What the window does after OK in the settings of an interface with 50,000 entities: it lists them again.
 void follow_configuration_change(benchmark::State& state)
 {
-    LargeDiagRig large;
+    register_diag_window();
+    test_support::WindowRig rig;
+    test_support::TempDir folder;
+    auto& diag = rig.add_interface<ZelDiagIf>(&rig.host, &rig.host.notification);
+    diag.set_description_files({folder.write("body.a2l", large_a2l_module(50'000))});
+    auto& window = rig.open<ZelDiagWindow>("DiagWindow");
     for (auto _ : state) {
-        large.window.interface_configuration_changed(large.diag.name());
+        window.interface_configuration_changed(diag.name());
         QApplication::processEvents();
     }
 }
 BENCHMARK(follow_configuration_change)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-/// What it does when the interface took other references: it lists the 50,000 entities again.
-void follow_reference_change(benchmark::State& state)
-{
-    LargeDiagRig large;
-    for (auto _ : state) {
-        large.diag.set_entity_refs({});
-        large.window.interface_configuration_changed(large.diag.name());
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(follow_reference_change)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

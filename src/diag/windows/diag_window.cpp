@@ -125,16 +125,10 @@ void ZelDiagWindow::set_dif(ZelDiagIf* interface)
         row->setText(2, tr("NO MEMORY AVAILABLE"));
     clear_values();
     update_upload_list();
-    refill_interface_views();
-    state_changed();
-}
-
-void ZelDiagWindow::refill_interface_views()
-{
     build_services_view();
     build_entities_view();
     update_memory_pages();
-    shown_revision_ = dif_ ? dif_->content_revision() : 0;
+    state_changed();
 }
 
 void ZelDiagWindow::combo_selection_changed(int index)
@@ -166,14 +160,11 @@ void ZelDiagWindow::interface_configuration_changed(const QString& interface_nam
         if (owner_name(row->signal()) == interface_name)
             row->revalidate();
     }
-    // Most changes are another interface's, or leave the descriptions and pages as they were: a large description
-    // takes a while to list again, and the user's place in the lists is kept.
-    const bool shown_changed = dif_ && dif_->content_revision() != shown_revision_;
-    if (shown_changed)
-        refill_interface_views();
+    build_services_view();
+    build_entities_view();
+    update_memory_pages();
     update_source_list();
-    if (shown_changed)
-        update_upload_list();
+    update_upload_list();
 }
 
 void ZelDiagWindow::show_sd_diag_configuration()

@@ -140,16 +140,12 @@ private:
     void reorder_values(const std::vector<int>& order);
     void update_upload_row(QTreeWidgetItem& row, const class NamedMemoryPage& page);
     void show_structure(const PhStructure* structure);
-    /// Lists again what the window shows of its interface: services, objects, memory pages and upload pages.
-    void refill_interface_views();
     void open_on_first_tab_with_content();
 
     QComboBox* interface_combo_;
     InterfaceChoice choice_;
     Form form_{};
     ZelDiagIf* dif_ = nullptr;
-    /// The content revision of `dif_` that the lists show.
-    uint64_t shown_revision_ = 0;
     PhRef<PhService> selected_service_;
     PhRef<PhStructure> selected_request_;
     PhRef<PhStructure> selected_response_;

@@ -15,7 +15,6 @@
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 using namespace test_support;
 
@@ -298,64 +297,6 @@ TEST_F(DiagWindow, LetsGoOfAnInterfaceThatIsRemoved)
     EXPECT_EQ(window.form().lv_values->topLevelItemCount(), 0);
     EXPECT_EQ(window.form().he_mem_buffer->page(), nullptr);
     EXPECT_FALSE(window.form().pb_add_value->isEnabled());
-}
-
-/// Every row of a list in display order with all its columns, for comparing one list with another.
-QStringList all_texts(const QTreeWidget& view)
-{
-    QStringList lines;
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&view)); *it; ++it) {
-        QStringList cells;
-        for (int column = 0; column < view.columnCount(); ++column)
-            cells.append((*it)->text(column));
-        lines.append(cells.join('|'));
-    }
-    return lines;
-}
-
-TEST_F(DiagWindow, KeepsItsListsThroughChangesOfWhatItDoesNotShow)
-{
-    auto& window = open_with({"speed"});
-    ZelDiagIf& other = rig.add_diag({"services.odx"}, "Child");
-    QTreeWidget& objects = *window.form().lv_entities;
-    ASSERT_GT(objects.topLevelItemCount(), 0);
-    QTreeWidgetItem* first_object = objects.topLevelItem(0)->child(0);
-    first_object->setSelected(true);
-    const auto page = window.form().he_mem_buffer->page();
-    QTreeWidgetItem* first_upload = window.form().lv_upload_pages->topLevelItem(0);
-
-    // Another interface's settings, and an announcement of the window's own one that changed nothing it lists.
-    other.set_description_files({});
-    window.interface_configuration_changed(other.name());
-    window.interface_configuration_changed(diag.name());
-    ASSERT_EQ(objects.topLevelItem(0)->child(0), first_object) << "listed again";
-    EXPECT_TRUE(first_object->isSelected());
-    EXPECT_EQ(window.form().he_mem_buffer->page(), page);
-    EXPECT_EQ(window.form().lv_upload_pages->topLevelItem(0), first_upload);
-    EXPECT_TRUE(window.value_rows().front()->is_valid());
-}
-
-TEST_F(DiagWindow, ListsAgainWhatItsInterfaceChanged)
-{
-    auto& window = open_with({"speed"});
-    const QStringList engine = all_texts(*window.form().lv_entities);
-    const auto engine_page = window.form().he_mem_buffer->page();
-
-    diag.restore_group("First");
-    window.interface_configuration_changed(diag.name());
-    const QStringList first = all_texts(*window.form().lv_entities);
-    EXPECT_NE(first, engine);
-    EXPECT_NE(window.form().he_mem_buffer->page(), engine_page) << "the old pages are gone";
-    // Exactly what a window that lists everything anew shows.
-    auto& fresh = rig.open<ZelDiagWindow>("DiagWindow");
-    EXPECT_EQ(first, all_texts(*fresh.form().lv_entities));
-    EXPECT_EQ(all_texts(*window.form().lv_upload_pages), all_texts(*fresh.form().lv_upload_pages));
-    EXPECT_EQ(window.form().cb_mem_page->count(), fresh.form().cb_mem_page->count());
-
-    // The references alone count too: the rows' validity and the lists follow them.
-    rig.measure(diag, {"gain"});
-    window.interface_configuration_changed(diag.name());
-    EXPECT_FALSE(window.value_rows().front()->is_valid());
 }
 
 TEST(DiagWindowTabs, OpensOnTheFirstTabThatShowsSomething)
