@@ -4,6 +4,12 @@
 #include "support/programs.h"
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -312,6 +318,33 @@ TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
         EXPECT_THAT(file.last_file_name, testing::EndsWith("/bad.dbc"));
         EXPECT_THAT(file.cluster.messages(), IsEmpty());
     }
+}
+
+TEST(Dbc, ReadsADatabaseFromAPipe)
+{
+    // A writer sends the text once: the reader must not open the pipe, drop it and then wait for another writer.
+    const test_support::TempDir folder;
+    const std::string path = folder.filePath("pipe.dbc").toStdString();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const auto former_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&path] {
+        const int pipe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        constexpr std::string_view text = "BU_: A\nBO_ 7 Piped: 8 A\n";
+        EXPECT_EQ(::write(pipe, text.data(), text.size()), ssize_t(text.size()));
+        ::close(pipe);
+    });
+    auto loading =
+        std::async(std::launch::async, [&path] { return std::make_unique<LoadedFile>(QString::fromStdString(path)); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the reader waits for a second writer";
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    writer.join();
+    const std::unique_ptr<LoadedFile> file = loading.get();
+    std::signal(SIGPIPE, former_handler);
+    EXPECT_EQ(file->result, CANdbFileIo::success);
+    EXPECT_THAT(file->errors, IsEmpty());
+    EXPECT_NE(file->cluster.find_message_by_name("Piped"), nullptr);
 }
 
 TEST(Dbc, ReportsFilesThatCannotBeReadOrWritten)
