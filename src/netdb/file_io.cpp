@@ -54,7 +54,8 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
         // One buffer of the file's size, which the text is made of in place
         bytes.resize(std::size_t(std::max<qint64>(file.size(), 0)));
         bytes.resize(std::size_t(std::max<qint64>(file.read(bytes.data(), qint64(bytes.size())), 0)));
-        if (!file.atEnd())
+        // A pipe has no size and is read to its end.
+        if (file.isSequential() || !file.atEnd())
             bytes += file.readAll().toStdString();
     }
     if (file.error() != QFileDevice::NoError) {

@@ -37,9 +37,15 @@ char* map_pages(std::size_t bytes)
 
 std::optional<ConsumedFile> ConsumedFile::read(const std::string& path)
 {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Anything but a plain file is left unopened: opening a pipe would wait for its writer and closing it would drop
+    // what that writer sent. A file swapped for a pipe meanwhile opens at once and is then passed over; a plain file is
+    // then read as usual, waiting where its file system makes it wait.
     struct stat status {};
-    if (!file || fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file || fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(file.handle(), F_SETFL, 0) != 0)
         return std::nullopt;
     // One byte more than the file holds, so that a file that stays as it is ends in one read.
     std::size_t mapped = whole_pages(std::size_t(status.st_size) + 1);

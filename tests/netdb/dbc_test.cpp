@@ -1,9 +1,17 @@
 #include "loaded_file.h"
 
+#include "netdb/dbc/parser.h"
 #include "netdb/file_io_dbc.h"
+#include "netdb/text_scanner.h"
 #include "support/programs.h"
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +302,57 @@ TEST(Dbc, ReadsALargeFileAsItWasWritten)
     }
 }
 
+TEST(Dbc, ReadsAFileCutAnywhereAsItsWholeText)
+{
+    // Statements and strings longer than the steps in which the reader gives back what it has passed, and attributes
+    // that wait for their object while other statements come between.
+    std::string text = "VERSION \"1\"\nBU_: A B\nBA_DEF_ BO_ \"Cycle\" INT 0 9999;\nBA_DEF_ \"Note\" STRING ;\n";
+    const std::string long_text = [] {
+        std::string line;
+        for (int index = 0; line.size() < 150'000; ++index)
+            line += index % 9 ? "Ωmega \\\"quoted\\\" " : "line\n";
+        return line;
+    }();
+    text += "BO_ 1 Wide: 8 A\n";
+    for (int index = 0; index < 2000; ++index)
+        text += " SG_ S" + std::to_string(index) + " : 0|8@1+ (1,0) [0|0] \"\" B\n";
+    text += "CM_ \"" + long_text + "\";\n";
+    for (int id = 2; id < 300; ++id) {
+        text += "BO_ " + std::to_string(id) + " M" + std::to_string(id) + ": 8 A\n SG_ V : 0|8@1+ (1,0) [0|0] \"\" B\n";
+        text += "BA_ \"Cycle\" BO_ " + std::to_string(id) + " 10;\nBA_ \"Note\" BO_ " + std::to_string(id) + " \"" +
+                long_text.substr(0, size_t(id) * 97 % 3000) + "\";\n";
+        if (id % 100 == 0)
+            text += "BU_: N" + std::to_string(id) + "\nCM_ BO_ " + std::to_string(id) + " \"" + long_text + "\";\n";
+        text += "BA_ \"Cycle\" BO_ " + std::to_string(id) + " 20;\nVAL_ " + std::to_string(id) + " V 0 \"zero\" ;\n";
+    }
+    std::vector<size_t> cuts = {text.size()};
+    for (size_t step = 65'536; step < text.size(); step += 65'536) {
+        for (const size_t cut : {step - 1, step + 1})
+            cuts.push_back(cut);
+    }
+    for (size_t cut = 1; cut < text.size(); cut += text.size() / 17)
+        cuts.push_back(cut);
+
+    for (const size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::string part = text.substr(0, cut);
+        const LoadedFile file("cut.dbc", QByteArray(part.data(), qsizetype(part.size())));
+        RecordingSink whole;
+        auto cluster = std::make_unique<CANdbCluster>();
+        CANdbFileIoDbc io("cut.dbc");
+        io.set_log_sink(&whole);
+        try {
+            dbc::parse(part, *cluster, io);
+        } catch (const TextScanner::Error& fault) {
+            whole.errors.push_back(std::to_string(fault.line) + ": " + fault.text.toStdString());
+            cluster = std::make_unique<CANdbCluster>();
+        }
+        EXPECT_EQ(file.errors, whole.errors);
+        EXPECT_EQ(file.warnings, whole.warnings);
+        expect_same_model(file.cluster, *cluster);
+    }
+}
+
 TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -312,6 +371,33 @@ TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
         EXPECT_THAT(file.last_file_name, testing::EndsWith("/bad.dbc"));
         EXPECT_THAT(file.cluster.messages(), IsEmpty());
     }
+}
+
+TEST(Dbc, ReadsADatabaseFromAPipe)
+{
+    // A writer sends the text once: the reader must not open the pipe, drop it and then wait for another writer.
+    const test_support::TempDir folder;
+    const std::string path = folder.filePath("pipe.dbc").toStdString();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const auto former_handler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&path] {
+        const int pipe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        constexpr std::string_view text = "BU_: A\nBO_ 7 Piped: 8 A\n";
+        EXPECT_EQ(::write(pipe, text.data(), text.size()), ssize_t(text.size()));
+        ::close(pipe);
+    });
+    auto loading =
+        std::async(std::launch::async, [&path] { return std::make_unique<LoadedFile>(QString::fromStdString(path)); });
+    if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the reader waits for a second writer";
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    writer.join();
+    const std::unique_ptr<LoadedFile> file = loading.get();
+    std::signal(SIGPIPE, former_handler);
+    EXPECT_EQ(file->result, CANdbFileIo::success);
+    EXPECT_THAT(file->errors, IsEmpty());
+    EXPECT_NE(file->cluster.find_message_by_name("Piped"), nullptr);
 }
 
 TEST(Dbc, ReportsFilesThatCannotBeReadOrWritten)
