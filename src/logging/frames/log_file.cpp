@@ -27,7 +27,7 @@ std::size_t pretrigger_count(const LogSettings& settings)
 
 LogFile::LogFile(const LogFacility& facility)
     : facility_(facility), requests_([this] {
-          const std::lock_guard lock(mutex_);
+          const std::lock_guard lock(lock_);
           serve_requests();
           flush();
       })
@@ -84,7 +84,7 @@ LogFileError LogFile::open()
     if (const LogFileError error = close(); error != LogFileError::Success)
         return error;
 
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     message_count_ = 0;
     byte_count_ = 0;
     limit_reached_ = false;
@@ -166,7 +166,7 @@ LogFileError LogFile::close()
     is_open_ = false;
     requests_.withdraw();
 
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     input_.close();
     pretrigger_.reset();
     return output_.is_open() ? close_output() : LogFileError::Success;
@@ -186,7 +186,7 @@ LogFileError LogFile::close_output()
 
 LogFileError LogFile::log_message(const CanFrame& frame)
 {
-    const std::lock_guard lock(mutex_);
+    const ZelFastPathLock::FastPass pass(lock_);
     if (limit_reached_ || write_error_)
         return LogFileError::LimitReached;
     if (!output_.is_open())
@@ -277,7 +277,7 @@ void LogFile::flush()
 
 void LogFile::measurement_stopped()
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     // A trigger in the last moment must still bring the frames before it into the file.
     serve_requests();
     if (output_.is_open())

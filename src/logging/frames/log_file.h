@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/fast_path_lock.h"
 #include "base/ring_buffer.h"
 #include "can/can_frame.h"
 #include "logging/frames/log_file_error.h"
@@ -131,7 +132,8 @@ private:
     std::atomic<bool> limit_reached_ = false;
     std::atomic<bool> write_error_ = false;
 
-    std::mutex mutex_; ///< guards the rest, and the format's state while it writes
+    /// Guards the rest, and the format's state while it writes. The thread that writes frames passes it cheaply.
+    ZelFastPathLock lock_;
     platform::OutputFile output_;
     std::unique_ptr<ZelChunkQueue<CanFrame>> pretrigger_; ///< null unless frames are kept for a trigger
     bool had_content_ = false;
