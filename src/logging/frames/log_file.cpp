@@ -121,7 +121,7 @@ LogFileError LogFile::open_for_writing()
 
     had_content_ = output_.size() > 0;
     write_header();
-    if (!output_.flush()) {
+    if (!write_gathered() || !output_.flush()) {
         output_.close();
         return LogFileError::WriteError;
     }
@@ -175,7 +175,8 @@ LogFileError LogFile::close()
 LogFileError LogFile::close_output()
 {
     write_trailer();
-    if (!output_.close()) {
+    const bool gathered = write_gathered();
+    if (!output_.close() || !gathered) {
         write_error_ = true;
         return LogFileError::WriteError;
     }
@@ -260,18 +261,18 @@ void LogFile::write_pretrigger()
 
 void LogFile::write_and_count(const CanFrame& frame)
 {
-    const int64_t size_before = output_.size();
+    const int64_t size_before = output_.size() + int64_t(gathered_size());
     if (write_error_ || !write_frame(frame) || output_.failed()) {
         write_error_ = true;
         return;
     }
     ++message_count_;
-    byte_count_ += uint64_t(output_.size() - size_before);
+    byte_count_ += uint64_t(output_.size() + int64_t(gathered_size()) - size_before);
 }
 
 void LogFile::flush()
 {
-    if (output_.is_open() && !output_.flush())
+    if (output_.is_open() && (!write_gathered() || !output_.flush()))
         write_error_ = true;
 }
 

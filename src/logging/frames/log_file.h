@@ -97,6 +97,10 @@ protected:
     /// Writes a marker, in a format that has such lines.
     virtual void message(std::string_view /*text*/) {}
     virtual void write_trailer() {}
+    /// A format that gathers its output before handing it to `output` writes it there now. False when that failed.
+    virtual bool write_gathered() { return true; }
+    /// What the format holds that `output` has not yet been given.
+    virtual std::size_t gathered_size() const { return 0; }
     /// Resets the reader's state; `input` stands at the start of the file.
     virtual LogFileError begin_reading() = 0;
 
