@@ -32,12 +32,24 @@ void CycleTimeStatistics::record_interval(int64_t sample_us)
     if (sample <= last_bucket * bucket_widths_us.back()) {
         if (sample > last_bucket * bucket_widths_us[width_index_])
             coarsen_for(sample);
-        ++half_buckets_[sample / (bucket_widths_us[width_index_] / 2)];
+        ++half_buckets_[half_bucket_of(sample)];
     }
 
     uint32_t& oldest = recent_[sample_count_++ % recent_.size()];
     interval_sum_ = interval_sum_ - oldest + sample;
     oldest = sample;
+}
+
+/// Each width divides by a constant, which spares the processor a division on every frame.
+std::size_t CycleTimeStatistics::half_bucket_of(uint32_t sample) const
+{
+    static_assert(bucket_widths_us.size() == 4);
+    switch (width_index_) {
+    case 0: return sample / (bucket_widths_us[0] / 2);
+    case 1: return sample / (bucket_widths_us[1] / 2);
+    case 2: return sample / (bucket_widths_us[2] / 2);
+    default: return sample / (bucket_widths_us[3] / 2);
+    }
 }
 
 void CycleTimeStatistics::coarsen_for(uint32_t sample)

@@ -34,6 +34,7 @@ private:
     static constexpr std::size_t half_bucket_count = 2 * last_bucket + 1;
 
     void coarsen_for(uint32_t sample);
+    std::size_t half_bucket_of(uint32_t sample) const;
 
     std::array<uint32_t, 7> recent_{};
     uint64_t sample_count_ = 0;
@@ -54,11 +55,23 @@ public:
     /// Takes a frame of another message: the count goes on and the cycle times start again.
     void take_over(uint32_t key, const CanFrame& frame);
 
+    /// Asks the processor for what `update` touches, ahead of it.
+    void fetch_ahead() const
+    {
+        constexpr std::size_t cache_line = 64;
+        const auto* start = reinterpret_cast<const char*>(this);
+        for (std::size_t offset = 0; offset < fetched_bytes; offset += cache_line)
+            __builtin_prefetch(start + offset, 1);
+    }
+
     TraceRow row() const;
     /// The line of the cycle-time report.
     QString cycle_time_text() const;
 
 private:
+    /// Up to the statistics' histogram, of which `update` touches only a count
+    static constexpr std::size_t fetched_bytes = 256;
+
     void replace_frame(const CanFrame& frame);
 
     uint32_t key_;

@@ -66,19 +66,27 @@ void TraceMessageStore::put(const CanFrame& received)
         const ZelFastPathLock::FastPass pass(lock_);
         if (const ZelSparseBitSet* passing = pass_set_of(frame); passing && !passing->test(frame.id))
             return;
+        const uint32_t key = table_key(frame);
+        // The lines of a busy bus lie beyond the caches: the line of the frame comes in while the logger works.
+        if (const LineNumber first = buckets_[bucket_of(key)]; first != 0)
+            lines_[first - 1].fetch_ahead();
         if (logger_)
             logger_->log_message(frame);
         CanFrameFifo::put(frame);
-        if (!put_into_table(frame) && !std::exchange(full_reported_, true))
+        if (!put_into_table(key, frame) && !std::exchange(full_reported_, true))
             told_of_full_table = interface_;
     }
     if (told_of_full_table)
         told_of_full_table->log_text(tr("Trace window's message list is full - putting the rest on the last line.\n"));
 }
 
-bool TraceMessageStore::put_into_table(const CanFrame& frame)
+uint32_t TraceMessageStore::table_key(const CanFrame& frame) const
 {
-    const uint32_t key = (protocol_ ? protocol_->lookup_key(frame) : frame.id) & ~CANDB_KEY_EXTENDED;
+    return (protocol_ ? protocol_->lookup_key(frame) : frame.id) & ~CANDB_KEY_EXTENDED;
+}
+
+bool TraceMessageStore::put_into_table(uint32_t key, const CanFrame& frame)
+{
     LineNumber& first = buckets_[bucket_of(key)];
     for (LineNumber number = first; number != 0; number = next_in_bucket_[number]) {
         if (TraceLine& line = lines_[number - 1]; line.matches(key, frame)) {

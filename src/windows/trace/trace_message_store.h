@@ -62,8 +62,10 @@ private:
 
     ZelSparseBitSet* pass_set_of(const CanFrame& frame) const;
     void swap_filters(PassSet standard, PassSet extended);
+    /// Of the frame's message, as the table knows it
+    uint32_t table_key(const CanFrame& frame) const;
     /// False when the frame's message found no line of its own.
-    bool put_into_table(const CanFrame& frame);
+    bool put_into_table(uint32_t key, const CanFrame& frame);
 
     /// Guards all below. The thread that puts frames passes it cheaply; it calls only the logger while it holds it.
     mutable ZelFastPathLock lock_;
