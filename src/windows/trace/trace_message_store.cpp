@@ -43,6 +43,7 @@ void TraceMessageStore::prepare_for_measurement()
     queue().provision(queue_initial);
     const std::lock_guard lock(lock_);
     lines_.reserve(max_table_lines);
+    histograms_.reserve(max_table_lines);
 }
 
 void TraceMessageStore::provision()
@@ -90,16 +91,17 @@ bool TraceMessageStore::put_into_table(uint32_t key, const CanFrame& frame)
     LineNumber& first = buckets_[bucket_of(key)];
     for (LineNumber number = first; number != 0; number = next_in_bucket_[number]) {
         if (TraceLine& line = lines_[number - 1]; line.matches(key, frame)) {
-            line.update(frame);
+            line.update(frame, histograms_[number - 1]);
             return true;
         }
     }
 
     if (lines_.size() == max_table_lines) {
-        lines_.back().take_over(key, frame);
+        lines_.back().take_over(key, frame, histograms_.back());
         return false;
     }
     lines_.emplace_back(key, frame);
+    histograms_.emplace_back();
     next_in_bucket_[lines_.size()] = std::exchange(first, LineNumber(lines_.size()));
     return true;
 }
@@ -109,6 +111,7 @@ void TraceMessageStore::clear()
     const std::lock_guard lock(lock_);
     flush();
     lines_.clear();
+    histograms_.clear();
     buckets_.fill(0);
     full_reported_ = false;
 }
@@ -172,7 +175,7 @@ QStringList TraceMessageStore::cycle_time_report() const
 {
     const std::lock_guard lock(lock_);
     QStringList report;
-    for (const TraceLine& line : lines_)
-        report << line.cycle_time_text();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        report << lines_[i].cycle_time_text(histograms_[i]);
     return report;
 }

@@ -70,6 +70,7 @@ private:
     /// Guards all below. The thread that puts frames passes it cheaply; it calls only the logger while it holds it.
     mutable ZelFastPathLock lock_;
     std::vector<TraceLine> lines_;
+    std::vector<CycleTimeHistogram> histograms_;                   ///< by line
     std::array<LineNumber, max_table_lines> buckets_{};            ///< the first line of each hash bucket
     std::array<LineNumber, max_table_lines + 1> next_in_bucket_{}; ///< by line number, the next line of its bucket
     bool full_reported_ = false;
