@@ -66,12 +66,50 @@ struct ValueCounter final : ZelSignalConsumer {
     std::size_t count = 0;
 };
 
-/// Frames through the filter, the decoding of two signals, a hook for all frames and a receiver.
-void receive_throughput(benchmark::State& state)
+struct Flooded {
+    uint32_t sent = 0;
+    std::size_t sender_allocations = 0;
+};
+
+/// Sends numbered frames with the identifiers that `id_of` gives the numbers, as fast as the receiver takes them.
+Flooded flood(benchmark::State& state, ZelCanIf& sender, const OrderCheck& check, uint32_t (*id_of)(uint32_t number))
 {
     constexpr uint32_t burst = 10'000;
     constexpr uint32_t most_in_flight = 40'000;
 
+    CanFrame frame{.dlc = 8};
+    Flooded flooded;
+    for (auto _ : state) {
+        const std::size_t before = allocation_count();
+        for (const uint32_t end = flooded.sent + burst; flooded.sent < end; ++flooded.sent) {
+            const uint32_t id = id_of(flooded.sent);
+            frame.id = id & CAN_MAX_EXT_ID;
+            frame.flags = (id & CANDB_KEY_EXTENDED) != 0 ? CANMSG_FLAG_EXT_ID : 0;
+            store_le<uint32_t>(frame.data.data(), flooded.sent);
+            sender.send_message(frame);
+        }
+        flooded.sender_allocations += allocation_count() - before;
+        while (flooded.sent - check.received > most_in_flight)
+            std::this_thread::yield();
+    }
+    return flooded;
+}
+
+/// What `check` saw of the frames, once the measurement has stopped.
+void report(benchmark::State& state, const OrderCheck& check, const Flooded& flooded)
+{
+    state.SetItemsProcessed(flooded.sent);
+    state.counters["lost"] = double(flooded.sent - check.received);
+    state.counters["out_of_order"] = double(check.out_of_order);
+    state.counters["allocations"] = double(check.allocations + flooded.sender_allocations);
+    state.counters["receiver_ns_per_frame"] = check.cpu_ns_per_frame();
+    // What the receiving thread alone could take
+    state.counters["receiver_frames_per_second"] = 1e9 / check.cpu_ns_per_frame();
+}
+
+/// Frames through the filter, the decoding of two signals, a hook for all frames and a receiver.
+void receive_throughput(benchmark::State& state)
+{
     CanRig rig;
     ZelCanIf& sender = rig.add();
     ZelCanIf& receiver = rig.add({.database = counter_dbc,
@@ -88,30 +126,41 @@ void receive_throughput(benchmark::State& state)
     if (!rig.start())
         return state.SkipWithError("the measurement does not start");
 
-    CanFrame frame{.id = 0x123, .dlc = 8};
-    uint32_t sent = 0;
-    std::size_t sender_allocations = 0;
-    for (auto _ : state) {
-        const std::size_t before = allocation_count();
-        for (const uint32_t end = sent + burst; sent < end; ++sent) {
-            store_le<uint32_t>(frame.data.data(), sent);
-            sender.send_message(frame);
-        }
-        sender_allocations += allocation_count() - before;
-        while (sent - check.received > most_in_flight)
-            std::this_thread::yield();
-    }
+    const Flooded flooded = flood(state, sender, check, [](uint32_t) { return 0x123u; });
     rig.stop();
-
-    state.SetItemsProcessed(sent);
-    state.counters["lost"] = double(sent - check.received) + double(sent - speed.count);
-    state.counters["out_of_order"] = double(check.out_of_order);
-    state.counters["allocations"] = double(check.allocations + sender_allocations);
-    state.counters["receiver_ns_per_frame"] = check.cpu_ns_per_frame();
-    // What the receiving thread alone could take
-    state.counters["receiver_frames_per_second"] = 1e9 / check.cpu_ns_per_frame();
+    report(state, check, flooded);
+    state.counters["lost"] += double(flooded.sent - speed.count);
 }
 BENCHMARK(receive_throughput)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
+/// Frames that cycle through 512 standard and 512 extended identifiers of the same numbers, of which one in eight has a
+/// hook of its own, with the decoding of one message and a hook for all frames.
+void receive_across_identifiers(benchmark::State& state)
+{
+    constexpr uint32_t identifiers = 512;
+    QByteArray script = "variables { int sum; int own; } on message * { sum += this.data[0]; }\n";
+    for (uint32_t id = 0; id < identifiers; id += 8)
+        script += QByteArray("on message %1h { own++; } on message %1hx { own--; }\n")
+                      .replace("%1", QByteArray::number(id, 16));
+
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.database = counter_dbc, .script = script});
+    OrderCheck check;
+    receiver.add_receiver(&check);
+    ValueCounter number(receiver.signal_list().find("net.Counter.Number"));
+    receiver.register_signal_consumer(&number);
+    if (!rig.start())
+        return state.SkipWithError("the measurement does not start");
+
+    const Flooded flooded = flood(state, sender, check, [](uint32_t number) {
+        const uint32_t id = number % identifiers;
+        return (number / identifiers) % 2 != 0 ? id | CANDB_KEY_EXTENDED : id;
+    });
+    rig.stop();
+    report(state, check, flooded);
+}
+BENCHMARK(receive_across_identifiers)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
 /// From `send_message` to the end of the other interface's hook, whose thread sleeps before each frame.
 void send_to_hook_latency(benchmark::State& state)

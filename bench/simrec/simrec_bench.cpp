@@ -23,18 +23,25 @@ namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
-/// A minute of 1920 × 1080 H.264 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
-const QString& full_hd_video(int key_frame_interval = 50)
+/// How the minute is encoded: H.264 as most cameras write it, or MPEG-4 part 2 in an AVI file.
+enum class FullHdCodec { h264, mpeg4 };
+
+/// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
+const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
 {
     static test_support::TempDir folder;
-    static std::map<int, QString> paths;
-    QString& path = paths[key_frame_interval];
+    static std::map<std::pair<int, FullHdCodec>, QString> paths;
+    QString& path = paths[{key_frame_interval, codec}];
     if (path.isEmpty()) {
-        const QString file = folder.filePath(QString("full_hd_%1.mp4").arg(key_frame_interval));
+        const bool h264 = codec == FullHdCodec::h264;
+        const QString file =
+            folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(h264 ? "mp4" : "avi"));
+        const QStringList encoder = h264 ? QStringList{"-c:v", "libx264", "-preset", "veryfast"}
+                                         : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
         const auto result = test_support::run_program(
-            "ffmpeg",
-            {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60", "-c:v", "libx264",
-             "-preset", "veryfast", "-g", QString::number(key_frame_interval), "-pix_fmt", "yuv420p", file});
+            "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60"} +
+                          encoder +
+                          QStringList{"-g", QString::number(key_frame_interval), "-pix_fmt", "yuv420p", file});
         if (result.exit_code != 0)
             qFatal("ffmpeg: %s", result.errors.constData());
         path = file;
@@ -44,10 +51,10 @@ const QString& full_hd_video(int key_frame_interval = 50)
 
 /// An engine that stands on the first frame of the minute.
 struct FullHdReplay {
-    explicit FullHdReplay(benchmark::State& state, int key_frame_interval = 50)
+    explicit FullHdReplay(benchmark::State& state, int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
     {
         engine.setVideoWidget(&output);
-        engine.setFileName(full_hd_video(key_frame_interval));
+        engine.setFileName(full_hd_video(key_frame_interval, codec));
         if (engine.openReplay() != ZelVideoEngine::ok)
             state.SkipWithError("cannot open the video");
     }
@@ -106,10 +113,11 @@ void play_full_hd_at_25_fps(benchmark::State& state)
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 /// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
-/// frame before its target, so its worst case grows with the file's key frame interval (the argument, in frames).
+/// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
+/// frames); the second chooses the codec.
 void step_and_seek_in_a_minute(benchmark::State& state)
 {
-    FullHdReplay replay(state, int(state.range(0)));
+    FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
     ZelVideoEngine& engine = replay.engine;
     engine.start();
     engine.pause();
@@ -133,7 +141,12 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
-BENCHMARK(step_and_seek_in_a_minute)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+BENCHMARK(step_and_seek_in_a_minute)
+    ->ArgsProduct({{50, 25}, {int(FullHdCodec::h264), int(FullHdCodec::mpeg4)}})
+    ->ArgNames({"key_frame_interval", "mpeg4"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
 
 /// Nudges of a fifth of a second forward, as a script makes them to keep the video in line with the data.
 void nudge_forward_in_a_minute(benchmark::State& state)

@@ -5,6 +5,7 @@
 #include "can/can_log.h"
 #include "can/can_port.h"
 #include "can/db_signal_feed.h"
+#include "can/decode_routes.h"
 #include "can/lin/lin_node.h"
 #include "can/providers/hw_provider.h"
 #include "can/script/script_binding.h"
@@ -37,7 +38,7 @@ ZelCanIf::ZelCanIf(Kind kind, const PnxConfigGroup* group, ZelRuntimeHost* host,
     : ZelSignalIf(type_name_of(kind), host, notification), kind_(kind), notification_alive_(notification),
       settings_(CanSettings::defaults(bus())), statistics_(std::make_unique<CanStatistics>(*this)),
       port_(std::make_unique<CanPort>(*this, *statistics_)), signal_feed_(std::make_unique<DbSignalFeed>(*this)),
-      conditions_(std::make_unique<ZelFrameConditionTable>()),
+      decode_routes_(std::make_unique<CanDecodeRoutes>()), conditions_(std::make_unique<ZelFrameConditionTable>()),
       script_binding_(std::make_unique<CanScriptBinding>(*this)),
       transport_(std::make_unique<CanScriptTransport>(*this, *port_))
 {

@@ -14,6 +14,7 @@ class CanFrameReceiver;
 class CanPort;
 class CanScriptBinding;
 class CanScriptTransport;
+class CanDecodeRoutes;
 class CanStatistics;
 class DbSignalFeed;
 class LinNode;
@@ -169,6 +170,7 @@ private:
     std::unique_ptr<CanStatistics> statistics_;
     std::unique_ptr<CanPort> port_;
     std::unique_ptr<DbSignalFeed> signal_feed_;
+    std::unique_ptr<CanDecodeRoutes> decode_routes_;
     std::unique_ptr<ZelFrameConditionTable> conditions_;
     std::unique_ptr<CanScriptBinding> script_binding_;
     std::unique_ptr<CanScriptTransport> transport_;

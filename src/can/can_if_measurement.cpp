@@ -5,6 +5,7 @@
 #include "can/can_log.h"
 #include "can/can_port.h"
 #include "can/db_signal_feed.h"
+#include "can/decode_routes.h"
 #include "can/frame_keys.h"
 #include "can/frame_receiver.h"
 #include "can/lin/lin_node.h"
@@ -45,6 +46,7 @@ int ZelCanIf::start_measurement()
     overrun_reported_ = false;
     statistics_->start(bus(), settings_, can_time_now_us());
     script_binding_->forget_resolved_hooks();
+    decode_routes_->reset(databases());
     build_trigger_conditions();
     if (open_channel() != 0)
         return -1;
@@ -253,10 +255,14 @@ bool ZelCanIf::is_accepted(const CanFrame& frame) const
 
 void ZelCanIf::decode_signals(const CanFrame& frame)
 {
-    uint32_t key = lin_node_ ? lin_node_->database_key(frame) : frame.key();
-    if (const CANdbMessage* message = find_message_by_protocol(frame))
-        key = message->key();
-    databases().decode_frame(key, frame.data.data(), frame.payload().size(), double(frame.time_us()) / 1000);
+    // What a message type recognises depends on the identifier alone, and a LIN key tells the frame's message.
+    const uint32_t key = lin_node_ ? lin_node_->database_key(frame) : frame.key();
+    const auto database_key = [&] {
+        const CANdbMessage* message = find_message_by_protocol(frame);
+        return message ? message->key() : key;
+    };
+    decode_routes_->decode(key, database_key, frame.data.data(), frame.payload().size(),
+                           double(frame.time_us()) / 1000);
 }
 
 bool ZelCanIf::deliver(const CanFrame& frame, CanBusKind source)

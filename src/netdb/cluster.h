@@ -79,6 +79,8 @@ public:
     CANdbMessage* find_message(uint32_t key) const;
     CANdbMessage* find_message_by_pgn(uint32_t pgn) const { return find_message(candb_pgn_key(pgn)); }
     CANdbMessage* find_message_by_name(std::string_view name) const;
+    /// All messages with that key (see `find_message`), in order of adding.
+    std::span<CANdbMessage* const> messages_with_key(uint32_t key) const;
 
     /// Calls the signal listeners of all messages with that key and returns the number of those messages.
     int decode_frame(uint32_t key, const uint8_t* data, size_t length, double time_ms,
@@ -90,7 +92,6 @@ private:
     };
 
     void add_to_index(CANdbMessage& message);
-    std::span<CANdbMessage* const> messages_with_key(uint32_t key) const;
 
     std::string name_;
     bool sub_index_mode_ = false;

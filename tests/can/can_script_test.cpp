@@ -185,3 +185,78 @@ TEST(CanScript, ANewMessageHoldsNothingOfEarlierVariables)
     ASSERT_TRUE(rig.start());
     EXPECT_THAT(seen.texts(2), ElementsAre("1h 00", "2h 00"));
 }
+
+namespace {
+
+constexpr char twin_dbc[] = R"(VERSION ""
+BU_: Ecu
+BO_ 291 Short: 1 Ecu
+ SG_ Value : 0|8@1+ (1,0) [0|0] "" Ecu
+BO_ 2147483939 Long: 1 Ecu
+ SG_ Value : 0|8@1+ (10,0) [0|0] "" Ecu
+)";
+
+std::vector<double> doubles_of(const RecordingConsumer& consumer)
+{
+    std::vector<double> values;
+    for (const ZelSignalValue& value : consumer.values())
+        values.push_back(value.to_double());
+    return values;
+}
+
+} // namespace
+
+// Hooks and decoding messages are found once per identifier; what was found must not outlive the script, the
+// databases or the measurement it was found in, and must hold for identifiers that come late or beyond the table.
+TEST(CanScript, FindsHooksAndMessagesAnewForEachMeasurementAndForIdentifiersThatComeLate)
+{
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.database = twin_dbc, .script = R"(
+        on message 123h { printf("> std %d\n", this.byte(0)); }
+        on message 123hx { printf("> ext %d\n", this.byte(0)); }
+        on message 1fffffffhx { printf("> last %d\n", this.byte(0)); })"});
+    FrameRecorder& seen = rig.record(receiver);
+    {
+        RecordingConsumer short_value(receiver.signal_list().find("net.Short.Value"));
+        RecordingConsumer long_value(receiver.signal_list().find("net.Long.Value"));
+        ASSERT_EQ(receiver.register_signal_consumer(&short_value), 0);
+        ASSERT_EQ(receiver.register_signal_consumer(&long_value), 0);
+        ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+        sender.send_message(can_frame(0x123, {1}));
+        sender.send_message(can_frame(0x123, {2}, CANMSG_FLAG_EXT_ID));
+        // More extended identifiers than the tables keep, before the one whose hook must still be found
+        constexpr uint32_t crowd = 5000;
+        for (uint32_t id = 0x10000; id < 0x10000 + crowd; ++id)
+            sender.send_message(can_frame(id, {0}, CANMSG_FLAG_EXT_ID));
+        sender.send_message(can_frame(0x1fffffff, {3}, CANMSG_FLAG_EXT_ID));
+        sender.send_message(can_frame(0x123, {4}, CANMSG_FLAG_EXT_ID));
+        sender.send_message(can_frame(0x123, {5}));
+        seen.frames(crowd + 5);
+        rig.stop();
+
+        EXPECT_THAT(rig.printed(receiver), ElementsAre("std 1", "ext 2", "last 3", "ext 4", "std 5"));
+        EXPECT_THAT(doubles_of(short_value), ElementsAre(1, 5));
+        EXPECT_THAT(doubles_of(long_value), ElementsAre(20, 40));
+    }
+
+    // Another script and other databases: the standard identifier loses its hook and its message moves.
+    const QString moved = rig.folder.write("moved/net.dbc", QByteArray(twin_dbc).replace("291 Short", "292 Short"));
+    const QString script = rig.folder.write("other.sig", R"(
+        on message 123hx { printf("> ext again %d\n", this.byte(0)); }
+        on message 124h { printf("> moved %d\n", this.byte(0)); })");
+    ASSERT_TRUE(receiver.apply_configuration(true, receiver.settings(), {moved}, script));
+    RecordingConsumer short_value(receiver.signal_list().find("net.Short.Value"));
+    ASSERT_EQ(receiver.register_signal_consumer(&short_value), 0);
+    seen.clear();
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+    sender.send_message(can_frame(0x123, {6}));
+    sender.send_message(can_frame(0x123, {7}, CANMSG_FLAG_EXT_ID));
+    sender.send_message(can_frame(0x124, {8}));
+    seen.frames(3);
+    rig.stop();
+
+    EXPECT_THAT(rig.printed(receiver),
+                ElementsAre("std 1", "ext 2", "last 3", "ext 4", "std 5", "ext again 7", "moved 8"));
+    EXPECT_THAT(doubles_of(short_value), ElementsAre(8));
+}

@@ -202,19 +202,15 @@ void CanScriptBinding::add_hook(std::string_view name, uint32_t key, ZelSignalIf
         compiler.warning(tr("The hook for '%1' replaces an earlier one").arg(from_utf8(name)).toStdString());
     compiler.add_hook(script_trigger_kind::message, name, key);
     has_hooks_ = true;
-    forget_resolved_hooks();
 }
 
 void CanScriptBinding::forget_resolved_hooks()
 {
-    resolved_hooks_.assign(resolved_hook_count, {});
+    // Keys beyond these find their hook each time.
+    constexpr std::size_t other_keys = 4096;
+    resolved_keys_.reset(other_keys);
+    resolved_hooks_.assign(resolved_keys_.capacity(), nullptr);
     hooks_for_all_ = {};
-}
-
-std::size_t CanScriptBinding::place_of(uint32_t key)
-{
-    // Standard identifiers take places of their own; the bits above them spread the others.
-    return (key ^ (key >> 12) ^ (key >> 20)) & (resolved_hook_count - 1);
 }
 
 const ScriptTrigger* CanScriptBinding::find_hook(uint32_t key) const
@@ -250,12 +246,14 @@ const ScriptTrigger* CanScriptBinding::own_hook(const CanFrame& frame, CanBusKin
     };
     // The events of a LIN bus and frames without data are found each time.
     const bool is_event = key != on_bus(selection_key(frame), source);
-    if (is_event || !has_valid_data(frame) || resolved_hooks_.empty())
+    if (is_event || !has_valid_data(frame))
         return find();
-    ResolvedHook& resolved = resolved_hooks_[place_of(key)];
-    if (resolved.key != key)
-        resolved = {key, find()};
-    return resolved.hook;
+    const CanKeySlots::Found found = resolved_keys_.find_or_add(key);
+    if (found.slot == CanKeySlots::no_slot)
+        return find();
+    if (found.is_new)
+        resolved_hooks_[found.slot] = find();
+    return resolved_hooks_[found.slot];
 }
 
 const ScriptTrigger* CanScriptBinding::hook_for_all(CanBusKind source)
@@ -274,10 +272,18 @@ void CanScriptBinding::run_bus_off_hook()
 
 CanScriptBinding::Verdict CanScriptBinding::run_hook(const ScriptTrigger* hook, const CanFrame& frame)
 {
-    if (!hook)
+    ScriptHost& host = owner_.script_host();
+    if (!hook || !host.has_program())
         return Verdict::passed;
-    std::array<uint8_t, can_message_record::size> record;
+    // The frame goes straight into the script's record, and the verdict comes straight from it. The run may move
+    // the script's memory, so the record is looked up again after it.
+    ZelScriptProgram& program = host.runtime().program();
+    const std::span<uint8_t> record = program.data_bytes(this_message_, can_message_record::size);
+    if (record.empty())
+        return Verdict::passed;
     can_message_record::store(frame, record);
-    owner_.script_host().run_with(hook->function(), this_message_, record);
-    return (can_message_record::load_flags(record) & CANMSG_FLAG_FILTER) != 0 ? Verdict::consumed : Verdict::passed;
+    host.run_mutex_held(hook->function());
+    const std::span<const uint8_t> after = program.data_bytes(this_message_, can_message_record::size);
+    const bool filtered = !after.empty() && (can_message_record::load_flags(after) & CANMSG_FLAG_FILTER) != 0;
+    return filtered ? Verdict::consumed : Verdict::passed;
 }

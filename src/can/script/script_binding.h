@@ -2,6 +2,7 @@
 
 #include "can/can_frame.h"
 #include "can/can_settings.h"
+#include "can/key_slots.h"
 
 #include <QCoreApplication>
 
@@ -49,19 +50,12 @@ private:
     const ScriptTrigger* hook_for_all(CanBusKind source);
     Verdict run_hook(const ScriptTrigger* hook, const CanFrame& frame);
 
-    /// The hook that the data frames of one key run, found in the tables when the key first came.
-    struct ResolvedHook {
-        static constexpr uint32_t no_key = UINT32_MAX; ///< no hook key has all bits
-        uint32_t key = no_key;
-        const ScriptTrigger* hook = nullptr;
-    };
-    /// Where a key's hook is kept; two keys that share a place take turns.
-    static std::size_t place_of(uint32_t key);
-    static constexpr std::size_t resolved_hook_count = 4096; ///< a power of two
-
     ZelCanIf& owner_;
     uint32_t this_message_ = 0;
     bool has_hooks_ = false;
-    std::vector<ResolvedHook> resolved_hooks_; ///< sized while compiling, so that frames allocate nothing
+    /// The hook that the data frames of each key run, found when the key first came; sized before a measurement, so
+    /// that frames allocate nothing.
+    CanKeySlots resolved_keys_;
+    std::vector<const ScriptTrigger*> resolved_hooks_;                   ///< by slot
     std::array<std::optional<const ScriptTrigger*>, 2> hooks_for_all_{}; ///< by bus
 };

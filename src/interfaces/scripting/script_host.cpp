@@ -118,6 +118,11 @@ void ScriptHost::clear_data_segment()
 int ScriptHost::run(int entry)
 {
     const std::scoped_lock lock(mutex_);
+    return run_mutex_held(entry);
+}
+
+int ScriptHost::run_mutex_held(int entry)
+{
     if (!has_program_)
         return -1;
     ZelScriptProgram& program = runtime_->program();
@@ -139,7 +144,7 @@ int ScriptHost::run_with(int entry, uint32_t data_address, std::span<uint8_t> re
     const std::scoped_lock lock(mutex_);
     if (!has_program_ || !runtime_->program().data_write_bytes(data_address, record))
         return -1;
-    const int result = run(entry);
+    const int result = run_mutex_held(entry);
     std::ranges::copy(runtime_->program().data_bytes(data_address, record.size()), record.begin());
     return result;
 }

@@ -86,6 +86,9 @@ public:
     int run_with(int entry, double& value);
     /// The same with a record that is copied to a data address and back.
     int run_with(int entry, uint32_t data_address, std::span<uint8_t> record);
+    /// `run` for a caller that holds the script mutex already, as a frame's hooks do, which also fill and read the
+    /// script's record of the frame in place.
+    int run_mutex_held(int entry);
 
     /// Triggers are added and removed while no measurement runs, or by a thread that holds the script mutex.
     ScriptTrigger& add_script_trigger(uint32_t kind, std::string name, uint32_t address);

@@ -107,6 +107,9 @@ DecodedProgram::DecodedProgram(std::span<const uint8_t> code)
     }
     instructions_.push_back({.opcode = op_end_of_code, .position = static_cast<int32_t>(position)});
     instructions_.push_back({.opcode = op_invalid_position, .position = static_cast<int32_t>(code.size() + 1)});
+    index_at_.assign(position + 1, static_cast<uint32_t>(instructions_.size() - 1));
+    for (size_t index = 0; index + 1 < instructions_.size(); ++index)
+        index_at_[static_cast<size_t>(instructions_[index].position)] = static_cast<uint32_t>(index);
 
     for (size_t index = 0; index < instructions_.size(); ++index) {
         Instruction& instruction = instructions_[index];
@@ -121,10 +124,9 @@ DecodedProgram::DecodedProgram(std::span<const uint8_t> code)
 
 size_t DecodedProgram::index_of(int64_t position) const
 {
-    const auto found = std::ranges::lower_bound(instructions_, position, {}, &Instruction::position);
-    if (found == instructions_.end() || found->position != position)
+    if (position < 0 || static_cast<uint64_t>(position) >= index_at_.size())
         return instructions_.size() - 1;
-    return static_cast<size_t>(found - instructions_.begin());
+    return index_at_[static_cast<size_t>(position)];
 }
 
 void DecodedProgram::read_case_table(Instruction& instruction, std::span<const uint8_t> code)

@@ -44,5 +44,8 @@ private:
     void choose_handlers();
 
     std::vector<Instruction> instructions_;
+    /// By code position, the instruction that starts there, else the last one, which reports the error. A hook runs
+    /// for every frame, and its entry is found here without a search.
+    std::vector<uint32_t> index_at_;
     std::vector<Case> cases_;
 };

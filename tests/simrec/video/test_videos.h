@@ -24,6 +24,19 @@ inline QString make_grey_video(const test_support::TempDir& folder, const QStrin
     return path;
 }
 
+/// 25 frames a second for four seconds of a moving test picture, 192 × 108 H.264 with a key frame every 25 frames and
+/// B-frames that other frames refer to: a frame decoded from the wrong references shows.
+inline QString make_moving_video(const test_support::TempDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    const QStringList options = QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 25 -bf 3 "
+                                        "-b_strategy 0 -x264-params b-pyramid=normal -pix_fmt yuv420p")
+                                    .split(' ');
+    const auto result = test_support::run_program("ffmpeg", options + QStringList{path});
+    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+    return path;
+}
+
 /// The frame whose grey level the picture has, or -1 when it is no such frame.
 inline int grey_frame(const QImage& image)
 {

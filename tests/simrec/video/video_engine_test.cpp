@@ -5,6 +5,7 @@
 #include "support/gui.h"
 
 #include <numeric>
+#include <random>
 
 using test_support::wait_until;
 using test_videos::grey_frame;
@@ -98,6 +99,47 @@ TEST_F(VideoEngine, SeeksToEveryFrameOfAnH264FileWithBFrames)
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first target " << wrong.front().first << " showed "
                                << wrong.front().second;
     EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+}
+
+TEST_F(VideoEngine, SeeksShowThePicturesThatDecodingFromTheStartGives)
+{
+    engine.setVideoWidget(&output);
+    engine.setFileName(test_videos::make_moving_video(folder, "moving.mp4"));
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    const auto picture_of = [&](int frame) {
+        EXPECT_TRUE(wait_until(
+            [&] { return !output.frame().isNull() && std::abs(output.frame_time() - frame / 25.0) < 1e-9; }, 5000))
+            << frame;
+        return output.frame();
+    };
+
+    // Frame after frame from the first, each decoded from all before it.
+    std::vector<QImage> decoded{picture_of(0)};
+    for (int frame = 1; frame < 100; ++frame) {
+        ASSERT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+        decoded.push_back(picture_of(frame));
+    }
+    ASSERT_NE(decoded[40], decoded[41]) << "the picture moves";
+
+    // Every frame once, in an order that seeks backwards and forwards, within key frame groups and across them.
+    std::vector<int> targets(decoded.size());
+    std::iota(targets.begin(), targets.end(), 0);
+    std::shuffle(targets.begin(), targets.end(), std::mt19937(25));
+    std::vector<int> differ;
+    for (const int frame : targets) {
+        EXPECT_EQ(engine.setPositionAbs(frame / 25.0), ZelVideoEngine::ok);
+        if (picture_of(frame) != decoded[std::size_t(frame)])
+            differ.push_back(frame);
+        // A step after a seek goes on from the frame sought.
+        if (frame % 7 == 0 && frame + 1 < int(decoded.size())) {
+            EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+            if (picture_of(frame + 1) != decoded[std::size_t(frame + 1)])
+                differ.push_back(frame + 1);
+        }
+    }
+    EXPECT_TRUE(differ.empty()) << differ.size() << " pictures differ, the first of frame " << differ.front();
 }
 
 TEST_F(VideoEngine, PlaysOnTheClockScaledByTheRate)
