@@ -10,6 +10,7 @@
 #include "netdb/file_format.h"
 #include "plugins/dll_if.h"
 #include "readers.h"
+#include "sections.h"
 #include "seeds.h"
 #include "simrec/simrec_if.h"
 #include "support/fake_host.h"
@@ -60,27 +61,15 @@ std::string saved(ZelSignalIf& interface)
 
 void read_interfaces(const PnxConfigGroup& sections)
 {
-    // Making an interface takes a while; a few a file keep the runs quick.
-    constexpr int most_interfaces = 4;
-    int made = 0;
-    for (const PnxConfigGroup* section = sections.first_group(); section && made < most_interfaces;
-         section = sections.next_group()) {
-        const QString type = QString::fromUtf8(sections.current_name());
-        // A plug-in's section names a library, which it loads and runs at once.
-        if (type == "DLL" && !section->read_string("dllname").isEmpty())
-            continue;
-        const std::unique_ptr<ZelSignalIf> interface = make_interface(type, section);
-        if (!interface)
-            continue;
-        ++made;
-        const std::string first = saved(*interface);
-        PnxConfig reread;
-        reread.parse(first);
-        const PnxConfigGroup* again = reread.first_group();
-        require(again && QString::fromUtf8(reread.current_name()) == type, "an interface saves its own section");
-        const std::unique_ptr<ZelSignalIf> copy = make_interface(type, again);
-        require(copy && saved(*copy) == first, "an interface reads back what it saved");
-    }
+    require_sections_read_back(
+        sections, 4,
+        [](const QString& type, const PnxConfigGroup* section) -> std::unique_ptr<ZelSignalIf> {
+            // A plug-in's section names a library, which it loads and runs at once.
+            if (type == "DLL" && !section->read_string("dllname").isEmpty())
+                return nullptr;
+            return make_interface(type, section);
+        },
+        saved);
     host().clear_log();
 }
 

@@ -31,14 +31,6 @@ namespace {
 
 constexpr char reader_variable[] = "ZEL_FUZZ_READER";
 
-void write_file(const QString& path, const QByteArray& content)
-{
-    QFile::remove(path); // overwriting would wait for the disk
-    QFile file(path);
-    if (!file.open(QFile::WriteOnly) || file.write(content) != content.size() || !file.flush())
-        qFatal("Cannot write %s", qUtf8Printable(path));
-}
-
 int write_seeds(const FuzzedReader& reader, const QDir& folder)
 {
     folder.mkpath(".");

@@ -18,6 +18,7 @@
 #include "editor/text/tabs.h"
 #include "editor/text/text_file.h"
 #include "interfaces.h"
+#include "logging/frames/general_lines.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
@@ -32,6 +33,7 @@
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
 #include "support/window_rig.h"
+#include "windows.h"
 #include "windows/panel/canvas.h"
 #include "windows/panel/files/config_codec.h"
 #include "windows/panel/panel.h"
@@ -76,6 +78,14 @@ void read_interface_sections(const QString& path)
     PnxConfig config(path);
     config.read();
     read_interfaces(config);
+}
+
+/// A configuration's windows, as loading it opens them.
+void read_window_sections(const QString& path)
+{
+    PnxConfig config(path);
+    config.read();
+    read_windows(config);
 }
 
 /// The language alone, which is much faster than with the libraries of an interface.
@@ -165,20 +175,37 @@ void read_panel(const QString& path)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void read_log(const LogFacility& facility, const QString& path)
+using ReadFrames = std::vector<std::pair<LogFileError, CanFrame>>;
+
+ReadFrames read_log(const LogFacility& facility, const QString& path)
 {
     const auto log = facility.factory(facility);
     log->set_settings({.filename = path, .write_mode = LogWriteMode::read});
     log->set_interface(&lasting<Vehicle>().can);
     if (log->open() != LogFileError::Success)
-        return;
+        return {};
 
+    ReadFrames read;
     CanFrame frame;
     LogFileError result;
     do {
         result = log->read_frame(frame);
         require(frame.dlc <= CAN_MAX_FD_LENGTH, "a frame's length fits its data");
+        read.emplace_back(result, frame);
     } while (result != LogFileError::EndOfFile && result != LogFileError::ReadError);
+    return read;
+}
+
+/// A text log's frame lines in the writer's columns, which are read straight from them, give the same frames and
+/// errors as they do out of those columns, read the general way.
+void read_text_log(const LogFacility& facility, const QString& path)
+{
+    static const QTemporaryDir folder;
+    static const QString general = folder.filePath("general." + facility.extension);
+    const ReadFrames read = read_log(facility, path);
+    write_file(general, log_test::out_of_columns(read_file(path)));
+    require(read_log(facility, general) == read,
+            "lines in the writer's columns read as the general reading reads them");
 }
 
 /// A file as the editor opens it, highlighted in each of its languages.
@@ -244,6 +271,14 @@ void require(bool holds, const char* expectation)
         qFatal("Expected: %s", expectation);
 }
 
+void write_file(const QString& path, const QByteArray& content)
+{
+    QFile::remove(path); // overwriting would wait for the disk
+    QFile file(path);
+    if (!file.open(QFile::WriteOnly) || file.write(content) != content.size() || !file.flush())
+        qFatal("Cannot write %s", qUtf8Printable(path));
+}
+
 std::vector<FuzzedReader> fuzzed_readers()
 {
     std::vector<FuzzedReader> readers{
@@ -254,6 +289,7 @@ std::vector<FuzzedReader> fuzzed_readers()
              return seeds;
          }},
         {"interfaces", read_interface_sections, interface_sections},
+        {"windows", read_window_sections, window_sections},
         {"script", compile_plain_script, files({"fuzz/seeds/language.sig"})},
         {"sig", compile_can_script, files({"examples/demo/*.sig", "fuzz/seeds/*.sig"})},
         {"dbc", read_database<CANdbFileIoDbc>, files({"examples/demo/*.dbc", "tests/netdb/data/*.dbc"})},
@@ -278,7 +314,11 @@ std::vector<FuzzedReader> fuzzed_readers()
     register_log_facilities();
     for (const LogFacility& facility : LogFacility::all()) {
         if (facility.can_read()) {
-            readers.push_back({facility.extension, [&facility](const QString& path) { read_log(facility, path); },
+            const bool columns = facility.extension == "asc";
+            readers.push_back({facility.extension,
+                               [&facility, columns](const QString& path) {
+                                   columns ? read_text_log(facility, path) : void(read_log(facility, path));
+                               },
                                [&facility] { return log_seeds(facility); }});
         }
     }

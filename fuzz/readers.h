@@ -21,3 +21,6 @@ std::vector<FuzzedReader> fuzzed_readers();
 
 /// Ends the run like a crash, so that the fuzzer keeps the input.
 void require(bool holds, const char* expectation);
+
+/// Replaces the file, or ends the run.
+void write_file(const QString& path, const QByteArray& content);

@@ -2,6 +2,7 @@
 
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
+#include "logging/frames/text_log_file.h"
 #include "support/can_rig.h"
 #include "support/environment.h"
 
@@ -12,13 +13,15 @@ QDir checkout()
     return test_support::beside_programs("../../..");
 }
 
-QByteArray written_log(const LogFacility& facility)
+/// With options, a text log written with those, and nothing for a log of another kind.
+QByteArray written_log(const LogFacility& facility, const std::optional<TextLogOptions>& options = {})
 {
     using test_support::can_frame;
     const CanFrame frames[] = {
         can_frame(0x100, {1, 2, 3}),
         can_frame(0x18ea0102, {1, 2, 3, 4, 5, 6, 7, 8}, CANMSG_FLAG_EXT_ID | CANMSG_FLAG_TXACK),
         can_frame(0x7ff, std::vector<uint8_t>(16, 0xa5), CANMSG_FLAG_FDF),
+        can_frame(0x1f, {0, 9, 10, 99, 100, 255}),
         can_frame(1, {}, CANMSG_FLAG_REMOTE),
         can_frame(0, {}, CANMSG_FLAG_ERROR),
     };
@@ -26,10 +29,19 @@ QByteArray written_log(const LogFacility& facility)
     const test_support::TempDir folder;
     const auto log = facility.factory(facility);
     log->set_filename(folder.filePath("seed." + facility.extension));
+    if (options) {
+        auto* text = dynamic_cast<TextLogFile*>(log.get());
+        if (!text)
+            return {};
+        text->set_options(*options);
+    }
     log->open();
     log->set_stopped(false);
-    for (const CanFrame& frame : frames)
+    int64_t time_us = 0;
+    for (CanFrame frame : frames) {
+        frame.set_time_us(time_us += 1'234'560);
         log->log_message(frame);
+    }
     log->measurement_stopped();
     log->close();
     return test_support::read_file(log->path());
@@ -58,8 +70,13 @@ std::vector<QByteArray> log_seeds(const LogFacility& facility)
 {
     const QString pattern = "fuzz/seeds/*." + facility.extension;
     std::vector<QByteArray> seeds = source_files({pattern, pattern + ".hex"});
-    if (facility.can_write())
+    if (facility.can_write()) {
         seeds.push_back(written_log(facility));
+        // The other base and relative times, which text logs read in columns of other widths
+        const TextLogOptions other{.data_hex = false, .id_hex = false, .abs_time = false};
+        if (QByteArray seed = written_log(facility, other); !seed.isEmpty())
+            seeds.push_back(std::move(seed));
+    }
     return seeds;
 }
 

@@ -87,6 +87,9 @@ channel="Virtual #1 (Channel 1)"
 script_file=history.sig
 )zel";
 
+/// How much the program's own memory may grow once the scopes are full, over the last minute and a half of a full run.
+constexpr double most_megabytes_of_growth = 4;
+
 /// The program's own memory in use, without the pages of the mapped program and libraries, which the system takes back
 /// and reads again as it likes. 0 when the process is gone.
 double own_megabytes(qint64 process_id)
@@ -273,6 +276,8 @@ void example_under_load(benchmark::State& state)
                                  test_support::logging_trace("CAN2", "ASCII (Vector)", "dash.asc"));
 
     QByteArray output;
+    double megabytes_when_full = 0;
+    double megabytes_at_the_end = 0;
     for ([[maybe_unused]] auto _ : state) {
         QProcess zel;
         // The scripts' counts come in the program's messages.
@@ -298,8 +303,8 @@ void example_under_load(benchmark::State& state)
             if (second <= 60)
                 state.counters["MB_after_a_minute"] = megabytes;
             else if (second <= scope_full_second)
-                state.counters["MB_when_the_scope_is_full"] = megabytes;
-            state.counters["MB_at_the_end"] = megabytes;
+                state.counters["MB_when_the_scope_is_full"] = megabytes_when_full = megabytes;
+            state.counters["MB_at_the_end"] = megabytes_at_the_end = megabytes;
         }
         output += zel.readAll();
         if (zel.exitStatus() != QProcess::NormalExit || zel.exitCode() != 0)
@@ -332,6 +337,14 @@ void example_under_load(benchmark::State& state)
     else if (echoed != asked)
         state.SkipWithError(
             QString("the plug-in answered %1 of %2 frames").arg(echoed).arg(asked).toStdString().c_str());
+
+    // A shorter run ends while the scopes still fill, and only reports.
+    if (seconds >= scope_full_second + 60 && megabytes_at_the_end - megabytes_when_full > most_megabytes_of_growth)
+        state.SkipWithError(QString("the memory grew from %1 MB to %2 MB after the scopes were full")
+                                .arg(megabytes_when_full)
+                                .arg(megabytes_at_the_end)
+                                .toStdString()
+                                .c_str());
 
     const int64_t sent_dtos = printed_count(output, "DTOs sent:");
     const int64_t logged_dtos =

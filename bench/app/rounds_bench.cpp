@@ -21,6 +21,10 @@
 
 namespace {
 
+/// What the heap may keep of a round, on average: far less than any window, interface or database that a round
+/// makes, and more than the allocator's own bookkeeping moves by.
+constexpr double most_bytes_kept_a_round = 256;
+
 /// Rounds that fill the caches of fonts, icons and databases before the heap is measured.
 constexpr int warm_up_rounds = 10;
 
@@ -82,8 +86,15 @@ void load_start_and_stop_the_example(benchmark::State& state)
         const double before = heap_megabytes();
         for ([[maybe_unused]] auto _ : state)
             round();
+        const double growth_kilobytes = (heap_megabytes() - before) * 1024;
         state.counters["heap_MB"] = before;
-        state.counters["heap_growth_KB"] = (heap_megabytes() - before) * 1024;
+        state.counters["heap_growth_KB"] = growth_kilobytes;
+        if (growth_kilobytes * 1024 > most_bytes_kept_a_round * double(state.iterations()))
+            state.SkipWithError(QString("the heap grew by %1 kB in %2 rounds")
+                                    .arg(growth_kilobytes)
+                                    .arg(state.iterations())
+                                    .toStdString()
+                                    .c_str());
     }
     QPixmapCache::setCacheLimit(pixmap_cache_kilobytes);
     ZelSignalIfRegistry::global().call_global_exit();

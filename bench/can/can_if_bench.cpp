@@ -162,6 +162,37 @@ void receive_across_identifiers(benchmark::State& state)
 }
 BENCHMARK(receive_across_identifiers)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
 
+/// J1939 frames of one parameter group from 128 source addresses, each decoded through the group's message, with a
+/// hook for all frames.
+void receive_from_many_sources(benchmark::State& state)
+{
+    constexpr char group_dbc[] = R"(VERSION ""
+BU_: Ecu
+BO_ 2364539904 EngineSpeed: 8 Ecu
+ SG_ Number : 0|32@1- (1,0) [0|0] "" Ecu
+BA_DEF_ BO_ "VFrameFormat" ENUM "StandardCAN","ExtendedCAN","reserved","J1939PG";
+BA_DEF_DEF_ "VFrameFormat" "J1939PG";
+)";
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.database = group_dbc,
+                                  .script = "variables { int sum; } on message * { sum += this.data[0]; }",
+                                  .adjust = [](CanSettings& settings) { settings.protocol = "J1939"; }});
+    OrderCheck check;
+    receiver.add_receiver(&check);
+    ValueCounter number(receiver.signal_list().find("net.EngineSpeed.Number"));
+    receiver.register_signal_consumer(&number);
+    if (!rig.start())
+        return state.SkipWithError("the measurement does not start");
+
+    const Flooded flooded =
+        flood(state, sender, check, [](uint32_t number) { return (0x0cf00400 | number % 128) | CANDB_KEY_EXTENDED; });
+    rig.stop();
+    report(state, check, flooded);
+    state.counters["lost"] += double(flooded.sent - number.count);
+}
+BENCHMARK(receive_from_many_sources)->UseRealTime()->MinTime(2)->Unit(benchmark::kMillisecond);
+
 /// From `send_message` to the end of the other interface's hook, whose thread sleeps before each frame.
 void send_to_hook_latency(benchmark::State& state)
 {

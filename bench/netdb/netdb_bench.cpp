@@ -9,13 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -144,23 +143,42 @@ BENCHMARK(load_dbc)->Iterations(1)->Unit(benchmark::kMillisecond);
 /// Set in the program that `first_load` starts to the file that it loads once.
 constexpr const char* one_load_variable = "ZEL_BENCH_ONE_DBC_LOAD";
 
+/// A line of this process's status from the kernel, such as "VmRSS:", in bytes; -1 when there is none.
+long status_bytes(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').front().toLong() * 1024;
+    }
+    return -1;
+}
+
 /// In a program started by `first_load`: loads the file once and prints its CPU seconds and how much the peak of
 /// memory grew, in bytes. True when this is such a program.
+///
+/// The peak is the kernel's high-water mark of this process's resident memory, set back to what is resident before
+/// the load. The peak that `getrusage` reports would not do: a new program inherits it from the process that started
+/// it, which holds more than this one when it has built a large database.
 bool load_once_if_asked()
 {
     if (!qEnvironmentVariableIsSet(one_load_variable))
         return false;
-    rusage before{};
-    getrusage(RUSAGE_SELF, &before);
+    QFile peak_reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = peak_reset.open(QIODevice::WriteOnly) && peak_reset.write("5") == 1;
+    peak_reset.close();
+    const long before = status_bytes("VmRSS:");
     const double seconds = cpu_seconds_of_load(qEnvironmentVariable(one_load_variable));
-    rusage after{};
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("LOAD %g %ld\n", seconds, (after.ru_maxrss - before.ru_maxrss) * 1024);
+    const long after = status_bytes("VmHWM:");
+    std::printf("LOAD %g %ld\n", seconds, reset && before >= 0 && after >= 0 ? after - before : -1L);
     return true;
 }
 
 /// Loads the file for the first time in a new process of this program, and adds its CPU seconds to `seconds` and its
-/// growth of the peak of memory to `peak_growth`, the largest so far. False when the file does not load.
+/// growth of the peak of memory to `peak_growth`, the largest so far. False when the file does not load or the peak
+/// cannot be measured.
 bool add_first_load(const QString& path, std::vector<double>& seconds, double& peak_growth)
 {
     qputenv(one_load_variable, path.toLocal8Bit());
@@ -168,7 +186,7 @@ bool add_first_load(const QString& path, std::vector<double>& seconds, double& p
         test_support::run_program(QCoreApplication::applicationFilePath(), {"--benchmark_filter=^first_load_dbc/"});
     qunsetenv(one_load_variable);
     const QList<QByteArray> words = run.output.mid(run.output.indexOf("LOAD ")).split('\n').front().split(' ');
-    if (run.exit_code != 0 || words.size() < 3 || words[1].toDouble() < 0)
+    if (run.exit_code != 0 || words.size() < 3 || words[1].toDouble() < 0 || words[2].toDouble() < 0)
         return false;
     seconds.push_back(words[1].toDouble());
     peak_growth = std::max(peak_growth, words[2].toDouble());
@@ -192,7 +210,7 @@ void first_load_dbc(benchmark::State& state)
     for (auto _ : state) {
         for (int load = 0; load < load_count; ++load) {
             if (!add_first_load(path, ours, peak_growth))
-                return state.SkipWithError("the file does not load");
+                return state.SkipWithError("the file does not load, or its peak of memory cannot be measured");
             peer.push_back(canmatrix_load_seconds(path, 1, true).front());
         }
     }
@@ -217,7 +235,7 @@ void first_load_tenfold_dbc(benchmark::State& state)
         for (int load = 0; load < load_count; ++load) {
             if (!add_first_load(small, small_seconds, small_peak_growth) ||
                 !add_first_load(large, large_seconds, peak_growth))
-                return state.SkipWithError("the file does not load");
+                return state.SkipWithError("the file does not load, or its peak of memory cannot be measured");
         }
     }
     const double small_median = bench_support::median(small_seconds);

@@ -76,6 +76,8 @@ void register_interface_types(ZelSignalIfRegistry& registry)
     registry.set_settings_dialog(ZelDiagIf::type_key, ZelDialogDiagIfSettings::configure);
 }
 
+} // namespace
+
 // Statistics, CanSend, CanReplay, Trace, Scope, Tune, panel, PacketTrace, DiagWindow, MemoryWindow and SimRecVideo.
 void register_window_types()
 {
@@ -91,8 +93,6 @@ void register_window_types()
     register_memory_window();
     register_simrec_video_window();
 }
-
-} // namespace
 
 void register_everything()
 {

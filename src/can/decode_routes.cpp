@@ -15,6 +15,8 @@ void CanDecodeRoutes::reset(const CANdbClusterList& databases)
     constexpr std::size_t least_other_keys = 4096;
     keys_.reset(std::max(least_other_keys, 2 * message_count));
     routes_.assign(keys_.capacity(), {});
+    database_keys_.reset(2 * message_count);
+    database_routes_.assign(database_keys_.capacity(), {});
     messages_.clear();
     messages_.reserve(2 * message_count);
 }
@@ -24,10 +26,17 @@ CanDecodeRoutes::Route CanDecodeRoutes::add_route(uint32_t database_key)
     std::size_t count = 0;
     for (const auto& cluster : databases_->clusters())
         count += cluster->messages_with_key(database_key).size();
-    if (messages_.size() + count > messages_.capacity())
-        return {};
+    if (count == 0)
+        return {0, 0};
 
-    const Route route{uint32_t(messages_.size()), uint32_t(count)};
+    const CanKeySlots::Found found = database_keys_.find_or_add(database_key);
+    if (found.slot == CanKeySlots::no_slot)
+        return {};
+    Route& route = database_routes_[found.slot];
+    if (!found.is_new || messages_.size() + count > messages_.capacity())
+        return route;
+
+    route = {uint32_t(messages_.size()), uint32_t(count)};
     for (const auto& cluster : databases_->clusters())
         std::ranges::copy(cluster->messages_with_key(database_key), std::back_inserter(messages_));
     return route;

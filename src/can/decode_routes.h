@@ -43,6 +43,10 @@ private:
 
     const CANdbClusterList* databases_ = nullptr;
     CanKeySlots keys_;
-    std::vector<Route> routes_;                 ///< by slot
+    std::vector<Route> routes_; ///< by slot
+    /// Many identifiers can lead to one key of the databases, as the source addresses of a parameter group do: they
+    /// share its route, so that the messages are held once for each key of the databases.
+    CanKeySlots database_keys_;
+    std::vector<Route> database_routes_;        ///< by slot of `database_keys_`
     std::vector<const CANdbMessage*> messages_; ///< the routes' messages one after another, reserved in full
 };

@@ -135,7 +135,7 @@ int ZelSignalIf::run_init_hooks()
 int ZelSignalIf::run_start_hooks()
 {
     failure_code_ = communication_ok;
-    script_host_->run_hooks(HookPhase::start);
+    script_host_->run_start_hooks();
     return 0;
 }
 

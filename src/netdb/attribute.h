@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,25 +15,41 @@ using CANdbAttributeValue = std::variant<double, std::string>;
 /// The name of an attribute. The objects of a database that have an attribute of one name share its text.
 class CANdbAttributeName {
 public:
-    explicit CANdbAttributeName(std::string name) : text_(std::make_shared<const std::string>(std::move(name))) {}
+    explicit CANdbAttributeName(std::string_view name) : text_(name.data(), qsizetype(name.size())) {}
 
-    const std::string& text() const { return *text_; }
+    std::string_view text() const { return {text_.constData(), std::size_t(text_.size())}; }
 
-    bool operator==(const CANdbAttributeName& other) const { return text_ == other.text_ || text() == other.text(); }
+    bool operator==(const CANdbAttributeName& other) const { return text_ == other.text_; }
 
 private:
-    std::shared_ptr<const std::string> text_;
+    QByteArray text_; ///< one pointer; copies share the text
 };
 
 /// The attribute values given to one object, in the order of their names. An object has few, so they are kept side by
-/// side.
+/// side, each in three words.
 class CANdbAttributes {
 public:
-    struct Entry {
+    /// A value as it is kept: a number, or a text that other objects may share.
+    using StoredValue = std::variant<double, QByteArray>;
+
+    class Entry {
+    public:
         CANdbAttributeName name;
-        CANdbAttributeValue value;
+
+        CANdbAttributeValue value() const;
+        /// The text of a text value, or null.
+        const QByteArray* text() const { return std::get_if<QByteArray>(&stored_); }
+        /// The number of a numeric value, or null.
+        const double* number() const { return std::get_if<double>(&stored_); }
 
         bool operator==(const Entry&) const = default;
+
+    private:
+        friend class CANdbAttributes;
+
+        Entry(CANdbAttributeName name, StoredValue stored) : name(std::move(name)), stored_(std::move(stored)) {}
+
+        StoredValue stored_;
     };
 
     bool empty() const { return entries_.empty(); }
@@ -42,10 +58,13 @@ public:
     auto end() const { return entries_.end(); }
 
     /// Null when the object has none of that name.
-    const CANdbAttributeValue* find(std::string_view name) const;
+    const Entry* find(std::string_view name) const;
     /// Throws `std::out_of_range` when the object has none of that name.
-    const CANdbAttributeValue& at(std::string_view name) const;
-    void insert_or_assign(CANdbAttributeName name, CANdbAttributeValue value);
+    CANdbAttributeValue at(std::string_view name) const;
+    void insert_or_assign(CANdbAttributeName name, const CANdbAttributeValue& value);
+    void insert_or_assign_stored(CANdbAttributeName name, StoredValue value);
+    /// Makes room for `count` values in all, for an object that is about to get several.
+    void reserve(std::size_t count) { entries_.reserve(count); }
     /// Removes the value and hands it over; nothing when the object has none of that name.
     std::optional<CANdbAttributeValue> take(std::string_view name);
 

@@ -4,13 +4,12 @@
 #include "netdb/log_sink.h"
 #include "netdb/text_encoding.h"
 #include "netdb/text_scanner.h"
+#include "platform/consumed_file.h"
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -25,28 +24,6 @@ void report(CANdbLogSink* sink, SinkOperation operation, int line, const std::st
         (sink->*operation)(line, file, text);
     else
         qCDebug(netdb_log, "%s:%d: %s", file.c_str(), line, text.c_str());
-}
-
-/// The whole of a plain file through the standard library, which reaches its first read sooner than QFile; nothing
-/// when anything fails, so that QFile then tells why.
-std::optional<std::string> read_directly(const std::string& name)
-{
-    std::error_code failure;
-    const std::uintmax_t size = std::filesystem::file_size(name, failure);
-    if (failure || size > std::string().max_size())
-        return std::nullopt;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return std::nullopt;
-    std::string bytes(std::size_t(size), '\0');
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-    // To the end of a file that grew meanwhile
-    char more[4096];
-    while (const std::size_t count = std::fread(more, 1, sizeof more, file.get()))
-        bytes.append(more, count);
-    if (std::ferror(file.get()))
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -67,8 +44,10 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
 {
     if (file_name_.empty())
         return failure;
-    if (std::optional<std::string> bytes = read_directly(file_name_))
-        return parse_text(cluster, parse, std::move(*bytes));
+    // A plain file is read straight into pages that the parser gives back as it goes; QFile serves the rest, and tells
+    // why a file cannot be read.
+    if (std::optional<platform::ConsumedFile> file = platform::ConsumedFile::read(file_name_))
+        return parse_file(cluster, parse, *file);
     QFile file(QString::fromStdString(file_name_));
     std::string bytes;
     if (file.open(QIODevice::ReadOnly)) {
@@ -85,11 +64,31 @@ int CANdbFileIo::load_text(CANdbCluster& cluster, TextParser parse)
     return parse_text(cluster, parse, std::move(bytes));
 }
 
+int CANdbFileIo::parse_file(CANdbCluster& cluster, TextParser parse, platform::ConsumedFile& file)
+{
+    const std::span<char> bytes = file.bytes();
+    const std::optional<std::string_view> text = prepare_utf8_text(bytes);
+    if (!text) {
+        // The file's pages go once they are converted, before the text is read.
+        const std::string converted = decode_windows_text({bytes.data(), bytes.size()});
+        file.release();
+        return parse_prepared(cluster, parse, converted);
+    }
+    consumed_file_ = &file;
+    const auto forget = qScopeGuard([this] { consumed_file_ = nullptr; });
+    return parse_prepared(cluster, parse, *text);
+}
+
 int CANdbFileIo::parse_text(CANdbCluster& cluster, TextParser parse, std::string bytes)
+{
+    return parse_prepared(cluster, parse, decode_database_text(std::move(bytes)));
+}
+
+int CANdbFileIo::parse_prepared(CANdbCluster& cluster, TextParser parse, std::string_view text)
 {
     CANdbCluster contents;
     try {
-        parse(decode_database_text(std::move(bytes)), contents, *this);
+        parse(text, contents, *this);
     } catch (const TextScanner::Error& fault) {
         error(fault.line, fault.text);
         return syntax_error;
@@ -97,6 +96,12 @@ int CANdbFileIo::parse_text(CANdbCluster& cluster, TextParser parse, std::string
     cluster.take_contents(contents);
     set_loaded();
     return success;
+}
+
+void CANdbFileIo::text_consumed(const char* position) const
+{
+    if (consumed_file_)
+        consumed_file_->release_before(position);
 }
 
 void CANdbFileIo::log(int line, const QString& text) const

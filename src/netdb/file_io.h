@@ -8,6 +8,10 @@
 class CANdbCluster;
 class CANdbLogSink;
 
+namespace platform {
+class ConsumedFile;
+}
+
 /// Base of the readers and writers of network descriptions. File names and texts are UTF-8.
 class CANdbFileIo {
     Q_DECLARE_TR_FUNCTIONS(CANdbFileIo)
@@ -38,6 +42,9 @@ public:
     void log(int line, const QString& text) const;
     void error(int line, const QString& text) const;
     void warning(int line, const QString& text) const;
+    /// A parser that keeps nothing that points into its text calls this at the start of each statement: the text before
+    /// `position` may then be given back.
+    void text_consumed(const char* position) const;
 
 protected:
     /// Fills an empty cluster from UTF-8 text, or throws a `TextScanner::Error`.
@@ -48,9 +55,12 @@ protected:
     void set_loaded() { loaded_ = true; }
 
 private:
+    int parse_file(CANdbCluster& cluster, TextParser parse, platform::ConsumedFile& file);
     int parse_text(CANdbCluster& cluster, TextParser parse, std::string bytes);
+    int parse_prepared(CANdbCluster& cluster, TextParser parse, std::string_view text);
 
     std::string file_name_;
     CANdbLogSink* sink_ = nullptr;
     bool loaded_ = false;
+    platform::ConsumedFile* consumed_file_ = nullptr; ///< while a parser reads it
 };

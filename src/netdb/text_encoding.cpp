@@ -68,16 +68,46 @@ bool is_utf8(std::string_view bytes)
     return true;
 }
 
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
+
+std::string_view without_byte_order_mark(std::string_view bytes)
+{
+    return bytes.starts_with(byte_order_mark) ? bytes.substr(byte_order_mark.size()) : bytes;
+}
+
+} // namespace
+
+std::optional<std::string_view> prepare_utf8_text(std::span<char> bytes)
+{
+    const std::string_view text = without_byte_order_mark({bytes.data(), bytes.size()});
+    if (!is_utf8(text))
+        return std::nullopt;
+    const auto start = bytes.begin() + (text.data() - bytes.data());
+    if (text.find('\r') == std::string_view::npos)
+        return text;
+    const auto end = std::remove(start, bytes.end(), '\r');
+    return std::string_view(text.data(), std::size_t(end - start));
+}
+
 std::string decode_database_text(std::string bytes)
 {
-    constexpr std::string_view byte_order_mark = "\xef\xbb\xbf";
-    if (std::string_view(bytes).starts_with(byte_order_mark))
-        bytes.erase(0, byte_order_mark.size());
-    if (!is_utf8(bytes))
-        bytes = windows_codec().toUnicode(bytes.data(), int(bytes.size())).toStdString();
-    if (bytes.find('\r') != std::string::npos)
-        std::erase(bytes, '\r');
-    return bytes;
+    if (const std::optional<std::string_view> text = prepare_utf8_text(bytes)) {
+        const auto start = std::size_t(text->data() - bytes.data());
+        bytes.resize(start + text->size());
+        bytes.erase(0, start);
+        return bytes;
+    }
+    return decode_windows_text(bytes);
+}
+
+std::string decode_windows_text(std::string_view bytes)
+{
+    const std::string_view raw = without_byte_order_mark(bytes);
+    std::string text = windows_codec().toUnicode(raw.data(), int(raw.size())).toStdString();
+    std::erase(text, '\r');
+    return text;
 }
 
 QByteArray encode_database_text(const std::string& text)

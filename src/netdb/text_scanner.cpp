@@ -49,38 +49,18 @@ bool is_hexadecimal(std::string_view digits)
 
 } // namespace
 
-TextScanner::TextScanner(std::string_view text) : rest_(text)
+inline void TextScanner::skip_space()
 {
-    skip_space();
-}
-
-void TextScanner::advance(size_t count)
-{
-    const std::string_view passed = rest_.substr(0, count);
-    line_ += int(std::ranges::count(passed, '\n'));
-    rest_.remove_prefix(passed.size());
-}
-
-void TextScanner::take(size_t count)
-{
-    // Only a string runs over a line end, and that is taken by `take_lines`.
-    rest_.remove_prefix(count);
-    token_line_ = line_;
-    skip_space();
-}
-
-void TextScanner::take_lines(size_t count)
-{
-    advance(count);
-    token_line_ = line_;
-    skip_space();
-}
-
-void TextScanner::skip_space()
-{
-    // Most tokens are followed by a blank or by the next token itself.
+    // Most tokens are followed by the next token itself, or by one blank and then the next token.
+    if (rest_.starts_with(' '))
+        rest_.remove_prefix(1);
     if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
         return;
+    skip_space_and_comments();
+}
+
+void TextScanner::skip_space_and_comments()
+{
     while (!at_end()) {
         if (is_space(rest_.front())) {
             // A run of blanks and line ends at once
@@ -101,6 +81,35 @@ void TextScanner::skip_space()
             break;
         }
     }
+}
+
+TextScanner::TextScanner(std::string_view text) : rest_(text)
+{
+    skip_space();
+}
+
+void TextScanner::advance(size_t count)
+{
+    const std::string_view passed = rest_.substr(0, count);
+    // Few strings run over a line end: finding one is quicker than counting.
+    for (size_t end = passed.find('\n'); end != std::string_view::npos; end = passed.find('\n', end + 1))
+        ++line_;
+    rest_.remove_prefix(passed.size());
+}
+
+void TextScanner::take(size_t count)
+{
+    // Only a string runs over a line end, and that is taken by `take_lines`.
+    rest_.remove_prefix(count);
+    token_line_ = line_;
+    skip_space();
+}
+
+void TextScanner::take_lines(size_t count)
+{
+    advance(count);
+    token_line_ = line_;
+    skip_space();
 }
 
 bool TextScanner::at_number() const

@@ -25,6 +25,8 @@ public:
     bool at_line_start() const { return line_ != token_line_ || at_end(); }
     bool at(char mark) const { return rest_.starts_with(mark); }
     bool at_number() const;
+    /// Where the next token begins.
+    const char* position() const { return rest_.data(); }
     /// The line of the token read last.
     int line() const { return token_line_; }
     /// The run of letters, digits and underscores that comes next; empty when there is none.
@@ -60,6 +62,7 @@ private:
     void take_lines(size_t count);
     void advance(size_t count);
     void skip_space();
+    void skip_space_and_comments();
 
     std::string_view rest_;
     int line_ = 1;

@@ -11,30 +11,11 @@
 
 #include <cstring>
 
-std::unique_ptr<ZelMsxIf> ZelMsxIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                           ZelSignalIfNotification* notification)
-{
-    auto msx = std::make_unique<ZelMsxIf>(host, notification);
-    if (!group) {
-        msx->update_channel_signals(false);
-        return msx;
-    }
-    msx->read_common_configuration(*group);
-    MsxSettings& kept = msx->connection_;
-    kept.remote_address = group->read_string("remote_ip_address", kept.remote_address);
-    kept.local_address = group->read_string("local_ip_address", kept.local_address);
-    kept.remote_port = group->read_int("remote_port_number", 9000);
-    kept.local_port = group->read_int("local_port_number", 9000);
-    kept.sample_interval_us = group->read_int("sample_rate_usec", kept.sample_interval_us);
-    read_device_channels(*group, kept.channels, mode_keys);
-    msx->update_channel_signals(false);
-    msx->load_stored_script(*group);
-    return msx;
-}
-
+// A new interface has the signals of its inputs at once, not only one that a configuration made.
 ZelMsxIf::ZelMsxIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(type_key, host, notification), trace_("Received UDP-Packets", datagram_packet_format())
 {
+    update_channel_signals(false);
 }
 
 ZelMsxIf::~ZelMsxIf() = default;
@@ -56,6 +37,20 @@ bool ZelMsxIf::apply_settings(const MsxSettings& settings)
             reload_script();
     }
     return apply_target_settings(*this, connection_, settings) || channels_changed;
+}
+
+void ZelMsxIf::read_configuration(const PnxConfigGroup& group)
+{
+    read_common_configuration(group);
+    MsxSettings& kept = connection_;
+    kept.remote_address = group.read_string("remote_ip_address", kept.remote_address);
+    kept.local_address = group.read_string("local_ip_address", kept.local_address);
+    kept.remote_port = group.read_int("remote_port_number", 9000);
+    kept.local_port = group.read_int("local_port_number", 9000);
+    kept.sample_interval_us = group.read_int("sample_rate_usec", kept.sample_interval_us);
+    read_device_channels(group, kept.channels, mode_keys);
+    update_channel_signals(false);
+    load_stored_script(group);
 }
 
 int ZelMsxIf::write_configuration(PnxConfig& config)

@@ -39,9 +39,6 @@ public:
     /// Bytes taken by one read of the data connection: many records at a time.
     static constexpr std::size_t receive_size = 4096;
 
-    static std::unique_ptr<ZelMsxIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                            ZelSignalIfNotification* notification);
-
     ZelMsxIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelMsxIf() override;
 
@@ -50,6 +47,7 @@ public:
     /// true when anything changed, which is announced.
     bool apply_settings(const MsxSettings& settings);
     int write_configuration(PnxConfig& config) override;
+    void read_configuration(const PnxConfigGroup& group);
 
     int add_script_definitions() override;
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;

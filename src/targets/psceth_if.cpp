@@ -99,28 +99,6 @@ void ZelPscEthSignal::set_unit(const QString& unit)
     }
 }
 
-std::unique_ptr<ZelPscEthIf> ZelPscEthIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                                 ZelSignalIfNotification* notification)
-{
-    auto psceth = std::make_unique<ZelPscEthIf>(host, notification);
-    if (!group)
-        return psceth;
-    psceth->read_common_configuration(*group);
-    PscEthSettings& connection = psceth->connection_;
-    connection.remote_address = group->read_string("remote_ip_address", "255.255.255.255");
-    connection.remote_port = group->read_int("remote_port_number", 8462);
-    connection.local_address = group->read_string("local_ip_address", "0.0.0.0");
-    connection.local_port = group->read_int("local_port_number", 8462);
-    connection.local_port_valid = group->read_bool("local_port_valid", false);
-    connection.remote_port_changed = group->read_bool("remote_port_changed", false);
-    psceth->create_device_signals();
-    const QString path = group->read_string("script_file");
-    if (path.isEmpty())
-        psceth->log_info(tr("Reading script file '%1' ...").arg(path));
-    psceth->load_script(path);
-    return psceth;
-}
-
 // A new interface has its signals at once, not only one that a configuration made.
 ZelPscEthIf::ZelPscEthIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification)
     : ZelSignalIf(type_key, host, notification)
@@ -138,6 +116,22 @@ PscEthSettings ZelPscEthIf::settings() const
 bool ZelPscEthIf::apply_settings(const PscEthSettings& settings)
 {
     return apply_target_settings(*this, connection_, settings);
+}
+
+void ZelPscEthIf::read_configuration(const PnxConfigGroup& group)
+{
+    read_common_configuration(group);
+    connection_.remote_address = group.read_string("remote_ip_address", "255.255.255.255");
+    connection_.remote_port = group.read_int("remote_port_number", 8462);
+    connection_.local_address = group.read_string("local_ip_address", "0.0.0.0");
+    connection_.local_port = group.read_int("local_port_number", 8462);
+    connection_.local_port_valid = group.read_bool("local_port_valid", false);
+    connection_.remote_port_changed = group.read_bool("remote_port_changed", false);
+    create_device_signals();
+    const QString path = group.read_string("script_file");
+    if (path.isEmpty())
+        log_info(tr("Reading script file '%1' ...").arg(path));
+    load_script(path);
 }
 
 int ZelPscEthIf::write_configuration(PnxConfig& config)

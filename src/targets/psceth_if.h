@@ -49,9 +49,6 @@ public:
     static constexpr int answer_steps = 1000;
     static constexpr int connect_timeout_ms = 5000;
 
-    static std::unique_ptr<ZelPscEthIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                               ZelSignalIfNotification* notification);
-
     ZelPscEthIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification);
     ~ZelPscEthIf() override;
 
@@ -59,6 +56,7 @@ public:
     /// Takes the settings over, compiling a script file that differs; true when anything changed, which is announced.
     bool apply_settings(const PscEthSettings& settings);
     int write_configuration(PnxConfig& config) override;
+    void read_configuration(const PnxConfigGroup& group);
 
     int add_script_definitions() override;
     int bind_hooks(std::string_view hook_name, ZelSignalIfCompiler* compiler) override;

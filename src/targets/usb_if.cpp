@@ -47,18 +47,6 @@ const ZelPacketFormat& packet_format()
 
 } // namespace
 
-std::unique_ptr<ZelUsbIf> ZelUsbIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                           ZelSignalIfNotification* notification)
-{
-    auto usb = std::make_unique<ZelUsbIf>(host, notification);
-    if (!group)
-        return usb;
-    usb->read_common_configuration(*group);
-    usb->connection_.device_name = group->read_string("device_name");
-    usb->load_stored_script(*group);
-    return usb;
-}
-
 ZelUsbIf::ZelUsbIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification, const QString& library)
     : ZelSignalIf(type_key, host, notification), device_(std::make_unique<BulkUsbDevice>(*this, library)),
       trace_("Received USB-Packets", packet_format())
@@ -83,6 +71,13 @@ int ZelUsbIf::write_configuration(PnxConfig& config)
     group.write_string("device_name", connection_.device_name);
     group.write_string("script_file", script_file());
     return 0;
+}
+
+void ZelUsbIf::read_configuration(const PnxConfigGroup& group)
+{
+    read_common_configuration(group);
+    connection_.device_name = group.read_string("device_name");
+    load_stored_script(group);
 }
 
 QStringList ZelUsbIf::device_names() const

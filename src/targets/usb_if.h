@@ -34,9 +34,6 @@ public:
 
     enum class LinkState { open = 0, closed = 1, failed = 2, no_device = 3 };
 
-    static std::unique_ptr<ZelUsbIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                            ZelSignalIfNotification* notification);
-
     /// `library` is the name or the path of the device library.
     ZelUsbIf(ZelRuntimeHost* host, ZelSignalIfNotification* notification, const QString& library = "bulkusb");
     ~ZelUsbIf() override;
@@ -45,6 +42,7 @@ public:
     /// Takes the settings over, compiling a script file that differs; true when anything changed, which is announced.
     bool apply_settings(const UsbSettings& settings);
     int write_configuration(PnxConfig& config) override;
+    void read_configuration(const PnxConfigGroup& group);
     /// The channels that the device lists; empty without a device.
     QStringList device_names() const;
 

@@ -64,6 +64,27 @@ void collect_changes(const PnxConfigGroup& stored, const PnxConfigGroup& saved, 
     }
 }
 
+/// What the saved group holds and the stored one lacks, as "path": a key that this file does not carry would go unread
+/// without failing the comparison above. A list may grow by whole elements, such as the rows of a fixed unit table.
+void collect_unstored(const PnxConfigGroup& saved, const PnxConfigGroup& stored, const std::string& path,
+                      std::vector<std::string>& unstored)
+{
+    std::map<std::string, int> seen;
+    for (const PnxConfigEntry& entry : saved.entries()) {
+        const int occurrence = seen[entry.name]++;
+        const PnxConfigValue* kept = nth_entry(stored, entry.name, occurrence);
+        if (!kept) {
+            if (!entry.name.empty())
+                unstored.push_back(path + "/" + entry.name);
+        } else if (const PnxConfigGroup* list = entry.value.to_group()) {
+            if (const PnxConfigGroup* stored_list = kept->to_group()) {
+                const std::string name = entry.name.empty() ? "#" + std::to_string(occurrence) : entry.name;
+                collect_unstored(*list, *stored_list, path + "/" + name, unstored);
+            }
+        }
+    }
+}
+
 TEST_F(ConfigurationRoundTrip, EveryInterfaceAndWindowTypeKeepsEverySectionAndKey)
 {
     const QByteArray stored = test_support::read_file(ZEL_TEST_DATA_DIR + "/every_type.zel");
@@ -97,6 +118,9 @@ TEST_F(ConfigurationRoundTrip, EveryInterfaceAndWindowTypeKeepsEverySectionAndKe
         std::vector<std::string> changes;
         collect_changes(*section.value.to_group(), *kept->to_group(), section.name, changes);
         EXPECT_THAT(changes, testing::IsEmpty());
+        std::vector<std::string> unstored;
+        collect_unstored(*kept->to_group(), *section.value.to_group(), section.name, unstored);
+        EXPECT_THAT(unstored, testing::IsEmpty()) << "keys that the program writes and every_type.zel lacks";
     }
     EXPECT_FALSE(first.contains("Unheard"));
 

@@ -3,7 +3,9 @@
 #include "interfaces/signal_list.h"
 #include "interfaces/triggers/trigger_cond.h"
 #include "interfaces/triggers/trigger_list.h"
+#include "support/allocations.h"
 #include "support/can_rig.h"
+#include "support/gui.h"
 
 #include <gmock/gmock.h>
 
@@ -259,4 +261,83 @@ TEST(CanScript, FindsHooksAndMessagesAnewForEachMeasurementAndForIdentifiersThat
     EXPECT_THAT(rig.printed(receiver),
                 ElementsAre("std 1", "ext 2", "last 3", "ext 4", "std 5", "ext again 7", "moved 8"));
     EXPECT_THAT(doubles_of(short_value), ElementsAre(8));
+}
+
+// Under J1939 a parameter group's message stands for every source address and, below the broadcast formats, every
+// destination; a hook that names the message follows it there, and one that gives a number holds for that number only.
+TEST(CanScript, FollowsParameterGroupsToTheirMessagesAndHooksUnderJ1939)
+{
+    constexpr char groups_dbc[] = R"(VERSION ""
+BU_: Ecu
+BO_ 2364539904 EngineSpeed: 8 Ecu
+ SG_ Value : 0|8@1+ (1,0) [0|0] "" Ecu
+BO_ 2565472505 Request: 3 Ecu
+ SG_ Value : 0|8@1+ (1,0) [0|0] "" Ecu
+BA_DEF_ BO_ "VFrameFormat" ENUM "StandardCAN","ExtendedCAN","reserved","J1939PG";
+BA_DEF_DEF_ "VFrameFormat" "J1939PG";
+)";
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.database = groups_dbc,
+                                  .script = R"(
+        on message EngineSpeed { printf("> speed %d\n", this.byte(0)); }
+        on message cf00417hx { printf("> from 17 %d\n", this.byte(0)); }
+        on message Request { printf("> request %d\n", this.byte(0)); })",
+                                  .adjust = [](CanSettings& settings) { settings.protocol = "J1939"; }});
+    FrameRecorder& seen = rig.record(receiver);
+    RecordingConsumer speed(receiver.signal_list().find("net.EngineSpeed.Value"));
+    RecordingConsumer request(receiver.signal_list().find("net.Request.Value"));
+    ASSERT_EQ(receiver.register_signal_consumer(&speed), 0);
+    ASSERT_EQ(receiver.register_signal_consumer(&request), 0);
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+
+    const uint32_t identifiers[] = {
+        0x0cf00400, // the message's own
+        0x0cf00403, // another source
+        0x0cf00417, // a source with a hook of its own
+        0x18ea17f0, // another destination and source
+        0x18fef100, // a group that no database names
+        0x0cf00403, 0x0cf00417, 0x18ea17f0,
+    };
+    for (uint8_t n = 0; n < std::size(identifiers); ++n)
+        sender.send_message(can_frame(identifiers[n], {uint8_t(n + 1)}, CANMSG_FLAG_EXT_ID));
+    seen.frames(std::size(identifiers));
+    rig.stop();
+
+    EXPECT_THAT(rig.printed(receiver),
+                ElementsAre("speed 1", "speed 2", "from 17 3", "request 4", "speed 6", "from 17 7", "request 8"));
+    EXPECT_THAT(doubles_of(speed), ElementsAre(1, 2, 3, 6, 7));
+    EXPECT_THAT(doubles_of(request), ElementsAre(4, 8));
+}
+
+// A script with no hook before its frames is made ready to run when the measurement starts: its first frame's hook
+// allocates nothing on the receiving thread, as no later one does.
+TEST(CanScript, RunsTheFirstHookOfAMeasurementWithoutAllocating)
+{
+    if (!allocations_are_counted())
+        GTEST_SKIP() << "the sanitizers bring their own operator new";
+    struct AllocationWatch final : CanFrameReceiver {
+        void put(const CanFrame&) override
+        {
+            const int index = seen;
+            counts[std::size_t(index)] = allocation_count();
+            seen = index + 1;
+        }
+        std::array<std::size_t, 3> counts{};
+        std::atomic<int> seen = 0;
+    } watch;
+
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    ZelCanIf& receiver = rig.add({.script = "on message 2 { int length; length = this.dlc; }"});
+    receiver.add_receiver(&watch);
+    ASSERT_TRUE(rig.start()) << rig.host.log().toStdString();
+    for (const uint32_t id : {1, 2, 2})
+        sender.send_message(can_frame(id, {1}));
+    ASSERT_TRUE(wait_until([&] { return watch.seen == 3; }));
+    rig.stop();
+    receiver.remove_receiver(&watch);
+
+    EXPECT_EQ(watch.counts[1], watch.counts[0]);
+    EXPECT_EQ(watch.counts[2], watch.counts[0]);
 }

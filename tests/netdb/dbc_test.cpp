@@ -157,6 +157,30 @@ TEST(Dbc, ReadsEveryKindOfStatement)
     EXPECT_TRUE(cluster.find_message_by_name("Wide")->can_fd);
 }
 
+TEST(Dbc, GivesEachObjectTheAttributesOfItsLastStatements)
+{
+    // Statements about other objects, which add nodes and variables, stand between those about one node.
+    const LoadedFile file("attributes.dbc", "BU_: A\n"
+                                            "BO_ 1 M: 8 A\n"
+                                            "BA_ \"Zone\" BU_ A \"front\";\n"
+                                            "BA_ \"Rank\" BU_ A 1;\n"
+                                            "BU_: B C D E F G H\n"
+                                            "BA_ \"Rank\" BU_ A 3;\n"
+                                            "EV_ V: 0 [0|1] \"\" 0 1 DUMMY_NODE_VECTOR0 A;\n"
+                                            "BA_ \"Age\" BU_ A 4;\n"
+                                            "BA_ \"Rank\" BO_ 1 2;\n"
+                                            "BA_ \"Zone\" BU_ A \"rear\";\n"
+                                            "BA_ \"Rank\" 5;\n");
+    ASSERT_THAT(file.errors, IsEmpty());
+    const CANdbAttributes& node = file.cluster.nodes.at(0).attributes;
+    ASSERT_EQ(node.size(), 3U);
+    EXPECT_EQ(node.at("Age"), CANdbAttributeValue(4.0));
+    EXPECT_EQ(node.at("Rank"), CANdbAttributeValue(3.0));
+    EXPECT_EQ(node.at("Zone"), CANdbAttributeValue("rear"));
+    EXPECT_EQ(file.cluster.find_message(1)->attributes.at("Rank"), CANdbAttributeValue(2.0));
+    EXPECT_EQ(file.cluster.attributes.at("Rank"), CANdbAttributeValue(5.0));
+}
+
 TEST(Dbc, DecodesAsCanmatrixDoes)
 {
     for (const QString& path : database_files("*.dbc")) {
@@ -219,6 +243,54 @@ TEST(Dbc, ReadsBothEncodingsAndTheHabitsOfHandEditedFiles)
         EXPECT_EQ(signal->unit, "°€");
         EXPECT_EQ(signal->factor, 0.5);
         EXPECT_EQ(*signal->value_text(1), "one");
+    }
+}
+
+TEST(Dbc, ReadsALargeFileAsItWasWritten)
+{
+    // Far more text than the reader holds at a time, in UTF-8, with strings over several lines and either kind of line
+    // end.
+    CANdbCluster cluster;
+    cluster.nodes = {{.name = "Gateway", .comment = "routes\nall"}, {.name = "Engine"}};
+    cluster.value_tables = {{"Switch", {{0, "Off"}, {1, "On"}}}};
+    const CANdbAttributeName cycle("CycleTime"), origin("Origin");
+    for (uint32_t id = 0; id < 400; ++id) {
+        CANdbMessage* message = cluster.add_message(std::make_unique<CANdbMessage>());
+        message->set_name("Frame" + std::to_string(id));
+        message->id = id;
+        message->length = 8;
+        message->transmitters = {"Gateway"};
+        message->comment = "Frame " + std::to_string(id) + "\nsent by the gateway";
+        message->attributes.insert_or_assign(cycle, double(id % 7 * 10));
+        for (uint32_t index = 0; index < 8; ++index) {
+            CANdbSignal* signal = message->add_signal(std::make_unique<CANdbSignal>());
+            signal->set_name("Frame" + std::to_string(id) + "_Value" + std::to_string(index));
+            signal->start_bit = index * 8;
+            signal->bit_length = 8;
+            signal->motorola = index % 2 == 1;
+            if (signal->motorola)
+                signal->start_bit = uint32_t(motorola_lsb(signal->start_bit + 7, 8));
+            signal->value_type = CANdbValueType::unsigned_int;
+            signal->factor = 0.25 * (index + 1);
+            signal->maximum = 63.75;
+            signal->unit = index % 3 ? "km/h" : "kΩ";
+            signal->receivers = {"Engine"};
+            signal->comment = "Value " + std::to_string(index) + " of frame " + std::to_string(id) + ";\nsee \"notes\"";
+            signal->value_descriptions = {{0, "Idle"}, {int64_t(id), "Frame number " + std::to_string(id)}};
+            signal->attributes.insert_or_assign(origin, "bench " + std::to_string(id % 5));
+            signal->update_conversion_kind();
+        }
+    }
+    const test_support::TempDir folder;
+    const QString path = folder.filePath("large.dbc");
+    ASSERT_EQ(CANdbFileIoDbc(path.toStdString()).save(cluster), 0);
+    const QByteArray text = test_support::read_file(path);
+    ASSERT_GT(text.size(), 500'000);
+    for (const QByteArray& variant : {text, "\xef\xbb\xbf" + QByteArray(text).replace("\n", "\r\n")}) {
+        const LoadedFile file("large.dbc", variant);
+        ASSERT_THAT(file.errors, IsEmpty());
+        EXPECT_THAT(file.warnings, IsEmpty());
+        expect_same_model(file.cluster, cluster);
     }
 }
 

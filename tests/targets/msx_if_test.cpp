@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "interfaces/signal_if_type.h"
 #include "interfaces/signal_list.h"
 #include "support/gui.h"
 #include "support/programs.h"
@@ -196,7 +197,7 @@ TEST(MsxConfiguration, KeepsTheInputsExactlyAndTheFirstSixteenGroups)
     stored.parse("[MSXE3011]\nactive=1\nremote_ip_address=\"10.0.0.7\"\nsample_rate_usec=2000\n"
                  "units=( ( {active}1 {gain}1 {polarity}1 {factor}0.000152587890625 {offset}-0.1 {name}\"volts\" "
                  "{name_utf8}\"V\xc3\xb6lt\" {unit}\"mV\" ) ( {active}1 ) )\n");
-    auto msx = ZelMsxIf::create(stored.first_group(), &host, &host.notification);
+    auto msx = make_interface<ZelMsxIf>(stored.first_group(), &host, &host.notification);
     ASSERT_EQ(msx->packet_channel_count(), 1);
     EXPECT_EQ(msx->packet_channel(0)->name(), "Received UDP-Packets");
     const MsxSettings settings = msx->settings();
@@ -213,7 +214,7 @@ TEST(MsxConfiguration, KeepsTheInputsExactlyAndTheFirstSixteenGroups)
 
     PnxConfig saved;
     msx->write_configuration(saved);
-    auto again = ZelMsxIf::create(saved.first_group(), &host, &host.notification);
+    auto again = make_interface<ZelMsxIf>(saved.first_group(), &host, &host.notification);
     EXPECT_EQ(again->settings(), settings);
     EXPECT_TRUE(saved.to_text().find("0.000152587890625") != std::string::npos);
 }

@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "interfaces/signal_if_type.h"
 #include "interfaces/signal_list.h"
 #include "support/gui.h"
 #include "support/script_test.h"
@@ -188,20 +189,20 @@ TEST_F(PscEthInterface, ADeviceThatIsNotThereFailsTheStart)
 TEST(PscEthConfiguration, ANewInterfaceHasItsSignalsAndSavingKeepsEverything)
 {
     test_support::FakeHost host;
-    const auto fresh = ZelPscEthIf::create(nullptr, &host, &host.notification);
+    const auto fresh = make_interface<ZelPscEthIf>(nullptr, &host, &host.notification);
     ASSERT_NE(fresh->signal_list().find("DEVICE.Measured Current"), nullptr);
     EXPECT_EQ(fresh->signal_list().find("DEVICE.Measured Current")->unit(), "Amps");
     EXPECT_EQ(fresh->settings().remote_address, "192.168.0.100");
 
     PnxConfig stored;
     stored.parse("[PSC-ETH]\nactive=1\nremote_port_changed=1\nlocal_port_valid=1\n");
-    const auto loaded = ZelPscEthIf::create(stored.first_group(), &host, &host.notification);
+    const auto loaded = make_interface<ZelPscEthIf>(stored.first_group(), &host, &host.notification);
     EXPECT_EQ(loaded->settings().remote_address, "255.255.255.255");
     EXPECT_EQ(loaded->settings().local_port, 8462);
     EXPECT_EQ(loaded->signal_list().count(), 2);
     PnxConfig saved;
     loaded->write_configuration(saved);
-    const auto again = ZelPscEthIf::create(saved.first_group(), &host, &host.notification);
+    const auto again = make_interface<ZelPscEthIf>(saved.first_group(), &host, &host.notification);
     EXPECT_TRUE(again->settings() == loaded->settings());
 }
 

@@ -1,5 +1,6 @@
 // Frames a second for each format, and the processor time of a run against that of python3-can on the same frames.
 
+#include "base/byte_order.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
@@ -9,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <zlib.h>
 
 #include <ctime>
 #include <thread>
@@ -61,13 +65,13 @@ std::unique_ptr<LogFile> log_file(const QString& extension, const QString& path,
     return file;
 }
 
-bool write_frames(const QString& extension, const QString& path)
+bool write_frames(const QString& extension, const QString& path, uint32_t count = frame_count)
 {
     const auto logger = log_file(extension, path, LogWriteMode::overwrite);
     if (logger->open() != LogFileError::Success)
         return false;
     logger->set_stopped(false);
-    for (uint32_t index = 0; index < frame_count; ++index) {
+    for (uint32_t index = 0; index < count; ++index) {
         CanFrame frame{.id = index % 2048, .channel = uint8_t(index % 2), .dlc = 8};
         frame.set_time_us(index * 10);
         for (uint32_t byte = 0; byte < frame.dlc; ++byte)
@@ -103,26 +107,71 @@ void write_log(benchmark::State& state, const QString& extension)
         bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
 }
 
-void read_log(benchmark::State& state, const QString& extension)
+/// What reading a BLF file cannot do without: reading the file and inflating its containers with zlib, nothing more.
+/// Answers the processor seconds of each run; a run that finds no packed bytes counts as none.
+std::vector<double> inflate_seconds(const QString& path, int runs = run_count)
+{
+    constexpr uint32_t container_type = 10;
+    std::vector<double> seconds;
+    std::vector<Bytef> unpacked;
+    for (int run = 0; run < runs; ++run) {
+        const double start = process_seconds();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        const auto* const data = reinterpret_cast<const uint8_t*>(bytes.constData());
+        const std::size_t size = std::size_t(bytes.size());
+        std::size_t at = size >= 8 ? load_le<uint32_t>(data + 4) : size; // past the file header
+        std::size_t inflated = 0;
+        while (at + 32 <= size) {
+            if (data[at] == 0) { // padding between objects
+                ++at;
+                continue;
+            }
+            const std::size_t header_length = load_le<uint16_t>(data + at + 4);
+            const std::size_t object_size = load_le<uint32_t>(data + at + 8);
+            if (object_size < 32 || at + object_size > size)
+                break;
+            if (load_le<uint32_t>(data + at + 12) == container_type) {
+                const uint8_t* const container = data + at + header_length;
+                uLongf produced = load_le<uint32_t>(container + 8);
+                unpacked.resize(produced);
+                if (uncompress(unpacked.data(), &produced, container + 16, uLong(object_size - header_length - 16)) ==
+                    Z_OK)
+                    inflated += produced;
+            }
+            at += object_size;
+        }
+        if (inflated == 0)
+            return {};
+        seconds.push_back(process_seconds() - start);
+    }
+    return seconds;
+}
+
+void read_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
     if (extension == "blf")
-        python_seconds("write", path, 1);
+        python_seconds("write", path, 1, count);
     else
-        write_frames(extension, path);
+        write_frames(extension, path, count);
 
     const auto reader = log_file(extension, path, LogWriteMode::read);
     std::vector<double> seconds;
     for (auto _ : state) {
         const double start = process_seconds();
-        if (count_frames(*reader) != frame_count)
+        if (count_frames(*reader) != count)
             state.SkipWithError("frames are missing");
         seconds.push_back(process_seconds() - start);
     }
-    state.SetItemsProcessed(state.iterations() * frame_count);
+    state.SetItemsProcessed(state.iterations() * count);
     if (extension == "asc" || extension == "blf")
-        bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path));
+        bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path, run_count, count));
+    if (extension == "blf")
+        bench_support::compare_with_peer(state, "zlib", seconds, inflate_seconds(path));
 }
 
 /// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
@@ -176,6 +225,7 @@ BENCHMARK_CAPTURE(read_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, asc, "asc")->Apply(five_times);
+BENCHMARK_CAPTURE(read_log, asc_1m, "asc", 1'000'000)->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, blf, "blf")->Apply(five_times);
 BENCHMARK_CAPTURE(saturated_bus, txt_100k_a_second, "txt", 100)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(saturated_bus, asc_2500k_a_second_for_2s, "asc", 2500, 5'000'000)

@@ -101,6 +101,15 @@ void ScriptHost::run_init_hooks()
     run_hooks(HookPhase::init);
 }
 
+void ScriptHost::run_start_hooks()
+{
+    const std::scoped_lock lock(mutex_);
+    // The hooks of the frames and triggers that follow find the code ready, and allocate nothing for it.
+    if (has_program_)
+        runtime_->program().prepare_run();
+    run_hooks(HookPhase::start);
+}
+
 void ScriptHost::run_stop_hooks()
 {
     const std::scoped_lock lock(mutex_);

@@ -71,6 +71,8 @@ public:
     void run_hooks(HookPhase phase);
     /// Runs the "variables" hooks, then the "init" hooks.
     void run_init_hooks();
+    /// Readies the code, so that the runs of the measurement start at once, and runs the "start" hooks.
+    void run_start_hooks();
     /// Runs the "stop" hooks. They belong to the stop, so its request does not cut their pauses short.
     void run_stop_hooks();
     /// Sets every variable of the script to zero.

@@ -9,6 +9,7 @@
 #include "interfaces/runtime_host.h"
 #include "interfaces/scripting/env_var_list.h"
 #include "interfaces/scripting/script_host.h"
+#include "interfaces/signal_if_type.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
 #include "interfaces/source_files.h"
@@ -52,20 +53,17 @@ const ZelPacketFormat& event_format()
 
 ZelSignalIfType ZelSystemIf::type()
 {
-    return {
-        .name = type_key, .title = tr("System Interface"), .description = tr("System Interface"), .factory = create};
+    return {.name = type_key,
+            .title = tr("System Interface"),
+            .description = tr("System Interface"),
+            .factory = make_interface<ZelSystemIf>};
 }
 
-std::unique_ptr<ZelSystemIf> ZelSystemIf::create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                                 ZelSignalIfNotification* notification)
+void ZelSystemIf::read_configuration(const PnxConfigGroup& group)
 {
-    auto system = std::make_unique<ZelSystemIf>(host, notification);
-    if (group) {
-        system->read_common_configuration(*group);
-        system->load_script(group->read_string("script_file"));
-        system->set_config_file(group->read_string("config_file"));
-    }
-    return system;
+    read_common_configuration(group);
+    load_script(group.read_string("script_file"));
+    set_config_file(group.read_string("config_file"));
 }
 
 ZelSystemIf* ZelSystemIf::first()

@@ -22,8 +22,6 @@ public:
 
     /// The entry for the registry of interface types.
     static ZelSignalIfType type();
-    static std::unique_ptr<ZelSystemIf> create(const PnxConfigGroup* group, ZelRuntimeHost* host,
-                                               ZelSignalIfNotification* notification);
     /// The oldest System interface, or null. Call its `reload_files` once all other interfaces and all windows have
     /// been loaded or recompiled.
     static ZelSystemIf* first();
@@ -35,6 +33,7 @@ public:
     /// Takes the settings over, compiling a script file that differs; true when anything changed.
     bool apply_settings(const Settings& settings);
     int write_configuration(PnxConfig& config) override;
+    void read_configuration(const PnxConfigGroup& group);
 
     bool has_source_files() const override;
     int check_files_changed() override;

@@ -260,8 +260,7 @@ uint64_t first_bytes(std::size_t count)
     return count >= 8 ? line_characters::top_bits : ((uint64_t(1) << (8 * count)) - 1) & line_characters::top_bits;
 }
 
-/// How many characters at the start of a field of sixteen are no blanks; nothing when a blank comes between them.
-std::optional<std::size_t> filled_start(const char* field)
+std::optional<std::size_t> filled_start_anyhow(const char* field)
 {
     const uint64_t front = line_characters::non_blanks(field);
     const uint64_t back = line_characters::non_blanks(field + 8);
@@ -272,32 +271,63 @@ std::optional<std::size_t> filled_start(const char* field)
     return in_front + in_back;
 }
 
+/// How many characters at the start of a field of sixteen are no blanks; nothing when a blank comes between them.
+std::optional<std::size_t> filled_start(const char* field)
+{
+    // Mostly the first half holds the characters, and plain blanks follow them.
+    constexpr uint64_t blanks = 0x2020'2020'2020'2020ull;
+    uint64_t front;
+    uint64_t back;
+    std::memcpy(&front, field, sizeof front);
+    std::memcpy(&back, field + 8, sizeof back);
+    if (back == blanks) {
+        const uint64_t blank_marks = ~line_characters::non_blanks(field) & line_characters::top_bits;
+        if (blank_marks != 0) {
+            const auto count = std::size_t(std::countr_zero(blank_marks)) / 8;
+            if (front >> (8 * count) == blanks >> (8 * count))
+                return count;
+        }
+    }
+    return filled_start_anyhow(field);
+}
+
 bool is_blank(char c)
 {
     return line_characters::code(c) == line_characters::blank;
 }
 
+/// Four characters as one number, to compare them at once
+uint32_t four_characters(const char* at)
+{
+    uint32_t characters;
+    std::memcpy(&characters, at, sizeof characters);
+    return characters;
+}
+
 } // namespace
 
-bool LogFileVectorAscii::read_own_layout_line(LogLineScanner line, CanFrame& frame)
+template <class Behind>
+const char* LogFileVectorAscii::read_own_layout(const char* at, const char* end, CanFrame& frame, Behind behind)
 {
     // The line's fields stand in the columns that this writer gives them. What each reading below would find in them
-    // is checked, so that the line means the same to both; any other line is left to them.
-    uint64_t time_us = uint64_t(line.digits()) * 1'000'000;
-    if (line.accept('.'))
-        time_us += line.microseconds();
-    const char* const at = line.rest().data();
-    if (line.rest().size() < column::data || at[0] != ' ' || !is_digit(at[column::channel]) ||
+    // is checked, so that the line means the same to both; any other line is left to them. Each column is checked
+    // for a character that no line end can be, so that a line cannot run on into the next one.
+    LogLineScanner time({at, end});
+    uint64_t time_us = uint64_t(time.digits()) * 1'000'000;
+    if (time.accept('.'))
+        time_us += time.microseconds();
+    at = time.rest().data();
+    if (end - at < std::ptrdiff_t(column::data) || at[0] != ' ' || !is_digit(at[column::channel]) ||
         !(is_digit(at[column::channel + 1]) || at[column::channel + 1] == ' ') || at[column::identifier - 1] != ' ')
-        return false;
+        return nullptr;
     const std::optional<std::size_t> identifier_length = filled_start(at + column::identifier);
-    const std::string_view direction(at + column::direction, direction_width);
-    const bool transmitted = direction == "Tx  ";
+    const uint32_t direction = four_characters(at + column::direction);
+    const bool transmitted = direction == four_characters("Tx  ");
     const char kind = at[column::kind];
     if (!identifier_length || *identifier_length == 0 || *identifier_length == identifier_width ||
-        !(transmitted || direction == "Rx  ") || at[column::kind - 1] != ' ' || (kind != 'd' && kind != 'r') ||
-        at[column::length - 1] != ' ' || !(line.rest().size() == column::data || is_blank(at[column::data])))
-        return false;
+        !(transmitted || direction == four_characters("Rx  ")) || at[column::kind - 1] != ' ' ||
+        (kind != 'd' && kind != 'r') || at[column::length - 1] != ' ')
+        return nullptr;
 
     const int radix = read_radix();
     const std::string_view identifier(at + column::identifier, *identifier_length);
@@ -305,25 +335,57 @@ bool LogFileVectorAscii::read_own_layout_line(LogLineScanner line, CanFrame& fra
     const auto id = LogLineScanner::number(identifier.substr(0, identifier.size() - extended), radix);
     const auto length = LogLineScanner::number({at + column::length, 1}, radix);
     if (!id || !length)
-        return false;
+        return nullptr;
+
+    const bool remote = kind == 'r';
+    const uint8_t data_length = classic_data_length(*length);
+    const std::span data(frame.data.data(), remote ? 0 : data_length);
+    const char* const data_end = at + column::data + data.size() * byte_fields::width(radix);
+    const char* const line_end = byte_fields::read(at + column::data, end, data, radix) ? behind(data_end) : nullptr;
+    if (line_end == nullptr) {
+        // The general reading gets the frame as it was.
+        frame.data = {};
+        return nullptr;
+    }
 
     uint32_t channel = uint32_t(at[column::channel] - '0');
     if (is_digit(at[column::channel + 1]))
         channel = channel * 10 + uint32_t(at[column::channel + 1] - '0');
     frame.channel = channel_of(channel);
     frame.id = *id;
-    const bool remote = kind == 'r';
     frame.flags =
         (extended ? CANMSG_FLAG_EXT_ID : 0) | (transmitted ? CANMSG_FLAG_TXACK : 0) | (remote ? CANMSG_FLAG_REMOTE : 0);
-    frame.dlc = classic_data_length(*length);
-    line.take(column::data);
-    if (!remote && !line.bytes({frame.data.data(), frame.dlc}, radix))
-        return false;
-    // Behind the data a word may still make the line an error frame's.
-    if (contains(line.rest(), error_frame_text))
-        return false;
+    frame.dlc = data_length;
     set_line_time(frame, time_us);
-    return true;
+    return line_end;
+}
+
+bool LogFileVectorAscii::read_own_layout_line(LogLineScanner line, CanFrame& frame)
+{
+    const char* const end = line.rest().data() + line.rest().size();
+    // Behind the data, a word may still make the line an error frame's.
+    const auto behind = [end](const char* at) {
+        const bool other_word = at < end && (!is_blank(*at) || contains({at, end}, error_frame_text));
+        return other_word ? nullptr : end;
+    };
+    return read_own_layout(line.rest().data(), end, frame, behind) != nullptr;
+}
+
+std::size_t LogFileVectorAscii::read_whole_line(std::string_view text, CanFrame& frame)
+{
+    // The line ends right behind its data, within the limit of the general reading.
+    const char* const start = text.data();
+    const char* const end = start + std::min(text.size(), line_limit);
+    const auto behind = [end](const char* at) -> const char* {
+        if (at < end && *at == '\n')
+            return at + 1;
+        return end - at >= 2 && at[0] == '\r' && at[1] == '\n' ? at + 2 : nullptr;
+    };
+    const char* const time = line_characters::skip_blanks(start, end);
+    if (time == end || !is_digit(*time))
+        return 0;
+    const char* const line_end = read_own_layout(time, end, frame, behind);
+    return line_end ? std::size_t(line_end - start) : 0;
 }
 
 std::optional<LogFileError> LogFileVectorAscii::read_classic_frame(LogLineScanner& line, CanFrame& frame) const
@@ -395,9 +457,4 @@ bool LogFileVectorAscii::read_message_name(std::string_view name, CanFrame& fram
     if (message)
         frame.set_key(message->key());
     return message != nullptr;
-}
-
-int LogFileVectorAscii::read_radix() const
-{
-    return radix_of(read_options_.data_hex);
 }

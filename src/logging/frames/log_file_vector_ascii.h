@@ -26,13 +26,18 @@ protected:
 private:
     uint64_t ticks_to_write(const CanFrame& frame);
 
-    /// A classic frame's line as this writer writes it, whose fields stand in their columns; false for any other line,
-    /// which the general reading then takes.
+    std::size_t read_whole_line(std::string_view text, CanFrame& frame) override;
+
+    /// A classic frame's line as this writer writes it, whose fields stand in their columns, from its time at `at` up
+    /// to `end`: the frame, and what `behind` answers for the end of its data (null for a line that goes on some
+    /// other way). Null for any other line, which the general reading then takes, with the frame as it was.
+    template <class Behind>
+    const char* read_own_layout(const char* at, const char* end, CanFrame& frame, Behind behind);
     bool read_own_layout_line(LogLineScanner line, CanFrame& frame);
     std::optional<LogFileError> read_classic_frame(LogLineScanner& line, CanFrame& frame) const;
     bool read_fd_frame(LogLineScanner& line, CanFrame& frame) const;
     bool read_message_name(std::string_view name, CanFrame& frame) const;
-    int read_radix() const;
+    int read_radix() const { return radix_of(read_options_.data_hex); }
 
     std::optional<uint64_t> previous_ticks_;
 };

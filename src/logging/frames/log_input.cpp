@@ -61,7 +61,7 @@ bool LogInput::seek(int64_t offset)
     return file_.seek(offset);
 }
 
-std::optional<std::string_view> LogInput::read_line(std::size_t max_length)
+std::optional<std::string_view> LogInput::read_line_beyond_window(std::size_t max_length)
 {
     std::string_view line = peek(max_length);
     if (line.empty())
@@ -74,9 +74,7 @@ std::optional<std::string_view> LogInput::read_line(std::size_t max_length)
         line = long_line_ = line;
         skip_line();
     }
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    return line;
+    return without_return(line);
 }
 
 void LogInput::skip_line()

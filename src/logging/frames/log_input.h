@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +25,34 @@ public:
     std::string_view read(std::size_t count);
     void skip(uint64_t count);
     bool seek(int64_t offset);
+    /// What the window holds from the next byte on, of which the caller may take a part with `consume`.
+    std::string_view buffered() const { return {window_.data() + position_, window_end_ - position_}; }
+    void consume(std::size_t count) { position_ += std::min(count, window_end_ - position_); }
+
     /// The next line without its LF or CR LF. What lies beyond `max_length` characters is dropped.
-    std::optional<std::string_view> read_line(std::size_t max_length);
+    std::optional<std::string_view> read_line(std::size_t max_length)
+    {
+        // Most lines end within the window, and are only looked at where they lie.
+        const char* const start = window_.data() + position_;
+        const std::size_t searched = std::min(window_end_ - position_, max_length);
+        const auto* const end = searched > 0 ? static_cast<const char*>(std::memchr(start, '\n', searched)) : nullptr;
+        if (end == nullptr)
+            return read_line_beyond_window(max_length);
+        position_ += std::size_t(end - start) + 1;
+        return without_return(std::string_view(start, std::size_t(end - start)));
+    }
 
     /// Why fewer bytes came than were asked for.
     LogFileError end_reason() const { return failed_ ? LogFileError::ReadError : LogFileError::EndOfFile; }
 
 private:
+    static std::string_view without_return(std::string_view line)
+    {
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        return line;
+    }
+    std::optional<std::string_view> read_line_beyond_window(std::size_t max_length);
     void skip_line();
 
     QFile file_;

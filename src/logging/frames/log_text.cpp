@@ -61,6 +61,16 @@ bool LogLineScanner::bytes(std::span<uint8_t> data, int radix)
     // In locals: the bytes written might otherwise be the scanner's own.
     const char* at = at_;
     const char* const end = end_;
+    // All at once, into a buffer of its own: a failed reading leaves the data as the one field by field does.
+    std::array<uint8_t, UINT8_MAX> fields;
+    if (data.size() <= fields.size() && byte_fields::read(at, end, std::span(fields).first(data.size()), radix)) {
+        const char* const behind = at + byte_fields::width(radix) * data.size();
+        if (ends_word(behind, end)) {
+            std::ranges::copy(std::span(fields).first(data.size()), data.begin());
+            at_ = behind;
+            return true;
+        }
+    }
     std::size_t count = 0;
     if (radix == 16) {
         while (count < data.size() && fixed_hex_field(at, end, data[count]))

@@ -252,6 +252,103 @@ inline const char* find_blank(const char* at, const char* end)
 
 } // namespace line_characters
 
+namespace byte_fields {
+
+// A data byte in the field that the writers give it, " 1f" or "  5" in hexadecimal, " 255" or "   7" in decimal, is
+// read by adding what a table says of each of its characters. What a character cannot be at its place sets a bit above
+// a byte, as does a decimal value above 255, so that one test at the end checks all the fields of a line.
+
+inline constexpr uint32_t wrong = 0x1000;
+/// Added by a decimal digit in the hundreds and by a blank in the tens: both together, which would cut the field into
+/// two words, add up to `wrong`.
+inline constexpr uint32_t half_wrong = wrong / 2;
+/// What a valid field can add up to, and where its byte is
+inline constexpr uint32_t valid_bits = half_wrong | 0xff;
+
+using Table = std::array<uint32_t, 256>;
+
+/// Of each character: `digit_value(value, c)` for a digit of the radix, `if_blank` for a blank or tab, else `wrong`.
+constexpr Table table(int radix, uint32_t (*digit_value)(uint32_t), uint32_t if_blank)
+{
+    Table table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        const uint8_t code = line_characters::codes[c];
+        table[c] = code < radix ? digit_value(code) : code == line_characters::blank ? if_blank : wrong;
+    }
+    return table;
+}
+
+inline constexpr Table blank_only = table(
+    10, [](uint32_t) { return wrong; }, 0);
+inline constexpr Table hex_high = table(
+    16, [](uint32_t value) { return value * 16; }, 0);
+inline constexpr Table hex_low = table(
+    16, [](uint32_t value) { return value; }, wrong);
+inline constexpr Table hundreds = table(
+    10, [](uint32_t value) { return value * 100 + half_wrong; }, 0);
+inline constexpr Table tens = table(
+    10, [](uint32_t value) { return value * 10; }, half_wrong);
+inline constexpr Table ones = table(
+    10, [](uint32_t value) { return value; }, wrong);
+
+inline uint32_t of(const Table& table, char c)
+{
+    return table[uint8_t(c)];
+}
+
+/// Of a byte's field in the radix 16 or 10
+constexpr std::size_t width(int radix)
+{
+    return radix == 16 ? 3 : 4;
+}
+
+/// The fields of all the bytes, from `at`. False when any field is another or the line ends within them; what comes
+/// behind them is left to the caller.
+inline uint32_t hex_field(const char* at)
+{
+    return of(blank_only, at[0]) + of(hex_high, at[1]) + of(hex_low, at[2]);
+}
+
+inline uint32_t decimal_field(const char* at)
+{
+    return of(blank_only, at[0]) + of(hundreds, at[1]) + of(tens, at[2]) + of(ones, at[3]);
+}
+
+/// What the fields add up to, of which `valid_bits` hold for valid ones only
+template <uint32_t (*field)(const char*), std::size_t width>
+uint32_t read_fields(const char* at, std::span<uint8_t> data)
+{
+    // A classic frame's eight bytes in one run without a loop
+    constexpr std::size_t classic = 8;
+    if (data.size() == classic) {
+        return [&]<std::size_t... index>(std::index_sequence<index...>)
+        {
+            const std::array<uint32_t, classic> values{field(at + width * index)...};
+            ((data[index] = uint8_t(values[index])), ...);
+            return (values[index] | ...);
+        }
+        (std::make_index_sequence<classic>());
+    }
+    uint32_t seen = 0;
+    for (uint8_t& byte : data) {
+        const uint32_t value = field(at);
+        seen |= value;
+        byte = uint8_t(value);
+        at += width;
+    }
+    return seen;
+}
+
+inline bool read(const char* at, const char* end, std::span<uint8_t> data, int radix)
+{
+    if (std::size_t(end - at) < width(radix) * data.size())
+        return false;
+    const uint32_t seen = radix == 16 ? read_fields<hex_field, 3>(at, data) : read_fields<decimal_field, 4>(at, data);
+    return (seen & ~valid_bits) == 0;
+}
+
+} // namespace byte_fields
+
 /// Takes a line apart from left to right. Blanks and tabs separate its words.
 class LogLineScanner {
 public:
@@ -310,10 +407,24 @@ public:
     /// The digits behind a decimal point, of which six count.
     uint32_t microseconds()
     {
+        static constexpr std::array<uint32_t, 7> scale{1'000'000, 100'000, 10'000, 1'000, 100, 10, 1};
+        constexpr std::size_t counted = scale.size() - 1;
+        // Tenths of a millisecond, as the writers give them
+        constexpr std::size_t tenths = 4;
+        if (end_ - at_ > std::ptrdiff_t(tenths) && is_digit(at_[0]) && is_digit(at_[1]) && is_digit(at_[2]) &&
+            is_digit(at_[3]) && !is_digit(at_[tenths])) {
+            const auto digit = [this](std::size_t index) { return uint32_t(at_[index] - '0'); };
+            const uint32_t value = ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 10 + digit(3);
+            at_ += tenths;
+            return value * scale[tenths];
+        }
         uint32_t value = 0;
-        for (uint32_t weight = 100'000; at_digit(); weight /= 10, ++at_)
-            value += weight * uint32_t(*at_ - '0');
-        return value;
+        std::size_t count = 0;
+        for (; at_digit(); ++at_, ++count) {
+            if (count < counted)
+                value = value * 10 + uint32_t(*at_ - '0');
+        }
+        return value * scale[std::min(count, counted)];
     }
     /// Reads a word for each byte. False when one is missing or no byte.
     bool bytes(std::span<uint8_t> data, int radix);

@@ -5,11 +5,10 @@
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
-constexpr std::size_t longest_line = 4095;
 /// Lines gather to blocks of this size, which the file writes as they are, without copying them into its buffer.
 constexpr std::size_t block_size = 128 * 1024;
-/// A frame's milliseconds have 32 bits.
-constexpr uint64_t time_range_us = (uint64_t(1) << 32) * 1000;
+/// Beyond a block, for the line that fills it
+constexpr std::size_t longest_line = 4096;
 
 bool ends_within_a_line(const QString& path, int64_t size)
 {
@@ -70,10 +69,17 @@ LogFileError TextLogFile::begin_reading()
 LogFileError TextLogFile::read_frame(CanFrame& frame)
 {
     frame = {};
-    if (!input().is_open())
-        return LogFileError::NoFilename;
-
-    while (const auto text = input().read_line(longest_line)) {
+    for (;;) {
+        // Only an open file has bytes in the window.
+        if (const std::size_t taken = read_whole_line(input().buffered(), frame)) {
+            input().consume(taken);
+            return LogFileError::Success;
+        }
+        if (!input().is_open())
+            return LogFileError::NoFilename;
+        const auto text = input().read_line(line_limit);
+        if (!text)
+            break;
         LogLineScanner line(*text);
         line.skip_blanks();
         if (!line.at_digit()) {
@@ -87,10 +93,4 @@ LogFileError TextLogFile::read_frame(CanFrame& frame)
             return *result;
     }
     return input().end_reason();
-}
-
-void TextLogFile::set_line_time(CanFrame& frame, uint64_t time_us)
-{
-    time_sum_us_ = (time_us + (read_options_.abs_time ? 0 : time_sum_us_)) % time_range_us;
-    frame.set_time_us(int64_t(time_sum_us_));
 }

@@ -33,6 +33,13 @@ public:
     LogFileError read_frame(CanFrame& frame) final;
 
 protected:
+    /// Of a line read, in characters; what lies beyond is dropped.
+    static constexpr std::size_t line_limit = 4095;
+
+    /// A frame's line that a reader takes as a whole, before it is taken apart as a line: the frame, and how many
+    /// characters of `text` the line and its end take. Nothing to read it the general way, with the frame as it was.
+    virtual std::size_t read_whole_line(std::string_view /*text*/, CanFrame& /*frame*/) { return 0; }
+
     virtual void write_header_lines() = 0;
     /// Appends the frame's line, without its end.
     virtual void format_frame(TextLine& line, const CanFrame& frame) = 0;
@@ -44,7 +51,11 @@ protected:
     LogFileError begin_reading() override;
     void write_line(std::string_view line);
     /// Gives the frame the time of its line, which counts from the line before unless `read_options_` say otherwise.
-    void set_line_time(CanFrame& frame, uint64_t time_us);
+    void set_line_time(CanFrame& frame, uint64_t time_us)
+    {
+        time_sum_us_ = (time_us + (read_options_.abs_time ? 0 : time_sum_us_)) % time_range_us;
+        frame.set_time_us(int64_t(time_sum_us_));
+    }
 
     /// Of the interface when the file was opened; null when it has none.
     const CANdbClusterList* databases() const { return databases_; }
@@ -53,6 +64,9 @@ protected:
     TextLogOptions read_options_;
 
 private:
+    /// A frame's milliseconds have 32 bits.
+    static constexpr uint64_t time_range_us = (uint64_t(1) << 32) * 1000;
+
     void write_header() final;
     bool write_frame(const CanFrame& frame) final;
     bool write_gathered() final;

@@ -17,6 +17,8 @@ namespace {
 /// Editors park the signals that belong to no message in a message with this identifier.
 constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
+/// About what a message takes of a file with its signals, their attributes and their value descriptions.
+constexpr std::size_t file_bytes_per_message = 2048;
 
 template <typename Item>
 Item* find_named(std::vector<Item>& items, std::string_view name)
@@ -55,6 +57,7 @@ public:
     Parser(std::string_view text, CANdbCluster& cluster, const CANdbFileIo& io)
         : TextScanner(text), cluster_(cluster), io_(io)
     {
+        messages_by_file_id_.reserve(text.size() / file_bytes_per_message);
     }
 
     static Rule rule_for(std::string_view keyword);
@@ -78,6 +81,7 @@ private:
     void attribute_definition();
     void attribute_default();
     void attribute();
+    void add_pending_attributes();
     void value_descriptions();
     void signal_value_type();
     void extended_multiplexing();
@@ -107,6 +111,9 @@ private:
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
     std::set<std::string> unknown_keywords_;
     std::unordered_map<std::string, CANdbAttributeName, NameHash, std::equal_to<>> attribute_names_;
+    /// The attributes that statements in a row give one object, added together with one allocation.
+    CANdbAttributes* pending_target_ = nullptr;
+    std::vector<std::pair<CANdbAttributeName, CANdbAttributes::StoredValue>> pending_attributes_;
     /// The signal referred to last, from where the search for the next one begins.
     const CANdbMessage* last_owner_ = nullptr;
     size_t last_signal_index_ = 0;
@@ -117,25 +124,29 @@ private:
 
 Parser::Rule Parser::rule_for(std::string_view keyword)
 {
+    // The most frequent first: a file is mostly attributes, signals and value descriptions.
     static constexpr std::pair<std::string_view, Rule> rules[] = {
+        {"BA_", &Parser::attribute},
+        {"SG_", &Parser::stray_signal},
+        {"VAL_", &Parser::value_descriptions},
+        {"BO_", &Parser::message},
+        {"CM_", &Parser::comment},
+        {"VAL_TABLE_", &Parser::value_table},
+        {"BA_DEF_", &Parser::attribute_definition},
+        {"BA_DEF_DEF_", &Parser::attribute_default},
+        {"BO_TX_BU_", &Parser::transmitters},
+        {"SIG_VALTYPE_", &Parser::signal_value_type},
+        {"SG_MUL_VAL_", &Parser::extended_multiplexing},
+        {"EV_", &Parser::env_var},
+        {"ENVVAR_DATA_", &Parser::env_var_data},
+        {"BU_", &Parser::nodes},
         {"VERSION", &Parser::version},
         {"NS_", &Parser::new_symbols},
         {"BS_", &Parser::bit_timing},
-        {"BU_", &Parser::nodes},
-        {"VAL_TABLE_", &Parser::value_table},
-        {"BO_", &Parser::message},
-        {"SG_", &Parser::stray_signal},
-        {"BO_TX_BU_", &Parser::transmitters},
-        {"EV_", &Parser::env_var},
-        {"ENVVAR_DATA_", &Parser::env_var_data},
-        {"CM_", &Parser::comment},
-        {"BA_DEF_", &Parser::attribute_definition},
-        {"BA_DEF_DEF_", &Parser::attribute_default},
-        {"BA_", &Parser::attribute},
-        {"VAL_", &Parser::value_descriptions},
-        {"SIG_VALTYPE_", &Parser::signal_value_type},
-        {"SG_MUL_VAL_", &Parser::extended_multiplexing},
     };
+    // Every keyword but one ends in an underscore, which few other words do.
+    if (!keyword.ends_with('_') && keyword != "VERSION")
+        return nullptr;
     const auto found = std::ranges::find(rules, keyword, &std::pair<std::string_view, Rule>::first);
     return found == std::end(rules) ? nullptr : found->second;
 }
@@ -144,13 +155,20 @@ Parser::Rule Parser::rule_for(std::string_view keyword)
 void Parser::file()
 {
     do {
-        if (const Rule rule = rule_for(peek_word())) {
+        // Nothing refers into the statements before this one.
+        io_.text_consumed(position());
+        const Rule rule = rule_for(peek_word());
+        // Another statement might add an object and so move those that attributes wait for.
+        if (rule != &Parser::attribute)
+            add_pending_attributes();
+        if (rule) {
             skip_token();
             (this->*rule)();
         } else if (!accept(';')) {
             unknown_statement();
         }
     } while (!at_end());
+    add_pending_attributes();
 }
 
 // Any other word in capitals begins a statement that runs to its semicolon.
@@ -426,12 +444,33 @@ void Parser::attribute()
 {
     const std::string_view name = expect_string(string_buffer_);
     // A name from the buffer is interned before the buffer serves again.
-    const CANdbAttributeName interned = attribute_name(name);
+    CANdbAttributeName interned = attribute_name(name);
     const Annotations target = object_reference();
-    CANdbAttributeValue value = attribute_value();
-    if (target.attributes)
-        target.attributes->insert_or_assign(interned, std::move(value));
+    CANdbAttributes::StoredValue value;
+    if (at('"')) {
+        const std::string_view text = expect_string(string_buffer_);
+        value = QByteArray(text.data(), qsizetype(text.size()));
+    } else {
+        value = expect_real();
+    }
     end_statement();
+    if (!target.attributes)
+        return;
+    if (target.attributes != pending_target_)
+        add_pending_attributes();
+    pending_target_ = target.attributes;
+    pending_attributes_.emplace_back(std::move(interned), std::move(value));
+}
+
+void Parser::add_pending_attributes()
+{
+    if (pending_target_) {
+        pending_target_->reserve(pending_target_->size() + pending_attributes_.size());
+        for (auto& [name, value] : pending_attributes_)
+            pending_target_->insert_or_assign_stored(std::move(name), std::move(value));
+    }
+    pending_target_ = nullptr;
+    pending_attributes_.clear();
 }
 
 /// Thousands of objects have attributes of a few names.
@@ -439,7 +478,7 @@ CANdbAttributeName Parser::attribute_name(std::string_view name)
 {
     auto known = attribute_names_.find(name);
     if (known == attribute_names_.end())
-        known = attribute_names_.emplace(std::string(name), CANdbAttributeName{std::string(name)}).first;
+        known = attribute_names_.emplace(std::string(name), CANdbAttributeName(name)).first;
     return known->second;
 }
 
@@ -507,9 +546,12 @@ void Parser::extended_multiplexing()
 // object_keyword: [ "BU_" | "BO_" | "SG_" | "EV_" ]
 Object Parser::object_keyword()
 {
+    const std::string_view word = peek_word();
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
-        if (accept_word(object_keywords[size_t(object)]))
+        if (word == object_keywords[size_t(object)]) {
+            skip_token();
             return object;
+        }
     }
     return Object::cluster;
 }

@@ -21,17 +21,21 @@ public:
 
     std::string_view of(const CANdbAttributes& attributes) const
     {
-        if (const CANdbAttributeValue* own = attributes.find(name_))
-            return text_of(*own);
-        return definition_ && definition_->default_value ? text_of(*definition_->default_value) : std::string_view();
+        if (const CANdbAttributes::Entry* own = attributes.find(name_)) {
+            if (const QByteArray* text = own->text())
+                return {text->constData(), std::size_t(text->size())};
+            return label(*own->number());
+        }
+        if (!definition_ || !definition_->default_value)
+            return {};
+        if (const auto* text = std::get_if<std::string>(&*definition_->default_value))
+            return *text;
+        return label(std::get<double>(*definition_->default_value));
     }
 
 private:
-    std::string_view text_of(const CANdbAttributeValue& value) const
+    std::string_view label(double index) const
     {
-        if (const auto* text = std::get_if<std::string>(&value))
-            return *text;
-        const double index = std::get<double>(value);
         if (!definition_ || index < 0 || index >= double(definition_->labels.size()))
             return {};
         return definition_->labels[size_t(index)];

@@ -286,8 +286,8 @@ void Writer::annotations(const std::string& reference, const std::string& commen
 {
     if (!comment.empty())
         add_line(comments_, "CM_ ", reference, in_quotes(comment), ';');
-    for (const auto& [name, value] : attributes)
-        add_line(attributes_, "BA_ ", in_quotes(name.text()), ' ', reference, value_text(value), ';');
+    for (const CANdbAttributes::Entry& entry : attributes)
+        add_line(attributes_, "BA_ ", in_quotes(entry.name.text()), ' ', reference, value_text(entry.value()), ';');
 }
 
 void Writer::long_name(Object object, const std::string& reference, const std::string& name,

@@ -64,6 +64,16 @@ bool Interpreter::start_run(ScriptContext& context, int start)
     return true;
 }
 
+void Interpreter::prepare()
+{
+    // A run inside a native uses the code as it was decoded for the run that called it.
+    if (run_.frame)
+        return;
+    if (decoded_revision_ != machine_.code_revision())
+        decode();
+    data(); // the memory of the script is claimed at its first use
+}
+
 void Interpreter::decode()
 {
     program_.emplace(machine_.code());

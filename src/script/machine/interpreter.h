@@ -17,6 +17,9 @@ public:
     int current_position() const { return run_.position; }
     /// Has the next run decode the code and look up the functions again.
     void forget_code() { decoded_revision_.reset(); }
+    /// Decodes the code and looks up the functions now if they changed, and claims the script's memory, so that the
+    /// next run starts at once.
+    void prepare();
 
 private:
     friend class Execution;

@@ -72,6 +72,11 @@ int PCode::run(ScriptContext& context, int start)
     return interpreter_->run(context, start);
 }
 
+void PCode::prepare_run()
+{
+    interpreter_->prepare();
+}
+
 void PCode::reset_cycle_counter()
 {
     interpreter_->reset_cycle_counter();

@@ -53,6 +53,9 @@ public:
     /// Runs from `start` to the end instruction. Gives 0, -1 if an error ended the run, or `interrupted`. A native
     /// may start a further run, which nests like a call.
     int run(ScriptContext& context, int start);
+    /// Readies the code for running, which the first run after a change does otherwise: call it once everything is
+    /// bound, where the time and the memory that it takes do not matter.
+    void prepare_run();
     /// Grants the running hook another `cycle_limit` instructions.
     void reset_cycle_counter();
     /// Inside a native or `report_error`: the position of the instruction being executed, and its source line.

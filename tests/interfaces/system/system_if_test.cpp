@@ -1,6 +1,7 @@
 #include "config/config.h"
 #include "interfaces/runtime_events.h"
 #include "interfaces/scripting/env_var_list.h"
+#include "interfaces/signal_if_type.h"
 #include "interfaces/system/system_if.h"
 #include "support/gui.h"
 #include "support/script_test.h"
@@ -110,7 +111,7 @@ TEST_F(SystemInterface, AVanishedVariableIsSavedAsPlaceholderWhileAWindowUsesIt)
 
     PnxConfig config;
     system.write_configuration(config);
-    const auto loaded = ZelSystemIf::create(config.get_group("System"), &host, &host.notification);
+    const auto loaded = make_interface<ZelSystemIf>(config.get_group("System"), &host, &host.notification);
     EXPECT_TRUE(loaded->settings() == system.settings());
     ASSERT_EQ(loaded->signal_list().count(), 1);
     const ZelSignal& placeholder = *loaded->signal_list().find("EnvVar.speed");

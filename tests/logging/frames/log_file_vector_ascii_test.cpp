@@ -86,6 +86,32 @@ TEST_F(AscLog, EveryLineCountsForTheTimeWhateverItHolds)
                                                 "InvalidFlags", "InvalidDlc", "InvalidData", "12500010 ch0 5 f1 [00]"));
 }
 
+TEST_F(AscLog, LinesReadAsTheyAreWhereverTheReadingWindowCutsThem)
+{
+    // Lines in the writer's columns and near them, with either line end; one has more blanks in front than a line may
+    // hold, and so is none. Repeated, the lines come to lie across each place where the file is read in pieces.
+    const QByteArray lines = "   1.2345 1  123             Rx   d 8  1  2  3  4  5  6  7 ff\r\n"
+                             "   1.2346 2  1fffffffx       Tx   r 8\n"
+                             "   1.2347 1  7ff             Rx   d 2  1  2 \r\n"
+                             "   1.2348 1  7ff             Rx   d 2  1  2 ErrorFrame\r\n"
+                             "   1.2349 1  7ff             Rx   d 2 1 2\r\n"
+                             "   1.2350 1  7ff             Rx   d 2  1  2\r\r\n" +
+                             QByteArray(5000, ' ') + "1.2351 1  5             Rx   d 0\r\n" +
+                             "   1.2352 1  5               Rx   d 0\r\n";
+    const QByteArray header = "base hex  timestamps absolute\r\n";
+    const std::vector<std::string> once = replay(folder.write("once.asc", header + lines));
+    ASSERT_THAT(once, ElementsAre("1234500 ch0 123 f0 [01 02 03 04 05 06 07 FF]",
+                                  "1234600 ch1 1fffffff f45 [00 00 00 00 00 00 00 00]", "1234700 ch0 7ff f0 [01 02]",
+                                  "1234800 ch0 0 f20 []", "1234900 ch0 7ff f0 [01 02]", "InvalidData",
+                                  "1235200 ch0 5 f0 []"));
+
+    constexpr int copies = 200;
+    std::vector<std::string> expected;
+    for (int copy = 0; copy < copies; ++copy)
+        expected.insert(expected.end(), once.begin(), once.end());
+    EXPECT_EQ(replay(folder.write("copies.asc", header + lines.repeated(copies))), expected);
+}
+
 TEST_F(AscLog, AClassicLengthCodeAboveEightReadsEightBytes)
 {
     const QString path = folder.write("code.asc", "base hex  timestamps absolute\n"

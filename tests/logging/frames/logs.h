@@ -39,7 +39,8 @@ inline std::vector<std::string> texts_of(const std::vector<CanFrame>& frames)
 }
 
 /// The frames of a file in the format of its extension, and the names of the errors between them, up to its end.
-inline std::vector<std::string> replay(const QString& path, ZelSignalIf* signal_if = nullptr)
+inline std::vector<std::string> replay(const QString& path, ZelSignalIf* signal_if = nullptr,
+                                       std::string (*text)(const CanFrame&) = text_of)
 {
     const auto reader = LogFacility::create_by_name(LogFacility::find_by_extension(path.section('.', -1))->name);
     reader->set_settings({.filename = path, .write_mode = LogWriteMode::read});
@@ -51,7 +52,7 @@ inline std::vector<std::string> replay(const QString& path, ZelSignalIf* signal_
     LogFileError result;
     for (CanFrame frame; (result = reader->read_frame(frame)) != EndOfFile;) {
         EXPECT_LE(frame.dlc, CAN_MAX_FD_LENGTH);
-        texts.push_back(result == Success ? text_of(frame) : log_file_error_text(result));
+        texts.push_back(result == Success ? text(frame) : log_file_error_text(result));
         if (result == ReadError)
             break;
     }

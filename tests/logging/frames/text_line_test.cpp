@@ -1,7 +1,9 @@
 // The lines that both text formats write for random frames, over every setting. Their digests are those of the lines
 // that the formatter before the present one wrote, field by field, for the same frames: a change of a single
-// character in any field shows here.
+// character in any field shows here. The .asc lines in the writer's columns, which are read straight from them, are
+// read again out of those columns and must mean the same.
 
+#include "general_lines.h"
 #include "logs.h"
 
 #include "logging/frames/log_text.h"
@@ -211,6 +213,97 @@ TEST_F(TextLines, FilesOfBothFormatsAreReadAsTheyWereForEverySetting)
         }
     }
     EXPECT_EQ(digest.result().toHex(), "da88f7a911eb2dd2508d45949120e584e720a0bac1f162af0fcf806b7533d350");
+}
+
+/// The file with bytes of every kind at random places: line ends of both kinds, NUL, bytes with the top bit and
+/// characters that mean something to a reader; spans dropped or doubled; and sometimes cut short.
+QByteArray mutated(QByteArray file, std::mt19937& random)
+{
+    constexpr std::string_view meaningful(" \t\r\n\0\x80\xff"
+                                          "0123456789abcdefABCDEFxXrRdDTq.,:+-",
+                                          42);
+    const auto below = [&](std::size_t limit) { return int(random() % limit); };
+    for (int count = below(40); count > 0; --count) {
+        const int at = below(file.size() + 1);
+        const char c = below(4) == 0 ? char(random()) : meaningful[std::size_t(below(meaningful.size()))];
+        switch (below(4)) {
+        case 0:
+            if (at < file.size())
+                file[at] = c;
+            break;
+        case 1: file.insert(at, c); break;
+        case 2: file.remove(at, below(8)); break;
+        default: file.insert(at, file.mid(below(file.size() + 1), below(80))); break;
+        }
+    }
+    if (below(4) == 0)
+        file.truncate(below(file.size() + 1));
+    return file;
+}
+
+TEST_F(TextLines, AscLinesInTheWritersColumnsAreReadAsTheGeneralReadingReadsThem)
+{
+    test_support::CanRig rig;
+    ZelCanIf& can = rig.add({.database = database});
+    // Of each frame all it holds, also the bytes beyond its length, which a reading might leave behind
+    const auto whole_text = [](const CanFrame& frame) {
+        return text_of(frame) + " dlc " + std::to_string(frame.dlc) + " " +
+               QByteArray(reinterpret_cast<const char*>(frame.data.data()), int(frame.data.size()))
+                   .toHex()
+                   .toStdString();
+    };
+    const auto read_both_ways = [&](const QByteArray& file) {
+        const std::vector<std::string> read = replay(folder.write("columns.asc", file), &can, whole_text);
+        const std::vector<std::string> general =
+            replay(folder.write("general.asc", out_of_columns(file)), &can, whole_text);
+        const auto [differs, from] = std::ranges::mismatch(read, general);
+        EXPECT_TRUE(differs == read.end() && from == general.end())
+            << "at " << differs - read.begin() << ": " << (differs == read.end() ? "nothing" : *differs) << " against "
+            << (from == general.end() ? "nothing" : *from);
+        return read;
+    };
+
+    // Lines near the limit of a line's length, cut short, with CR alone, NUL and bytes with the top bit
+    const QByteArray line = "   1.2345 1  123             Rx   d 3  1  2 ff";
+    const QByteArray header = "base hex  timestamps relative\r\n";
+    for (const int length : {4093, 4094, 4095, 4096}) {
+        for (const QByteArray end : {"\n", "\r\n"}) {
+            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(end.size()));
+            const QByteArray padded = QByteArray(length - line.size(), ' ') + line + end;
+            const auto read = read_both_ways(header + padded + line + end + padded);
+            // What lies beyond the limit is dropped: here a digit of the last byte.
+            ASSERT_EQ(read.size(), 3);
+            EXPECT_TRUE(
+                read[2].starts_with(length <= 4095 ? "3703500 ch0 123 f0 [01 02 FF]" : "3703500 ch0 123 f0 [01 02 0F]"))
+                << read[2];
+        }
+    }
+    const QByteArray unusual[] = {
+        "1",
+        line,
+        line + "\r",
+        line + "\r" + line + "\n",
+        line.left(40) + '\0' + line.mid(41) + "\n",
+        line.left(44) + "\x80\n",
+        line + "\n" + line.left(20),
+        "\n\n" + line + "\r\n" + line,
+    };
+    for (const QByteArray& file : unusual) {
+        SCOPED_TRACE(file.toHex().toStdString());
+        read_both_ways(file);
+        read_both_ways(header + file);
+    }
+
+    // More than a read window of lines, so that lines come to lie across its edges, in every setting
+    for (int setting = 0; setting < setting_count; ++setting) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        const QByteArray file = written("ASCII (Vector)", options_of(setting), can, random_frames(random, 1500));
+        ASSERT_GT(file.size(), 64 * 1024);
+        for (const QByteArray& variant : {file, damaged(file, random), mutated(file, random), mutated(file, random)})
+            read_both_ways(variant);
+        if (HasFailure())
+            return;
+    }
 }
 
 /// The reading of data bytes as it was: one word and one number at a time

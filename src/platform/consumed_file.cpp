@@ -1,0 +1,123 @@
+#include "platform/consumed_file.h"
+
+#include "platform/descriptor.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+/// Fewer bytes than this are not worth a call to give them back.
+constexpr std::size_t release_step = 64 * 1024;
+
+std::size_t page_size()
+{
+    static const std::size_t size = std::size_t(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t whole_pages(std::size_t bytes)
+{
+    return (bytes + page_size() - 1) / page_size() * page_size();
+}
+
+char* map_pages(std::size_t bytes)
+{
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+}
+
+} // namespace
+
+std::optional<ConsumedFile> ConsumedFile::read(const std::string& path)
+{
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!file || fstat(file.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    // One byte more than the file holds, so that a file that stays as it is ends in one read.
+    std::size_t mapped = whole_pages(std::size_t(status.st_size) + 1);
+    char* pages = map_pages(mapped);
+    if (!pages)
+        return std::nullopt;
+    ConsumedFile result(pages, mapped, 0);
+    std::size_t length = 0;
+    for (;;) {
+        if (length == result.mapped_) {
+            // The file grew meanwhile: read on to its end.
+            void* larger = mremap(result.mapping_, result.mapped_, result.mapped_ * 2, MREMAP_MAYMOVE);
+            if (larger == MAP_FAILED)
+                return std::nullopt;
+            result.mapping_ = result.begin_ = static_cast<char*>(larger);
+            result.mapped_ *= 2;
+        }
+        const ssize_t count = ::read(file.handle(), result.mapping_ + length, result.mapped_ - length);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        length += std::size_t(count);
+    }
+    result.end_ = result.begin_ + length;
+    return result;
+}
+
+ConsumedFile::ConsumedFile(char* mapping, std::size_t mapped, std::size_t length)
+    : mapping_(mapping), mapped_(mapped), begin_(mapping), end_(mapping + length)
+{
+}
+
+ConsumedFile::ConsumedFile(ConsumedFile&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)), mapped_(std::exchange(other.mapped_, 0)),
+      begin_(std::exchange(other.begin_, nullptr)), end_(std::exchange(other.end_, nullptr))
+{
+}
+
+ConsumedFile& ConsumedFile::operator=(ConsumedFile&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        mapping_ = std::exchange(other.mapping_, nullptr);
+        mapped_ = std::exchange(other.mapped_, 0);
+        begin_ = std::exchange(other.begin_, nullptr);
+        end_ = std::exchange(other.end_, nullptr);
+    }
+    return *this;
+}
+
+ConsumedFile::~ConsumedFile()
+{
+    release();
+}
+
+void ConsumedFile::release()
+{
+    if (mapping_)
+        munmap(mapping_, mapped_);
+    mapping_ = nullptr;
+    mapped_ = 0;
+    begin_ = end_ = nullptr;
+}
+
+void ConsumedFile::release_before(const char* position)
+{
+    if (position < begin_ || position > end_)
+        return;
+    const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
+    if (passed < release_step)
+        return;
+    munmap(mapping_, passed);
+    mapping_ += passed;
+    mapped_ -= passed;
+    begin_ += position - begin_;
+}
+
+} // namespace platform
