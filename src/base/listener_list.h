@@ -1,18 +1,23 @@
 #pragma once
 
+#include "base/fast_path_lock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 /// Listeners that one thread calls while others add and remove them. A listener may do both while it is called.
+///
+/// The calling thread walks without a lock of its own as long as nobody changes the list; walks on further threads
+/// wait for each other.
 template <class Listener>
 class ZelListenerList {
 public:
     /// Ignores null and a listener that is in the list.
     void add(Listener* listener)
     {
-        const std::scoped_lock lock(mutex_);
+        const std::scoped_lock lock(lock_);
         if (!listener || std::ranges::find(listeners_, listener) != listeners_.end())
             return;
         listeners_.push_back(listener);
@@ -22,7 +27,7 @@ public:
     /// Waits for a walk in progress on another thread, so the listener may be deleted afterwards.
     void remove(Listener* listener)
     {
-        const std::scoped_lock lock(mutex_);
+        const std::scoped_lock lock(lock_);
         const auto found = std::ranges::find(listeners_, listener);
         if (!listener || found == listeners_.end())
             return;
@@ -37,8 +42,9 @@ public:
     {
         if (count_.load(std::memory_order_acquire) == 0)
             return;
-        const std::scoped_lock lock(mutex_);
+        const ZelFastPathLock::FastPass pass(lock_);
         ++walk_depth_;
+        // A listener that adds one may move the list: each is looked up anew.
         for (std::size_t i = 0, end = listeners_.size(); i < end; ++i) {
             if (Listener* listener = listeners_[i])
                 visit(*listener);
@@ -54,7 +60,7 @@ private:
             std::erase(listeners_, nullptr);
     }
 
-    std::recursive_mutex mutex_;
+    ZelFastPathLock lock_;
     std::vector<Listener*> listeners_; ///< null where one was removed during a walk
     int walk_depth_ = 0;
     std::atomic<std::size_t> count_ = 0; ///< spares the lock while nobody listens

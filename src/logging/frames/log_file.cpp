@@ -27,7 +27,7 @@ std::size_t pretrigger_count(const LogSettings& settings)
 
 LogFile::LogFile(const LogFacility& facility)
     : facility_(facility), requests_([this] {
-          const std::lock_guard lock(mutex_);
+          const std::lock_guard lock(lock_);
           serve_requests();
           flush();
       })
@@ -84,7 +84,7 @@ LogFileError LogFile::open()
     if (const LogFileError error = close(); error != LogFileError::Success)
         return error;
 
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     message_count_ = 0;
     byte_count_ = 0;
     limit_reached_ = false;
@@ -121,7 +121,7 @@ LogFileError LogFile::open_for_writing()
 
     had_content_ = output_.size() > 0;
     write_header();
-    if (!output_.flush()) {
+    if (!write_gathered() || !output_.flush()) {
         output_.close();
         return LogFileError::WriteError;
     }
@@ -166,7 +166,7 @@ LogFileError LogFile::close()
     is_open_ = false;
     requests_.withdraw();
 
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     input_.close();
     pretrigger_.reset();
     return output_.is_open() ? close_output() : LogFileError::Success;
@@ -175,7 +175,8 @@ LogFileError LogFile::close()
 LogFileError LogFile::close_output()
 {
     write_trailer();
-    if (!output_.close()) {
+    const bool gathered = write_gathered();
+    if (!output_.close() || !gathered) {
         write_error_ = true;
         return LogFileError::WriteError;
     }
@@ -186,7 +187,7 @@ LogFileError LogFile::close_output()
 
 LogFileError LogFile::log_message(const CanFrame& frame)
 {
-    const std::lock_guard lock(mutex_);
+    const ZelFastPathLock::FastPass pass(lock_);
     if (limit_reached_ || write_error_)
         return LogFileError::LimitReached;
     if (!output_.is_open())
@@ -260,24 +261,24 @@ void LogFile::write_pretrigger()
 
 void LogFile::write_and_count(const CanFrame& frame)
 {
-    const int64_t size_before = output_.size();
+    const int64_t size_before = output_.size() + int64_t(gathered_size());
     if (write_error_ || !write_frame(frame) || output_.failed()) {
         write_error_ = true;
         return;
     }
     ++message_count_;
-    byte_count_ += uint64_t(output_.size() - size_before);
+    byte_count_ += uint64_t(output_.size() + int64_t(gathered_size()) - size_before);
 }
 
 void LogFile::flush()
 {
-    if (output_.is_open() && !output_.flush())
+    if (output_.is_open() && (!write_gathered() || !output_.flush()))
         write_error_ = true;
 }
 
 void LogFile::measurement_stopped()
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     // A trigger in the last moment must still bring the frames before it into the file.
     serve_requests();
     if (output_.is_open())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/fast_path_lock.h"
 #include "base/ring_buffer.h"
 #include "can/can_frame.h"
 #include "logging/frames/log_file_error.h"
@@ -96,6 +97,10 @@ protected:
     /// Writes a marker, in a format that has such lines.
     virtual void message(std::string_view /*text*/) {}
     virtual void write_trailer() {}
+    /// A format that gathers its output before handing it to `output` writes it there now. False when that failed.
+    virtual bool write_gathered() { return true; }
+    /// What the format holds that `output` has not yet been given.
+    virtual std::size_t gathered_size() const { return 0; }
     /// Resets the reader's state; `input` stands at the start of the file.
     virtual LogFileError begin_reading() = 0;
 
@@ -131,7 +136,8 @@ private:
     std::atomic<bool> limit_reached_ = false;
     std::atomic<bool> write_error_ = false;
 
-    std::mutex mutex_; ///< guards the rest, and the format's state while it writes
+    /// Guards the rest, and the format's state while it writes. The thread that writes frames passes it cheaply.
+    ZelFastPathLock lock_;
     platform::OutputFile output_;
     std::unique_ptr<ZelChunkQueue<CanFrame>> pretrigger_; ///< null unless frames are kept for a trigger
     bool had_content_ = false;

@@ -38,6 +38,9 @@ public:
 
     void clear() { size_ = 0; }
     std::string_view text() const { return {buffer_.data(), size_}; }
+    std::size_t size() const { return size_; }
+    /// Makes room for that many characters at once, so that lines up to that length allocate nothing.
+    void reserve(std::size_t capacity) { buffer_.resize(std::max(buffer_.size(), capacity)); }
 
     /// Where the next `count` characters go.
     char* room(std::size_t count)

@@ -5,6 +5,10 @@
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
+/// Lines gather to blocks of this size, which the file writes as they are, without copying them into its buffer.
+constexpr std::size_t block_size = 128 * 1024;
+/// Beyond a block, for the line that fills it
+constexpr std::size_t longest_line = 4096;
 
 bool ends_within_a_line(const QString& path, int64_t size)
 {
@@ -24,23 +28,34 @@ void TextLogFile::look_at_interface()
 void TextLogFile::write_header()
 {
     look_at_interface();
+    // With room for a line beyond a block, so that a line of the usual length allocates nothing.
+    block_.reserve(block_size + 2 * (longest_line + 1));
+    block_.clear();
     if (ends_within_a_line(path(), output().size()))
-        output().write(line_end);
+        block_.append(line_end);
     write_header_lines();
 }
 
 bool TextLogFile::write_frame(const CanFrame& frame)
 {
-    line_.clear();
-    format_frame(line_, frame);
-    line_.append(line_end);
-    return output().write(line_.text());
+    format_frame(block_, frame);
+    block_.append(line_end);
+    return block_.size() < block_size || write_gathered();
 }
 
 void TextLogFile::write_line(std::string_view line)
 {
-    output().write(line);
-    output().write(line_end);
+    block_.append(line);
+    block_.append(line_end);
+    if (block_.size() >= block_size)
+        write_gathered();
+}
+
+bool TextLogFile::write_gathered()
+{
+    const bool written = block_.size() == 0 || output().write(block_.text());
+    block_.clear();
+    return written;
 }
 
 LogFileError TextLogFile::begin_reading()

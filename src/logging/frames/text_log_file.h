@@ -69,11 +69,14 @@ private:
 
     void write_header() final;
     bool write_frame(const CanFrame& frame) final;
+    bool write_gathered() final;
+    std::size_t gathered_size() const final { return block_.size(); }
     void look_at_interface();
 
     TextLogOptions options_;
     const CANdbClusterList* databases_ = nullptr;
     const ScriptMessageProtocol* message_protocol_ = nullptr;
-    TextLine line_;
+    /// The lines not yet handed to the file, which gets them a block at a time
+    TextLine block_;
     uint64_t time_sum_us_ = 0;
 };

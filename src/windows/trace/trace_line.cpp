@@ -23,24 +23,55 @@ QString bucket_text(uint32_t bucket, uint32_t width_us)
 
 } // namespace
 
-void CycleTimeStatistics::record_interval(int64_t sample_us)
+std::optional<uint32_t> CycleTimeStatistics::accepted(int64_t sample_us)
 {
     if (sample_us <= 0 || sample_us > longest_interval_us)
-        return;
-    const auto sample = uint32_t(sample_us);
-
-    if (sample <= last_bucket * bucket_widths_us.back()) {
-        if (sample > last_bucket * bucket_widths_us[width_index_])
-            coarsen_for(sample);
-        ++half_buckets_[sample / (bucket_widths_us[width_index_] / 2)];
-    }
-
-    uint32_t& oldest = recent_[sample_count_++ % recent_.size()];
-    interval_sum_ = interval_sum_ - oldest + sample;
-    oldest = sample;
+        return std::nullopt;
+    return uint32_t(sample_us);
 }
 
-void CycleTimeStatistics::coarsen_for(uint32_t sample)
+void CycleTimeStatistics::record_interval(int64_t sample_us)
+{
+    if (const auto sample = accepted(sample_us)) {
+        histogram_.record(*sample);
+        recent_.record(*sample);
+    }
+}
+
+void RecentIntervals::record(uint32_t sample_us)
+{
+    uint32_t& oldest = recent_[sample_count_++ % recent_.size()];
+    interval_sum_ = interval_sum_ - oldest + sample_us;
+    oldest = sample_us;
+}
+
+uint32_t RecentIntervals::average() const
+{
+    return uint32_t(interval_sum_ / std::clamp<uint64_t>(sample_count_, 1, recent_.size()));
+}
+
+void CycleTimeHistogram::record(uint32_t sample)
+{
+    if (sample > last_bucket * bucket_widths_us.back())
+        return;
+    if (sample > last_bucket * bucket_widths_us[width_index_])
+        coarsen_for(sample);
+    ++half_buckets_[half_bucket_of(sample)];
+}
+
+/// Each width divides by a constant, which spares the processor a division on every frame.
+std::size_t CycleTimeHistogram::half_bucket_of(uint32_t sample) const
+{
+    static_assert(bucket_widths_us.size() == 4);
+    switch (width_index_) {
+    case 0: return sample / (bucket_widths_us[0] / 2);
+    case 1: return sample / (bucket_widths_us[1] / 2);
+    case 2: return sample / (bucket_widths_us[2] / 2);
+    default: return sample / (bucket_widths_us[3] / 2);
+    }
+}
+
+void CycleTimeHistogram::coarsen_for(uint32_t sample)
 {
     const uint32_t former_width = bucket_widths_us[width_index_];
     while (sample > last_bucket * bucket_widths_us[width_index_])
@@ -51,12 +82,7 @@ void CycleTimeStatistics::coarsen_for(uint32_t sample)
         half_buckets_[half / factor] += std::exchange(half_buckets_[half], 0);
 }
 
-uint32_t CycleTimeStatistics::average_interval() const
-{
-    return uint32_t(interval_sum_ / std::clamp<uint64_t>(sample_count_, 1, recent_.size()));
-}
-
-QString CycleTimeStatistics::histogram_text() const
+QString CycleTimeHistogram::text() const
 {
     const uint32_t width = bucket_widths_us[width_index_];
     const uint64_t total = std::accumulate(half_buckets_.begin(), half_buckets_.end(), uint64_t(0));
@@ -82,17 +108,21 @@ bool TraceLine::matches(uint32_t key, const CanFrame& frame) const
     return key == key_ && ((frame.flags ^ frame_.flags) & distinguishing_flags) == 0;
 }
 
-void TraceLine::update(const CanFrame& frame)
+void TraceLine::update(const CanFrame& frame, CycleTimeHistogram& histogram)
 {
     // The statistics lag by one frame: this is the interval that ended with the frame being replaced.
-    statistics_.record_interval(frame_.time_us() - previous_time_us_);
+    if (const auto sample = CycleTimeStatistics::accepted(frame_.time_us() - previous_time_us_)) {
+        histogram.record(*sample);
+        recent_.record(*sample);
+    }
     replace_frame(frame);
 }
 
-void TraceLine::take_over(uint32_t key, const CanFrame& frame)
+void TraceLine::take_over(uint32_t key, const CanFrame& frame, CycleTimeHistogram& histogram)
 {
     key_ = key;
-    statistics_ = {};
+    recent_ = {};
+    histogram = {};
     replace_frame(frame);
 }
 
@@ -105,10 +135,10 @@ void TraceLine::replace_frame(const CanFrame& frame)
 
 TraceRow TraceLine::row() const
 {
-    return {frame_, previous_time_us_, count_, statistics_.average_interval()};
+    return {frame_, previous_time_us_, count_, recent_.average()};
 }
 
-QString TraceLine::cycle_time_text() const
+QString TraceLine::cycle_time_text(const CycleTimeHistogram& histogram) const
 {
-    return QStringLiteral("ID=%1: %2\n").arg(key_, 3).arg(statistics_.histogram_text());
+    return QStringLiteral("ID=%1: %2\n").arg(key_, 3).arg(histogram.text());
 }

@@ -6,8 +6,6 @@
 #include "interfaces/signal_if.h"
 #include "logging/frames/log_file.h"
 
-#include <thread>
-
 namespace {
 
 constexpr std::size_t queue_growth = 5'000;
@@ -43,8 +41,9 @@ TraceMessageStore::TraceMessageStore() : CanFrameFifo(0, queue_growth, queue_max
 void TraceMessageStore::prepare_for_measurement()
 {
     queue().provision(queue_initial);
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     lines_.reserve(max_table_lines);
+    histograms_.reserve(max_table_lines);
 }
 
 void TraceMessageStore::provision()
@@ -65,73 +64,69 @@ void TraceMessageStore::put(const CanFrame& received)
 
     const ZelSignalIf* told_of_full_table = nullptr;
     {
-        const std::lock_guard lock(mutex_);
+        const ZelFastPathLock::FastPass pass(lock_);
         if (const ZelSparseBitSet* passing = pass_set_of(frame); passing && !passing->test(frame.id))
             return;
+        const uint32_t key = table_key(frame);
+        // The lines of a busy bus lie beyond the caches: the line of the frame comes in while the logger works.
+        if (const LineNumber first = buckets_[bucket_of(key)]; first != 0)
+            lines_[first - 1].fetch_ahead();
+        if (logger_)
+            logger_->log_message(frame);
         CanFrameFifo::put(frame);
-        if (!put_into_table(frame) && !std::exchange(full_reported_, true))
+        if (!put_into_table(key, frame) && !std::exchange(full_reported_, true))
             told_of_full_table = interface_;
     }
-    log(frame);
     if (told_of_full_table)
         told_of_full_table->log_text(tr("Trace window's message list is full - putting the rest on the last line.\n"));
 }
 
-bool TraceMessageStore::put_into_table(const CanFrame& frame)
+uint32_t TraceMessageStore::table_key(const CanFrame& frame) const
 {
-    const uint32_t key = (protocol_ ? protocol_->lookup_key(frame) : frame.id) & ~CANDB_KEY_EXTENDED;
+    return (protocol_ ? protocol_->lookup_key(frame) : frame.id) & ~CANDB_KEY_EXTENDED;
+}
+
+bool TraceMessageStore::put_into_table(uint32_t key, const CanFrame& frame)
+{
     LineNumber& first = buckets_[bucket_of(key)];
     for (LineNumber number = first; number != 0; number = next_in_bucket_[number]) {
         if (TraceLine& line = lines_[number - 1]; line.matches(key, frame)) {
-            line.update(frame);
+            line.update(frame, histograms_[number - 1]);
             return true;
         }
     }
 
     if (lines_.size() == max_table_lines) {
-        lines_.back().take_over(key, frame);
+        lines_.back().take_over(key, frame, histograms_.back());
         return false;
     }
     lines_.emplace_back(key, frame);
+    histograms_.emplace_back();
     next_in_bucket_[lines_.size()] = std::exchange(first, LineNumber(lines_.size()));
     return true;
 }
 
-// Either `set_logger` sees the odd count of a frame being logged, or that frame sees the new logger: both store before
-// they load, in one order for all threads.
-void TraceMessageStore::log(const CanFrame& frame)
-{
-    const uint64_t count = logging_count_.load(std::memory_order_relaxed);
-    logging_count_.store(count + 1, std::memory_order_seq_cst);
-    if (LogFile* logger = logger_.load(std::memory_order_seq_cst))
-        logger->log_message(frame);
-    logging_count_.store(count + 2, std::memory_order_release);
-}
-
 void TraceMessageStore::clear()
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     flush();
     lines_.clear();
+    histograms_.clear();
     buckets_.fill(0);
     full_reported_ = false;
 }
 
 void TraceMessageStore::set_interface(const ZelSignalIf* interface, const ScriptMessageProtocol* protocol)
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     interface_ = interface;
     protocol_ = protocol;
 }
 
 void TraceMessageStore::set_logger(LogFile* logger)
 {
-    logger_.store(logger, std::memory_order_seq_cst);
-    // A frame that took the former logger is logged once the count moves on.
-    if (const uint64_t count = logging_count_.load(std::memory_order_seq_cst); count % 2 != 0) {
-        while (logging_count_.load(std::memory_order_acquire) == count)
-            std::this_thread::yield();
-    }
+    const std::lock_guard lock(lock_);
+    logger_ = logger;
 }
 
 void TraceMessageStore::set_filters(const CanIdFilterList& standard, const CanIdFilterList& extended)
@@ -147,7 +142,7 @@ void TraceMessageStore::remove_filters()
 /// The former sets are freed with the arguments, when the lock has been released.
 void TraceMessageStore::swap_filters(PassSet standard, PassSet extended)
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     std_filter_.swap(standard);
     ext_filter_.swap(extended);
 }
@@ -159,7 +154,7 @@ ZelSparseBitSet* TraceMessageStore::pass_set_of(const CanFrame& frame) const
 
 void TraceMessageStore::block_identifier(const CanFrame& frame)
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     if (ZelSparseBitSet* passing = pass_set_of(frame))
         passing->clear(frame.id);
 }
@@ -167,7 +162,7 @@ void TraceMessageStore::block_identifier(const CanFrame& frame)
 void TraceMessageStore::copy_table(std::vector<TraceRow>& rows) const
 {
     rows.reserve(max_table_lines);
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     rows.resize(lines_.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const bool selected = rows[i].selected;
@@ -178,9 +173,9 @@ void TraceMessageStore::copy_table(std::vector<TraceRow>& rows) const
 
 QStringList TraceMessageStore::cycle_time_report() const
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(lock_);
     QStringList report;
-    for (const TraceLine& line : lines_)
-        report << line.cycle_time_text();
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        report << lines_[i].cycle_time_text(histograms_[i]);
     return report;
 }

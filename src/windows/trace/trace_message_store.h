@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/fast_path_lock.h"
 #include "can/frame_receiver.h"
 #include "windows/trace/trace_line.h"
 
 #include <QCoreApplication>
 
-#include <atomic>
 #include <mutex>
 
 class CanIdFilterList;
@@ -62,12 +62,15 @@ private:
 
     ZelSparseBitSet* pass_set_of(const CanFrame& frame) const;
     void swap_filters(PassSet standard, PassSet extended);
+    /// Of the frame's message, as the table knows it
+    uint32_t table_key(const CanFrame& frame) const;
     /// False when the frame's message found no line of its own.
-    bool put_into_table(const CanFrame& frame);
-    void log(const CanFrame& frame);
+    bool put_into_table(uint32_t key, const CanFrame& frame);
 
-    mutable std::mutex mutex_; ///< guards all but the logger; never held while calling out
+    /// Guards all below. The thread that puts frames passes it cheaply; it calls only the logger while it holds it.
+    mutable ZelFastPathLock lock_;
     std::vector<TraceLine> lines_;
+    std::vector<CycleTimeHistogram> histograms_;                   ///< by line
     std::array<LineNumber, max_table_lines> buckets_{};            ///< the first line of each hash bucket
     std::array<LineNumber, max_table_lines + 1> next_in_bucket_{}; ///< by line number, the next line of its bucket
     bool full_reported_ = false;
@@ -76,8 +79,5 @@ private:
     const ZelSignalIf* interface_ = nullptr;
     const ScriptMessageProtocol* protocol_ = nullptr;
 
-    /// Odd while a frame is logged, so that `set_logger` can wait for it without a lock on the frame's way. Only the
-    /// thread that puts frames counts it. The lock of queue and table is free then.
-    std::atomic<uint64_t> logging_count_ = 0;
-    std::atomic<LogFile*> logger_ = nullptr;
+    LogFile* logger_ = nullptr;
 };

@@ -234,6 +234,23 @@ TEST_F(TriggeredLog, ChangesBetweenTwoFramesKeepTheirOrder)
                                       "Logging STARTED|Logging STOPPED|Measurement STOPPED");
 }
 
+TEST_F(TriggeredLog, MarkersKeepTheirPlaceAmongFramesThatFillManyBlocks)
+{
+    // Each run of frames fills the file's write blocks several times over, and the markers fall anywhere in them.
+    const std::size_t run = 3000;
+    const std::string steps =
+        std::string(run, 'a') + '+' + std::string(run, 'b') + '-' + std::string(run, 'c') + '+' + std::string(run, 'd');
+    QStringList expected{"Logging STARTED"};
+    for (std::size_t i = 0; i < run; ++i)
+        expected << "b";
+    expected << "Logging STOPPED"
+             << "Logging STARTED";
+    for (std::size_t i = 0; i < run; ++i)
+        expected << "d";
+    expected << "Measurement STOPPED";
+    EXPECT_EQ(play(0, steps), expected.join('|'));
+}
+
 TEST_F(TriggeredLog, StartsAtOnceWhenTheTriggerIsSetAlready)
 {
     trigger.set();
