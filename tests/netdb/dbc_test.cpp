@@ -1,14 +1,18 @@
 #include "loaded_file.h"
 
 #include "netdb/dbc/parser.h"
+#include "netdb/dbc/writer.h"
 #include "netdb/file_io_dbc.h"
 #include "netdb/text_scanner.h"
 #include "support/programs.h"
+
+#include <QCryptographicHash>
 
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <future>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -128,6 +132,114 @@ void expect_decoding_like_canmatrix(const CANdbCluster& cluster, const QString& 
         std::ranges::sort(expected);
         ASSERT_EQ(present, expected) << line.data();
     }
+}
+
+/// A database with statements of every kind, attributes before and after their objects, and references to what is
+/// not there.
+std::string random_database(std::mt19937& random)
+{
+    const auto pick = [&random](uint32_t count) { return random() % count; };
+    const auto number = [&](uint32_t count) { return std::to_string(pick(count)); };
+    std::string text = "VERSION \"" + number(9) + "\"\nNS_ :\n\tCM_\n\tBA_\nBS_:\nBU_: A B C\n";
+    text += "BA_DEF_ BO_ \"Cycle\" INT 0 9999;\nBA_DEF_ SG_ \"Start\" FLOAT -1e3 1e3;\n"
+            "BA_DEF_ \"Protocol\" STRING ;\nBA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\","
+            "\"J1939PG\",\"StandardCAN_FD\";\nBA_DEF_ BU_ \"Role\" HEX 0 255;\nBA_DEF_ EV_ \"Kind\" STRING;\n"
+            "BA_DEF_DEF_ \"Cycle\" 100;\nBA_DEF_DEF_ \"VFrameFormat\" \"StandardCAN\";\n";
+    text += "VAL_TABLE_ Switch 1 \"On\" 0 \"Off\" ;\nEV_ Key: 0 [0|2] \"\" 1 7 DUMMY_NODE_VECTOR3 A;\n";
+    const uint32_t messages = 3 + pick(30);
+    for (uint32_t message = 0; message < messages; ++message) {
+        const std::string id = std::to_string(pick(4) == 0 ? 0x80000000 | (0x18f00000 + message) : message * 3);
+        text += "BO_ " + id + " M" + std::to_string(message) + ": " + number(65) + " " + "ABC"[pick(3)] + "\n";
+        const uint32_t signal_count = pick(9);
+        for (uint32_t signal = 0; signal < signal_count; ++signal) {
+            const char* multiplexing[] = {"", " M", " m0", " m1", " m2M"};
+            text += " SG_ S" + std::to_string(signal) + multiplexing[pick(5)] + " : " + number(64) + "|" +
+                    std::to_string(1 + pick(64)) + "@" + number(2) + "+-"[pick(2)] + " (0." + number(1000) + "," +
+                    number(50) + ") [" + number(10) + "|" + number(1000) + "] \"u" + number(3) + "\" A,B\n";
+        }
+        text += "BA_ \"Cycle\" BO_ " + id + " " + number(1000) + ";\n";
+        if (pick(3) == 0)
+            text += "BA_ \"VFrameFormat\" BO_ " + id + " " + number(4) + ";\n";
+        for (uint32_t signal = 0; signal < signal_count; ++signal) {
+            const std::string name = " S" + std::to_string(signal) + " ";
+            if (pick(2))
+                text += "BA_ \"Start\" SG_ " + id + name + number(100) + "." + number(10) + ";\n";
+            if (pick(2))
+                text += "VAL_ " + id + name + "0 \"Off\" 1 \"On \\\"quoted\\\"\" " + number(9) + " \"x\";\n";
+            if (pick(4) == 0)
+                text += "CM_ SG_ " + id + name + "\"over\ntwo lines\";\n";
+            if (pick(6) == 0)
+                text += "SIG_VALTYPE_ " + id + name + ": " + number(3) + ";\n";
+            if (pick(6) == 0)
+                text += "SG_MUL_VAL_ " + id + name + "S0 " + number(3) + "-" + number(9) + ";\n";
+        }
+        if (pick(5) == 0)
+            text += "BO_TX_BU_ " + id + " : B,C;\n";
+    }
+    text += "BA_ \"Protocol\" \"" + std::string(pick(2) ? "J1939" : "") + "\";\nBA_ \"Role\" BU_ " + "ABCD"[pick(4)] +
+            " 3;\nBA_ \"Kind\" EV_ Key \"k\";\nCM_ \"Ünïcode\";\nVAL_ Key 0 \"off\" ;\nSGTYPE_ X : 8;\n";
+    return text;
+}
+
+/// Whole, cut, with its lines shuffled, or with some bytes changed, dropped or added; some with CR LF line ends.
+std::string variant_of(std::string text, std::mt19937& random)
+{
+    switch (random() % 4) {
+    case 0: break;
+    case 1: text.resize(random() % text.size()); break;
+    case 2: {
+        // Statements, each with the signals of its message and the rest of its strings
+        std::vector<std::string> statements;
+        for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+            if (statements.empty() || (!line.isEmpty() && std::isupper(uchar(line[0]))))
+                statements.emplace_back();
+            statements.back() += line.toStdString() + '\n';
+        }
+        std::shuffle(statements.begin(), statements.end(), random);
+        text.clear();
+        for (const std::string& statement : statements)
+            text += statement;
+        break;
+    }
+    default:
+        for (uint32_t change = 1 + random() % 8; change > 0 && !text.empty(); --change) {
+            const size_t place = random() % text.size();
+            const char byte = " ;:\"\\\n0-.|@,(xM\x80\xe9\xff"[random() % 21];
+            switch (random() % 3) {
+            case 0: text[place] = byte; break;
+            case 1: text.erase(place, 1 + random() % 20); break;
+            default: text.insert(place, 1 + random() % 3, byte); break;
+            }
+        }
+    }
+    if (random() % 5 == 0)
+        text = QByteArray::fromStdString(text).replace("\n", "\r\n").toStdString();
+    return text;
+}
+
+/// Everything that a file makes: the errors and warnings, and the model as the writer puts it, with what the writer
+/// derives rather than states.
+std::string outcome_of(const LoadedFile& file)
+{
+    std::string outcome = std::to_string(file.result) + "\n";
+    for (const auto& remarks : {file.errors, file.warnings}) {
+        for (const std::string& remark : remarks)
+            outcome += remark + "\n";
+    }
+    RecordingSink writing;
+    CANdbFileIoDbc io("outcome.dbc");
+    io.set_log_sink(&writing);
+    outcome += dbc::write(file.cluster, io);
+    for (const std::string& remark : writing.warnings)
+        outcome += remark + "\n";
+    for (const auto& message : file.cluster.messages()) {
+        outcome += std::to_string(message->key()) + " " + std::to_string(int(message->frame_kind)) +
+                   std::to_string(message->can_fd) + std::to_string(message->pgn_key());
+        for (const auto& signal : message->signal_list())
+            outcome += " " + std::to_string(int(signal->conversion_kind())) + std::to_string(signal->start_bit);
+        outcome += "\n";
+    }
+    return outcome;
 }
 
 } // namespace
@@ -351,6 +463,25 @@ TEST(Dbc, ReadsAFileCutAnywhereAsItsWholeText)
         EXPECT_EQ(file.warnings, whole.warnings);
         expect_same_model(file.cluster, *cluster);
     }
+}
+
+TEST(Dbc, ReadsGeneratedCutShuffledAndDamagedFilesAsItAlwaysHas)
+{
+    // The digest of what the reader made of these files before its storage and its steps were made faster: any change
+    // in a model, a warning or an error shows here.
+    std::mt19937 random(27);
+    const QByteArray fixture = test_support::read_file(ZEL_TEST_DATA_DIR + "/vehicle.dbc");
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (int round = 0; round < 400; ++round) {
+        std::string base = round % 8 == 0 ? fixture.toStdString() : random_database(random);
+        // Some larger than the steps in which the reader gives back what it has read
+        for (int part = 0; round % 25 == 1 && part < 40; ++part)
+            base += random_database(random);
+        const std::string text = variant_of(base, random);
+        const LoadedFile file("variant.dbc", QByteArray::fromStdString(text));
+        digest.addData(QByteArray::fromStdString(outcome_of(file)));
+    }
+    EXPECT_EQ(digest.result().toHex(), "6005e2712ecfbb45c1b32575a6956d8ec03fc87633e95e3bed90a7a34507cdb7");
 }
 
 TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
