@@ -29,7 +29,8 @@ std::size_t whole_pages(std::size_t bytes)
 
 char* map_pages(std::size_t bytes)
 {
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Made resident at once: that costs less than a page fault for each page as the file is read into it.
+    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
 }
 
@@ -113,17 +114,18 @@ void ConsumedFile::release()
     begin_ = end_ = nullptr;
 }
 
-void ConsumedFile::release_before(const char* position)
+std::size_t ConsumedFile::release_before(const char* position)
 {
     if (position < begin_ || position > end_)
-        return;
+        return 0;
     const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
     if (passed < release_step)
-        return;
+        return 0;
     munmap(mapping_, passed);
     mapping_ += passed;
     mapped_ -= passed;
     begin_ += position - begin_;
+    return passed;
 }
 
 } // namespace platform
