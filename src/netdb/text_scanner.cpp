@@ -47,6 +47,32 @@ bool is_hexadecimal(std::string_view digits)
     return digits.starts_with("0x") || digits.starts_with("0X");
 }
 
+/// Where a number may go on after its decimal digits, as a fraction, an exponent or after "0x".
+bool continues_number(char c)
+{
+    return c == '.' || c == 'e' || c == 'E' || c == 'x' || c == 'X';
+}
+
+/// Most numbers are a few decimal digits. Their value and length, or a length of 0 where there are more digits than
+/// `max_digits` or where the number goes on as something else.
+std::pair<uint64_t, size_t> short_decimal(std::string_view digits, size_t max_digits)
+{
+    uint64_t value = 0;
+    size_t length = 0;
+    for (; length < digits.size() && is_digit(digits[length]); ++length) {
+        if (length == max_digits)
+            return {0, 0};
+        value = value * 10 + uint64_t(digits[length] - '0');
+    }
+    if (length < digits.size() && continues_number(digits[length]))
+        return {0, 0};
+    return {value, length};
+}
+
+/// So many decimal digits fit into 64 bits, and any value of so many fits exactly into a double.
+constexpr size_t max_integer_digits = 19;
+constexpr size_t max_exact_real_digits = 15;
+
 } // namespace
 
 inline void TextScanner::skip_space()
@@ -122,7 +148,10 @@ bool TextScanner::at_number() const
 
 std::string_view TextScanner::peek_word() const
 {
-    return {rest_.begin(), std::ranges::find_if_not(rest_, is_word_character)};
+    size_t length = 0;
+    while (length < rest_.size() && is_word_character(rest_[length]))
+        ++length;
+    return rest_.substr(0, length);
 }
 
 bool TextScanner::accept(char mark)
@@ -205,7 +234,13 @@ double TextScanner::expect_real()
 {
     if (!at_number())
         fail_expecting(tr("Number"));
-    const std::string_view digits = rest_.substr(sign_length(rest_));
+    const size_t sign = sign_length(rest_);
+    const std::string_view digits = rest_.substr(sign);
+    if (const auto [integer, length] = short_decimal(digits, max_exact_real_digits); length != 0) {
+        const bool negative = at('-');
+        take(sign + length);
+        return negative ? -double(integer) : double(integer);
+    }
     if (is_hexadecimal(digits))
         return double(expect_integer());
 
@@ -226,7 +261,13 @@ int64_t TextScanner::expect_integer()
 {
     if (!at_number())
         fail_expecting(tr("Number"));
-    const std::string_view digits = rest_.substr(sign_length(rest_));
+    const size_t sign = sign_length(rest_);
+    const std::string_view digits = rest_.substr(sign);
+    if (const auto [magnitude, length] = short_decimal(digits, max_integer_digits); length != 0) {
+        const bool negative = at('-');
+        take(sign + length);
+        return int64_t(negative ? 0 - magnitude : magnitude);
+    }
     const bool hexadecimal = is_hexadecimal(digits);
     uint64_t magnitude = 0;
     const auto [end, status] =
