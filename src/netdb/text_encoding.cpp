@@ -49,16 +49,25 @@ std::size_t character_length(std::string_view bytes)
 bool is_utf8(std::string_view bytes)
 {
     constexpr uint64_t high_bits = 0x8080808080808080;
+    // Plain ASCII, in runs of four words and then of one
+    const auto is_ascii = [&bytes](std::size_t place, std::size_t words) {
+        uint64_t any_high = 0;
+        for (std::size_t word = 0; word < words; ++word) {
+            uint64_t block;
+            std::memcpy(&block, bytes.data() + place + word * sizeof block, sizeof block);
+            any_high |= block;
+        }
+        return (any_high & high_bits) == 0;
+    };
     std::size_t place = 0;
     while (place < bytes.size()) {
-        // Plain ASCII, eight bytes at a time
-        uint64_t block;
-        if (bytes.size() - place >= sizeof block) {
-            std::memcpy(&block, bytes.data() + place, sizeof block);
-            if ((block & high_bits) == 0) {
-                place += sizeof block;
-                continue;
-            }
+        if (bytes.size() - place >= 4 * sizeof(uint64_t) && is_ascii(place, 4)) {
+            place += 4 * sizeof(uint64_t);
+            continue;
+        }
+        if (bytes.size() - place >= sizeof(uint64_t) && is_ascii(place, 1)) {
+            place += sizeof(uint64_t);
+            continue;
         }
         const std::size_t length = character_length(bytes.substr(place));
         if (length == 0)
