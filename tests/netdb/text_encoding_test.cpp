@@ -43,14 +43,15 @@ TEST(Utf8, IsToldAsTheTextCodecDecodesIt)
         EXPECT_EQ(decodes_cleanly(c.bytes), c.valid);
     }
 
-    // Pieces of characters in random order, so that every kind of break is met at every place of an eight-byte block
+    // Pieces of characters in random order, so that every kind of break is met at every place of the blocks of one word
+    // and of four words that are checked at once
     constexpr std::string_view pieces[] = {"a",        "abcdefgh", "\xc3", "\xbc", "\xe2\x82", "\xac",
                                            "\xf0\x9f", "\x9a\x97", "\xed", "\xa0", "\xf4",     "\x90",
                                            "\xe0",     "\xc1",     "\xff", "\x80"};
     std::mt19937 random(27);
     for (int round = 0; round < 50'000; ++round) {
         std::string bytes;
-        for (std::size_t count = random() % 12; count > 0; --count)
+        for (std::size_t count = random() % 24; count > 0; --count)
             bytes += pieces[random() % std::size(pieces)];
         ASSERT_EQ(is_utf8(bytes), decodes_cleanly(bytes)) << testing::PrintToString(bytes);
     }
