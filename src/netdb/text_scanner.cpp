@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char end_of_file_mark = '\x1a';
-
 enum CharacterKind : uint8_t { other = 0, word = 1, space = 2 };
 
 /// Every byte of a text passes through one of these tests, so they look the answer up.
@@ -21,7 +19,7 @@ constexpr std::array<uint8_t, 256> character_kinds = [] {
     for (int c = 0; c < 256; ++c) {
         if (is_identifier_character(c) || c >= 0x80)
             kinds[size_t(c)] = word;
-        else if (c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark)
+        else if (TextScanner::is_blank(c))
             kinds[size_t(c)] = space;
     }
     return kinds;
@@ -75,16 +73,6 @@ constexpr size_t max_exact_real_digits = 15;
 
 } // namespace
 
-inline void TextScanner::skip_space()
-{
-    // Most tokens are followed by the next token itself, or by one blank and then the next token.
-    if (rest_.starts_with(' '))
-        rest_.remove_prefix(1);
-    if (!at_end() && !is_space(rest_.front()) && rest_.front() != '/')
-        return;
-    skip_space_and_comments();
-}
-
 void TextScanner::skip_space_and_comments()
 {
     while (!at_end()) {
@@ -123,14 +111,6 @@ void TextScanner::advance(size_t count)
     rest_.remove_prefix(passed.size());
 }
 
-void TextScanner::take(size_t count)
-{
-    // Only a string runs over a line end, and that is taken by `take_lines`.
-    rest_.remove_prefix(count);
-    token_line_ = line_;
-    skip_space();
-}
-
 void TextScanner::take_lines(size_t count)
 {
     advance(count);
@@ -152,14 +132,6 @@ std::string_view TextScanner::peek_word() const
     while (length < rest_.size() && is_word_character(rest_[length]))
         ++length;
     return rest_.substr(0, length);
-}
-
-bool TextScanner::accept(char mark)
-{
-    if (!at(mark))
-        return false;
-    take(1);
-    return true;
 }
 
 bool TextScanner::accept_word(std::string_view word)

@@ -13,12 +13,17 @@ class TextScanner {
     Q_DECLARE_TR_FUNCTIONS(TextScanner)
 
 public:
+    static constexpr char end_of_file_mark = '\x1a';
+
     struct Error {
         int line;
         QString text;
     };
 
     explicit TextScanner(std::string_view text);
+
+    /// A blank, a line end, or the end mark that old editors leave at the end of a file
+    static constexpr bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark; }
 
     bool at_end() const { return rest_.empty(); }
     /// True when the next token is the first of its line, or the text is at its end.
@@ -32,7 +37,13 @@ public:
     /// The run of letters, digits and underscores that comes next; empty when there is none.
     std::string_view peek_word() const;
 
-    bool accept(char mark);
+    bool accept(char mark)
+    {
+        if (!at(mark))
+            return false;
+        take(1);
+        return true;
+    }
     bool accept_word(std::string_view word);
     void expect(char mark);
     void expect_word(std::string_view word);
@@ -57,11 +68,27 @@ public:
     [[noreturn]] void fail(const QString& text) const { throw Error{token_line_, text}; }
 
 private:
-    /// Takes a token that holds no line end.
-    void take(size_t count);
+    // The steps after every token are inline, so that the parsers need no call for them.
+
+    /// Takes a token that holds no line end: only a string runs over one, and that is taken by `take_lines`.
+    void take(size_t count)
+    {
+        rest_.remove_prefix(count);
+        token_line_ = line_;
+        skip_space();
+    }
     void take_lines(size_t count);
     void advance(size_t count);
-    void skip_space();
+    void skip_space()
+    {
+        // Most tokens are followed by the next token itself, or by one blank and then the next token.
+        if (rest_.starts_with(' '))
+            rest_.remove_prefix(1);
+        if (!at_end() && !may_begin_space(rest_.front()))
+            return;
+        skip_space_and_comments();
+    }
+    static bool may_begin_space(char c) { return is_blank(c) || c == '/'; }
     void skip_space_and_comments();
 
     std::string_view rest_;
