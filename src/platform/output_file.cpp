@@ -50,11 +50,11 @@ bool write_all(std::string_view bytes, WriteSome write_some)
 }
 
 /// A file system that sees a file cut to nothing takes it for a document being rewritten in place, and writes all of
-/// it back when the handle closes, so that a crash soon after cannot leave it empty. For a recording that is the wrong
-/// moment: the next recording to the same name would wait in its own truncation until the whole of this one had
-/// reached the disc. Any handle of the file that closes ends that state, and one that closes before anything is
-/// written has nothing to write back, so the file is written like a new one, whose pages go to the disc in the
-/// system's own time. Without another handle it stays as it was.
+/// it back as soon as the handle closes, lest a crash leave it empty. For a recording that is the wrong moment: the
+/// next recording to the same name would wait in its truncation until the whole of this one had reached the disc. That
+/// state ends with any handle of the file that closes, and a handle that closes before anything is written has nothing
+/// to write back; so the file is written like a new one, whose pages go to the disc in the system's own time. Where
+/// the file cannot be opened a second time, it is written back as before.
 void write_back_like_a_new_file(int handle)
 {
     struct stat status {};
