@@ -20,17 +20,18 @@ inline double median(std::vector<double> values)
 }
 
 /// Our median and worst time in milliseconds, the peer's, and how many times as fast we are: at the medians, and at
-/// our worst against the peer's median.
+/// our worst against the peer's median. Where a benchmark compares with two peers on different clocks, `clock` names
+/// the one of these times (like "wall_"), and begins the names of our own counters.
 inline void compare_with_peer(benchmark::State& state, const std::string& peer, const std::vector<double>& our_seconds,
-                              const std::vector<double>& peer_seconds)
+                              const std::vector<double>& peer_seconds, const std::string& clock = {})
 {
     if (our_seconds.empty() || peer_seconds.empty())
         return state.SkipWithError(("no times of " + peer).c_str());
     const double ours = median(our_seconds);
     const double worst = std::ranges::max(our_seconds);
     const double theirs = median(peer_seconds);
-    state.counters["median_ms"] = ours * 1000;
-    state.counters["worst_ms"] = worst * 1000;
+    state.counters[clock + "median_ms"] = ours * 1000;
+    state.counters[clock + "worst_ms"] = worst * 1000;
     state.counters[peer + "_median_ms"] = theirs * 1000;
     state.counters[peer + "_worst_ms"] = std::ranges::max(peer_seconds) * 1000;
     state.counters["times_" + peer] = theirs / ours;

@@ -50,6 +50,30 @@ TEST(OutputFile, AppendsPatchesAndNeverOverwritesInCreateMode)
     EXPECT_EQ(dir.read("log").toStdString(), "HEad:a" + large + "cz");
 }
 
+TEST(OutputFile, EmptiesAnExistingFileInPlaceThroughItsLinks)
+{
+    const test_support::TempDir dir;
+    const std::string file = dir.write("log", QByteArray(100'000, 'o')).toStdString();
+    const std::string hard_link = dir.filePath("hard").toStdString();
+    const std::string symbolic_link = dir.filePath("symbolic").toStdString();
+    ASSERT_EQ(chmod(file.c_str(), S_IRUSR | S_IWUSR | S_IRGRP), 0);
+    std::filesystem::create_hard_link(file, hard_link);
+    std::filesystem::create_symlink(file, symbolic_link);
+
+    for (const std::string& path : {file, symbolic_link}) {
+        OutputFile output;
+        ASSERT_TRUE(output.open(QString::fromStdString(path)));
+        output.write("new " + path);
+        EXPECT_TRUE(output.close());
+        EXPECT_EQ(dir.read("hard").toStdString(), "new " + path);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(symbolic_link));
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, unsigned(S_IRUSR | S_IWUSR | S_IRGRP));
+}
+
 TEST(OutputFile, ReportsAFullDiskAtTheLatestOnClosing)
 {
     OutputFile file;

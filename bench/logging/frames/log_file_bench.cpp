@@ -15,7 +15,9 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -90,21 +92,56 @@ uint32_t count_frames(LogFile& reader)
     return count;
 }
 
-/// Items are frames; for the formats that python-can also writes, the processor time of each run against its own.
-void write_log(benchmark::State& state, const QString& extension)
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Copies the file to a new one in its folder a large block at a time, as `cp` does, and answers the wall seconds that
+/// took, or nothing when it failed. Like a log, the copy is left to the system to write to the disc.
+std::optional<double> copy_seconds(const QString& path)
+{
+    constexpr qint64 block_size = 1024 * 1024;
+    static QByteArray block(block_size, Qt::Uninitialized);
+    const QString copy = path + ".copy";
+    QFile source(path), target(copy);
+    const auto start = std::chrono::steady_clock::now();
+    bool copied = source.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+                  target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    for (qint64 length; copied && (length = source.read(block.data(), block_size)) > 0;)
+        copied = target.write(block.constData(), length) == length;
+    target.close();
+    const double seconds = seconds_since(start);
+    QFile::remove(copy);
+    return copied && target.error() == QFileDevice::NoError ? std::optional(seconds) : std::nullopt;
+}
+
+/// Items are frames. A run lasts from opening the file until it is closed, the time that a user waits for, and is
+/// written to the same file each time, as a user's measurements are. Its wall time stands against copying the bytes
+/// that it wrote to a new file, after each run: the least that putting them into a file takes. For the formats that
+/// python-can also writes, the processor time of each run against its own.
+void write_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
-    std::vector<double> seconds;
+    std::vector<double> seconds, wall_seconds, copy_wall_seconds;
     for (auto _ : state) {
         const double start = process_seconds();
-        if (!write_frames(extension, path))
+        const auto wall_start = std::chrono::steady_clock::now();
+        if (!write_frames(extension, path, count))
             state.SkipWithError("the file was not written");
+        wall_seconds.push_back(seconds_since(wall_start));
         seconds.push_back(process_seconds() - start);
+
+        state.PauseTiming();
+        if (const auto copied = copy_seconds(path))
+            copy_wall_seconds.push_back(*copied);
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * frame_count);
+    state.SetItemsProcessed(state.iterations() * count);
+    bench_support::compare_with_peer(state, "copy", wall_seconds, copy_wall_seconds, "wall_");
     if (extension == "asc")
-        bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
+        bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path, run_count, count));
 }
 
 /// What reading a BLF file cannot do without: reading the file and inflating its containers with zlib, nothing more.
@@ -221,6 +258,7 @@ BENCHMARK_CAPTURE(write_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, asc, "asc")->Apply(five_times);
+BENCHMARK_CAPTURE(write_log, asc_1m, "asc", 1'000'000)->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);

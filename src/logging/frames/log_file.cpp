@@ -261,13 +261,16 @@ void LogFile::write_pretrigger()
 
 void LogFile::write_and_count(const CanFrame& frame)
 {
-    const int64_t size_before = output_.size() + int64_t(gathered_size());
+    // Only a limit in bytes needs the length of each frame's record, for which the format is asked twice.
+    const bool counts_bytes = settings_.size_mode == LogSizeMode::bytes;
+    const int64_t size_before = counts_bytes ? written_size() : 0;
     if (write_error_ || !write_frame(frame) || output_.failed()) {
         write_error_ = true;
         return;
     }
     ++message_count_;
-    byte_count_ += uint64_t(output_.size() + int64_t(gathered_size()) - size_before);
+    if (counts_bytes)
+        byte_count_ += uint64_t(written_size() - size_before);
 }
 
 void LogFile::flush()

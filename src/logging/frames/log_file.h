@@ -121,6 +121,8 @@ private:
     void stop_logging();
     void write_pretrigger();
     void write_and_count(const CanFrame& frame);
+    /// What the format has written, given to `output` or not
+    int64_t written_size() const { return output_.size() + int64_t(gathered_size()); }
     void flush();
     bool is_at_limit() const;
 

@@ -99,6 +99,25 @@ TEST_F(LogFiles, AppendingKeepsEveryRun)
     }
 }
 
+TEST_F(LogFiles, TextLinesStayWholeAcrossWriteBlocksFlushesAndAppendedRuns)
+{
+    // Lines of every length, a flush now and then at any place in a block, and a second run that starts where the
+    // first one left the file; each run fills several blocks.
+    std::vector<CanFrame> frames;
+    for (uint32_t index = 0; index < 36'000; ++index) {
+        const std::vector<uint8_t> data(index % 9, uint8_t(index));
+        frames.push_back(at(int64_t(index + index / 997 * 1000) * 1000, can_frame(index % 0x800, data)));
+    }
+    const auto middle = frames.begin() + 23'456;
+    for (const QString format : {"ASCII", "ASCII (Vector)"}) {
+        SCOPED_TRACE(format.toStdString());
+        const auto log = logger(format);
+        record(*log, {frames.begin(), middle});
+        record(*log, {middle, frames.end()});
+        EXPECT_EQ(replay(log->path()), texts_of(frames));
+    }
+}
+
 TEST_F(LogFiles, TwoLoggersThatAppendToOneFileLoseNothing)
 {
     const auto first = logger("ASCII (Vector)");
