@@ -7,8 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <string>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -49,22 +47,6 @@ bool write_all(std::string_view bytes, WriteSome write_some)
     return true;
 }
 
-/// A file system that sees a file cut to nothing takes it for a document being rewritten in place, and writes all of
-/// it back as soon as the handle closes, lest a crash leave it empty. For a recording that is the wrong moment: the
-/// next recording to the same name would wait in its truncation until the whole of this one had reached the disc. That
-/// state ends with any handle of the file that closes, and a handle that closes before anything is written has nothing
-/// to write back; so the file is written like a new one, whose pages go to the disc in the system's own time. Where
-/// the file cannot be opened a second time, it is written back as before.
-void write_back_like_a_new_file(int handle)
-{
-    struct stat status {};
-    if (fstat(handle, &status) != 0 || !S_ISREG(status.st_mode))
-        return;
-    const std::string same_file = "/proc/self/fd/" + std::to_string(handle);
-    if (const int other = ::open(same_file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); other >= 0)
-        ::close(other);
-}
-
 } // namespace
 
 bool OutputFile::open(const QString& path, Mode mode)
@@ -77,8 +59,6 @@ bool OutputFile::open(const QString& path, Mode mode)
         return false;
     if (mode == Mode::append)
         flushed_size_ = std::max<int64_t>(0, lseek(file_.handle(), 0, SEEK_END));
-    if (mode == Mode::truncate)
-        write_back_like_a_new_file(file_.handle());
     buffer_.reserve(buffer_capacity);
     return true;
 }

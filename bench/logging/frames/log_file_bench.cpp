@@ -20,6 +20,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr uint32_t frame_count = 500'000;
@@ -116,10 +118,20 @@ std::optional<double> copy_seconds(const QString& path)
     return copied && target.error() == QFileDevice::NoError ? std::optional(seconds) : std::nullopt;
 }
 
+/// Puts the file's pages on the disc and waits until they are there.
+void write_back(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        fdatasync(file.handle());
+}
+
 /// Items are frames. A run lasts from opening the file until it is closed, the time that a user waits for, and is
 /// written to the same file each time, as a user's measurements are. Its wall time stands against copying the bytes
-/// that it wrote to a new file, after each run: the least that putting them into a file takes. For the formats that
-/// python-can also writes, the processor time of each run against its own.
+/// that it wrote to a new file, after each run: the least that putting them into a file takes. Between runs, untimed,
+/// the last run's file is written back to the disc, as the system has long done by the time a user starts the next
+/// measurement: emptying a file whose pages are still on their way waits for them. For the formats that python-can
+/// also writes, the processor time of each run against its own.
 void write_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
 {
     const QTemporaryDir folder;
@@ -136,6 +148,7 @@ void write_log(benchmark::State& state, const QString& extension, uint32_t count
         state.PauseTiming();
         if (const auto copied = copy_seconds(path))
             copy_wall_seconds.push_back(*copied);
+        write_back(path);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
