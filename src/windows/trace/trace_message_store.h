@@ -67,7 +67,8 @@ private:
     /// False when the frame's message found no line of its own.
     bool put_into_table(uint32_t key, const CanFrame& frame);
 
-    /// Guards all below. The thread that puts frames passes it cheaply; it calls only the logger while it holds it.
+    /// Guards all below but the logger, and is never held while calling out. The thread that puts frames passes it
+    /// cheaply.
     mutable ZelFastPathLock lock_;
     std::vector<TraceLine> lines_;
     std::vector<CycleTimeHistogram> histograms_;                   ///< by line
@@ -79,5 +80,7 @@ private:
     const ZelSignalIf* interface_ = nullptr;
     const ScriptMessageProtocol* protocol_ = nullptr;
 
+    /// Held while a frame is logged, which may take as long as the disk does.
+    ZelFastPathLock logger_lock_;
     LogFile* logger_ = nullptr;
 };
