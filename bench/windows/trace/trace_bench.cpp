@@ -137,9 +137,9 @@ void saturated_trace(benchmark::State& state, const Load& load)
                        .toStdString());
 }
 
-/// The receiving thread's share of a traced bus that is logged to .asc: each frame through the store's filter, queue
+/// The receiving thread's share of a traced bus, perhaps logged to .asc: each frame through the store's filter, queue
 /// and table into the log, over 2,048 identifiers. The window's side takes the queued frames between batches.
-void store_logging_to_asc(benchmark::State& state)
+void store_put(benchmark::State& state, bool logging)
 {
     constexpr int batch = 20'000;
     register_log_facilities();
@@ -151,7 +151,7 @@ void store_logging_to_asc(benchmark::State& state)
     logger->set_stopped(false);
     TraceMessageStore store;
     store.prepare_for_measurement();
-    store.set_logger(logger.get());
+    store.set_logger(logging ? logger.get() : nullptr);
 
     CanFrame frame = can_frame(0, {1, 2, 3, 4, 5, 6, 7, 8});
     uint32_t sent = 0;
@@ -173,7 +173,8 @@ void store_logging_to_asc(benchmark::State& state)
         state.SkipWithError("the log was not completed");
 }
 
-BENCHMARK(store_logging_to_asc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(store_put, logging_to_asc, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(store_put, without_log, false)->Unit(benchmark::kMicrosecond);
 
 void once(benchmark::internal::Benchmark* run)
 {

@@ -75,11 +75,12 @@ void TraceMessageStore::put(const CanFrame& received)
         if (!put_into_table(key, frame) && !std::exchange(full_reported_, true))
             told_of_full_table = interface_;
     }
-    // Behind a lock of its own, so that the window is never held up by a file that waits for its disk.
-    {
+    // Behind a lock of its own, so that the window is never held up by a file that waits for its disk. Only the
+    // logger seen under that lock counts; the look before spares the lock while nothing is logged.
+    if (logger_.load(std::memory_order_relaxed)) {
         const ZelFastPathLock::FastPass pass(logger_lock_);
-        if (logger_)
-            logger_->log_message(frame);
+        if (LogFile* logger = logger_.load(std::memory_order_relaxed))
+            logger->log_message(frame);
     }
     if (told_of_full_table)
         told_of_full_table->log_text(tr("Trace window's message list is full - putting the rest on the last line.\n"));
@@ -130,7 +131,7 @@ void TraceMessageStore::set_interface(const ZelSignalIf* interface, const Script
 void TraceMessageStore::set_logger(LogFile* logger)
 {
     const std::lock_guard lock(logger_lock_);
-    logger_ = logger;
+    logger_.store(logger, std::memory_order_relaxed);
 }
 
 void TraceMessageStore::set_filters(const CanIdFilterList& standard, const CanIdFilterList& extended)

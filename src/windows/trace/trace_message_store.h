@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <mutex>
 
 class CanIdFilterList;
@@ -82,5 +83,5 @@ private:
 
     /// Held while a frame is logged, which may take as long as the disk does.
     ZelFastPathLock logger_lock_;
-    LogFile* logger_ = nullptr;
+    std::atomic<LogFile*> logger_ = nullptr;
 };
