@@ -11,6 +11,12 @@
 /// The two sides meet in Dekker's way: the pass marks itself inside and then looks for a waiting `lock`; `lock`
 /// announces itself and then looks for a pass inside. Both store before they load, in one order for all threads, so at
 /// least one of them sees the other. A second thread that asks for the pass while another has it takes the slow way.
+///
+/// `lock` waits for a pass in progress by yielding, not by sleeping, so a pass is to be short: the others spin for as
+/// long as it takes, and a waiting thread of real-time priority lets no thread of lower priority on its processor go
+/// on, not even the one inside the pass. Keep waiting for a disk or another thread out of passes where others need
+/// the lock meanwhile. While somebody waits, the frame-by-frame thread takes the mutex like the others, which is not
+/// fair: a thread that passes without a break may keep a `lock` waiting for a long time.
 class ZelFastPathLock {
 public:
     /// Holds the lock for the frame-by-frame thread.

@@ -137,6 +137,45 @@ void saturated_trace(benchmark::State& state, const Load& load)
                        .toStdString());
 }
 
+/// The receiving thread's share of a traced bus, perhaps logged to .asc: each frame through the store's filter, queue
+/// and table into the log, over 2,048 identifiers. The window's side takes the queued frames between batches.
+void store_put(benchmark::State& state, bool logging)
+{
+    constexpr int batch = 20'000;
+    register_log_facilities();
+    const TempDir folder;
+    const auto logger = LogFacility::create_by_name(LogFacility::find_by_extension("asc")->name);
+    logger->set_settings({.filename = folder.filePath("run.asc"), .write_mode = LogWriteMode::overwrite});
+    if (logger->open() != LogFileError::Success)
+        return state.SkipWithError("the log does not open");
+    logger->set_stopped(false);
+    TraceMessageStore store;
+    store.prepare_for_measurement();
+    store.set_logger(logging ? logger.get() : nullptr);
+
+    CanFrame frame = can_frame(0, {1, 2, 3, 4, 5, 6, 7, 8});
+    uint32_t sent = 0;
+    for (auto _ : state) {
+        for (int index = 0; index < batch; ++index, ++sent) {
+            frame.id = sent % 2048;
+            frame.set_time_us(int64_t(sent) * 4 / 10);
+            store.put(frame);
+        }
+        state.PauseTiming();
+        store.queue().flush();
+        store.provision();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    state.counters["lost"] = double(store.lost_count());
+    store.set_logger(nullptr);
+    if (logger->close() != LogFileError::Success)
+        state.SkipWithError("the log was not completed");
+}
+
+BENCHMARK_CAPTURE(store_put, logging_to_asc, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(store_put, without_log, false)->Unit(benchmark::kMicrosecond);
+
 void once(benchmark::internal::Benchmark* run)
 {
     run->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -68,14 +68,19 @@ void TraceMessageStore::put(const CanFrame& received)
         if (const ZelSparseBitSet* passing = pass_set_of(frame); passing && !passing->test(frame.id))
             return;
         const uint32_t key = table_key(frame);
-        // The lines of a busy bus lie beyond the caches: the line of the frame comes in while the logger works.
+        // The lines of a busy bus may lie beyond the caches: the line of the frame comes in while it is queued.
         if (const LineNumber first = buckets_[bucket_of(key)]; first != 0)
             lines_[first - 1].fetch_ahead();
-        if (logger_)
-            logger_->log_message(frame);
         CanFrameFifo::put(frame);
         if (!put_into_table(key, frame) && !std::exchange(full_reported_, true))
             told_of_full_table = interface_;
+    }
+    // Behind a lock of its own, so that the window is never held up by a file that waits for its disk. Only the
+    // logger seen under that lock counts; the look before spares the lock while nothing is logged.
+    if (logger_.load(std::memory_order_relaxed)) {
+        const ZelFastPathLock::FastPass pass(logger_lock_);
+        if (LogFile* logger = logger_.load(std::memory_order_relaxed))
+            logger->log_message(frame);
     }
     if (told_of_full_table)
         told_of_full_table->log_text(tr("Trace window's message list is full - putting the rest on the last line.\n"));
@@ -125,8 +130,8 @@ void TraceMessageStore::set_interface(const ZelSignalIf* interface, const Script
 
 void TraceMessageStore::set_logger(LogFile* logger)
 {
-    const std::lock_guard lock(lock_);
-    logger_ = logger;
+    const std::lock_guard lock(logger_lock_);
+    logger_.store(logger, std::memory_order_relaxed);
 }
 
 void TraceMessageStore::set_filters(const CanIdFilterList& standard, const CanIdFilterList& extended)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <mutex>
 
 class CanIdFilterList;
@@ -67,7 +68,8 @@ private:
     /// False when the frame's message found no line of its own.
     bool put_into_table(uint32_t key, const CanFrame& frame);
 
-    /// Guards all below. The thread that puts frames passes it cheaply; it calls only the logger while it holds it.
+    /// Guards all below but the logger, and is never held while calling out. The thread that puts frames passes it
+    /// cheaply.
     mutable ZelFastPathLock lock_;
     std::vector<TraceLine> lines_;
     std::vector<CycleTimeHistogram> histograms_;                   ///< by line
@@ -79,5 +81,7 @@ private:
     const ZelSignalIf* interface_ = nullptr;
     const ScriptMessageProtocol* protocol_ = nullptr;
 
-    LogFile* logger_ = nullptr;
+    /// Held while a frame is logged, which may take as long as the disk does.
+    ZelFastPathLock logger_lock_;
+    std::atomic<LogFile*> logger_ = nullptr;
 };

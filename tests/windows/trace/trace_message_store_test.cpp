@@ -8,6 +8,7 @@
 #include "windows/trace/trace_message_store.h"
 #include "windows/trace/trace_rows.h"
 
+#include <future>
 #include <thread>
 
 using namespace test_support;
@@ -233,6 +234,57 @@ TEST_F(TraceStore, AFormerLoggerIsLetGoOnlyAfterTheFrameThatItIsWriting)
         ASSERT_EQ(logger.close(), LogFileError::Success);
         EXPECT_EQ(logger.late_frames, 0);
     }
+}
+
+/// Holds the frame that it is given until it is let go, like a file on a disk that has stopped answering.
+class StalledLogger : public LogFileBinary {
+public:
+    using LogFileBinary::LogFileBinary;
+
+    void let_go()
+    {
+        let_go_ = true;
+        let_go_.notify_all();
+    }
+    void wait_for_a_frame() const { writing_.wait(false); }
+
+protected:
+    bool write_frame(const CanFrame& frame) override
+    {
+        writing_ = true;
+        writing_.notify_all();
+        let_go_.wait(false);
+        return LogFileBinary::write_frame(frame);
+    }
+
+private:
+    std::atomic<bool> writing_ = false;
+    std::atomic<bool> let_go_ = false;
+};
+
+TEST_F(TraceStore, TheWindowReadsTheTableWhileTheLoggerWaitsForItsFile)
+{
+    register_log_facilities();
+    const TempDir folder;
+    StalledLogger logger(*LogFacility::find("ZEL-BINARY"));
+    logger.set_settings({.filename = folder.filePath("stalled.zbl"), .write_mode = LogWriteMode::overwrite});
+    ASSERT_EQ(logger.open(), LogFileError::Success);
+    logger.set_stopped(false);
+    // A frame that the window has yet to fetch, and one that the logger is writing
+    put(0x12);
+    store.set_logger(&logger);
+    std::jthread feeder([this] { put(0x12); });
+    logger.wait_for_a_frame();
+
+    // The window's update, given far more time than it takes
+    auto update = std::async(std::launch::async, [this] { return table(); });
+    const bool updated = update.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    logger.let_go();
+    EXPECT_TRUE(updated);
+    EXPECT_THAT(update.get(), ElementsAre("12h*2"));
+    feeder.join();
+    store.set_logger(nullptr);
+    EXPECT_EQ(logger.close(), LogFileError::Success);
 }
 
 TEST_F(TraceStore, ALateUpdateAtABusyBusLosesNothing)
