@@ -1,10 +1,13 @@
 // Frames a second for each format, and the processor time of a run against that of python3-can on the same frames.
+// A million frames of .asc are also written against copying the same bytes into a file, and read against `wc -l` of
+// the file: what no writer or reader of lines can beat.
 
 #include "base/byte_order.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
 #include "peer_comparison.h"
+#include "platform/output_file.h"
 #include "support/can_rig.h"
 #include "support/programs.h"
 
@@ -18,11 +21,22 @@
 #include <ctime>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr uint32_t frame_count = 500'000;
 
 constexpr int run_count = 5;
+
+/// Before this program's text logs were made fast, a million frames of .asc took 0.38 s to write and 0.22 s to read;
+/// they should take a third of that at most.
+constexpr double former_asc_write_ms = 380;
+constexpr double former_asc_read_ms = 220;
+constexpr double asc_speed_up_goal = 3;
+
+/// BLF reading should stay within so many times the time that zlib takes to inflate the file's containers.
+constexpr double blf_most_times_zlib = 1.3;
 
 /// Writes or reads a file in the format of its extension so many times, and prints the processor seconds of each.
 /// Writing builds each frame as it goes, as the frames of a bus come.
@@ -90,21 +104,76 @@ uint32_t count_frames(LogFile& reader)
     return count;
 }
 
-/// Items are frames; for the formats that python-can also writes, the processor time of each run against its own.
-void write_log(benchmark::State& state, const QString& extension)
+/// The processor seconds of writing the file's bytes into another file, as they are, through the writer that the
+/// logs use, each run as many times as ours.
+std::vector<double> copy_seconds(const QString& path, const QString& copy, int runs = run_count)
+{
+    constexpr std::size_t piece = 64 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray content = file.readAll();
+    const std::string_view bytes(content.constData(), std::size_t(content.size()));
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        const double start = process_seconds();
+        platform::OutputFile output;
+        bool written = output.open(copy);
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            written &= output.write(bytes.substr(at, piece));
+        if (!output.close() || !written)
+            return {};
+        seconds.push_back(process_seconds() - start);
+    }
+    return seconds;
+}
+
+/// Whether our median time is within the goal, which is printed beside it.
+void report_goal(benchmark::State& state, const std::vector<double>& seconds, double goal_ms)
+{
+    state.counters["goal_ms"] = goal_ms;
+    state.counters["goal_held"] = !seconds.empty() && bench_support::median(seconds) * 1000 <= goal_ms;
+}
+
+/// Items are frames; for the formats that python-can also writes, the processor time of each run against its own. The
+/// million frames of .asc are compared with copying the file instead.
+void write_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
 {
     const QTemporaryDir folder;
     const QString path = folder.filePath("run." + extension);
     std::vector<double> seconds;
     for (auto _ : state) {
         const double start = process_seconds();
-        if (!write_frames(extension, path))
+        if (!write_frames(extension, path, count))
             state.SkipWithError("the file was not written");
         seconds.push_back(process_seconds() - start);
     }
-    state.SetItemsProcessed(state.iterations() * frame_count);
-    if (extension == "asc")
-        bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
+    state.SetItemsProcessed(state.iterations() * count);
+    if (extension != "asc")
+        return;
+    if (count == frame_count)
+        return bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path));
+    bench_support::compare_with_peer(state, "copy", seconds, copy_seconds(path, folder.filePath("copy.asc")));
+    report_goal(state, seconds, former_asc_write_ms / asc_speed_up_goal * count / 1e6);
+}
+
+/// The processor seconds of `wc -l` counting the lines of the file, each in a new process, as many times as ours.
+std::vector<double> line_count_seconds(const QString& path, int runs = run_count)
+{
+    const auto children_seconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    };
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        const double start = children_seconds();
+        if (test_support::run_program("wc", {"-l", path}).exit_code != 0)
+            return {};
+        seconds.push_back(children_seconds() - start);
+    }
+    return seconds;
 }
 
 /// What reading a BLF file cannot do without: reading the file and inflating its containers with zlib, nothing more.
@@ -170,8 +239,15 @@ void read_log(benchmark::State& state, const QString& extension, uint32_t count 
     state.SetItemsProcessed(state.iterations() * count);
     if (extension == "asc" || extension == "blf")
         bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path, run_count, count));
-    if (extension == "blf")
+    if (extension == "asc" && count != frame_count) {
+        bench_support::compare_with_peer(state, "wc", seconds, line_count_seconds(path));
+        report_goal(state, seconds, former_asc_read_ms / asc_speed_up_goal * count / 1e6);
+    }
+    if (extension == "blf") {
         bench_support::compare_with_peer(state, "zlib", seconds, inflate_seconds(path));
+        state.counters["goal_held"] =
+            state.counters.contains("times_zlib") && state.counters["times_zlib"] >= 1 / blf_most_times_zlib;
+    }
 }
 
 /// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
@@ -221,6 +297,7 @@ BENCHMARK_CAPTURE(write_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, mdf, "log")->Apply(five_times);
 BENCHMARK_CAPTURE(write_log, asc, "asc")->Apply(five_times);
+BENCHMARK_CAPTURE(write_log, asc_1m, "asc", 1'000'000)->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, txt, "txt")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, zbl, "zbl")->Apply(five_times);
 BENCHMARK_CAPTURE(read_log, mdf, "log")->Apply(five_times);
