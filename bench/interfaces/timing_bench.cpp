@@ -303,22 +303,15 @@ void notify_consumer(benchmark::State& state)
 
 } // namespace
 
-/// As the program pins its timer thread, and moved to each of the two other choices
+/// As the program pins its timer thread, and moved to the first and to the last processor, at both priorities
 void program_and_other_pinnings(benchmark::internal::Benchmark* benchmark)
 {
     constexpr int64_t as_the_program_pins = -1;
-    constexpr auto none = int64_t(Pinning::none);
-    constexpr auto first = int64_t(Pinning::first_processor);
-    constexpr auto last = int64_t(Pinning::last_processor);
-    benchmark->ArgNames({"realtime", "pinning"});
-    for (const auto& args : {std::vector<int64_t>{1, as_the_program_pins},
-                             {1, none},
-                             {1, last},
-                             {0, as_the_program_pins},
-                             {0, first},
-                             {0, last}})
-        benchmark->Args(args);
-    benchmark->Iterations(1)->Unit(benchmark::kSecond);
+    benchmark->ArgNames({"realtime", "pinning"})
+        ->ArgsProduct(
+            {{1, 0}, {as_the_program_pins, int64_t(Pinning::first_processor), int64_t(Pinning::last_processor)}})
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
 }
 BENCHMARK(ten_millisecond_timers)->Apply(program_and_other_pinnings);
 BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
