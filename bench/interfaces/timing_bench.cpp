@@ -153,24 +153,14 @@ std::optional<cpu_set_t> allowed_processors(pid_t thread)
 }
 
 /// Moves the threads that the measurement started since `before` from the processor that the program chose to the
-/// pinning asked for. At real-time priority the program pins its timer thread as the thread starts; that is waited for,
-/// so as to undo it. Answers how many threads were moved.
-int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning, bool realtime)
+/// pinning asked for. Answers how many threads were moved.
+int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning)
 {
     const std::optional<cpu_set_t> all = allowed_processors(0);
     if (!all)
         return 0;
     std::vector<pid_t> started;
     std::ranges::set_difference(thread_ids(), before, std::back_inserter(started));
-    const auto pinned_by_program = [&] {
-        return std::ranges::any_of(started, [](pid_t thread) {
-            const std::optional<cpu_set_t> allowed = allowed_processors(thread);
-            return allowed && CPU_COUNT(&*allowed) == 1;
-        });
-    };
-    for (int wait = 0; realtime && wait < 1000 && !pinned_by_program(); ++wait)
-        std::this_thread::sleep_for(1ms);
-
     cpu_set_t wanted = *all;
     if (pinning != Pinning::none) {
         int chosen = pinning == Pinning::last_processor ? CPU_SETSIZE - 1 : 0;
@@ -218,8 +208,13 @@ void ten_millisecond_timers(benchmark::State& state)
         interface.register_signal_consumer(&script_watch);
         const std::set<pid_t> threads_before = thread_ids();
         measurement.start();
-        if (moved)
-            state.counters["threads_moved"] = repin_measurement_threads(threads_before, pinning, realtime);
+        if (moved) {
+            // The timer thread has chosen its processor before it first moves the wheel.
+            const uint32_t start_time = measurement.timer_wheel().current_time();
+            for (int wait = 0; wait < 1000 && measurement.timer_wheel().current_time() == start_time; ++wait)
+                std::this_thread::sleep_for(1ms);
+            state.counters["threads_moved"] = repin_measurement_threads(threads_before, pinning);
+        }
         measurement.timer_wheel().add_timer(timer, period.count());
 
         const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime).instants;
