@@ -3,6 +3,7 @@
 #include "platform/ip_socket.h"
 #include "support/bench_option.h"
 #include "support/example.h"
+#include "support/programs.h"
 #include "windows/trace/trace_rows.h"
 
 #include <QProcess>
@@ -138,28 +139,6 @@ QByteArray counting_ecu(const test_support::TempDir& folder, int64_t end_ms)
     ecu.replace(variable, variable + "    int dtos_sent;\n");
     ecu += "\non stopped { printf(\"DTOs sent: %d\\n\", dtos_sent); }\n";
     return ecu;
-}
-
-/// The numbers that the program printed after the text, on the line of its last.
-std::vector<int64_t> printed_counts(const QByteArray& output, const QByteArray& text)
-{
-    const auto at = output.lastIndexOf(text);
-    std::vector<int64_t> counts;
-    if (at < 0)
-        return counts;
-    for (const QByteArray& word : output.mid(at + text.size()).split('\n').value(0).simplified().split(' ')) {
-        bool number = false;
-        const int64_t count = word.toLongLong(&number);
-        if (number)
-            counts.push_back(count);
-    }
-    return counts;
-}
-
-int64_t printed_count(const QByteArray& output, const QByteArray& text)
-{
-    const std::vector<int64_t> counts = printed_counts(output, text);
-    return counts.empty() ? -1 : counts.front();
 }
 
 constexpr uint16_t udp_port = 47291;
@@ -311,7 +290,7 @@ void example_under_load(benchmark::State& state)
             state.SkipWithError("the program failed");
         state.counters["datagrams"] = double(peer.sent());
         state.counters["datagrams_lost"] = double(peer.sent() - peer.answered());
-        const int64_t received = printed_count(output, "datagrams received:");
+        const int64_t received = test_support::printed_count(output, "datagrams received:");
         if (!peer.connected() || peer.sent() == 0 || peer.answered() != peer.sent() || peer.wrong() != 0 ||
             received != peer.sent() + peer.probes_answered())
             state.SkipWithError(QString("datagrams: %1 sent, %2 received, %3 answered, %4 wrong")
@@ -324,7 +303,7 @@ void example_under_load(benchmark::State& state)
     }
 
     // The flood and the plug-in's questions reach the logged bus; the plug-in answers each question.
-    const std::vector<int64_t> echoes = printed_counts(output, "plug-in echoes:");
+    const std::vector<int64_t> echoes = test_support::printed_counts(output, "plug-in echoes:");
     const int64_t echoed = echoes.size() == 2 ? echoes[0] : -1;
     const int64_t asked = echoes.size() == 2 ? echoes[1] : -1;
     const auto any = [](const QByteArray&, const QByteArray&) { return true; };
@@ -346,7 +325,7 @@ void example_under_load(benchmark::State& state)
                                 .toStdString()
                                 .c_str());
 
-    const int64_t sent_dtos = printed_count(output, "DTOs sent:");
+    const int64_t sent_dtos = test_support::printed_count(output, "DTOs sent:");
     const int64_t logged_dtos =
         logged_frames(folder.filePath("dash.asc"), [](const QByteArray& id, const QByteArray& first) {
             // Responses and events begin with 0xff to 0xfc; the rest are the DTOs of the DAQ lists.

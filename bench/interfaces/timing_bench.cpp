@@ -6,11 +6,18 @@
 #include "support/fake_interface.h"
 #include "support/files.h"
 
+#include <QDir>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <sched.h>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -19,7 +26,10 @@ namespace {
 
 constexpr auto period = 10ms;
 constexpr int64_t period_ns = std::chrono::nanoseconds(period).count();
-constexpr size_t periods = 2000;
+constexpr size_t periods = 1000;
+
+/// A timer of the program should be late by no more than twice as much as a bare timer at its worst.
+constexpr double most_worst_per_bare = 2;
 
 using Instants = std::vector<int64_t>;
 
@@ -124,12 +134,59 @@ private:
     ZelEvent full_;
 };
 
-/// 10 ms timers for 20 s: one on the wheel, one of a script, and a bare one to compare them with, all at real-time
-/// priority or none of them. A script arms its
-/// timer again only after the wheel has moved, so whenever the system holds the thread up, that one falls behind.
+/// The threads of this process, by the system's numbers
+std::set<pid_t> thread_ids()
+{
+    std::set<pid_t> ids;
+    for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ids.insert(pid_t(name.toInt()));
+    return ids;
+}
+
+/// The processors that the thread may run on
+std::optional<cpu_set_t> allowed_processors(pid_t thread)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(thread, sizeof allowed, &allowed) != 0)
+        return std::nullopt;
+    return allowed;
+}
+
+/// Moves the threads that the measurement started since `before` from the processor that the program chose to the
+/// pinning asked for. Answers how many threads were moved.
+int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning)
+{
+    const std::optional<cpu_set_t> all = allowed_processors(0);
+    if (!all)
+        return 0;
+    std::vector<pid_t> started;
+    std::ranges::set_difference(thread_ids(), before, std::back_inserter(started));
+    cpu_set_t wanted = *all;
+    if (pinning != Pinning::none) {
+        int chosen = pinning == Pinning::last_processor ? CPU_SETSIZE - 1 : 0;
+        while (!CPU_ISSET(chosen, &*all))
+            chosen += pinning == Pinning::last_processor ? -1 : 1;
+        CPU_ZERO(&wanted);
+        CPU_SET(chosen, &wanted);
+    }
+    int moved = 0;
+    for (const pid_t thread : started)
+        moved += sched_setaffinity(thread, sizeof wanted, &wanted) == 0;
+    return moved;
+}
+
+/// 10 ms timers for 10 s: one on the wheel, one of a script, and a bare one to compare them with, all at real-time
+/// priority or none of them. A script arms its timer again only after the wheel has moved, so whenever the system
+/// holds the thread up, that one falls behind. The measurement's threads stay on the processor that the program
+/// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none.
 void ten_millisecond_timers(benchmark::State& state)
 {
     const bool realtime = state.range(0) != 0;
+    // Left where the program puts it, or moved
+    const bool moved = state.range(1) >= 0;
+    const auto pinning = static_cast<Pinning>(std::max<int64_t>(state.range(1), 0));
+    constexpr const char* pinning_names[] = {"none", "first processor", "last processor"};
+    state.SetLabel(moved ? std::string("moved to ") + pinning_names[int(pinning)] : "as the program pins");
     const ScopedStartupOptions options({.no_realtime = !realtime});
     const TempDir dir;
     FakeHost host;
@@ -149,7 +206,15 @@ void ten_millisecond_timers(benchmark::State& state)
             measurement.timer_wheel().add_timer(timer, period.count());
         });
         interface.register_signal_consumer(&script_watch);
+        const std::set<pid_t> threads_before = thread_ids();
         measurement.start();
+        if (moved) {
+            // The timer thread has chosen its processor before it first moves the wheel.
+            const uint32_t start_time = measurement.timer_wheel().current_time();
+            for (int wait = 0; wait < 1000 && measurement.timer_wheel().current_time() == start_time; ++wait)
+                std::this_thread::sleep_for(1ms);
+            state.counters["threads_moved"] = repin_measurement_threads(threads_before, pinning);
+        }
         measurement.timer_wheel().add_timer(timer, period.count());
 
         const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime).instants;
@@ -165,6 +230,7 @@ void ten_millisecond_timers(benchmark::State& state)
                     state.counters[name + "_" + figure + "_us"] / bare_figure;
             }
         }
+        state.counters["goal_held"] = state.counters["script_worst_per_bare"] <= most_worst_per_bare;
         measurement.stop();
     }
 }
@@ -173,7 +239,7 @@ void ten_millisecond_timers(benchmark::State& state)
 /// pinning is chosen by. Each run is the first one thread of this process makes of its processor.
 void timer_pinning(benchmark::State& state)
 {
-    constexpr size_t ticks = 1500;
+    constexpr size_t ticks = 1000;
     const struct {
         Pinning pinning;
         const char* name;
@@ -232,7 +298,17 @@ void notify_consumer(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ten_millisecond_timers)->ArgName("realtime")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
+/// As the program pins its timer thread, and moved to the first and to the last processor, at both priorities
+void program_and_other_pinnings(benchmark::internal::Benchmark* benchmark)
+{
+    constexpr int64_t as_the_program_pins = -1;
+    benchmark->ArgNames({"realtime", "pinning"})
+        ->ArgsProduct(
+            {{1, 0}, {as_the_program_pins, int64_t(Pinning::first_processor), int64_t(Pinning::last_processor)}})
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+}
+BENCHMARK(ten_millisecond_timers)->Apply(program_and_other_pinnings);
 BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(notify_consumer);

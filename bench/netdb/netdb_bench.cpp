@@ -124,6 +124,11 @@ double cpu_seconds_of_load(const QString& path)
 
 constexpr int load_count = 20;
 
+/// A first load should take a twentieth of canmatrix's at most, and its peak of memory should grow by less than three
+/// times the file's size.
+constexpr double canmatrix_goal = 20;
+constexpr double most_peak_growth_per_file_byte = 3;
+
 /// Loads in this process, one after the other, against canmatrix's loads in one Python process, as many.
 void load_dbc(benchmark::State& state)
 {
@@ -217,6 +222,8 @@ void first_load_dbc(benchmark::State& state)
     bench_support::compare_with_peer(state, "canmatrix", ours, peer);
     state.counters["file_kB"] = double(QFileInfo(path).size()) / 1000;
     state.counters["peak_growth_per_file_byte"] = peak_growth / double(QFileInfo(path).size());
+    state.counters["goal_held"] = state.counters["times_canmatrix"] >= canmatrix_goal &&
+                                  state.counters["peak_growth_per_file_byte"] < most_peak_growth_per_file_byte;
 }
 BENCHMARK(first_load_dbc)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -246,6 +253,9 @@ void first_load_tenfold_dbc(benchmark::State& state)
     state.counters["times_as_long_at_worst"] = std::ranges::max(large_seconds) / small_median;
     state.counters["size_ratio"] = double(QFileInfo(large).size()) / double(QFileInfo(small).size());
     state.counters["peak_growth_per_file_byte"] = peak_growth / double(QFileInfo(large).size());
+    // No more times as long as the file is large
+    state.counters["goal_held"] = state.counters["times_as_long"] <= state.counters["size_ratio"] &&
+                                  state.counters["peak_growth_per_file_byte"] < most_peak_growth_per_file_byte;
 }
 BENCHMARK(first_load_tenfold_dbc)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -220,9 +220,12 @@ void ZelRtThread::apply_scheduling() const
     const ZelStartupOptions& options = startup_options();
     if (keeps_time()) {
         qCDebug(runtime_log, "Primary signal interface: name=%s", qUtf8Printable(owner_.name()));
-        // At real-time priority the first processor gave the steadiest timing. A thread of normal priority that is
-        // pinned cannot leave a processor that other work keeps busy, and was late by tens of milliseconds there.
-        const auto change = options.raises_threads() ? platform::pin_thread_to_first_processor() : std::nullopt;
+        // A thread that waits for its timer is left to the scheduler, which moves it off a processor that interrupts
+        // or other work keep busy. Pinned, to the first processor or the last, it was later at its worst than left
+        // free, and a thread of normal priority by tens of milliseconds. Only a thread that spins for its timer is
+        // given a processor of its own.
+        const bool pinned = options.raises_threads() && polls_without_sleeping();
+        const auto change = pinned ? platform::pin_thread_to_first_processor() : std::nullopt;
         if (change)
             owner_.log_info(
                 QString::asprintf("SetThreadAffinityMask (%08x) -> %08x.", change->mask, change->former_mask));

@@ -1,10 +1,13 @@
 // Frames a second for each format, and the processor time of a run against that of python3-can on the same frames.
+// A million frames of .asc are also written against copying the same bytes into a file, and read against `wc -l` of
+// the file: what no writer or reader of lines can beat.
 
 #include "base/byte_order.h"
 #include "logging/frames/log_facilities.h"
 #include "logging/frames/log_facility.h"
 #include "logging/frames/log_file.h"
 #include "peer_comparison.h"
+#include "platform/output_file.h"
 #include "support/can_rig.h"
 #include "support/programs.h"
 
@@ -20,6 +23,7 @@
 #include <optional>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,15 @@ namespace {
 constexpr uint32_t frame_count = 500'000;
 
 constexpr int run_count = 5;
+
+/// Before this program's text logs were made fast, a million frames of .asc took 0.38 s to write and 0.22 s to read;
+/// they should take a third of that at most.
+constexpr double former_asc_write_ms = 380;
+constexpr double former_asc_read_ms = 220;
+constexpr double asc_speed_up_goal = 3;
+
+/// BLF reading should stay within so many times the time that zlib takes to inflate the file's containers.
+constexpr double blf_most_times_zlib = 1.3;
 
 /// Writes or reads a file in the format of its extension so many times, and prints the processor seconds of each.
 /// Writing builds each frame as it goes, as the frames of a bus come.
@@ -126,6 +139,13 @@ void write_back(const QString& path)
         fdatasync(file.handle());
 }
 
+/// Whether our median time is within the goal, which is printed beside it.
+void report_goal(benchmark::State& state, const std::vector<double>& seconds, double goal_ms)
+{
+    state.counters["goal_ms"] = goal_ms;
+    state.counters["goal_held"] = !seconds.empty() && bench_support::median(seconds) * 1000 <= goal_ms;
+}
+
 /// Items are frames. A run lasts from opening the file until it is closed, the time that a user waits for, and is
 /// written to the same file each time, as a user's measurements are. Its wall time stands against copying the bytes
 /// that it wrote to a new file, after each run: the least that putting them into a file takes. Between runs, untimed,
@@ -153,8 +173,29 @@ void write_log(benchmark::State& state, const QString& extension, uint32_t count
     }
     state.SetItemsProcessed(state.iterations() * count);
     bench_support::compare_with_peer(state, "copy", wall_seconds, copy_wall_seconds, "wall_");
-    if (extension == "asc")
-        bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path, run_count, count));
+    if (extension != "asc")
+        return;
+    bench_support::compare_with_peer(state, "python", seconds, python_seconds("write", path, run_count, count));
+    report_goal(state, wall_seconds, former_asc_write_ms / asc_speed_up_goal * count / 1e6);
+}
+
+/// The processor seconds of `wc -l` counting the lines of the file, each in a new process, as many times as ours.
+std::vector<double> line_count_seconds(const QString& path, int runs = run_count)
+{
+    const auto children_seconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+        return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    };
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        const double start = children_seconds();
+        if (test_support::run_program("wc", {"-l", path}).exit_code != 0)
+            return {};
+        seconds.push_back(children_seconds() - start);
+    }
+    return seconds;
 }
 
 /// What reading a BLF file cannot do without: reading the file and inflating its containers with zlib, nothing more.
@@ -220,8 +261,15 @@ void read_log(benchmark::State& state, const QString& extension, uint32_t count 
     state.SetItemsProcessed(state.iterations() * count);
     if (extension == "asc" || extension == "blf")
         bench_support::compare_with_peer(state, "python", seconds, python_seconds("read", path, run_count, count));
-    if (extension == "blf")
+    if (extension == "asc" && count != frame_count) {
+        bench_support::compare_with_peer(state, "wc", seconds, line_count_seconds(path));
+        report_goal(state, seconds, former_asc_read_ms / asc_speed_up_goal * count / 1e6);
+    }
+    if (extension == "blf") {
         bench_support::compare_with_peer(state, "zlib", seconds, inflate_seconds(path));
+        state.counters["goal_held"] =
+            state.counters.contains("times_zlib") && state.counters["times_zlib"] >= 1 / blf_most_times_zlib;
+    }
 }
 
 /// So many frames a millisecond through a virtual bus into a text log, written on the receiving thread, while the GUI
