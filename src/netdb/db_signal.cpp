@@ -204,11 +204,11 @@ void CANdbSignal::remove_listeners(const void* context)
     std::erase_if(listeners_, [context](const Registration& entry) { return entry.context == context; });
 }
 
-void CANdbSignal::notify_listeners(const uint8_t* data, size_t length, double time_ms) const
+void CANdbSignal::notify_listeners(const uint8_t* data, size_t length, int64_t time_us) const
 {
     CANdbRawValue value;
     if (!is_present(data, length) || extract(data, length, value) != 0)
         return;
     for (const Registration& entry : listeners_)
-        entry.callback(value, time_ms);
+        entry.callback(value, time_us);
 }

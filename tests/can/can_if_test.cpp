@@ -313,12 +313,14 @@ TEST(CanStatistics, ComputesLoadAndRateFromTheFramesOfEachSecond)
         return value.to_double();
     };
 
+    // Sent and received frames make the same figures together.
     statistics.start(CanBusKind::can, {}, 0);
     for (int i = 0; i < 1000; ++i) {
-        statistics.count({.dlc = 8});                                                                   // 222 µs
-        statistics.count({.dlc = 64, .flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS}); // 96 + 275 µs
+        statistics.count_received({.dlc = 8}); // 222 µs
+        statistics.count_sent(
+            {.dlc = 64, .flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS}); // 96 + 275 µs
     }
-    statistics.count({.flags = CANMSG_FLAG_ERROR}); // 34 µs
+    statistics.count_received({.flags = CANMSG_FLAG_ERROR}); // 34 µs
     statistics.update({}, 2'000'000);
     EXPECT_DOUBLE_EQ(value_of("BusLoad"), 29.652);
     EXPECT_EQ(value_of("MessageRate"), 1000);
