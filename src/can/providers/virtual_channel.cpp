@@ -36,10 +36,13 @@ void VirtualChannel::deliver(const CanFrame& frame)
 
 std::size_t VirtualChannel::read(std::span<CanFrame> frames)
 {
-    std::size_t count = 0;
-    while (count < frames.size() && queue_.get(frames[count]))
-        ++count;
-    if (count == frames.size() || !is_signalled_.load(std::memory_order_relaxed))
+    ZelChunkQueue<CanFrame>& queue = queue_.queue();
+    const std::size_t count = std::min(frames.size(), queue.count());
+    queue.read(0, frames.first(count));
+    queue.advance_head(count);
+    // The reader asks to be woken only once it has found nothing, just before it waits. While it works on the frames
+    // that it has, the sender queues more without a system call, and the next wait ends at once.
+    if (count > 0 || frames.empty() || !is_signalled_.load(std::memory_order_relaxed))
         return count;
 
     // The signal goes first: a frame that comes after it is seen here, or finds the flag lowered and raises it again.
@@ -47,7 +50,7 @@ std::size_t VirtualChannel::read(std::span<CanFrame> frames)
     bool has_more = false;
     {
         const std::scoped_lock lock(bus_->mutex);
-        has_more = !queue_.queue().is_empty();
+        has_more = !queue.is_empty();
         if (!has_more)
             is_signalled_.store(false, std::memory_order_relaxed);
     }
