@@ -39,10 +39,10 @@ public:
                 std::this_thread::yield();
                 continue;
             }
+            // A word from a later write brings its odd number along, so the second reading sees it.
             Words words;
             for (std::size_t i = 0; i < words.size(); ++i)
-                words[i] = words_[i].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+                words[i] = words_[i].load(std::memory_order_acquire);
             if (sequence_.load(std::memory_order_relaxed) == before)
                 return {std::bit_cast<Value>(words), before};
         }
@@ -77,22 +77,21 @@ private:
     Sequence begin_write()
     {
         Sequence even = sequence_.load(std::memory_order_relaxed) & ~Sequence{1};
-        while (!sequence_.compare_exchange_weak(even, even + 1, std::memory_order_relaxed)) {
+        while (!sequence_.compare_exchange_weak(even, even + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
             // Only another writer makes it odd, and writers of one value hardly ever meet.
             if (even % 2 != 0) {
                 std::this_thread::yield();
                 even &= ~Sequence{1};
             }
         }
-        // The value's words follow the odd number for every reader that sees one of them.
-        std::atomic_thread_fence(std::memory_order_release);
         return even + 1;
     }
 
+    /// Each word follows the odd number for every reader that sees it.
     void store_words(const Words& words)
     {
         for (std::size_t i = 0; i < words.size(); ++i)
-            words_[i].store(words[i], std::memory_order_relaxed);
+            words_[i].store(words[i], std::memory_order_release);
     }
 
     std::atomic<Sequence> sequence_ = 0;

@@ -241,7 +241,7 @@ void ZelCanIf::receive_frame(CanFrame& frame)
     }
     if (!deliver(frame, bus()))
         return;
-    if (has_valid_data(frame))
+    if (has_valid_data(frame) && has_frame_subscribers())
         dispatch_frame(frame.payload(), frame.time(), {.id = frame.id, .flags = frame.flags}, {frame.key()});
     if (carrier_)
         carrier_->deliver_from_guest(frame, *this);
