@@ -28,8 +28,12 @@ int64_t thread_cpu_ns()
     return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
+/// The receiving thread writes to the checks for every frame. Each fills cache lines of its own, so that the sending
+/// thread, on whose stack they are, does not share one with it.
+constexpr std::size_t cache_line = 64;
+
 /// Checks the numbering, and watches the allocations and the processor time of the thread that it is called on.
-struct OrderCheck final : CanFrameReceiver {
+struct alignas(cache_line) OrderCheck final : CanFrameReceiver {
     void put(const CanFrame& frame) override
     {
         constexpr uint32_t frames_per_time_reading = 1 << 16;
@@ -57,7 +61,7 @@ struct OrderCheck final : CanFrameReceiver {
     uint32_t timed_frames = 0;
 };
 
-struct ValueCounter final : ZelSignalConsumer {
+struct alignas(cache_line) ValueCounter final : ZelSignalConsumer {
     explicit ValueCounter(ZelSignal* source) : source(source) {}
     void process_value(const ZelSignalValue&) override { ++count; }
     ZelSignal* signal() const override { return source; }
@@ -69,6 +73,7 @@ struct ValueCounter final : ZelSignalConsumer {
 struct Flooded {
     uint32_t sent = 0;
     std::size_t sender_allocations = 0;
+    int64_t sending_cpu_ns = 0; ///< of the sending thread while it sends, without its waits for the receiver
 };
 
 /// Sends numbered frames with the identifiers that `id_of` gives the numbers, as fast as the receiver takes them.
@@ -81,6 +86,7 @@ Flooded flood(benchmark::State& state, ZelCanIf& sender, const OrderCheck& check
     Flooded flooded;
     for (auto _ : state) {
         const std::size_t before = allocation_count();
+        const int64_t started_ns = thread_cpu_ns();
         for (const uint32_t end = flooded.sent + burst; flooded.sent < end; ++flooded.sent) {
             const uint32_t id = id_of(flooded.sent);
             frame.id = id & CAN_MAX_EXT_ID;
@@ -88,6 +94,7 @@ Flooded flood(benchmark::State& state, ZelCanIf& sender, const OrderCheck& check
             store_le<uint32_t>(frame.data.data(), flooded.sent);
             sender.send_message(frame);
         }
+        flooded.sending_cpu_ns += thread_cpu_ns() - started_ns;
         flooded.sender_allocations += allocation_count() - before;
         while (flooded.sent - check.received > most_in_flight)
             std::this_thread::yield();
@@ -105,6 +112,7 @@ void report(benchmark::State& state, const OrderCheck& check, const Flooded& flo
     state.counters["receiver_ns_per_frame"] = check.cpu_ns_per_frame();
     // What the receiving thread alone could take
     state.counters["receiver_frames_per_second"] = 1e9 / check.cpu_ns_per_frame();
+    state.counters["sender_ns_per_frame"] = flooded.sent ? double(flooded.sending_cpu_ns) / flooded.sent : 0;
 }
 
 /// Frames through the filter, the decoding of two signals, a hook for all frames and a receiver.

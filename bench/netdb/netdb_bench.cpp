@@ -267,7 +267,7 @@ void decode_frame(benchmark::State& state)
     int64_t values = 0;
     for (const CANdbMessage* message : list.messages()) {
         for (const auto& signal : message->signal_list())
-            signal->add_listener([&values](const CANdbRawValue&, double) { ++values; });
+            signal->add_listener([&values](const CANdbRawValue&, int64_t) { ++values; });
     }
 
     const uint8_t payload[] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};

@@ -36,6 +36,9 @@ public:
         close_gaps();
     }
 
+    /// A hint for a caller that would prepare a walk: a listener may come or go at any moment.
+    bool is_empty() const { return count_.load(std::memory_order_acquire) == 0; }
+
     /// Calls `visit(Listener&)` in the order of adding. Listeners that are added meanwhile wait for the next walk.
     template <class Visit>
     void for_each(Visit visit)

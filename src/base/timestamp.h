@@ -12,6 +12,9 @@ struct ZelTimestamp {
 
     static constexpr ZelTimestamp from_microseconds(int64_t total)
     {
+        // Times before zero are rare; for the others one division gives both parts.
+        if (total >= 0)
+            return {int32_t(total / microseconds_per_second), int32_t(total % microseconds_per_second)};
         const int64_t rest = (total % microseconds_per_second + microseconds_per_second) % microseconds_per_second;
         return {int32_t((total - rest) / microseconds_per_second), int32_t(rest)};
     }

@@ -226,7 +226,7 @@ void ZelCanIf::receive_frame(CanFrame& frame)
         frame.set_time_us(latest_time_us_);
     latest_time_us_ = frame.time_us();
 
-    statistics_->count(frame);
+    statistics_->count_received(frame);
     if (frame.has_flag(CANMSG_FLAG_HW_OVERRUN | CANMSG_FLAG_SW_OVERRUN))
         report_overrun();
     if (lin_node_)
@@ -241,7 +241,7 @@ void ZelCanIf::receive_frame(CanFrame& frame)
     }
     if (!deliver(frame, bus()))
         return;
-    if (has_valid_data(frame))
+    if (has_valid_data(frame) && has_frame_subscribers())
         dispatch_frame(frame.payload(), frame.time(), {.id = frame.id, .flags = frame.flags}, {frame.key()});
     if (carrier_)
         carrier_->deliver_from_guest(frame, *this);
@@ -261,8 +261,7 @@ void ZelCanIf::decode_signals(const CanFrame& frame)
         const CANdbMessage* message = find_message_by_protocol(frame);
         return message ? message->key() : key;
     };
-    decode_routes_->decode(key, database_key, frame.data.data(), frame.payload().size(),
-                           double(frame.time_us()) / 1000);
+    decode_routes_->decode(key, database_key, frame.data.data(), frame.payload().size(), frame.time_us());
 }
 
 bool ZelCanIf::deliver(const CanFrame& frame, CanBusKind source)

@@ -53,7 +53,7 @@ CanHwStatus CanPort::transmit(CanFrame& frame, FullQueue full_queue)
     const CanHwStatus status = hand_over(frame, &CANhwChannel::write, full_queue);
     // What comes back is counted then.
     if (status == CanHwStatus::Success && !frame.has_flag(CANMSG_FLAG_TXACK | CANMSG_FLAG_LIN_HEADER))
-        statistics_.count(frame);
+        statistics_.count_sent(frame);
     return status;
 }
 

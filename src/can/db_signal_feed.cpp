@@ -17,10 +17,10 @@ CANdbSignal* db_signal_of(const ZelSignal* signal)
 }
 
 /// An integer that does not fit into 32 signed bits travels as a double.
-ZelSignalValue to_signal_value(const CANdbSignal& signal, const CANdbRawValue& raw, double time_ms)
+ZelSignalValue to_signal_value(const CANdbSignal& signal, const CANdbRawValue& raw, int64_t time_us)
 {
     using Limits = std::numeric_limits<int32_t>;
-    const ZelTimestamp time = ZelTimestamp::from_microseconds(std::llround(time_ms * 1000));
+    const ZelTimestamp time = ZelTimestamp::from_microseconds(time_us);
     const double physical = signal.to_physical(raw.real);
     const bool is_integer = signal.conversion_kind() != CANdbConversionKind::real;
     if (is_integer && physical >= Limits::min() && physical <= Limits::max())
@@ -41,8 +41,8 @@ void DbSignalFeed::connect_new_signals()
         CANdbSignal* db_signal = db_signal_of(registration->signal());
         if (!db_signal)
             continue;
-        const auto forward = [registration, db_signal](const CANdbRawValue& raw, double time_ms) {
-            const ZelSignalValue value = to_signal_value(*db_signal, raw, time_ms);
+        const auto forward = [registration, db_signal](const CANdbRawValue& raw, int64_t time_us) {
+            const ZelSignalValue value = to_signal_value(*db_signal, raw, time_us);
             registration->signal()->set_value(value);
             registration->notify_consumers(value);
         };

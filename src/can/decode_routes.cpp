@@ -43,14 +43,14 @@ CanDecodeRoutes::Route CanDecodeRoutes::add_route(uint32_t database_key)
 }
 
 void CanDecodeRoutes::decode_uncached(uint32_t database_key, const uint8_t* data, std::size_t length,
-                                      double time_ms) const
+                                      int64_t time_us) const
 {
     if (databases_)
-        databases_->decode_frame(database_key, data, length, time_ms);
+        databases_->decode_frame(database_key, data, length, time_us);
 }
 
 void CanDecodeRoutes::decode_message(const CANdbMessage& message, const uint8_t* data, std::size_t length,
-                                     double time_ms)
+                                     int64_t time_us)
 {
-    message.decode(data, length, time_ms);
+    message.decode(data, length, time_us);
 }

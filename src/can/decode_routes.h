@@ -19,16 +19,16 @@ public:
     /// Has the messages for `key`, of all databases in their order, decode the frame's data. On the key's first
     /// coming `database_key()` gives the key under which they are found in the databases.
     template <class DatabaseKey>
-    void decode(uint32_t key, DatabaseKey database_key, const uint8_t* data, std::size_t length, double time_ms)
+    void decode(uint32_t key, DatabaseKey database_key, const uint8_t* data, std::size_t length, int64_t time_us)
     {
         const CanKeySlots::Found found = keys_.find_or_add(key);
         if (found.slot != CanKeySlots::no_slot && found.is_new)
             routes_[found.slot] = add_route(database_key());
         if (found.slot == CanKeySlots::no_slot || routes_[found.slot].first == uncached)
-            return decode_uncached(database_key(), data, length, time_ms);
+            return decode_uncached(database_key(), data, length, time_us);
         const Route& route = routes_[found.slot];
         for (uint32_t index = route.first, end = route.first + route.count; index < end; ++index)
-            decode_message(*messages_[index], data, length, time_ms);
+            decode_message(*messages_[index], data, length, time_us);
     }
 
 private:
@@ -38,8 +38,8 @@ private:
         uint32_t count = 0;
     };
     Route add_route(uint32_t database_key);
-    void decode_uncached(uint32_t database_key, const uint8_t* data, std::size_t length, double time_ms) const;
-    static void decode_message(const CANdbMessage& message, const uint8_t* data, std::size_t length, double time_ms);
+    void decode_uncached(uint32_t database_key, const uint8_t* data, std::size_t length, int64_t time_us) const;
+    static void decode_message(const CANdbMessage& message, const uint8_t* data, std::size_t length, int64_t time_us);
 
     const CANdbClusterList* databases_ = nullptr;
     CanKeySlots keys_;

@@ -21,10 +21,7 @@ CanKeySlots::Found CanKeySlots::find_or_add_other(uint32_t key)
     if (places_.empty())
         return {};
     const std::size_t mask = places_.size() - 1;
-    // Fibonacci hashing: the identifiers of one bus differ mostly in their low bits, which it spreads to the high ones.
-    constexpr uint32_t golden = 0x9e3779b9;
-    const uint32_t hash = key * golden;
-    for (std::size_t place = hash >> hash_shift_;; place = (place + 1) & mask) {
+    for (std::size_t place = first_place(key);; place = (place + 1) & mask) {
         Place& entry = places_[place];
         if (entry.slot == no_slot) {
             if (other_count_ == other_capacity_)

@@ -33,10 +33,23 @@ public:
             slot = uint32_t(count_++);
             return {slot, true};
         }
+        // A key that has its slot is most often found at the first place that its hash names.
+        if (!places_.empty()) {
+            const Place& first = places_[first_place(key)];
+            if (first.key == key && first.slot != no_slot)
+                return {first.slot};
+        }
         return find_or_add_other(key);
     }
 
 private:
+    /// Fibonacci hashing: the identifiers of one bus differ mostly in their low bits, which it spreads to the high
+    /// ones.
+    std::size_t first_place(uint32_t key) const
+    {
+        constexpr uint32_t golden = 0x9e3779b9;
+        return (key * golden) >> hash_shift_;
+    }
     Found find_or_add_other(uint32_t key);
 
     struct Place {

@@ -97,29 +97,55 @@ FrameBits lin_frame_bits(const CanFrame& frame, int extra_break_length)
     return {header + uint32_t(extra_break_length) + response};
 }
 
+void CanStatistics::Counters::clear()
+{
+    for (auto* counter : {&standard, &extended, &errors, &nominal_bits, &fast_bits})
+        *counter = 0;
+}
+
 void CanStatistics::start(CanBusKind bus, const CanSettings& settings, int64_t now_us)
 {
     bus_ = bus;
     settings_ = settings;
     bus_status_ = CanBusStatus::active;
-    for (auto* counter : {&standard_count_, &extended_count_, &error_count_, &nominal_bits_, &fast_bits_})
-        *counter = 0;
+    received_.clear();
+    sent_.clear();
     period_start_us_ = now_us;
     frames_before_period_ = 0;
+    received_nominal_bits_before_ = 0;
+    received_fast_bits_before_ = 0;
 }
 
-void CanStatistics::count(const CanFrame& frame)
+template <class Add>
+void CanStatistics::count(const CanFrame& frame, Counters& counters, Add add) const
 {
     if (frame.has_flag(CANMSG_FLAG_ERROR | CANMSG_FLAG_LIN_CHECKSUM))
-        ++error_count_;
+        add(counters.errors, 1);
     else
-        ++(frame.is_extended() ? extended_count_ : standard_count_);
+        add(frame.is_extended() ? counters.extended : counters.standard, 1);
 
     const FrameBits bits =
         bus_ == CanBusKind::lin ? lin_frame_bits(frame, settings_.break_length) : can_frame_bits(frame);
-    nominal_bits_ += bits.nominal;
+    add(counters.nominal_bits, bits.nominal);
     if (bits.fast != 0)
-        fast_bits_ += bits.fast;
+        add(counters.fast_bits, bits.fast);
+}
+
+void CanStatistics::count_sent(const CanFrame& frame)
+{
+    count(frame, sent_, [](std::atomic<uint64_t>& counter, uint64_t n) { counter += n; });
+}
+
+void CanStatistics::count_received(const CanFrame& frame)
+{
+    count(frame, received_, [](std::atomic<uint64_t>& counter, uint64_t n) {
+        counter.store(counter.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    });
+}
+
+uint64_t CanStatistics::frame_count() const
+{
+    return received_.standard + received_.extended + sent_.standard + sent_.extended;
 }
 
 void CanStatistics::update(const CanControllerState& state, int64_t now_us)
@@ -139,21 +165,30 @@ void CanStatistics::update(const CanControllerState& state, int64_t now_us)
 
 void CanStatistics::publish_counts(int64_t now_us)
 {
-    publish(signals_.standard_messages, saturating_cast<int32_t>(double(standard_count_)), now_us);
-    publish(signals_.extended_messages, saturating_cast<int32_t>(double(extended_count_)), now_us);
-    publish(signals_.error_frames, saturating_cast<int32_t>(double(error_count_)), now_us);
+    const auto total = [](uint64_t received, uint64_t sent) {
+        return saturating_cast<int32_t>(double(received + sent));
+    };
+    publish(signals_.standard_messages, total(received_.standard, sent_.standard), now_us);
+    publish(signals_.extended_messages, total(received_.extended, sent_.extended), now_us);
+    publish(signals_.error_frames, total(received_.errors, sent_.errors), now_us);
 }
 
 void CanStatistics::publish_rates(int64_t now_us)
 {
     const double seconds =
         ZelTimestamp::from_microseconds(now_us - std::exchange(period_start_us_, now_us)).to_seconds();
-    const uint64_t frames = standard_count_ + extended_count_;
+    const uint64_t frames = frame_count();
     const double rate = double(frames - std::exchange(frames_before_period_, frames)) / seconds;
     publish(signals_.message_rate, saturating_cast<int32_t>(std::round(rate)), now_us);
 
-    const double busy_seconds =
-        double(nominal_bits_.exchange(0)) / settings_.bitrate + double(fast_bits_.exchange(0)) / settings_.data_bitrate;
+    // The counters of what came in have one writer alone, who adds without an atomic exchange: they are never reset.
+    const uint64_t received_nominal = received_.nominal_bits;
+    const uint64_t received_fast = received_.fast_bits;
+    const uint64_t nominal_bits = sent_.nominal_bits.exchange(0) + received_nominal -
+                                  std::exchange(received_nominal_bits_before_, received_nominal);
+    const uint64_t fast_bits =
+        sent_.fast_bits.exchange(0) + received_fast - std::exchange(received_fast_bits_before_, received_fast);
+    const double busy_seconds = double(nominal_bits) / settings_.bitrate + double(fast_bits) / settings_.data_bitrate;
     constexpr double steps_per_percent = 1000;
     const double load = std::min(busy_seconds / seconds * full_load, full_load);
     publish(signals_.bus_load, std::round(load * steps_per_percent) / steps_per_percent, now_us);

@@ -40,8 +40,10 @@ public:
     explicit CanStatistics(ZelSignalIf& owner) : signals_(owner) {}
 
     void start(CanBusKind bus, const CanSettings& settings, int64_t now_us);
-    /// Any thread.
-    void count(const CanFrame& frame);
+    /// A frame that was sent; any thread.
+    void count_sent(const CanFrame& frame);
+    /// A frame that came in; for the receiving thread.
+    void count_received(const CanFrame& frame);
 
     // For the receiving thread
 
@@ -52,6 +54,21 @@ public:
     CanBusStatus bus_status() const { return bus_status_; }
 
 private:
+    static constexpr std::size_t cache_line = 64;
+
+    struct Counters {
+        std::atomic<uint64_t> standard = 0;
+        std::atomic<uint64_t> extended = 0;
+        std::atomic<uint64_t> errors = 0;
+        std::atomic<uint64_t> nominal_bits = 0;
+        std::atomic<uint64_t> fast_bits = 0;
+
+        void clear();
+    };
+
+    template <class Add>
+    void count(const CanFrame& frame, Counters& counters, Add add) const;
+    uint64_t frame_count() const;
     void publish_rates(int64_t now_us);
 
     BusStatisticSignals signals_;
@@ -59,13 +76,14 @@ private:
     CanSettings settings_;
     CanBusStatus bus_status_ = CanBusStatus::active;
 
-    std::atomic<uint64_t> standard_count_ = 0;
-    std::atomic<uint64_t> extended_count_ = 0;
-    std::atomic<uint64_t> error_count_ = 0;
+    // Only the receiving thread counts what comes in, without the atomic additions that the senders need; the
+    // other threads read it.
+    alignas(cache_line) Counters received_;
+    alignas(cache_line) Counters sent_;
 
-    // Since the last publication
+    // At the last publication
     int64_t period_start_us_ = 0;
     uint64_t frames_before_period_ = 0;
-    std::atomic<uint64_t> nominal_bits_ = 0;
-    std::atomic<uint64_t> fast_bits_ = 0;
+    uint64_t received_nominal_bits_before_ = 0;
+    uint64_t received_fast_bits_before_ = 0;
 };

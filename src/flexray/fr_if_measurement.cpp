@@ -245,7 +245,7 @@ void ZelFrIf::receive_frame(const FrFrame& frame)
     conditions_->evaluate(frame.id, std::span(frame.data).first<8>());
     if (!databases().clusters().empty() && (frame.flags & FRMSG_FLAG_NULL_FRAME) == 0) {
         databases().decode_frame(frame.id * CANDB_SUB_INDEX_COUNT + frame.cycle, frame.data.data(), frame.length,
-                                 frame.time_ms(), CANdbKeyKind::slot_and_cycle);
+                                 int64_t(frame.time_ms()) * 1000, CANdbKeyKind::slot_and_cycle);
     }
     publish_packet(frame);
     if (script_binding_->run_frame_hooks(frame) == FrScriptBinding::Verdict::consumed)

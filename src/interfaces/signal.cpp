@@ -44,39 +44,32 @@ QString ZelSignal::value_text(int /*raw_value*/) const
 
 ZelSignal::ChangeState ZelSignal::fetch_value(ZelSignalValue& value)
 {
-    const std::lock_guard lock(value_mutex_);
-    value = value_;
-    const ChangeState state = change_state_;
-    if (state == ChangeState::fresh)
-        change_state_ = ChangeState::fetched;
-    return state;
+    const auto [stored, sequence] = value_.load();
+    value = stored;
+    const auto fetched_before = fetched_at_.exchange(sequence);
+    if (sequence == cleared_at_.load())
+        return ChangeState::no_value;
+    return sequence == fetched_before ? ChangeState::fetched : ChangeState::fresh;
 }
 
 void ZelSignal::set_value(const ZelSignalValue& value)
 {
-    const std::lock_guard lock(value_mutex_);
-    value_ = value;
-    change_state_ = ChangeState::fresh;
+    value_.store(value);
 }
 
 void ZelSignal::set_double(double value)
 {
-    const std::lock_guard lock(value_mutex_);
-    value_ = ZelSignalValue(value, value_.time);
-    change_state_ = ChangeState::fresh;
+    value_.update([value](ZelSignalValue& stored) { stored = ZelSignalValue(value, stored.time); });
 }
 
 void ZelSignal::set_int(int value)
 {
-    const std::lock_guard lock(value_mutex_);
-    value_ = ZelSignalValue(value, value_.time);
-    change_state_ = ChangeState::fresh;
+    value_.update([value](ZelSignalValue& stored) { stored = ZelSignalValue(value, stored.time); });
 }
 
 void ZelSignal::clear_change()
 {
-    const std::lock_guard lock(value_mutex_);
-    change_state_ = ChangeState::no_value;
+    cleared_at_ = value_.sequence();
 }
 
 void ZelSignal::notify_consumers(const ZelSignalValue& value) const

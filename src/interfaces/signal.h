@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/sequence_locked.h"
 #include "base/signal_value.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 class ZelSignalIf;
 class ZelSignalRegistration;
@@ -143,7 +143,9 @@ private:
     int envvar_id_ = 0;
     int use_count_ = 0;
 
-    std::mutex value_mutex_;
-    ZelSignalValue value_;
-    ChangeState change_state_ = ChangeState::no_value;
+    // The change state follows from the numbers of the writes: the value is fresh until the write that stored it is
+    // fetched, and there is none while it is the one that stood at the last `clear_change`.
+    ZelSequenceLocked<ZelSignalValue> value_;
+    std::atomic<ZelSequenceLocked<ZelSignalValue>::Sequence> fetched_at_ = 0;
+    std::atomic<ZelSequenceLocked<ZelSignalValue>::Sequence> cleared_at_ = 0;
 };

@@ -169,6 +169,8 @@ public:
     void add_frame_subscriber(ZelFrameSubscriber* subscriber) { frame_subscribers_.add(subscriber); }
     /// Waits for a dispatch in progress.
     void remove_frame_subscriber(ZelFrameSubscriber* subscriber) { frame_subscribers_.remove(subscriber); }
+    /// Spares a receiving thread the preparation of a dispatch that nobody waits for.
+    bool has_frame_subscribers() const { return !frame_subscribers_.is_empty(); }
     void dispatch_frame(std::span<const uint8_t> data, ZelTimestamp time, const ZelFrameRecord& record,
                         const ZelFrameKey& key);
     virtual int packet_channel_count() const { return 0; }

@@ -88,12 +88,12 @@ CANdbMessage* CANdbCluster::find_message_by_name(std::string_view name) const
     return found == by_name_.end() ? nullptr : found->second;
 }
 
-int CANdbCluster::decode_frame(uint32_t key, const uint8_t* data, size_t length, double time_ms,
+int CANdbCluster::decode_frame(uint32_t key, const uint8_t* data, size_t length, int64_t time_us,
                                CANdbKeyKind kind) const
 {
     const bool by_slot_alone = kind == CANdbKeyKind::slot_and_cycle && !sub_index_mode_;
     const auto matches = messages_with_key(by_slot_alone ? key / CANDB_SUB_INDEX_COUNT : key);
     for (const CANdbMessage* message : matches)
-        message->decode(data, length, time_ms);
+        message->decode(data, length, time_us);
     return int(matches.size());
 }

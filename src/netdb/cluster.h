@@ -83,7 +83,7 @@ public:
     std::span<CANdbMessage* const> messages_with_key(uint32_t key) const;
 
     /// Calls the signal listeners of all messages with that key and returns the number of those messages.
-    int decode_frame(uint32_t key, const uint8_t* data, size_t length, double time_ms,
+    int decode_frame(uint32_t key, const uint8_t* data, size_t length, int64_t time_us,
                      CANdbKeyKind kind = CANdbKeyKind::identifier) const;
 
 private:

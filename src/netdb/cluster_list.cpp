@@ -33,11 +33,11 @@ CANdbMessage* CANdbClusterList::find_message_by_name(std::string_view name) cons
     return nullptr;
 }
 
-int CANdbClusterList::decode_frame(uint32_t key, const uint8_t* data, size_t length, double time_ms,
+int CANdbClusterList::decode_frame(uint32_t key, const uint8_t* data, size_t length, int64_t time_us,
                                    CANdbKeyKind kind) const
 {
     int matches = 0;
     for (const auto& cluster : clusters_)
-        matches += cluster->decode_frame(key, data, length, time_ms, kind);
+        matches += cluster->decode_frame(key, data, length, time_us, kind);
     return matches;
 }

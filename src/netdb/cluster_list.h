@@ -22,7 +22,7 @@ public:
     /// Calls the signal listeners of all messages with that key and returns the number of those messages.
     /// Allocates nothing. A J1939 frame whose identifier matched nothing can be offered again under its
     /// `candb_pgn_key`; a FlexRay frame comes with `CANdbKeyKind::slot_and_cycle`.
-    int decode_frame(uint32_t key, const uint8_t* data, size_t length, double time_ms,
+    int decode_frame(uint32_t key, const uint8_t* data, size_t length, int64_t time_us,
                      CANdbKeyKind kind = CANdbKeyKind::identifier) const;
 
 private:

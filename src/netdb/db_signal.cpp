@@ -61,6 +61,16 @@ struct BitField {
     static void merge(uint8_t& byte, uint64_t value, uint64_t mask) { byte = uint8_t((byte & ~mask) | (value & mask)); }
 };
 
+/// False when the signal does not lie wholly within the `length` bytes.
+bool read_bits(const CANdbSignal& signal, const uint8_t* data, size_t length, uint64_t& bits)
+{
+    const BitField field(signal);
+    if (!data || !field.lies_within(length))
+        return false;
+    bits = field.read(data);
+    return true;
+}
+
 int write_bits(const CANdbSignal& signal, uint8_t* data, size_t length, uint64_t bits)
 {
     const BitField field(signal);
@@ -113,13 +123,8 @@ const std::string* CANdbSignal::value_text(int64_t raw) const
 
 int CANdbSignal::extract_unsigned(const uint8_t* data, size_t length, uint64_t& value) const
 {
-    const BitField field(*this);
-    if (!data || !field.lies_within(length)) {
-        value = 0;
-        return -1;
-    }
-    value = field.read(data);
-    return 0;
+    value = 0;
+    return read_bits(*this, data, length, value) ? 0 : -1;
 }
 
 int CANdbSignal::extract_double(const uint8_t* data, size_t length, double& value) const
@@ -134,7 +139,7 @@ int CANdbSignal::extract(const uint8_t* data, size_t length, CANdbRawValue& valu
 {
     value = {.is_real = is_real()};
     uint64_t bits = 0;
-    if (extract_unsigned(data, length, bits) != 0)
+    if (!read_bits(*this, data, length, bits))
         return -1;
 
     if (value_type == CANdbValueType::float32) {
@@ -204,11 +209,13 @@ void CANdbSignal::remove_listeners(const void* context)
     std::erase_if(listeners_, [context](const Registration& entry) { return entry.context == context; });
 }
 
-void CANdbSignal::notify_listeners(const uint8_t* data, size_t length, double time_ms) const
+void CANdbSignal::notify_listeners(const uint8_t* data, size_t length, int64_t time_us) const
 {
+    // Most signals have no multiplexor, and are present whenever they fit.
+    const bool is_multiplexed = extended_multiplexor || (multiplex_value != not_multiplexed && message_);
     CANdbRawValue value;
-    if (!is_present(data, length) || extract(data, length, value) != 0)
+    if ((is_multiplexed && !is_present(data, length)) || extract(data, length, value) != 0)
         return;
     for (const Registration& entry : listeners_)
-        entry.callback(value, time_ms);
+        entry.callback(value, time_us);
 }

@@ -37,7 +37,7 @@ struct CANdbMultiplexRange {
 class CANdbSignal {
 public:
     /// Called on the decoding thread with each value and the time of its frame.
-    using Listener = std::function<void(const CANdbRawValue& value, double time_ms)>;
+    using Listener = std::function<void(const CANdbRawValue& value, int64_t time_us)>;
 
     static constexpr int64_t not_multiplexed = -1;
     static constexpr uint32_t max_bit_length = 64;
@@ -110,7 +110,7 @@ private:
     };
 
     bool is_selected_by(uint64_t multiplexor_value) const;
-    void notify_listeners(const uint8_t* data, size_t length, double time_ms) const;
+    void notify_listeners(const uint8_t* data, size_t length, int64_t time_us) const;
 
     std::vector<Registration> listeners_;
     std::string name_;

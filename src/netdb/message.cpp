@@ -44,11 +44,11 @@ CANdbSignal* CANdbMessage::find_signal(std::string_view name) const
     return found == signals_.end() ? nullptr : found->get();
 }
 
-void CANdbMessage::decode(const uint8_t* data, size_t data_length, double time_ms) const
+void CANdbMessage::decode(const uint8_t* data, size_t data_length, int64_t time_us) const
 {
     for (const auto& signal : signals_) {
         if (!signal->listeners_.empty())
-            signal->notify_listeners(data, data_length, time_ms);
+            signal->notify_listeners(data, data_length, time_us);
     }
 }
 

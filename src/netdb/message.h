@@ -56,7 +56,7 @@ public:
     CANdbSignal* multiplexor() const { return multiplexor_; }
 
     /// Calls the listeners of the signals that are present in the payload.
-    void decode(const uint8_t* data, size_t data_length, double time_ms) const;
+    void decode(const uint8_t* data, size_t data_length, int64_t time_us) const;
 
     /// The link attached last, or null. Threads other than the link's own use `edit_default_data`.
     CANdbDefaultMessageData* default_data() const;

@@ -313,12 +313,14 @@ TEST(CanStatistics, ComputesLoadAndRateFromTheFramesOfEachSecond)
         return value.to_double();
     };
 
+    // Sent and received frames make the same figures together.
     statistics.start(CanBusKind::can, {}, 0);
     for (int i = 0; i < 1000; ++i) {
-        statistics.count({.dlc = 8});                                                                   // 222 µs
-        statistics.count({.dlc = 64, .flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS}); // 96 + 275 µs
+        statistics.count_received({.dlc = 8}); // 222 µs
+        statistics.count_sent(
+            {.dlc = 64, .flags = CANMSG_FLAG_EXT_ID | CANMSG_FLAG_FDF | CANMSG_FLAG_BRS}); // 96 + 275 µs
     }
-    statistics.count({.flags = CANMSG_FLAG_ERROR}); // 34 µs
+    statistics.count_received({.flags = CANMSG_FLAG_ERROR}); // 34 µs
     statistics.update({}, 2'000'000);
     EXPECT_DOUBLE_EQ(value_of("BusLoad"), 29.652);
     EXPECT_EQ(value_of("MessageRate"), 1000);
@@ -331,7 +333,7 @@ TEST(CanStatistics, ComputesLoadAndRateFromTheFramesOfEachSecond)
     EXPECT_EQ(value_of("ExtendedMessages"), 1000);
 }
 
-TEST(VirtualChannel, MarksTheFrameAfterAFullQueueAndIsReadableOnlyWithFrames)
+TEST(VirtualChannel, MarksTheFrameAfterAFullQueueAndIsReadableUntilAReadFindsNone)
 {
     const auto bus = std::make_shared<VirtualBus>();
     VirtualCanChannel sender(bus);
@@ -343,11 +345,45 @@ TEST(VirtualChannel, MarksTheFrameAfterAFullQueueAndIsReadableOnlyWithFrames)
     std::vector<CanFrame> frames(VirtualChannel::queue_capacity + 5);
     EXPECT_TRUE(is_readable());
     EXPECT_EQ(receiver.read(frames), VirtualChannel::queue_capacity);
+    EXPECT_EQ(receiver.read(frames), 0u);
     EXPECT_FALSE(is_readable());
     sender.write({.id = 1});
     EXPECT_TRUE(is_readable());
     ASSERT_EQ(receiver.read(frames), 1u);
     EXPECT_EQ(frames[0].flags, CANMSG_FLAG_SW_OVERRUN);
+}
+
+TEST(VirtualChannel, WakesAReaderThatWaitsForEveryFrame)
+{
+    // Short bursts, each sent once the reader has had the last one: a burst's end that does not wake the reader
+    // shows as a wait that times out.
+    constexpr uint32_t bursts = 3000;
+    const auto bus = std::make_shared<VirtualBus>();
+    VirtualCanChannel sender(bus);
+    VirtualCanChannel receiver(bus);
+    std::atomic<std::size_t> received = 0;
+    std::atomic<bool> reader_gave_up = false;
+    std::size_t sent = 0;
+    std::jthread writer([&] {
+        for (uint32_t burst = 0; burst < bursts && !reader_gave_up; ++burst) {
+            for (uint32_t i = 0; i <= burst % 5; ++i, ++sent)
+                sender.write({.id = burst % (CAN_MAX_STD_ID + 1)});
+            while (received < sent && !reader_gave_up)
+                std::this_thread::yield();
+        }
+    });
+
+    std::vector<CanFrame> frames(256);
+    while (received < 3 * bursts) {
+        if (platform::wait_for_any(std::array{receiver.notification_handle()}, 5000) != 0) {
+            reader_gave_up = true;
+            break;
+        }
+        received += receiver.read(frames);
+    }
+    writer.join();
+    EXPECT_EQ(received, sent);
+    EXPECT_FALSE(reader_gave_up);
 }
 
 TEST_F(CanHardware, ReportsBusOffAndNeverLetsTimeRunBackwards)

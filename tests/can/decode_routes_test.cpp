@@ -22,7 +22,7 @@ struct HeardMessage {
         auto signal = std::make_unique<CANdbSignal>();
         signal->bit_length = 8;
         message->add_signal(std::move(signal))
-            ->add_listener([this](const CANdbRawValue& raw, double) { values.push_back(raw.integer); }, this);
+            ->add_listener([this](const CANdbRawValue& raw, int64_t) { values.push_back(raw.integer); }, this);
     }
     ~HeardMessage() { message->signal_list().front()->remove_listeners(this); }
 

@@ -61,6 +61,17 @@ TEST(Signal, ReportsAStoredValueAsFreshOnce)
     EXPECT_EQ(value.to_double(), 2.5);
     EXPECT_EQ(value.time.seconds, 7);
     EXPECT_EQ(signal.fetch_value(value), fetched);
+
+    // A new measurement forgets the state but not the value.
+    signal.clear_change();
+    EXPECT_EQ(signal.fetch_value(value), no_value);
+    EXPECT_EQ(signal.fetch_value(value), no_value);
+    EXPECT_EQ(value.to_double(), 2.5);
+    signal.set_int(3);
+    EXPECT_EQ(signal.fetch_value(value), fresh);
+    EXPECT_TRUE(value.is_integer());
+    EXPECT_EQ(value.time.seconds, 7);
+    EXPECT_EQ(signal.fetch_value(value), fetched);
 }
 
 TEST(DbSignal, ShowsUnitAndValueTextsOnlyWhileDefined)

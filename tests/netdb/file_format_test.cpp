@@ -41,7 +41,7 @@ TEST(FileFormat, DamagedFilesLoadOrFailWithOneError)
             const std::vector<uint8_t> payload(8, 1);
             for (const auto& message : file.cluster.messages()) {
                 for (const auto& signal : message->signal_list())
-                    signal->add_listener([](const CANdbRawValue&, double) {});
+                    signal->add_listener([](const CANdbRawValue&, int64_t) {});
                 ASSERT_GE(file.cluster.decode_frame(message->key(), payload.data(), payload.size(), 0), 1);
             }
         };

@@ -181,20 +181,21 @@ TEST(Cluster, TellsListenersOfPresentSignalsWithoutAllocating)
     message->add_signal(std::move(page));
     CANdbSignal* signal = message->add_signal(make_signal(8, 8, false, CANdbValueType::signed_int));
     signal->multiplex_value = 2;
-    std::vector<std::pair<int64_t, double>> heard;
+    std::vector<std::pair<int64_t, int64_t>> heard;
     heard.reserve(8);
-    signal->add_listener([&](const CANdbRawValue& raw, double time) { heard.emplace_back(raw.integer, time); }, &heard);
+    signal->add_listener([&](const CANdbRawValue& raw, int64_t time_us) { heard.emplace_back(raw.integer, time_us); },
+                         &heard);
 
     const uint8_t selected[] = {2, 0xfe};
     const uint8_t other_page[] = {1, 7};
     const size_t allocations = test_support::allocation_count();
-    cluster.decode_frame(1, selected, 2, 10.5);
-    cluster.decode_frame(1, other_page, 2, 11);
-    cluster.decode_frame(1, selected, 1, 12);
+    cluster.decode_frame(1, selected, 2, 10'500);
+    cluster.decode_frame(1, other_page, 2, 11'000);
+    cluster.decode_frame(1, selected, 1, 12'000);
     EXPECT_EQ(test_support::allocation_count(), allocations);
     signal->remove_listeners(&heard);
-    cluster.decode_frame(1, selected, 2, 13);
-    EXPECT_THAT(heard, ElementsAre(std::pair<int64_t, double>(-2, 10.5)));
+    cluster.decode_frame(1, selected, 2, 13'000);
+    EXPECT_THAT(heard, ElementsAre(std::pair<int64_t, int64_t>(-2, 10'500)));
 }
 
 TEST(DefaultLink, FollowsTheLatestRowAndSurvivesEitherEndGoing)

@@ -39,7 +39,8 @@ public:
     virtual CanHwStatus write(const CanFrame& frame) = 0;
     /// Fills the start of `frames` with received frames, stamped with measurement time, and answers their number.
     virtual std::size_t read(std::span<CanFrame> frames) = 0;
-    /// Readable while there are frames to read; `platform::no_handle` for a channel that has to be polled.
+    /// Readable while there are frames to read, and perhaps until a read finds none; `platform::no_handle` for a
+    /// channel that has to be polled.
     virtual platform::Handle notification_handle() const = 0;
 
     /// For the reading thread.

@@ -26,27 +26,36 @@ void VirtualChannel::leave_bus()
 void VirtualChannel::deliver(const CanFrame& frame)
 {
     queue_.put(frame);
-    wake_reader();
-}
-
-void VirtualChannel::wake_reader()
-{
-    if (!is_signalled_.exchange(true))
+    // The bus's lock orders this against the reader's look at an empty queue, so the flag needs no atomic exchange:
+    // while it is raised the reader is awake or woken, and the frame costs no system call.
+    if (!is_signalled_.load(std::memory_order_relaxed)) {
+        is_signalled_.store(true, std::memory_order_relaxed);
         event_.set();
+    }
 }
 
 std::size_t VirtualChannel::read(std::span<CanFrame> frames)
 {
-    std::size_t count = 0;
-    while (count < frames.size() && queue_.get(frames[count]))
-        ++count;
+    ZelChunkQueue<CanFrame>& queue = queue_.queue();
+    const std::size_t count = std::min(frames.size(), queue.count());
+    queue.read(0, frames.first(count));
+    queue.advance_head(count);
+    // The reader asks to be woken only once it has found nothing, just before it waits. While it works on the frames
+    // that it has, the sender queues more without a system call, and the next wait ends at once.
+    if (count > 0 || frames.empty() || !is_signalled_.load(std::memory_order_relaxed))
+        return count;
 
-    // A writer that has raised the flag but not yet set the event keeps the flag; its signal is taken next time.
-    if (count < frames.size() && is_signalled_ && event_.reset()) {
-        is_signalled_ = false;
-        if (!queue_.queue().is_empty())
-            wake_reader();
+    // The signal goes first: a frame that comes after it is seen here, or finds the flag lowered and raises it again.
+    event_.reset();
+    bool has_more = false;
+    {
+        const std::scoped_lock lock(bus_->mutex);
+        has_more = !queue.is_empty();
+        if (!has_more)
+            is_signalled_.store(false, std::memory_order_relaxed);
     }
+    if (has_more)
+        event_.set();
     return count;
 }
 

@@ -36,12 +36,10 @@ protected:
     void leave_bus();
 
 private:
-    void wake_reader();
-
     const std::shared_ptr<VirtualBus> bus_;
     CanFrameFifo queue_;
     ZelEvent event_;
-    std::atomic<bool> is_signalled_ = false; ///< spares the system call while the reader is behind
+    std::atomic<bool> is_signalled_ = false; ///< the event is set; changed under the bus's lock
 };
 
 /// Delivers each frame at once to all other channels of its bus.
