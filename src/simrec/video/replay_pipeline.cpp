@@ -248,7 +248,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     from_idr_ = afresh;
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
-    stamps_ = {};
+    stamps_.restart();
 }
 
 // The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet

@@ -56,8 +56,9 @@ private:
     };
 
     /// Chooses a frame's time stamp from its own and its packet's as the decoder library chooses its best-effort
-    /// one: the one of the two that has gone backwards less often. Counted here from the seek on, because after a
-    /// seek without a flush the library still counts the frames of the place left behind.
+    /// one: the one of the two that has gone backwards less often since the file was opened. Kept here, because
+    /// after a seek without a flush the library would also count the frames of the place left behind, which are
+    /// dropped unseen.
     struct StampChoice {
         int64_t faulty_pts = 0;
         int64_t faulty_dts = 0;
@@ -65,6 +66,8 @@ private:
         int64_t last_dts = AV_NOPTS_VALUE;
 
         int64_t pick(int64_t pts, int64_t dts);
+        /// After a seek, as the library's flush: the counts stay, only the last stamps are forgotten.
+        void restart() { last_pts = last_dts = AV_NOPTS_VALUE; }
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
