@@ -24,6 +24,10 @@ namespace {
 constexpr double frame_period = 1.0 / 25;
 
 /// How the minute is encoded: H.264 as most cameras write it, or MPEG-4 part 2 in an AVI file.
+///
+/// H.264 is what libx264 writes with its defaults, the key frame interval apart: the medium preset, CRF 23, three
+/// B-frames with B-frames that others refer to, and three reference frames. MPEG-4 has two B-frames and a fixed
+/// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size.
 enum class FullHdCodec { h264, mpeg4 };
 
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
@@ -36,8 +40,8 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
         const bool h264 = codec == FullHdCodec::h264;
         const QString file =
             folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(h264 ? "mp4" : "avi"));
-        const QStringList encoder = h264 ? QStringList{"-c:v", "libx264", "-preset", "veryfast"}
-                                         : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
+        const QStringList encoder =
+            h264 ? QStringList{"-c:v", "libx264"} : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
         const auto result = test_support::run_program(
             "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60"} +
                           encoder +

@@ -49,6 +49,9 @@ int ZelReplayPipeline::open(const QString& path)
         if (other != index)
             context->streams[other]->discard = AVDISCARD_ALL;
     }
+    if (stream_->codecpar->codec_id == AV_CODEC_ID_H264)
+        h264_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
@@ -181,29 +184,33 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         return std::nullopt;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
-        if (received == 0)
+        if (received == 0) {
+            // Frames of the place before the last seek, which the decoder was still working on.
+            if (h264_ && frame->reordered_opaque != generation_) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             break;
+        }
         if (received != AVERROR(EAGAIN))
             return std::nullopt;
         if (draining_)
             return std::nullopt;
         const int read = av_read_frame(input_.get(), packet_.get());
         if (read < 0) {
+            if (std::exchange(restart_pending_, false))
+                restart_decoder(nullptr);
             draining_ = true;
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_->index) {
-            const bool before_target =
-                skip_before_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE && packet_->pts < skip_before_;
-            decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            avcodec_send_packet(decoder_.get(), packet_.get());
-        }
+        if (packet_->stream_index == stream_->index)
+            send(*packet_);
         av_packet_unref(packet_.get());
     }
 
     Decoded decoded{.frame = std::move(frame)};
-    const int64_t stamp = decoded.frame->best_effort_timestamp;
+    const int64_t stamp = stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     if (stamp == AV_NOPTS_VALUE) {
         decoded.index = next_guess_;
         decoded.time = double(decoded.index) / frames_per_second_;
@@ -213,6 +220,61 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
     next_guess_ = decoded.index + 1;
     return decoded;
+}
+
+void ZelReplayPipeline::send(const AVPacket& packet)
+{
+    if (std::exchange(restart_pending_, false))
+        restart_decoder(&packet);
+    const bool before_target =
+        skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_;
+    // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
+    // not read at all need not reach it.
+    if (before_target && from_idr_ && passes_over(packet))
+        return;
+    decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    avcodec_send_packet(decoder_.get(), &packet);
+}
+
+// A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
+// them after the one shown, which the seek throws away. An IDR picture needs nothing from before it, so the decoder
+// goes straight on with it, and the frames that it still gives of the place left behind are known by their tag.
+void ZelReplayPipeline::restart_decoder(const AVPacket* first)
+{
+    ++generation_;
+    decoder_->reordered_opaque = generation_;
+    const bool afresh = first && h264_ && first->side_data_elems == 0 &&
+                        h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
+    from_idr_ = afresh;
+    if (!afresh)
+        avcodec_flush_buffers(decoder_.get());
+    stamps_.restart();
+}
+
+// The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet
+// brings a new decoder configuration beside it. Only from an IDR picture on: a decoder that began at another key
+// frame counts what it passes over while it recovers, and without those frames it shows others.
+bool ZelReplayPipeline::passes_over(const AVPacket& packet) const
+{
+    return h264_ && packet.side_data_elems == 0 &&
+           h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
+}
+
+int64_t ZelReplayPipeline::StampChoice::pick(int64_t pts, int64_t dts)
+{
+    if (dts != AV_NOPTS_VALUE) {
+        faulty_dts += dts <= last_dts;
+        last_dts = dts;
+    } else if (pts != AV_NOPTS_VALUE) {
+        last_dts = pts;
+    }
+    if (pts != AV_NOPTS_VALUE) {
+        faulty_pts += pts <= last_pts;
+        last_pts = pts;
+    } else if (dts != AV_NOPTS_VALUE) {
+        last_pts = dts;
+    }
+    return (faulty_pts <= faulty_dts || dts == AV_NOPTS_VALUE) && pts != AV_NOPTS_VALUE ? pts : dts;
 }
 
 int64_t ZelReplayPipeline::stamp_of(int64_t index) const
@@ -242,8 +304,11 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
             av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
             qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
         }
-        avcodec_flush_buffers(decoder_.get());
+        // A decoder that has given all its frames takes no packet before it is flushed.
+        if (draining_)
+            avcodec_flush_buffers(decoder_.get());
         draining_ = false;
+        restart_pending_ = true;
         next_.reset();
         next_guess_ = 0;
         last = decode_to(index, target, std::nullopt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/h264_units.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -54,8 +55,29 @@ private:
         double time = 0.0;
     };
 
+    /// Chooses a frame's time stamp from its own and its packet's as the decoder library chooses its best-effort
+    /// one: the one of the two that has gone backwards less often since the file was opened. Kept here, because
+    /// after a seek without a flush the library would also count the frames of the place left behind, which are
+    /// dropped unseen.
+    struct StampChoice {
+        int64_t faulty_pts = 0;
+        int64_t faulty_dts = 0;
+        int64_t last_pts = AV_NOPTS_VALUE;
+        int64_t last_dts = AV_NOPTS_VALUE;
+
+        int64_t pick(int64_t pts, int64_t dts);
+        /// After a seek, as the library's flush: the counts stay, only the last stamps are forgotten.
+        void restart() { last_pts = last_dts = AV_NOPTS_VALUE; }
+    };
+
     void idle(std::unique_lock<std::mutex>& lock);
     std::optional<Decoded> decode_next();
+    /// Sends one packet that the demuxer read.
+    void send(const AVPacket& packet);
+    /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
+    void restart_decoder(const AVPacket* first);
+    /// The packet comes before the seek's target and the decoder would pass over it.
+    bool passes_over(const AVPacket& packet) const;
     bool seek_to_index(int64_t index);
     bool reaches_by_decoding(int64_t index, int64_t target) const;
     /// Decodes on from `last` up to the frame, or to the last one before the end.
@@ -80,6 +102,11 @@ private:
     bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
     int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
     int64_t skip_before_ = AV_NOPTS_VALUE; ///< while seeking: the target's time stamp
+    std::optional<ZelH264Units> h264_;     ///< for an H.264 stream
+    bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
+    int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
+    bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
+    StampChoice stamps_;
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;

@@ -4,6 +4,7 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -140,6 +141,42 @@ TEST_F(VideoEngine, SeeksShowThePicturesThatDecodingFromTheStartGives)
         }
     }
     EXPECT_TRUE(differ.empty()) << differ.size() << " pictures differ, the first of frame " << differ.front();
+}
+
+TEST_F(VideoEngine, SeeksGiveEachPictureTheTimeThatPlayingFromTheStartGivesIt)
+{
+    // Time stamps written in decoding order: the picture's own go backwards at every B-frame, its packet's do not,
+    // so a frame's time comes from the one of the two that has gone wrong less often over the whole file.
+    const QString written = test_videos::make_moving_video(folder, "moving.mkv");
+    const QString video = folder.filePath("decoding_order.mkv");
+    const auto remuxed = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-i", written, "-c", "copy", "-bsf:v", "setts=pts=DTS", video});
+    ASSERT_EQ(remuxed.exit_code, 0) << remuxed.errors.constData();
+    engine.setVideoWidget(&output);
+    engine.setFileName(video);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    const auto shown = [&] {
+        const double time = media_time();
+        EXPECT_TRUE(wait_until([&] { return std::abs(output.frame_time() - time) < 1e-9; }, 5000)) << time;
+        return std::pair(output.frame(), time);
+    };
+
+    std::vector<std::pair<QImage, double>> played{shown()};
+    for (int frame = 1; frame < 100; ++frame) {
+        ASSERT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+        played.push_back(shown());
+    }
+    std::vector<double> wrong;
+    for (const double target : {3.04, 1.08, 2.04, 0.52, 3.56, 1.6}) {
+        EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+        const auto [picture, time] = shown();
+        const auto same = std::find_if(played.begin(), played.end(), [&](const auto& p) { return p.first == picture; });
+        if (same == played.end() || same->second != time)
+            wrong.push_back(target);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " seeks wrong, the first to " << wrong.front() << " s";
 }
 
 TEST_F(VideoEngine, PlaysOnTheClockScaledByTheRate)

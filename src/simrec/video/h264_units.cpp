@@ -1,0 +1,74 @@
+#include "simrec/video/h264_units.h"
+
+namespace {
+
+// Unit types: coded slices are 1 to 5, of which 5 belongs to an IDR picture.
+constexpr int first_slice_type = 1;
+constexpr int idr_slice_type = 5;
+constexpr int last_slice_type = 5;
+constexpr int sei_type = 6;
+
+constexpr uint8_t forbidden_bit = 0x80;
+
+} // namespace
+
+// The avcC record: version 1, profile, compatibility, level, then six reserved bits and the length size less one.
+ZelH264Units::ZelH264Units(std::span<const uint8_t> configuration)
+{
+    if (configuration.size() >= 5 && configuration[0] == 1)
+        length_size_ = (configuration[4] & 0x03) + 1;
+}
+
+template <typename Visit>
+bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit) const
+{
+    const auto header = [&](uint8_t byte) {
+        if (byte & forbidden_bit)
+            return false;
+        visit(Header{.ref_idc = (byte >> 5) & 0x03, .type = byte & 0x1f});
+        return true;
+    };
+    bool any = false;
+    if (length_size_ > 0) {
+        std::size_t at = 0;
+        while (at < access_unit.size()) {
+            if (access_unit.size() - at < std::size_t(length_size_) + 1)
+                return false;
+            std::size_t length = 0;
+            for (int i = 0; i < length_size_; ++i)
+                length = length << 8 | access_unit[at++];
+            if (length == 0 || length > access_unit.size() - at || !header(access_unit[at]))
+                return false;
+            at += length;
+            any = true;
+        }
+        return any;
+    }
+    // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself.
+    for (std::size_t at = 2; at + 1 < access_unit.size(); ++at) {
+        if (access_unit[at] == 1 && access_unit[at - 1] == 0 && access_unit[at - 2] == 0) {
+            if (!header(access_unit[at + 1]))
+                return false;
+            any = true;
+            at += 1;
+        }
+    }
+    return any;
+}
+
+bool ZelH264Units::starts_afresh(std::span<const uint8_t> access_unit) const
+{
+    bool idr = false;
+    return each_header(access_unit, [&](Header unit) { idr = idr || unit.type == idr_slice_type; }) && idr;
+}
+
+bool ZelH264Units::unreferenced(std::span<const uint8_t> access_unit) const
+{
+    bool slice = false;
+    bool other = false;
+    const bool read = each_header(access_unit, [&](Header unit) {
+        slice = slice || (unit.type >= first_slice_type && unit.type <= last_slice_type);
+        other = other || unit.ref_idc != 0 || unit.type == sei_type;
+    });
+    return read && slice && !other;
+}
