@@ -69,10 +69,7 @@ private:
 
     void write_header() final;
     bool write_frame(const CanFrame& frame) final;
-    /// Writes the block up to the end of the file's block, and keeps the rest of its last line for the next one.
-    bool write_block();
     bool write_gathered() final;
-    std::size_t room_to_block_end();
     std::size_t gathered_size() const final { return block_.size(); }
     void look_at_interface();
 
@@ -81,7 +78,5 @@ private:
     const ScriptMessageProtocol* message_protocol_ = nullptr;
     /// The lines not yet handed to the file, which gets them a block at a time
     TextLine block_;
-    /// The characters of `block_` that take the file to its next block end
-    std::size_t block_room_ = 0;
     uint64_t time_sum_us_ = 0;
 };
