@@ -54,6 +54,12 @@ public:
 
     void append(std::string_view text) { advance(std::ranges::copy(text, room(text.size())).out); }
     void append(std::size_t count, char c) { advance(std::fill_n(room(count), count, c)); }
+    /// Drops the first `count` characters and moves the rest to the start.
+    void remove_prefix(std::size_t count)
+    {
+        std::memmove(buffer_.data(), buffer_.data() + count, size_ - count);
+        size_ -= count;
+    }
 
 private:
     static constexpr std::size_t initial_capacity = 4096;

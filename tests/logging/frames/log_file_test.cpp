@@ -102,7 +102,7 @@ TEST_F(LogFiles, AppendingKeepsEveryRun)
 TEST_F(LogFiles, TextLinesStayWholeAcrossWriteBlocksFlushesAndAppendedRuns)
 {
     // Lines of every length, a flush now and then at any place in a block, and a second run that starts where the
-    // first one left the file; each run fills several blocks.
+    // first one left the file, or one that empties it; each run fills several blocks.
     std::vector<CanFrame> frames;
     for (uint32_t index = 0; index < 36'000; ++index) {
         const std::vector<uint8_t> data(index % 9, uint8_t(index));
@@ -115,6 +115,10 @@ TEST_F(LogFiles, TextLinesStayWholeAcrossWriteBlocksFlushesAndAppendedRuns)
         record(*log, {frames.begin(), middle});
         record(*log, {middle, frames.end()});
         EXPECT_EQ(replay(log->path()), texts_of(frames));
+        const auto emptying = logger(format, {.write_mode = LogWriteMode::overwrite});
+        record(*emptying, {middle, frames.end()});
+        record(*emptying, {frames.begin(), middle});
+        EXPECT_EQ(replay(emptying->path()), texts_of({frames.begin(), middle}));
     }
 }
 
