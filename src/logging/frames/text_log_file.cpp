@@ -6,7 +6,7 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 /// Lines gather to blocks, which the file writes as they are, without copying them into its buffer. A block ends where
-/// the file reaches a multiple of this size, so that the system is handed whole pages.
+/// the file reaches a multiple of this size, so that the system is handed whole pages, unless the file is appended to.
 constexpr std::size_t block_size = 256 * 1024;
 /// Beyond a block, for the line that fills it
 constexpr std::size_t longest_line = 4096;
@@ -32,6 +32,8 @@ void TextLogFile::write_header()
     // With room for a line beyond a block, so that a line of the usual length allocates nothing.
     block_.reserve(block_size + 2 * (longest_line + 1));
     block_.clear();
+    // Another log may append to the same file. Its writes land between ours, so each of ours must end with a line.
+    ends_blocks_at_file_blocks_ = settings().write_mode != LogWriteMode::append;
     block_room_ = room_to_block_end();
     if (ends_within_a_line(path(), output().size()))
         block_.append(line_end);
@@ -55,6 +57,8 @@ void TextLogFile::write_line(std::string_view line)
 
 bool TextLogFile::write_block()
 {
+    if (!ends_blocks_at_file_blocks_)
+        return write_gathered();
     const bool written = output().write(block_.text().substr(0, block_room_));
     block_.remove_prefix(block_room_);
     block_room_ = room_to_block_end();
@@ -71,7 +75,7 @@ bool TextLogFile::write_gathered()
 
 std::size_t TextLogFile::room_to_block_end()
 {
-    return block_size - std::size_t(output().size()) % block_size;
+    return ends_blocks_at_file_blocks_ ? block_size - std::size_t(output().size()) % block_size : block_size;
 }
 
 LogFileError TextLogFile::begin_reading()

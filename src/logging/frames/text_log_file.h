@@ -69,7 +69,8 @@ private:
 
     void write_header() final;
     bool write_frame(const CanFrame& frame) final;
-    /// Writes the block up to the end of the file's block, and keeps the rest of its last line for the next one.
+    /// Writes the block up to the end of the file's block, and keeps the rest of its last line for the next one; or,
+    /// in a file that is appended to, the whole block.
     bool write_block();
     bool write_gathered() final;
     std::size_t room_to_block_end();
@@ -81,7 +82,9 @@ private:
     const ScriptMessageProtocol* message_protocol_ = nullptr;
     /// The lines not yet handed to the file, which gets them a block at a time
     TextLine block_;
-    /// The characters of `block_` that take the file to its next block end
+    /// The characters of `block_` that take the file to its next block end, or a whole block where it does not end
+    /// there
     std::size_t block_room_ = 0;
+    bool ends_blocks_at_file_blocks_ = false;
     uint64_t time_sum_us_ = 0;
 };

@@ -102,7 +102,7 @@ TEST_F(LogFiles, AppendingKeepsEveryRun)
 TEST_F(LogFiles, TextLinesStayWholeAcrossWriteBlocksFlushesAndAppendedRuns)
 {
     // Lines of every length, a flush now and then at any place in a block, and a second run that starts where the
-    // first one left the file; each run fills several blocks.
+    // first one left the file, or one that empties it; each run fills several blocks.
     std::vector<CanFrame> frames;
     for (uint32_t index = 0; index < 36'000; ++index) {
         const std::vector<uint8_t> data(index % 9, uint8_t(index));
@@ -115,6 +115,10 @@ TEST_F(LogFiles, TextLinesStayWholeAcrossWriteBlocksFlushesAndAppendedRuns)
         record(*log, {frames.begin(), middle});
         record(*log, {middle, frames.end()});
         EXPECT_EQ(replay(log->path()), texts_of(frames));
+        const auto emptying = logger(format, {.write_mode = LogWriteMode::overwrite});
+        record(*emptying, {middle, frames.end()});
+        record(*emptying, {frames.begin(), middle});
+        EXPECT_EQ(replay(emptying->path()), texts_of({frames.begin(), middle}));
     }
 }
 
@@ -128,6 +132,33 @@ TEST_F(LogFiles, TwoLoggersThatAppendToOneFileLoseNothing)
         first->log_message(can_frame(2));
     ASSERT_EQ(first->close(), Success);
     EXPECT_EQ(replay(first->path()).size(), 11u);
+}
+
+TEST_F(LogFiles, TwoLoggersThatAppendToOneFileKeepEachOthersLinesWhole)
+{
+    // Both write many blocks, in turns: each write to the file must end at a line end, or the other one's lines land
+    // in the middle of a line.
+    for (const auto& [format, name] : {std::pair("ASCII", "shared.txt"), std::pair("ASCII (Vector)", "shared.asc")}) {
+        SCOPED_TRACE(format);
+        const QString path = folder.filePath(name);
+        const std::array loggers{logger(format, {.filename = path}), logger(format, {.filename = path})};
+        for (const auto& log : loggers) {
+            ASSERT_EQ(log->open(), Success);
+            log->set_stopped(false);
+        }
+        std::vector<CanFrame> frames;
+        for (uint32_t index = 0; index < 30'000; ++index) {
+            frames.push_back(can_frame(1 + index % 2, std::vector<uint8_t>(index % 9, uint8_t(index))));
+            ASSERT_EQ(loggers[index % 2]->log_message(frames.back()), Success);
+        }
+        for (const auto& log : loggers)
+            ASSERT_EQ(log->close(), Success);
+        auto found = replay(path);
+        auto expected = texts_of(frames);
+        std::ranges::sort(found);
+        std::ranges::sort(expected);
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST_F(LogFiles, ARunBehindACutOneIsNotLost)
