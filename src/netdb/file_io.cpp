@@ -5,7 +5,6 @@
 #include "netdb/text_encoding.h"
 #include "netdb/text_scanner.h"
 #include "platform/consumed_file.h"
-#include "platform/heap.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -16,11 +15,6 @@
 namespace {
 
 Q_LOGGING_CATEGORY(netdb_log, "zel.netdb", QtCriticalMsg)
-
-/// A little less than a model takes in memory for each byte of its text.
-constexpr std::size_t model_bytes_per_text_byte = 2;
-/// The text that a parser reads before it first gives back what it has passed.
-constexpr std::size_t first_text_step = 64 * 1024;
 
 using SinkOperation = void (CANdbLogSink::*)(int, const std::string&, const std::string&);
 
@@ -83,8 +77,6 @@ int CANdbFileIo::parse_file(CANdbCluster& cluster, TextParser parse, platform::C
     }
     consumed_file_ = &file;
     const auto forget = qScopeGuard([this] { consumed_file_ = nullptr; });
-    // The model takes the place of the pages of text as they are given back.
-    platform::prepare_heap(std::min(text->size(), first_text_step) * model_bytes_per_text_byte);
     return parse_prepared(cluster, parse, *text);
 }
 
@@ -109,10 +101,8 @@ int CANdbFileIo::parse_prepared(CANdbCluster& cluster, TextParser parse, std::st
 
 void CANdbFileIo::text_consumed(const char* position) const
 {
-    if (consumed_file_) {
-        if (const std::size_t released = consumed_file_->release_before(position))
-            platform::prepare_heap(released * model_bytes_per_text_byte);
-    }
+    if (consumed_file_)
+        consumed_file_->release_before(position);
 }
 
 void CANdbFileIo::log(int line, const QString& text) const

@@ -114,18 +114,17 @@ void ConsumedFile::release()
     begin_ = end_ = nullptr;
 }
 
-std::size_t ConsumedFile::release_before(const char* position)
+void ConsumedFile::release_before(const char* position)
 {
     if (position < begin_ || position > end_)
-        return 0;
+        return;
     const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
     if (passed < release_step)
-        return 0;
+        return;
     munmap(mapping_, passed);
     mapping_ += passed;
     mapped_ -= passed;
     begin_ += position - begin_;
-    return passed;
 }
 
 } // namespace platform

@@ -21,9 +21,8 @@ public:
     /// What has not been given back. The reader may change bytes in place.
     std::span<char> bytes() { return {begin_, end_}; }
     /// Gives back the whole pages before `position`, which lies within `bytes`, once that is worth a call to the
-    /// system, and returns how many bytes that was. The bytes before it must not be touched again: they are no longer
-    /// mapped.
-    std::size_t release_before(const char* position);
+    /// system. The bytes before it must not be touched again: they are no longer mapped.
+    void release_before(const char* position);
     /// Gives back all of it.
     void release();
 

@@ -1,18 +1,13 @@
 #include "platform/event.h"
-#include "platform/heap.h"
 #include "platform/output_file.h"
-#include "support/allocations.h"
 #include "support/environment.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
-#include <vector>
 
 using platform::OutputFile;
 
@@ -104,26 +99,4 @@ TEST(AtomicWrite, LeavesAPipeInPlace)
     ASSERT_EQ(mkfifo(path.c_str(), S_IRWXU), 0);
     EXPECT_FALSE(platform::write_file_atomically(QString::fromStdString(path), "text"));
     EXPECT_TRUE(std::filesystem::is_fifo(path));
-}
-TEST(Heap, SmallAllocationsTakePreparedMemoryWithoutPageFaults)
-{
-    if (!test_support::allocations_are_counted())
-        GTEST_SKIP() << "The sanitizers' allocator keeps a heap of its own";
-    const auto page_faults = [] {
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return usage.ru_minflt;
-    };
-    constexpr std::size_t total = 512 * 1024;
-    constexpr std::size_t block_size = 200;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    blocks.reserve(total / block_size);
-    platform::prepare_heap(total);
-    const long before = page_faults();
-    while (blocks.size() < blocks.capacity()) {
-        blocks.push_back(std::make_unique_for_overwrite<char[]>(block_size));
-        std::memset(blocks.back().get(), 1, block_size);
-    }
-    // Without the preparation, one for each page of 4 kB
-    EXPECT_LT(page_faults() - before, 16);
 }
