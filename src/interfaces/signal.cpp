@@ -46,10 +46,14 @@ ZelSignal::ChangeState ZelSignal::fetch_value(ZelSignalValue& value)
 {
     const auto [stored, sequence] = value_.load();
     value = stored;
-    const auto fetched_before = fetched_at_.exchange(sequence);
+    // The mark only moves forward: a reader that took an older value after another took a newer one must not make
+    // the newer one fresh again. Whoever moves it onto a write has that write fresh.
+    auto fetched_before = fetched_at_.load();
+    while (fetched_before < sequence && !fetched_at_.compare_exchange_weak(fetched_before, sequence)) {
+    }
     if (sequence == cleared_at_.load())
         return ChangeState::no_value;
-    return sequence == fetched_before ? ChangeState::fetched : ChangeState::fresh;
+    return fetched_before < sequence ? ChangeState::fresh : ChangeState::fetched;
 }
 
 void ZelSignal::set_value(const ZelSignalValue& value)

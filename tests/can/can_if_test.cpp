@@ -331,6 +331,16 @@ TEST(CanStatistics, ComputesLoadAndRateFromTheFramesOfEachSecond)
     EXPECT_EQ(value_of("MessageRate"), 0);
     EXPECT_EQ(value_of("StandardMessages"), 1000);
     EXPECT_EQ(value_of("ExtendedMessages"), 1000);
+
+    // A new measurement counts from nothing again.
+    statistics.start(CanBusKind::can, {}, 3'000'000);
+    for (int i = 0; i < 1000; ++i)
+        statistics.count_received({.dlc = 8});
+    statistics.update({}, 4'000'000);
+    EXPECT_DOUBLE_EQ(value_of("BusLoad"), 22.2);
+    EXPECT_EQ(value_of("MessageRate"), 1000);
+    EXPECT_EQ(value_of("StandardMessages"), 1000);
+    EXPECT_EQ(value_of("ExtendedMessages"), 0);
 }
 
 TEST(VirtualChannel, MarksTheFrameAfterAFullQueueAndIsReadableUntilAReadFindsNone)

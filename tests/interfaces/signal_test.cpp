@@ -5,6 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace test_support;
 using testing::ElementsAre;
 
@@ -72,6 +77,43 @@ TEST(Signal, ReportsAStoredValueAsFreshOnce)
     EXPECT_TRUE(value.is_integer());
     EXPECT_EQ(value.time.seconds, 7);
     EXPECT_EQ(signal.fetch_value(value), fetched);
+}
+
+// Readers on several threads share the change state: whichever fetches a value first has it fresh, the others not.
+TEST(Signal, ReportsEachValueFreshOnceAmongReadersOnSeveralThreads)
+{
+    constexpr int values = 20'000;
+    constexpr int reader_count = 3;
+    ZelSignal signal;
+    std::atomic<int> fetches = 0;
+    std::atomic<bool> is_done = false;
+    std::vector<std::vector<int>> fresh_values(reader_count);
+    std::vector<std::thread> readers;
+    for (auto& fresh : fresh_values) {
+        readers.emplace_back([&signal, &fetches, &is_done, &fresh] {
+            ZelSignalValue value;
+            while (!is_done.load()) {
+                if (signal.fetch_value(value) == ZelSignal::ChangeState::fresh)
+                    fresh.push_back(value.to_int());
+                ++fetches;
+            }
+        });
+    }
+    for (int i = 1; i <= values; ++i) {
+        signal.set_int(i);
+        // Each value stands until the readers have fetched it a few times.
+        for (const int seen = fetches.load(); fetches.load() < seen + 2 * reader_count;)
+            std::this_thread::yield();
+    }
+    is_done = true;
+    for (auto& reader : readers)
+        reader.join();
+
+    std::vector<int> all;
+    for (const auto& fresh : fresh_values)
+        all.insert(all.end(), fresh.begin(), fresh.end());
+    std::ranges::sort(all);
+    EXPECT_EQ(std::ranges::adjacent_find(all), all.end()) << "a value was fresh twice";
 }
 
 TEST(DbSignal, ShowsUnitAndValueTextsOnlyWhileDefined)
