@@ -204,7 +204,8 @@ std::string variant_of(std::string text, std::mt19937& random)
     default:
         for (uint32_t change = 1 + random() % 8; change > 0 && !text.empty(); --change) {
             const size_t place = random() % text.size();
-            const char byte = " ;:\"\\\n0-.|@,(xM\x80\xe9\xff"[random() % 21];
+            constexpr std::string_view bytes = " ;:\"\\\n0-.|@,(xM\x80\xe9\xff";
+            const char byte = bytes[random() % bytes.size()];
             switch (random() % 3) {
             case 0: text[place] = byte; break;
             case 1: text.erase(place, 1 + random() % 20); break;
@@ -481,7 +482,7 @@ TEST(Dbc, ReadsGeneratedCutShuffledAndDamagedFilesAsItAlwaysHas)
         const LoadedFile file("variant.dbc", QByteArray::fromStdString(text));
         digest.addData(QByteArray::fromStdString(outcome_of(file)));
     }
-    EXPECT_EQ(digest.result().toHex(), "6005e2712ecfbb45c1b32575a6956d8ec03fc87633e95e3bed90a7a34507cdb7");
+    EXPECT_EQ(digest.result().toHex(), "1c8a51788d795382b16216b4b1e6b0ac594de885d6b5e1d55790ff348d4edc86");
 }
 
 TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
