@@ -10,8 +10,6 @@
 
 #include "base/byte_order.h"
 
-#include <zlib.h>
-
 namespace {
 
 constexpr std::string_view file_magic = "LOGG";
@@ -32,14 +30,14 @@ enum TimeFlag { in_ten_microseconds = 0x1, in_nanoseconds = 0x2 };
 
 constexpr std::size_t largest_object = 64 * 1024 * 1024;
 
-std::size_t header_length_of(std::string_view block)
+inline std::size_t header_length_of(std::string_view block)
 {
     return load_le<uint16_t>(&block[at_header_length]);
 }
 
 /// The total size from the first 16 bytes of an object; 0 when they are malformed. A container may have no data and
 /// the short header, so it may be as short as that.
-std::size_t checked_size(std::string_view object, std::size_t least_size = object_header_size)
+inline std::size_t checked_size(std::string_view object, std::size_t least_size = object_header_size)
 {
     const std::size_t size = load_le<uint32_t>(&object[at_total_size]);
     const std::size_t header_length = header_length_of(object);
@@ -53,7 +51,7 @@ bool is_container(std::string_view object)
     return load_le<uint16_t>(&object[at_type]) == container_type;
 }
 
-uint64_t time_us_of(std::string_view object)
+inline uint64_t time_us_of(std::string_view object)
 {
     const auto flags = load_le<uint32_t>(&object[at_flags]);
     const auto time = load_le<uint64_t>(&object[at_time]);
@@ -63,6 +61,26 @@ uint64_t time_us_of(std::string_view object)
 }
 
 } // namespace
+
+// Inline, as are the small functions above: most objects lie whole in the unpacked bytes, and cost no call then.
+inline std::string_view Blf::take_unpacked_object()
+{
+    std::string_view pending(unpacked_.data() + position_, unpacked_end_ - position_);
+    for (std::size_t count = 0; count < most_padding && pending.starts_with('\0'); ++count) {
+        pending.remove_prefix(1);
+        ++position_;
+    }
+    if (pending.size() < short_header_size)
+        return {};
+
+    const std::size_t size = checked_size(pending);
+    if (size == 0)
+        fail();
+    if (size > pending.size())
+        return {};
+    position_ += size;
+    return pending.substr(0, size);
+}
 
 LogFileError Blf::next_object(BlfObjectRecord& record)
 {
@@ -82,25 +100,6 @@ LogFileError Blf::next_object(BlfObjectRecord& record)
     return status_;
 }
 
-std::string_view Blf::take_unpacked_object()
-{
-    std::string_view pending = std::string_view(unpacked_).substr(position_);
-    for (std::size_t count = 0; count < most_padding && pending.starts_with('\0'); ++count) {
-        pending.remove_prefix(1);
-        ++position_;
-    }
-    if (pending.size() < short_header_size)
-        return {};
-
-    const std::size_t size = checked_size(pending);
-    if (size == 0)
-        fail();
-    if (size > pending.size())
-        return {};
-    position_ += size;
-    return pending.substr(0, size);
-}
-
 std::string_view Blf::read()
 {
     while (input_.peek(1).starts_with('\0'))
@@ -108,7 +107,7 @@ std::string_view Blf::read()
 
     const std::string_view start = input_.peek(short_header_size);
     const std::string_view magic = start.substr(0, file_magic.size());
-    if (start.empty() && position_ == unpacked_.size()) {
+    if (start.empty() && position_ == unpacked_end_) {
         status_ = input_.end_reason();
     } else if (!file_magic.starts_with(magic) && !object_magic.starts_with(magic)) {
         fail();
@@ -145,13 +144,12 @@ void Blf::unpack_container(std::string_view data)
     // Too short for its own header, it holds no object.
     if (data.size() < at_content)
         return;
-    unpacked_.erase(0, std::exchange(position_, 0));
 
     const auto method = load_le<uint32_t>(&data[at_method]);
     const std::size_t size = load_le<uint32_t>(&data[at_unpacked_size]);
     const std::string_view content = data.substr(at_content);
     if (method == plain && size <= content.size())
-        unpacked_ += content.substr(0, size);
+        content.copy(unpacked_room(size), size);
     else if (method == plain || (method == deflated && !inflate_container(content, size)))
         fail();
 }
@@ -160,12 +158,18 @@ bool Blf::inflate_container(std::string_view packed, std::size_t unpacked_size)
 {
     if (unpacked_size > largest_object)
         return false;
-    const std::size_t start = unpacked_.size();
-    unpacked_.resize(start + unpacked_size);
-    uLongf produced = unpacked_size;
-    const int result = uncompress(reinterpret_cast<Bytef*>(unpacked_.data() + start), &produced,
-                                  reinterpret_cast<const Bytef*>(packed.data()), packed.size());
-    return result == Z_OK && produced == unpacked_size;
+    return inflater_.inflate(packed, {unpacked_room(unpacked_size), unpacked_size});
+}
+
+char* Blf::unpacked_room(std::size_t size)
+{
+    const std::size_t kept = unpacked_end_ - position_;
+    std::copy_n(unpacked_.begin() + std::ptrdiff_t(position_), kept, unpacked_.begin());
+    position_ = 0;
+    unpacked_end_ = kept + size;
+    if (unpacked_.size() < unpacked_end_)
+        unpacked_.resize(unpacked_end_);
+    return unpacked_.data() + kept;
 }
 
 void Blf::end_within_a_block()

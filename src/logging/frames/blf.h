@@ -1,6 +1,9 @@
 #pragma once
 
+#include "logging/frames/inflater.h"
 #include "logging/frames/log_input.h"
+
+#include <vector>
 
 /// One object of a BLF file. Its data lasts until the next one is asked for.
 struct BlfObjectRecord {
@@ -28,11 +31,15 @@ private:
     void read_file_header();
     void unpack_container(std::string_view data);
     bool inflate_container(std::string_view packed, std::size_t unpacked_size);
+    /// Room for so many further unpacked bytes, behind those not yet delivered, which move to the front.
+    char* unpacked_room(std::size_t size);
     void end_within_a_block();
 
     LogInput& input_;
     LogFileError status_ = LogFileError::Success;
     bool has_stated_size_ = false; ///< the file is as long as its header says, so it was not cut
-    std::string unpacked_;
-    std::size_t position_ = 0;
+    Inflater inflater_;
+    std::vector<char> unpacked_;   ///< only grows, so that it is filled with zeros only then
+    std::size_t unpacked_end_ = 0; ///< behind the unpacked bytes
+    std::size_t position_ = 0;     ///< of the next object in them
 };

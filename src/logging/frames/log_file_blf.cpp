@@ -9,6 +9,9 @@
 
 #include "base/byte_order.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 enum ObjectType { can_message = 1, can_error_frame = 2 };
@@ -24,13 +27,22 @@ struct FlagBits {
 constexpr FlagBits flag_bits[] = {
     {0x0f, CANMSG_FLAG_TXACK}, {0x20, CANMSG_FLAG_NERR}, {0x40, CANMSG_FLAG_WAKEUP}, {0x80, CANMSG_FLAG_REMOTE}};
 
+/// The frame's flags for each value of the flags byte, so that a frame looks them up at once.
+constexpr auto flags_of_byte = [] {
+    std::array<uint32_t, 256> flags{};
+    for (std::size_t byte = 0; byte < flags.size(); ++byte) {
+        for (const auto& [bits, flag] : flag_bits)
+            flags[byte] |= (byte & bits) ? flag : 0;
+    }
+    return flags;
+}();
+
 void decode_message(std::string_view data, CanFrame& frame)
 {
     frame.set_key(load_le<uint32_t>(&data[at_id]) & (CANDB_KEY_EXTENDED | CAN_MAX_EXT_ID));
-    for (const auto& [bits, flag] : flag_bits)
-        frame.flags |= (uint8_t(data[at_flags]) & bits) ? flag : 0;
+    frame.flags |= flags_of_byte[uint8_t(data[at_flags])];
     frame.dlc = std::min<uint8_t>(uint8_t(data[at_dlc]), CAN_MAX_CLASSIC_LENGTH);
-    std::copy_n(&data[at_data], CAN_MAX_CLASSIC_LENGTH, frame.data.begin());
+    std::memcpy(frame.data.data(), &data[at_data], CAN_MAX_CLASSIC_LENGTH);
 }
 
 /// False for an object that is no frame.

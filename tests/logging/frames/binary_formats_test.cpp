@@ -40,6 +40,17 @@ QByteArray blf_container(const QByteArray& objects, uint32_t surplus_size = 0)
     return blf_object(10, data, 16);
 }
 
+/// A container whose packed stream holds the objects, with the unpacked size that it states.
+QByteArray blf_packed_container(const QByteArray& objects, uint32_t stated_size)
+{
+    // Qt puts the length first, and makes no stream of nothing.
+    const QByteArray stream = objects.isEmpty() ? QByteArray::fromHex("789c030000000001") : qCompress(objects).mid(4);
+    QByteArray data = QByteArray(16, '\0') + stream;
+    store_le<uint32_t>(data.data(), 2);
+    store_le<uint32_t>(data.data() + 8, stated_size);
+    return blf_object(10, data, 16);
+}
+
 /// Writes frames with the identifiers 0 to count - 1, a millisecond apart on two channels, with markers between them.
 QByteArray blf_of_python(const QString& path, int count, int level, int container_size)
 {
@@ -165,6 +176,9 @@ TEST_F(BinaryLogs, BlfObjectsAreCheckedAgainstTheirSizes)
         {blf_container(error + blf_object(72, long_name) + error), {error_text, error_text}},
         {error + blf_object(10, {}, 16) + blf_object(10, {}) + blf_container({}) + error, {error_text, error_text}},
         {blf_container(error) + blf_container(error, 1), {error_text, "ReadError"}},
+        {error + blf_packed_container({}, 0) + blf_packed_container(error, uint32_t(error.size())),
+         {error_text, error_text}},
+        {error + blf_packed_container(QByteArray(1, '\0'), 0) + error, {error_text, "ReadError"}},
         {blf_container(QByteArray(error).replace(4, 1, "\x40")), {"ReadError"}},
         {"date Thu Jan  1 00:02:46 1970", {"ReadError"}},
     };
