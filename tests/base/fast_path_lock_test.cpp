@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -60,6 +62,104 @@ TEST(FastPathLock, LetsThePassingThreadLockAgainWhileAnotherWaits)
         const std::scoped_lock held(lock);
     }
     other.join();
+}
+
+/// A thread that passes without a break, as at a bus's full rate, in each of the ways that a frame's way nests its
+/// passes and locks; other threads lock now and then and must not wait for more than about one pass each time.
+TEST(FastPathLock, LetsAWaitingLockInWithinAboutOnePass)
+{
+    using Clock = std::chrono::steady_clock;
+    // Generous for a loaded machine: a pass takes well under a microsecond.
+    constexpr auto bound = std::chrono::milliseconds(100);
+    constexpr int locks = 40;
+    ZelFastPathLock lock, other_lock;
+    int64_t counter = 0;
+    // A pass that takes a while beside the short way between passes leaves a waiter the least chance.
+    const auto count = [&] {
+        ++counter;
+        for (int i = 0; i < 20; ++i)
+            std::this_thread::yield();
+    };
+    const struct {
+        const char* shape;
+        std::function<void()> pass;
+    } shapes[] = {
+        {"alone",
+         [&] {
+             const ZelFastPathLock::FastPass pass(lock);
+             count();
+         }},
+        {"within a pass of its own",
+         [&] {
+             const ZelFastPathLock::FastPass outer(lock);
+             const ZelFastPathLock::FastPass inner(lock);
+             count();
+         }},
+        {"within a pass of another lock",
+         [&] {
+             const ZelFastPathLock::FastPass outer(other_lock);
+             const ZelFastPathLock::FastPass inner(lock);
+             count();
+         }},
+        {"around a pass of another lock",
+         [&] {
+             const ZelFastPathLock::FastPass outer(lock);
+             const ZelFastPathLock::FastPass inner(other_lock);
+             count();
+         }},
+        {"locking within the pass",
+         [&] {
+             const ZelFastPathLock::FastPass pass(lock);
+             const std::scoped_lock held(lock);
+             count();
+         }},
+        // A thread that locks is one of those that take turns at the mutex, and hands over on its passes only.
+        {"every other time within the lock held",
+         [&, held = false]() mutable {
+             std::unique_lock<ZelFastPathLock> lock_held(lock, std::defer_lock);
+             if ((held = !held))
+                 lock_held.lock();
+             const ZelFastPathLock::FastPass pass(lock);
+             count();
+         }},
+    };
+    for (const auto& shape : shapes) {
+        for (const int waiters : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << shape.shape << ", " << waiters << " waiting");
+            std::atomic<int64_t> passes = 0;
+            std::jthread frames([&](const std::stop_token& stop) {
+                while (!stop.stop_requested()) {
+                    shape.pass();
+                    passes.fetch_add(1, std::memory_order_relaxed);
+                }
+            });
+            std::vector<Clock::duration> longest(waiters, Clock::duration::zero());
+            std::vector<int> overlaps(waiters, 0);
+            std::vector<std::jthread> others;
+            for (int waiter = 0; waiter < waiters; ++waiter) {
+                others.emplace_back([&, waiter] {
+                    for (int round = 0; round < locks && longest[waiter] <= bound; ++round) {
+                        // Only once the frames flow, so that the lock meets them.
+                        for (const int64_t from = passes; passes < from + 10;)
+                            std::this_thread::yield();
+                        const auto asked = Clock::now();
+                        const std::scoped_lock held(lock);
+                        longest[waiter] = std::max(longest[waiter], Clock::now() - asked);
+                        const int64_t seen = counter;
+                        std::this_thread::yield();
+                        overlaps[waiter] += counter != seen;
+                    }
+                });
+            }
+            others.clear();
+            frames = {};
+            for (int waiter = 0; waiter < waiters; ++waiter) {
+                EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(longest[waiter]).count(),
+                          bound.count());
+                EXPECT_EQ(overlaps[waiter], 0);
+            }
+        }
+    }
 }
 
 TEST(ListenerList, LetsAListenerRemoveItselfWhileAnotherThreadRemovesOne)
