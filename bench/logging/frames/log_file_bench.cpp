@@ -199,46 +199,42 @@ std::vector<double> line_count_seconds(const QString& path, int runs = run_count
 }
 
 /// What reading a BLF file cannot do without: reading the file and inflating its containers with zlib, nothing more.
-/// Answers the processor seconds of each run; a run that finds no packed bytes counts as none.
-std::vector<double> inflate_seconds(const QString& path, int runs = run_count)
+/// Answers the processor seconds that took, or nothing when the file has no packed bytes.
+std::optional<double> inflate_seconds(const QString& path)
 {
     constexpr uint32_t container_type = 10;
-    std::vector<double> seconds;
+    const double start = process_seconds();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const auto* const data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const std::size_t size = std::size_t(bytes.size());
+    std::size_t at = size >= 8 ? load_le<uint32_t>(data + 4) : size; // past the file header
+    std::size_t inflated = 0;
     std::vector<Bytef> unpacked;
-    for (int run = 0; run < runs; ++run) {
-        const double start = process_seconds();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        const auto* const data = reinterpret_cast<const uint8_t*>(bytes.constData());
-        const std::size_t size = std::size_t(bytes.size());
-        std::size_t at = size >= 8 ? load_le<uint32_t>(data + 4) : size; // past the file header
-        std::size_t inflated = 0;
-        while (at + 32 <= size) {
-            if (data[at] == 0) { // padding between objects
-                ++at;
-                continue;
-            }
-            const std::size_t header_length = load_le<uint16_t>(data + at + 4);
-            const std::size_t object_size = load_le<uint32_t>(data + at + 8);
-            if (object_size < 32 || at + object_size > size)
-                break;
-            if (load_le<uint32_t>(data + at + 12) == container_type) {
-                const uint8_t* const container = data + at + header_length;
-                uLongf produced = load_le<uint32_t>(container + 8);
-                unpacked.resize(produced);
-                if (uncompress(unpacked.data(), &produced, container + 16, uLong(object_size - header_length - 16)) ==
-                    Z_OK)
-                    inflated += produced;
-            }
-            at += object_size;
+    while (at + 32 <= size) {
+        if (data[at] == 0) { // padding between objects
+            ++at;
+            continue;
         }
-        if (inflated == 0)
-            return {};
-        seconds.push_back(process_seconds() - start);
+        const std::size_t header_length = load_le<uint16_t>(data + at + 4);
+        const std::size_t object_size = load_le<uint32_t>(data + at + 8);
+        if (object_size < 32 || at + object_size > size)
+            break;
+        if (load_le<uint32_t>(data + at + 12) == container_type) {
+            const uint8_t* const container = data + at + header_length;
+            uLongf produced = load_le<uint32_t>(container + 8);
+            unpacked.resize(produced);
+            if (uncompress(unpacked.data(), &produced, container + 16, uLong(object_size - header_length - 16)) ==
+                Z_OK)
+                inflated += produced;
+        }
+        at += object_size;
     }
-    return seconds;
+    if (inflated == 0)
+        return std::nullopt;
+    return process_seconds() - start;
 }
 
 void read_log(benchmark::State& state, const QString& extension, uint32_t count = frame_count)
@@ -252,11 +248,22 @@ void read_log(benchmark::State& state, const QString& extension, uint32_t count 
 
     const auto reader = log_file(extension, path, LogWriteMode::read);
     std::vector<double> seconds;
+    // zlib inflates the BLF file's containers after each of our runs, so that a change of the machine's load between
+    // runs falls on both alike.
+    std::vector<double> inflate_runs;
     for (auto _ : state) {
         const double start = process_seconds();
         if (count_frames(*reader) != count)
             state.SkipWithError("frames are missing");
         seconds.push_back(process_seconds() - start);
+        if (extension != "blf")
+            continue;
+        state.PauseTiming();
+        if (const auto inflated = inflate_seconds(path))
+            inflate_runs.push_back(*inflated);
+        else
+            state.SkipWithError("zlib found no containers to inflate");
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * count);
     if (extension == "asc" || extension == "blf")
@@ -266,7 +273,7 @@ void read_log(benchmark::State& state, const QString& extension, uint32_t count 
         report_goal(state, seconds, former_asc_read_ms / asc_speed_up_goal * count / 1e6);
     }
     if (extension == "blf") {
-        bench_support::compare_with_peer(state, "zlib", seconds, inflate_seconds(path));
+        bench_support::compare_with_peer(state, "zlib", seconds, inflate_runs);
         state.counters["goal_held"] =
             state.counters.contains("times_zlib") && state.counters["times_zlib"] >= 1 / blf_most_times_zlib;
     }
