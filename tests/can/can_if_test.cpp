@@ -242,6 +242,61 @@ TEST(CanInterface, ConnectedInterfaceSharesTheThreadAndTheReceivers)
     EXPECT_THAT(rig.printed(carrier), ElementsAre("1 on 0", "1 on 0"));
 }
 
+TEST(CanInterface, AConnectedInterfaceIsReadByOneThreadWhileEitherStopsFirst)
+{
+    /// Whether the frames came in the order sent, each once.
+    struct Sequence final : CanFrameReceiver {
+        void put(const CanFrame& frame) override
+        {
+            const uint32_t count = received.load(std::memory_order_relaxed);
+            in_order = in_order && frame.id == count % (CAN_MAX_STD_ID + 1);
+            received.store(count + 1, std::memory_order_release);
+        }
+        std::atomic<uint32_t> received = 0;
+        std::atomic<bool> in_order = true;
+    };
+
+    // The interface made first is stopped first. Frames keep coming while the measurement stops, so that those of the
+    // connected interface are read at every step of its stop.
+    for (const bool guest_first : {true, false}) {
+        Sequence sequence;
+        CanRig rig;
+        const auto on_channel = [](const char* channel, const char* connect_to) {
+            return [=](CanSettings& settings) {
+                settings.channel = channel;
+                settings.connect_to = connect_to;
+            };
+        };
+        if (guest_first)
+            rig.add({.adjust = on_channel("Virtual #1 (Channel 1)", "CAN2")});
+        ZelCanIf& carrier = rig.add({.adjust = on_channel("Virtual #2 (Channel 1)", "")});
+        if (!guest_first)
+            rig.add({.adjust = on_channel("Virtual #1 (Channel 1)", "CAN1")});
+        ZelCanIf& sender = rig.add({.adjust = on_channel("Virtual #1 (Channel 2)", "")});
+        carrier.add_receiver(&sequence);
+        ASSERT_TRUE(rig.start());
+
+        std::atomic<bool> stopped = false;
+        std::jthread flood([&] {
+            for (uint32_t number = 0; !stopped;) {
+                if (number - sequence.received.load(std::memory_order_acquire) > 1000) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                if (sender.send_message(can_frame(number % (CAN_MAX_STD_ID + 1))) != 0)
+                    break;
+                ++number;
+            }
+        });
+        ASSERT_TRUE(wait_until([&] { return sequence.received > 2000; }));
+        rig.stop();
+        stopped = true;
+        flood.join();
+        carrier.remove_receiver(&sequence);
+        EXPECT_TRUE(sequence.in_order) << (guest_first ? "guest first" : "carrier first");
+    }
+}
+
 TEST(CanInterface, FailsToStartOnAChannelThatCannotBeOpened)
 {
     for (const char* channel : {"can77", "Virtual LIN #1 (Channel 1)"}) {
