@@ -226,8 +226,7 @@ std::optional<double> inflate_seconds(const QString& path)
             const uint8_t* const container = data + at + header_length;
             uLongf produced = load_le<uint32_t>(container + 8);
             unpacked.resize(produced);
-            if (uncompress(unpacked.data(), &produced, container + 16, uLong(object_size - header_length - 16)) ==
-                Z_OK)
+            if (uncompress(unpacked.data(), &produced, container + 16, uLong(object_size - header_length - 16)) == Z_OK)
                 inflated += produced;
         }
         at += object_size;
