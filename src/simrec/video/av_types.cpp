@@ -1,10 +1,37 @@
 #include "simrec/video/av_types.h"
 
+#include <atomic>
+#include <limits>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
 
 namespace av {
+
+namespace {
+
+/// The scaler's vector code writes whole blocks of pixels, past the end of a row whose width is no multiple of the
+/// block: every row has room for 16 pixels more, the last one too.
+constexpr qsizetype row_reserve = 64;
+
+void free_picture_memory(void* memory)
+{
+    av_free(memory);
+}
+
+QImage padded_picture(int width, int height)
+{
+    const qsizetype stride = (qsizetype(width) * 4 + 2 * row_reserve - 1) / row_reserve * row_reserve;
+    if (stride > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max() / stride)
+        return {};
+    auto* memory = static_cast<uchar*>(av_malloc(std::size_t(stride * height)));
+    if (!memory)
+        return {};
+    return QImage(memory, width, height, int(stride), QImage::Format_RGB32, free_picture_memory, memory);
+}
+
+} // namespace
 
 void OutputCloser::operator()(AVFormatContext* context) const
 {
@@ -41,6 +68,22 @@ ImageConverter::~ImageConverter()
     sws_freeContext(context_);
 }
 
+QImage& ImageConverter::unshared_picture(int width, int height)
+{
+    for (QImage& picture : pictures_) {
+        if (picture.isDetached() && picture.width() == width && picture.height() == height) {
+            // The last other holder, maybe on another thread, let it go after reading it.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return picture;
+        }
+    }
+    // Each is still shown or held: the oldest is left to its holders.
+    QImage& picture = pictures_[next_picture_];
+    next_picture_ = (next_picture_ + 1) % pictures_.size();
+    picture = padded_picture(width, height);
+    return picture;
+}
+
 QImage ImageConverter::convert(const AVFrame& frame)
 {
     if (frame.width <= 0 || frame.height <= 0)
@@ -49,14 +92,16 @@ QImage ImageConverter::convert(const AVFrame& frame)
                                     frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context_)
         return {};
-    QImage image(frame.width, frame.height, QImage::Format_RGB32);
-    if (image.isNull())
+    QImage& picture = unshared_picture(frame.width, frame.height);
+    if (picture.isNull())
         return {};
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(context_, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+    uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(context_, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height) {
+        picture = QImage();
         return {};
-    return image;
+    }
+    return picture;
 }
 
 FrameConverter::~FrameConverter()

@@ -11,6 +11,7 @@ extern "C" {
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 namespace av {
@@ -53,6 +54,9 @@ QString error_text(int code);
 Codec open_decoder(const AVStream& stream, int threads);
 
 /// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays.
+///
+/// The pictures' memory is reused too: a picture that nobody holds any more is written over by a later conversion,
+/// so that a frame costs no fresh memory, whose first touch is slow. A picture still held anywhere stays as it is.
 class ImageConverter {
 public:
     ImageConverter() = default;
@@ -64,7 +68,13 @@ public:
     QImage convert(const AVFrame& frame);
 
 private:
+    /// A picture of that size that only this converter holds.
+    QImage& unshared_picture(int width, int height);
+
     SwsContext* context_ = nullptr;
+    /// The pictures given out last; the output keeps the newest two, one shown and one on its way.
+    std::array<QImage, 4> pictures_;
+    std::size_t next_picture_ = 0;
 };
 
 /// Converts frames into another pixel format of the same size, for an encoder.

@@ -1,0 +1,99 @@
+#include "simrec/video/av_types.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+/// A frame of that format whose every byte is noise, so that any pixel converted differently shows.
+av::Frame noise_frame(AVPixelFormat format, int width, int height, unsigned seed)
+{
+    av::Frame frame = av::make_frame();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    EXPECT_GE(av_frame_get_buffer(frame.get(), 0), 0);
+    std::mt19937 random(seed);
+    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->buf[plane]; ++plane) {
+        for (std::size_t byte = 0; byte < frame->buf[plane]->size; ++byte)
+            frame->buf[plane]->data[byte] = uint8_t(random());
+    }
+    return frame;
+}
+
+/// What one plain conversion of the whole frame at once gives, into rows with ample room after them.
+QImage converted_at_once(const AVFrame& frame)
+{
+    SwsContext* context = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                         frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const int stride = frame.width * 4 + 256;
+    std::vector<uint8_t> memory(std::size_t(stride) * std::size_t(frame.height));
+    uint8_t* planes[4] = {memory.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    EXPECT_EQ(sws_scale(context, frame.data, frame.linesize, 0, frame.height, planes, strides), frame.height);
+    sws_freeContext(context);
+    return QImage(memory.data(), frame.width, frame.height, stride, QImage::Format_RGB32).copy();
+}
+
+} // namespace
+
+TEST(ImageConverter, ConvertsEachFormatAndSizeAsAFreshConversion)
+{
+    // One converter for all, so that each case also changes the format or the size of the one before. Widths that are
+    // no multiple of 16 pixels are written in whole blocks by the scaler: a picture without room after its rows is
+    // written beyond its end.
+    av::ImageConverter converter;
+    const struct {
+        AVPixelFormat format;
+        int width;
+        int height;
+    } cases[] = {
+        {AV_PIX_FMT_YUV420P, 1920, 1080}, {AV_PIX_FMT_YUV420P, 854, 480}, {AV_PIX_FMT_YUV420P, 318, 242},
+        {AV_PIX_FMT_YUVJ420P, 320, 240},  {AV_PIX_FMT_YUV422P, 641, 361}, {AV_PIX_FMT_YUV444P, 200, 97},
+        {AV_PIX_FMT_NV12, 320, 180},      {AV_PIX_FMT_GRAY8, 64, 48},     {AV_PIX_FMT_YUV420P, 2, 2},
+    };
+    unsigned seed = 0;
+    for (const auto& [format, width, height] : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(format) << ' ' << width << "x" << height);
+        const av::Frame frame = noise_frame(format, width, height, ++seed);
+        const QImage image = converter.convert(*frame);
+        ASSERT_EQ(image.size(), QSize(width, height));
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(image == converted_at_once(*frame));
+    }
+    AVFrame empty{};
+    EXPECT_TRUE(converter.convert(empty).isNull());
+}
+
+TEST(ImageConverter, WritesOverOnlyPicturesThatNobodyHolds)
+{
+    av::ImageConverter converter;
+    std::vector<av::Frame> frames;
+    for (unsigned seed = 1; seed <= 10; ++seed)
+        frames.push_back(noise_frame(AV_PIX_FMT_YUV420P, 320, 240, seed));
+
+    // Held all along, while more frames pass than the converter keeps pictures.
+    const QImage held = converter.convert(*frames[0]);
+    const QImage copy = held.copy();
+    std::vector<QImage> also_held;
+    for (std::size_t frame = 1; frame < frames.size(); ++frame) {
+        const QImage image = converter.convert(*frames[frame]);
+        EXPECT_TRUE(image == converted_at_once(*frames[frame])) << frame;
+        if (frame % 3 == 0)
+            also_held.push_back(image);
+    }
+    EXPECT_TRUE(held == copy);
+    for (std::size_t kept = 0; kept < also_held.size(); ++kept)
+        EXPECT_TRUE(also_held[kept] == converted_at_once(*frames[3 * (kept + 1)])) << kept;
+
+    // A picture let go is written over, without new memory.
+    const uchar* memory = converter.convert(*frames[1]).constBits();
+    const QImage next = converter.convert(*frames[2]);
+    EXPECT_EQ(next.constBits(), memory);
+    EXPECT_TRUE(next == converted_at_once(*frames[2]));
+}
