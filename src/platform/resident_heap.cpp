@@ -1,0 +1,74 @@
+#include "platform/resident_heap.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace platform {
+namespace {
+
+/// Small enough that the heap serves it from its own pages rather than from a mapping of its own.
+constexpr std::size_t piece_size = 64 * 1024;
+/// What a heap may put between two pieces that it hands out one after the other.
+constexpr std::uintptr_t most_bookkeeping = 64;
+
+std::uintptr_t page_size()
+{
+    static const auto size = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+/// Faults in the whole pages within [begin, end), ready for writing.
+void make_resident([[maybe_unused]] std::uintptr_t begin, [[maybe_unused]] std::uintptr_t end)
+{
+#ifdef MADV_POPULATE_WRITE
+    begin = (begin + page_size() - 1) & ~(page_size() - 1);
+    end &= ~(page_size() - 1);
+    if (begin < end)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+} // namespace
+
+ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
+{
+    if (bytes < 2 * piece_size)
+        return;
+    std::vector<std::uintptr_t> pieces;
+    pieces.reserve(bytes / piece_size + 1);
+    for (std::size_t taken = 0; taken <= bytes; taken += piece_size) {
+        void* piece = std::malloc(piece_size);
+        if (!piece)
+            break;
+        pieces.push_back(reinterpret_cast<std::uintptr_t>(piece));
+    }
+    if (pieces.empty())
+        return;
+    std::ranges::sort(pieces);
+    // The piece at the highest address stays taken and untouched: freeing it would let the heap shrink by all the
+    // others that lie below it.
+    guard_ = reinterpret_cast<void*>(pieces.back());
+    pieces.pop_back();
+    // Pieces that lie side by side are made resident together, with the bookkeeping between them.
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t last = first;
+        while (last + 1 < pieces.size() && pieces[last + 1] - (pieces[last] + piece_size) <= most_bookkeeping)
+            ++last;
+        make_resident(pieces[first], pieces[last] + piece_size);
+        first = last + 1;
+    }
+    for (const std::uintptr_t piece : pieces)
+        std::free(reinterpret_cast<void*>(piece));
+}
+
+ResidentHeapReserve::~ResidentHeapReserve()
+{
+    std::free(guard_);
+}
+
+} // namespace platform
