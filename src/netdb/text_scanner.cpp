@@ -170,10 +170,11 @@ std::string_view TextScanner::expect_name_view()
 
 std::string TextScanner::expect_string()
 {
-    std::string text;
-    if (const std::string_view plain = expect_string(text); plain.data() != text.data())
-        text = plain;
-    return text;
+    std::string unescaped;
+    const std::string_view text = expect_string(unescaped);
+    if (text.data() == unescaped.data())
+        return unescaped;
+    return std::string(text);
 }
 
 std::string_view TextScanner::expect_string(std::string& text)

@@ -27,12 +27,6 @@ Item* find_named(std::vector<Item>& items, std::string_view name)
     return found == items.end() ? nullptr : &*found;
 }
 
-void add_node_name(std::vector<std::string>& names, std::string name)
-{
-    if (name != no_node && std::ranges::find(names, name) == names.end())
-        names.push_back(std::move(name));
-}
-
 /// The comment and the attributes of the object that a statement names; both null when there is no such object.
 struct Annotations {
     std::string* comment = nullptr;
@@ -119,6 +113,8 @@ private:
     size_t last_signal_index_ = 0;
     /// Read into one list that is kept, so that each object gets a list of just the length it needs.
     std::vector<CANdbValueDescription> descriptions_;
+    /// The names of one node list, which point into the text.
+    std::vector<std::string_view> node_names_;
     std::string string_buffer_;
 };
 
@@ -340,11 +336,18 @@ void Parser::limits(double& minimum, double& maximum)
 // node_list: { name [ "," ] }, to the end of the line unless a comma continues it
 void Parser::node_list(std::vector<std::string>& names)
 {
+    // Gathered first, so that the list grows once
+    node_names_.clear();
     bool continued = false;
-    while (!at(';') && !at_next_statement() && (continued || !at_line_start())) {
-        add_node_name(names, expect_name());
+    while (!at(';') && (continued || !at_line_start()) && !at_next_statement()) {
+        const std::string_view name = expect_name_view();
+        if (name != no_node && std::ranges::find(names, name) == names.end() &&
+            std::ranges::find(node_names_, name) == node_names_.end())
+            node_names_.push_back(name);
         continued = accept(',');
     }
+    names.reserve(names.size() + node_names_.size());
+    names.insert(names.end(), node_names_.begin(), node_names_.end());
 }
 
 // transmitters: "BO_TX_BU_" id ":" node_list ";"
@@ -546,9 +549,13 @@ void Parser::extended_multiplexing()
 // object_keyword: [ "BU_" | "BO_" | "SG_" | "EV_" ]
 Object Parser::object_keyword()
 {
+    // Most statements that take one name an object, and each keyword is two letters and an underscore.
     const std::string_view word = peek_word();
+    if (word.size() != 3 || word[2] != '_')
+        return Object::cluster;
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
-        if (word == object_keywords[size_t(object)]) {
+        const std::string_view keyword = object_keywords[size_t(object)];
+        if (word[0] == keyword[0] && word[1] == keyword[1]) {
             skip_token();
             return object;
         }

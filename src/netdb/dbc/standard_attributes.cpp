@@ -4,6 +4,8 @@
 #include "netdb/dbc/keywords.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace dbc {
@@ -61,25 +63,33 @@ void mark_frame_formats(CANdbCluster& cluster)
     }
 }
 
-/// Removes the long name from the attributes and returns it, or `short_name` when there is none.
-std::string take_long_name(CANdbAttributes& attributes, Object object, const std::string& short_name)
+/// Removes the long name from the attributes and returns it; nothing when there is none or it is empty.
+std::optional<std::string> take_long_name(CANdbAttributes& attributes, Object object)
 {
+    if (attributes.empty())
+        return std::nullopt;
     const auto value = attributes.take(long_name_attributes[size_t(object)]);
     if (!value)
-        return short_name;
+        return std::nullopt;
     const auto* text = std::get_if<std::string>(&*value);
-    return text && !text->empty() ? *text : short_name;
+    if (!text || text->empty())
+        return std::nullopt;
+    return *text;
 }
 
 void restore_long_names(CANdbCluster& cluster)
 {
     std::unordered_map<std::string, std::string> node_names;
     for (CANdbNode& node : cluster.nodes) {
-        const std::string name = take_long_name(node.attributes, Object::node, node.name);
-        if (name != node.name)
-            node_names[std::exchange(node.name, name)] = name;
+        std::optional<std::string> name = take_long_name(node.attributes, Object::node);
+        if (name && *name != node.name) {
+            std::string short_name = std::exchange(node.name, *name);
+            node_names[std::move(short_name)] = std::move(*name);
+        }
     }
     const auto rename_nodes = [&node_names](std::vector<std::string>& names) {
+        if (node_names.empty())
+            return;
         for (std::string& name : names) {
             if (const auto found = node_names.find(name); found != node_names.end())
                 name = found->second;
@@ -87,15 +97,18 @@ void restore_long_names(CANdbCluster& cluster)
     };
 
     for (const auto& message : cluster.messages()) {
-        message->set_name(take_long_name(message->attributes, Object::message, message->name()));
+        if (std::optional<std::string> name = take_long_name(message->attributes, Object::message))
+            message->set_name(std::move(*name));
         rename_nodes(message->transmitters);
         for (const auto& signal : message->signal_list()) {
-            signal->set_name(take_long_name(signal->attributes, Object::signal, signal->name()));
+            if (std::optional<std::string> name = take_long_name(signal->attributes, Object::signal))
+                signal->set_name(std::move(*name));
             rename_nodes(signal->receivers);
         }
     }
     for (CANdbEnvVar& variable : cluster.env_vars) {
-        variable.name = take_long_name(variable.attributes, Object::env_var, variable.name);
+        if (std::optional<std::string> name = take_long_name(variable.attributes, Object::env_var))
+            variable.name = std::move(*name);
         rename_nodes(variable.access_nodes);
     }
     std::erase_if(cluster.attribute_definitions, [](const CANdbAttributeDefinition& definition) {
