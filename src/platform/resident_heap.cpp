@@ -22,14 +22,38 @@ std::uintptr_t page_size()
     return size;
 }
 
-/// Faults in the whole pages within [begin, end), ready for writing.
+/// A huge page of the processor, where the system backs memory with them on request.
+constexpr std::uintptr_t huge_page_size = 2 * 1024 * 1024;
+#ifdef MADV_COLLAPSE
+constexpr int collapse_advice = MADV_COLLAPSE;
+#else
+constexpr int collapse_advice = 25; ///< the system's number for it, which older systems refuse
+#endif
+
+std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t step)
+{
+    return (address + step - 1) & ~(step - 1);
+}
+
+/// Faults in the whole pages within [begin, end), ready for writing. All of it is made resident anyway, so what lies on
+/// whole huge pages may as well take them: one fault then stands for hundreds.
 void make_resident([[maybe_unused]] std::uintptr_t begin, [[maybe_unused]] std::uintptr_t end)
 {
 #ifdef MADV_POPULATE_WRITE
-    begin = (begin + page_size() - 1) & ~(page_size() - 1);
+    begin = round_up(begin, page_size());
     end &= ~(page_size() - 1);
-    if (begin < end)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    if (begin >= end)
+        return;
+    const std::uintptr_t huge_begin = round_up(begin, huge_page_size);
+    const std::uintptr_t huge_end = end & ~(huge_page_size - 1);
+    if (huge_begin < huge_end) {
+        void* huge = reinterpret_cast<void*>(huge_begin);
+        madvise(huge, huge_end - huge_begin, MADV_HUGEPAGE);
+        // The heap has written its bookkeeping on some small pages there already, and a page fault would not put a
+        // huge page where small ones are.
+        madvise(huge, huge_end - huge_begin, collapse_advice);
+    }
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
 }
 

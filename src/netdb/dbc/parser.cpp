@@ -8,7 +8,9 @@
 #include "netdb/text_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <optional>
 #include <set>
 
 namespace dbc {
@@ -103,8 +105,11 @@ private:
     CANdbCluster& cluster_;
     const CANdbFileIo& io_;
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
+    /// The entry that a statement referred to last; entries stay where they are as others are added.
+    const std::pair<const uint32_t, CANdbMessage*>* last_reference_ = nullptr;
     std::set<std::string> unknown_keywords_;
     std::unordered_map<std::string, CANdbAttributeName, NameHash, std::equal_to<>> attribute_names_;
+    std::array<std::optional<CANdbAttributeName>, 64> recent_attribute_names_;
     /// The attributes that statements in a row give one object, added together with one allocation.
     CANdbAttributes* pending_target_ = nullptr;
     std::vector<std::pair<CANdbAttributeName, CANdbAttributes::StoredValue>> pending_attributes_;
@@ -476,12 +481,21 @@ void Parser::add_pending_attributes()
     pending_attributes_.clear();
 }
 
-/// Thousands of objects have attributes of a few names.
+/// Thousands of objects have attributes of a few names, which a small cache in front of the map mostly tells apart by
+/// their length and a few of their characters.
 CANdbAttributeName Parser::attribute_name(std::string_view name)
 {
+    const auto character = [name](size_t index) { return index < name.size() ? size_t(uint8_t(name[index])) : 0; };
+    const size_t slot =
+        (name.size() * 131 + character(3) * 31 + character(name.size() / 2) * 7 + character(name.size() - 1)) %
+        recent_attribute_names_.size();
+    std::optional<CANdbAttributeName>& recent = recent_attribute_names_[slot];
+    if (recent && recent->text() == name)
+        return *recent;
     auto known = attribute_names_.find(name);
     if (known == attribute_names_.end())
         known = attribute_names_.emplace(std::string(name), CANdbAttributeName(name)).first;
+    recent = known->second;
     return known->second;
 }
 
@@ -576,11 +590,16 @@ Annotations Parser::object_reference()
     return Annotations(&cluster_);
 }
 
+// Statements about a message and its signals mostly come one after the other.
 CANdbMessage* Parser::message_reference()
 {
     const uint32_t file_id = expect_unsigned();
-    if (const auto found = messages_by_file_id_.find(file_id); found != messages_by_file_id_.end())
+    if (last_reference_ && file_id == last_reference_->first)
+        return last_reference_->second;
+    if (const auto found = messages_by_file_id_.find(file_id); found != messages_by_file_id_.end()) {
+        last_reference_ = &*found;
         return found->second;
+    }
     warn(tr("Message %1 is not defined").arg(file_id));
     return nullptr;
 }
