@@ -61,6 +61,8 @@ public:
     int64_t expect_integer();
     uint32_t expect_unsigned(uint32_t maximum = UINT32_MAX);
     void skip_token();
+    /// Passes over the word that `peek_word` has just returned.
+    void skip_word(std::string_view word) { take(word.size()); }
 
     /// Fails with "<what> expected", naming what stands there instead.
     [[noreturn]] void fail_expecting(const QString& what) const;

@@ -116,7 +116,8 @@ void ConsumedFile::release()
 
 void ConsumedFile::release_before(const char* position)
 {
-    if (position < begin_ || position > end_)
+    // Called for every statement of a text, and mostly with less than a step passed
+    if (position < begin_ || position > end_ || std::size_t(position - mapping_) < release_step)
         return;
     const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
     if (passed < release_step)

@@ -158,12 +158,13 @@ void Parser::file()
     do {
         // Nothing refers into the statements before this one.
         io_.text_consumed(position());
-        const Rule rule = rule_for(peek_word());
+        const std::string_view keyword = peek_word();
+        const Rule rule = rule_for(keyword);
         // Another statement might add an object and so move those that attributes wait for.
         if (rule != &Parser::attribute)
             add_pending_attributes();
         if (rule) {
-            skip_token();
+            skip_word(keyword);
             (this->*rule)();
         } else if (!accept(';')) {
             unknown_statement();
@@ -570,7 +571,7 @@ Object Parser::object_keyword()
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
         const std::string_view keyword = object_keywords[size_t(object)];
         if (word[0] == keyword[0] && word[1] == keyword[1]) {
-            skip_token();
+            skip_word(word);
             return object;
         }
     }
