@@ -35,29 +35,31 @@ std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t step)
     return (address + step - 1) & ~(step - 1);
 }
 
-/// Faults in the whole pages within [begin, end), ready for writing. All of it is made resident anyway, so what lies on
-/// whole huge pages may as well take them: one fault then stands for hundreds.
-void make_resident([[maybe_unused]] std::uintptr_t begin, [[maybe_unused]] std::uintptr_t end)
+} // namespace
+
+bool make_resident([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    begin = round_up(begin, page_size());
-    end &= ~(page_size() - 1);
+    const std::uintptr_t begin = round_up(reinterpret_cast<std::uintptr_t>(start), page_size());
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page_size() - 1);
     if (begin >= end)
-        return;
+        return true;
+    // All of it is made resident anyway, so what lies on whole huge pages may as well take them: one fault then stands
+    // for hundreds.
     const std::uintptr_t huge_begin = round_up(begin, huge_page_size);
     const std::uintptr_t huge_end = end & ~(huge_page_size - 1);
     if (huge_begin < huge_end) {
         void* huge = reinterpret_cast<void*>(huge_begin);
         madvise(huge, huge_end - huge_begin, MADV_HUGEPAGE);
-        // The heap has written its bookkeeping on some small pages there already, and a page fault would not put a
-        // huge page where small ones are.
+        // Small pages that are there already, such as a heap's bookkeeping, would keep a fault from putting a huge page
+        // in their place.
         madvise(huge, huge_end - huge_begin, collapse_advice);
     }
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
 #endif
 }
-
-} // namespace
 
 ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
 {
@@ -83,7 +85,7 @@ ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
         std::size_t last = first;
         while (last + 1 < pieces.size() && pieces[last + 1] - (pieces[last] + piece_size) <= most_bookkeeping)
             ++last;
-        make_resident(pieces[first], pieces[last] + piece_size);
+        make_resident(reinterpret_cast<void*>(pieces[first]), pieces[last] + piece_size - pieces[first]);
         first = last + 1;
     }
     for (const std::uintptr_t piece : pieces)

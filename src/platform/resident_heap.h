@@ -4,6 +4,10 @@
 
 namespace platform {
 
+/// Makes the whole pages of memory within `bytes` from `start` resident and writable in one call to the system, on huge
+/// pages where whole ones fit. For memory that is about to be written all over; false where the system cannot do it.
+bool make_resident(void* start, std::size_t bytes);
+
 /// Makes about `bytes` of free heap resident in one step, for a task that is about to allocate that much in many small
 /// pieces: the system then fills the pages in one call instead of taking a page fault as each is first touched.
 ///
