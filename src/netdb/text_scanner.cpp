@@ -90,14 +90,6 @@ void TextScanner::take_lines(size_t count)
     skip_space();
 }
 
-bool TextScanner::accept_word(std::string_view word)
-{
-    if (peek_word() != word)
-        return false;
-    take(word.size());
-    return true;
-}
-
 void TextScanner::fail_expecting_mark(char mark) const
 {
     fail_expecting(QStringLiteral("'%1'").arg(mark));

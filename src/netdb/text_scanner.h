@@ -59,7 +59,13 @@ public:
         take(1);
         return true;
     }
-    bool accept_word(std::string_view word);
+    bool accept_word(std::string_view word)
+    {
+        if (peek_word() != word)
+            return false;
+        take(word.size());
+        return true;
+    }
     void expect(char mark)
     {
         if (!accept(mark))
