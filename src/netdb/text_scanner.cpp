@@ -125,16 +125,10 @@ std::string_view TextScanner::expect_string(std::string& text)
     if (!at('"'))
         fail_expecting(tr("String"));
     text.clear();
-    // Most strings are short, have no escaped quote and are a piece of the text as they stand: the closing quote is
-    // found, and the line ends before it counted, in one pass.
-    size_t quote = 1;
-    int lines = 0;
-    for (; quote < rest_.size() && rest_[quote] != '"'; ++quote)
-        lines += rest_[quote] == '\n';
-    if (quote < rest_.size() && rest_[quote - 1] != '\\') {
+    // Most strings have no escaped quote and are a piece of the text as they stand.
+    if (const size_t quote = rest_.find('"', 1); quote != std::string_view::npos && rest_[quote - 1] != '\\') {
         const std::string_view plain = rest_.substr(1, quote - 1);
-        line_ += lines;
-        take(quote + 1);
+        take_lines(quote + 1);
         return plain;
     }
     for (size_t start = 1;;) {
