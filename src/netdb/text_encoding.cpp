@@ -49,7 +49,7 @@ std::size_t character_length(std::string_view bytes)
 bool is_utf8(std::string_view bytes)
 {
     constexpr uint64_t high_bits = 0x8080808080808080;
-    // Plain ASCII, in runs of four words and then of one
+    // Plain ASCII, in runs of eight words and then of one
     const auto is_ascii = [&bytes](std::size_t place, std::size_t words) {
         uint64_t any_high = 0;
         for (std::size_t word = 0; word < words; ++word) {
@@ -61,8 +61,8 @@ bool is_utf8(std::string_view bytes)
     };
     std::size_t place = 0;
     while (place < bytes.size()) {
-        if (bytes.size() - place >= 4 * sizeof(uint64_t) && is_ascii(place, 4)) {
-            place += 4 * sizeof(uint64_t);
+        if (bytes.size() - place >= 8 * sizeof(uint64_t) && is_ascii(place, 8)) {
+            place += 8 * sizeof(uint64_t);
             continue;
         }
         if (bytes.size() - place >= sizeof(uint64_t) && is_ascii(place, 1)) {
