@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <ranges>
 #include <set>
 
 namespace dbc {
@@ -565,6 +566,9 @@ void Parser::extended_multiplexing()
 Object Parser::object_keyword()
 {
     // Most statements that take one name an object, and each keyword is two letters and an underscore.
+    static_assert(std::ranges::all_of(object_keywords | std::views::drop(1), [](std::string_view keyword) {
+        return keyword.size() == 3 && keyword[2] == '_';
+    }));
     const std::string_view word = peek_word();
     if (word.size() != 3 || word[2] != '_')
         return Object::cluster;
