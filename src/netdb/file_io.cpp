@@ -5,6 +5,7 @@
 #include "netdb/text_encoding.h"
 #include "netdb/text_scanner.h"
 #include "platform/consumed_file.h"
+#include "platform/resident_heap.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -15,6 +16,10 @@
 namespace {
 
 Q_LOGGING_CATEGORY(netdb_log, "zel.netdb", QtCriticalMsg)
+
+/// About what a database takes on the heap while it is read, for each byte of its text. Less than it takes in all: the
+/// pages made resident for it at once come on top of the text's own, which go only as it is read.
+constexpr double heap_bytes_per_text_byte = 1.5;
 
 using SinkOperation = void (CANdbLogSink::*)(int, const std::string&, const std::string&);
 
@@ -76,6 +81,7 @@ int CANdbFileIo::parse_file(CANdbCluster& cluster, TextParser parse, platform::C
         return parse_prepared(cluster, parse, converted);
     }
     consumed_file_ = &file;
+    const platform::ResidentHeapReserve reserve(std::size_t(double(text->size()) * heap_bytes_per_text_byte));
     const auto forget = qScopeGuard([this] { consumed_file_ = nullptr; });
     return parse_prepared(cluster, parse, *text);
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QTextCodec& windows_codec()
@@ -44,28 +48,43 @@ std::size_t character_length(std::string_view bytes)
     return is_continuation(at(3)) ? 4 : 0;
 }
 
+constexpr std::size_t ascii_block_size = 64;
+
+bool is_ascii_word(const char* data)
+{
+    uint64_t word;
+    std::memcpy(&word, data, sizeof word);
+    return (word & 0x8080808080808080) == 0;
+}
+
+/// True when the `ascii_block_size` bytes from `data` are plain ASCII.
+bool is_ascii_block(const char* data)
+{
+#ifdef __SSE2__
+    const auto load = [data](int part) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data) + part); };
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(load(0), load(1)), _mm_or_si128(load(2), load(3)))) == 0;
+#else
+    bool ascii = true;
+    for (std::size_t word = 0; word < ascii_block_size; word += sizeof(uint64_t))
+        ascii &= is_ascii_word(data + word);
+    return ascii;
+#endif
+}
+
 } // namespace
 
 bool is_utf8(std::string_view bytes)
 {
-    constexpr uint64_t high_bits = 0x8080808080808080;
-    // Plain ASCII, in runs of four words and then of one
-    const auto is_ascii = [&bytes](std::size_t place, std::size_t words) {
-        uint64_t any_high = 0;
-        for (std::size_t word = 0; word < words; ++word) {
-            uint64_t block;
-            std::memcpy(&block, bytes.data() + place + word * sizeof block, sizeof block);
-            any_high |= block;
-        }
-        return (any_high & high_bits) == 0;
-    };
     std::size_t place = 0;
     while (place < bytes.size()) {
-        if (bytes.size() - place >= 4 * sizeof(uint64_t) && is_ascii(place, 4)) {
-            place += 4 * sizeof(uint64_t);
+        if (bytes.size() - place >= ascii_block_size && is_ascii_block(bytes.data() + place)) {
+            // Most texts are plain ASCII throughout
+            place += ascii_block_size;
+            while (bytes.size() - place >= ascii_block_size && is_ascii_block(bytes.data() + place))
+                place += ascii_block_size;
             continue;
         }
-        if (bytes.size() - place >= sizeof(uint64_t) && is_ascii(place, 1)) {
+        if (bytes.size() - place >= sizeof(uint64_t) && is_ascii_word(bytes.data() + place)) {
             place += sizeof(uint64_t);
             continue;
         }

@@ -11,30 +11,6 @@
 
 namespace {
 
-enum CharacterKind : uint8_t { other = 0, word = 1, space = 2 };
-
-/// Every byte of a text passes through one of these tests, so they look the answer up.
-constexpr std::array<uint8_t, 256> character_kinds = [] {
-    std::array<uint8_t, 256> kinds{};
-    for (int c = 0; c < 256; ++c) {
-        if (is_identifier_character(c) || c >= 0x80)
-            kinds[size_t(c)] = word;
-        else if (TextScanner::is_blank(c))
-            kinds[size_t(c)] = space;
-    }
-    return kinds;
-}();
-
-bool is_word_character(char c)
-{
-    return character_kinds[uint8_t(c)] == word;
-}
-
-bool is_space(char c)
-{
-    return character_kinds[uint8_t(c)] == space;
-}
-
 size_t sign_length(std::string_view text)
 {
     return text.starts_with('-') || text.starts_with('+') ? 1 : 0;
@@ -66,10 +42,6 @@ std::pair<uint64_t, size_t> short_decimal(std::string_view digits, size_t max_di
         return {0, 0};
     return {value, length};
 }
-
-/// So many decimal digits fit into 64 bits, and any value of so many fits exactly into a double.
-constexpr size_t max_integer_digits = 19;
-constexpr size_t max_exact_real_digits = 15;
 
 } // namespace
 
@@ -118,34 +90,14 @@ void TextScanner::take_lines(size_t count)
     skip_space();
 }
 
-bool TextScanner::at_number() const
+void TextScanner::fail_expecting_mark(char mark) const
 {
-    std::string_view digits = rest_.substr(sign_length(rest_));
-    if (digits.starts_with('.'))
-        digits.remove_prefix(1);
-    return !digits.empty() && is_digit(digits.front());
+    fail_expecting(QStringLiteral("'%1'").arg(mark));
 }
 
-std::string_view TextScanner::peek_word() const
+void TextScanner::fail_expecting_name() const
 {
-    size_t length = 0;
-    while (length < rest_.size() && is_word_character(rest_[length]))
-        ++length;
-    return rest_.substr(0, length);
-}
-
-bool TextScanner::accept_word(std::string_view word)
-{
-    if (peek_word() != word)
-        return false;
-    take(word.size());
-    return true;
-}
-
-void TextScanner::expect(char mark)
-{
-    if (!accept(mark))
-        fail_expecting(QStringLiteral("'%1'").arg(mark));
+    fail_expecting(tr("Name"));
 }
 
 void TextScanner::expect_word(std::string_view word)
@@ -159,21 +111,13 @@ std::string TextScanner::expect_name()
     return std::string(expect_name_view());
 }
 
-std::string_view TextScanner::expect_name_view()
-{
-    const std::string_view word = peek_word();
-    if (word.empty())
-        fail_expecting(tr("Name"));
-    take(word.size());
-    return word;
-}
-
 std::string TextScanner::expect_string()
 {
-    std::string text;
-    if (const std::string_view plain = expect_string(text); plain.data() != text.data())
-        text = plain;
-    return text;
+    std::string unescaped;
+    const std::string_view text = expect_string(unescaped);
+    if (text.data() == unescaped.data())
+        return unescaped;
+    return std::string(text);
 }
 
 std::string_view TextScanner::expect_string(std::string& text)
@@ -202,7 +146,7 @@ std::string_view TextScanner::expect_string(std::string& text)
     }
 }
 
-double TextScanner::expect_real()
+double TextScanner::expect_any_real()
 {
     if (!at_number())
         fail_expecting(tr("Number"));
@@ -229,7 +173,7 @@ double TextScanner::expect_real()
     return value;
 }
 
-int64_t TextScanner::expect_integer()
+int64_t TextScanner::expect_any_integer()
 {
     if (!at_number())
         fail_expecting(tr("Number"));
@@ -258,7 +202,7 @@ int64_t TextScanner::expect_integer()
     return int64_t(negative ? 0 - magnitude : magnitude);
 }
 
-uint32_t TextScanner::expect_unsigned(uint32_t maximum)
+uint32_t TextScanner::expect_any_unsigned(uint32_t maximum)
 {
     const int64_t value = expect_integer();
     if (value < 0 || value > maximum)

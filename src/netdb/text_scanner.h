@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/ascii.h"
+
 #include <QCoreApplication>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,13 +32,25 @@ public:
     /// True when the next token is the first of its line, or the text is at its end.
     bool at_line_start() const { return line_ != token_line_ || at_end(); }
     bool at(char mark) const { return rest_.starts_with(mark); }
-    bool at_number() const;
+    bool at_number() const
+    {
+        std::size_t place = rest_.starts_with('-') || rest_.starts_with('+') ? 1 : 0;
+        if (place < rest_.size() && rest_[place] == '.')
+            ++place;
+        return place < rest_.size() && is_digit(rest_[place]);
+    }
     /// Where the next token begins.
     const char* position() const { return rest_.data(); }
     /// The line of the token read last.
     int line() const { return token_line_; }
     /// The run of letters, digits and underscores that comes next; empty when there is none.
-    std::string_view peek_word() const;
+    std::string_view peek_word() const
+    {
+        size_t length = 0;
+        while (length < rest_.size() && is_word_character(rest_[length]))
+            ++length;
+        return rest_.substr(0, length);
+    }
 
     bool accept(char mark)
     {
@@ -44,23 +59,66 @@ public:
         take(1);
         return true;
     }
-    bool accept_word(std::string_view word);
-    void expect(char mark);
+    bool accept_word(std::string_view word)
+    {
+        if (peek_word() != word)
+            return false;
+        take(word.size());
+        return true;
+    }
+    void expect(char mark)
+    {
+        if (!accept(mark))
+            fail_expecting_mark(mark);
+    }
     void expect_word(std::string_view word);
     std::string expect_name();
     /// As `expect_name`, without a copy: the view lasts as long as the text.
-    std::string_view expect_name_view();
+    std::string_view expect_name_view()
+    {
+        const std::string_view word = peek_word();
+        if (word.empty())
+            fail_expecting_name();
+        take(word.size());
+        return word;
+    }
     /// Backslashes are special only before a quote: there a pair is one backslash, and an odd one escapes the quote.
     std::string expect_string();
     /// As `expect_string`, without a copy where the string has no escaped quote: the view is then into the text, else
     /// into `buffer`.
     std::string_view expect_string(std::string& buffer);
     /// Decimal, or hexadecimal after "0x". A number too large for a double becomes the largest double.
-    double expect_real();
+    double expect_real()
+    {
+        uint64_t value = 0;
+        if (const size_t length = plain_decimal(value, max_exact_real_digits); length != 0) {
+            take(length);
+            return double(value);
+        }
+        return expect_any_real();
+    }
     /// Values up to 2^64 - 1 keep their bit pattern. A fraction is cut off.
-    int64_t expect_integer();
-    uint32_t expect_unsigned(uint32_t maximum = UINT32_MAX);
+    int64_t expect_integer()
+    {
+        uint64_t value = 0;
+        if (const size_t length = plain_decimal(value, max_integer_digits); length != 0) {
+            take(length);
+            return int64_t(value);
+        }
+        return expect_any_integer();
+    }
+    uint32_t expect_unsigned(uint32_t maximum = UINT32_MAX)
+    {
+        uint64_t value = 0;
+        if (const size_t length = plain_decimal(value, max_integer_digits); length != 0 && value <= maximum) {
+            take(length);
+            return uint32_t(value);
+        }
+        return expect_any_unsigned(maximum);
+    }
     void skip_token();
+    /// Passes over the word that `peek_word` has just returned.
+    void skip_word(std::string_view word) { take(word.size()); }
 
     /// Fails with "<what> expected", naming what stands there instead.
     [[noreturn]] void fail_expecting(const QString& what) const;
@@ -68,6 +126,52 @@ public:
     [[noreturn]] void fail(const QString& text) const { throw Error{token_line_, text}; }
 
 private:
+    enum CharacterKind : uint8_t { other_character = 0, word_character = 1, blank_character = 2 };
+
+    /// Every byte of a text passes through one of these tests, so they look the answer up.
+    static constexpr std::array<uint8_t, 256> character_kinds = [] {
+        std::array<uint8_t, 256> kinds{};
+        for (int c = 0; c < 256; ++c) {
+            if (is_identifier_character(c) || c >= 0x80)
+                kinds[size_t(c)] = word_character;
+            else if (c == ' ' || (c >= '\t' && c <= '\r') || c == end_of_file_mark)
+                kinds[size_t(c)] = blank_character;
+        }
+        return kinds;
+    }();
+    static bool is_word_character(char c) { return character_kinds[uint8_t(c)] == word_character; }
+    static bool is_space(char c) { return character_kinds[uint8_t(c)] == blank_character; }
+
+    /// So many decimal digits fit into 64 bits, and any value of so many fits exactly into a double.
+    static constexpr size_t max_integer_digits = 19;
+    static constexpr size_t max_exact_real_digits = 15;
+
+    /// Most numbers are a few decimal digits without a sign. The length of such a number and its value, or 0 where
+    /// there is none, where it has more digits than `max_digits`, or where it goes on as a fraction, an exponent or
+    /// after "0x".
+    size_t plain_decimal(uint64_t& value, size_t max_digits) const
+    {
+        size_t length = 0;
+        for (; length < rest_.size() && is_digit(rest_[length]); ++length) {
+            if (length == max_digits)
+                return 0;
+            value = value * 10 + uint64_t(rest_[length] - '0');
+        }
+        if (length < rest_.size()) {
+            const char next = rest_[length];
+            if (next == '.' || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+                return 0;
+        }
+        return length;
+    }
+    /// The numbers of every other form, and the errors
+    double expect_any_real();
+    int64_t expect_any_integer();
+    uint32_t expect_any_unsigned(uint32_t maximum);
+
+    [[noreturn]] void fail_expecting_mark(char mark) const;
+    [[noreturn]] void fail_expecting_name() const;
+
     // The steps after every token are inline, so that the parsers need no call for them.
 
     /// Takes a token that holds no line end: only a string runs over one, and that is taken by `take_lines`.

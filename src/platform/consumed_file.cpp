@@ -1,6 +1,7 @@
 #include "platform/consumed_file.h"
 
 #include "platform/descriptor.h"
+#include "platform/resident_heap.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -27,11 +28,20 @@ std::size_t whole_pages(std::size_t bytes)
     return (bytes + page_size() - 1) / page_size() * page_size();
 }
 
+/// From this size on, the pages are worth making huge ones where they can be.
+constexpr std::size_t large_file_size = 4 * 1024 * 1024;
+
 char* map_pages(std::size_t bytes)
 {
     // Made resident at once: that costs less than a page fault for each page as the file is read into it.
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+    const bool large = bytes >= large_file_size;
+    void* pages =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (large ? 0 : MAP_POPULATE), -1, 0);
+    if (pages == MAP_FAILED)
+        return nullptr;
+    if (large)
+        make_resident(pages, bytes);
+    return static_cast<char*>(pages);
 }
 
 } // namespace
@@ -116,7 +126,8 @@ void ConsumedFile::release()
 
 void ConsumedFile::release_before(const char* position)
 {
-    if (position < begin_ || position > end_)
+    // Called for every statement of a text, and mostly with less than a step passed
+    if (position < begin_ || position > end_ || std::size_t(position - mapping_) < release_step)
         return;
     const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
     if (passed < release_step)

@@ -44,15 +44,27 @@ TEST(Utf8, IsToldAsTheTextCodecDecodesIt)
     }
 
     // Pieces of characters in random order, so that every kind of break is met at every place of the blocks of one word
-    // and of four words that are checked at once
+    // and of 64 bytes that are checked at once
     constexpr std::string_view pieces[] = {"a",        "abcdefgh", "\xc3", "\xbc", "\xe2\x82", "\xac",
                                            "\xf0\x9f", "\x9a\x97", "\xed", "\xa0", "\xf4",     "\x90",
                                            "\xe0",     "\xc1",     "\xff", "\x80"};
     std::mt19937 random(27);
     for (int round = 0; round < 50'000; ++round) {
         std::string bytes;
-        for (std::size_t count = random() % 24; count > 0; --count)
+        for (std::size_t count = random() % 80; count > 0; --count)
             bytes += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(is_utf8(bytes), decodes_cleanly(bytes)) << testing::PrintToString(bytes);
+    }
+
+    // Long valid texts with at most one fault, at any place of a block
+    constexpr std::string_view characters[] = {"a", "abcdefgh", "\xc3\xbc", "\xe2\x82\xac", "\xf0\x9f\x9a\x97"};
+    constexpr std::string_view faults[] = {"\x80", "\xff", "\xc3", "\xed\xa0\x80", "\xe0\x80\xaf"};
+    for (int round = 0; round < 20'000; ++round) {
+        std::string bytes;
+        while (bytes.size() < random() % 300)
+            bytes += characters[random() % std::size(characters)];
+        if (round % 2 == 0)
+            bytes.insert(random() % (bytes.size() + 1), faults[random() % std::size(faults)]);
         ASSERT_EQ(is_utf8(bytes), decodes_cleanly(bytes)) << testing::PrintToString(bytes);
     }
 }

@@ -1,13 +1,18 @@
 #include "platform/event.h"
 #include "platform/output_file.h"
+#include "platform/resident_heap.h"
 #include "support/environment.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 using platform::OutputFile;
 
@@ -99,4 +104,61 @@ TEST(AtomicWrite, LeavesAPipeInPlace)
     ASSERT_EQ(mkfifo(path.c_str(), S_IRWXU), 0);
     EXPECT_FALSE(platform::write_file_atomically(QString::fromStdString(path), "text"));
     EXPECT_TRUE(std::filesystem::is_fifo(path));
+}
+
+namespace {
+
+long minor_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+bool system_populates_pages()
+{
+#ifdef MADV_POPULATE_WRITE
+    const std::size_t size = 4096;
+    void* page = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool populated = page != MAP_FAILED && madvise(page, size, MADV_POPULATE_WRITE) == 0;
+    if (page != MAP_FAILED)
+        munmap(page, size);
+    return populated;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
+#endif
+    if (!system_populates_pages())
+        GTEST_SKIP() << "the system cannot make pages resident in advance";
+    // About what a database of a megabyte takes: pieces of a signal's size, each written once
+    constexpr std::size_t count = 8000;
+    constexpr std::size_t piece_size = 200;
+    const auto faults_of_filling = [](std::vector<std::unique_ptr<char[]>>& pieces) {
+        const long before = minor_faults();
+        for (auto& piece : pieces)
+            piece = std::make_unique<char[]>(piece_size);
+        return minor_faults() - before;
+    };
+
+    std::vector<std::unique_ptr<char[]>> plain(count);
+    std::vector<std::unique_ptr<char[]>> reserved(count);
+    const long faults_without = faults_of_filling(plain);
+    long faults_with = 0;
+    {
+        const platform::ResidentHeapReserve reserve(count * (piece_size + 64));
+        faults_with = faults_of_filling(reserved);
+    }
+    EXPECT_GT(faults_without, 200);
+    EXPECT_LT(faults_with, faults_without / 10) << faults_with << " page faults against " << faults_without;
+    // The pieces are the heap's own: they outlive the reserve and go back as usual.
+    for (const auto& piece : reserved)
+        EXPECT_EQ(piece[piece_size - 1], 0);
 }

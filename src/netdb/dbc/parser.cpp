@@ -8,7 +8,10 @@
 #include "netdb/text_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <optional>
+#include <ranges>
 #include <set>
 
 namespace dbc {
@@ -25,12 +28,6 @@ Item* find_named(std::vector<Item>& items, std::string_view name)
 {
     const auto found = std::ranges::find(items, name, &Item::name);
     return found == items.end() ? nullptr : &*found;
-}
-
-void add_node_name(std::vector<std::string>& names, std::string name)
-{
-    if (name != no_node && std::ranges::find(names, name) == names.end())
-        names.push_back(std::move(name));
 }
 
 /// The comment and the attributes of the object that a statement names; both null when there is no such object.
@@ -109,8 +106,11 @@ private:
     CANdbCluster& cluster_;
     const CANdbFileIo& io_;
     std::unordered_map<uint32_t, CANdbMessage*> messages_by_file_id_;
+    /// The entry that a statement referred to last; entries stay where they are as others are added.
+    const std::pair<const uint32_t, CANdbMessage*>* last_reference_ = nullptr;
     std::set<std::string> unknown_keywords_;
     std::unordered_map<std::string, CANdbAttributeName, NameHash, std::equal_to<>> attribute_names_;
+    std::array<std::optional<CANdbAttributeName>, 64> recent_attribute_names_;
     /// The attributes that statements in a row give one object, added together with one allocation.
     CANdbAttributes* pending_target_ = nullptr;
     std::vector<std::pair<CANdbAttributeName, CANdbAttributes::StoredValue>> pending_attributes_;
@@ -119,6 +119,8 @@ private:
     size_t last_signal_index_ = 0;
     /// Read into one list that is kept, so that each object gets a list of just the length it needs.
     std::vector<CANdbValueDescription> descriptions_;
+    /// The names of one node list, which point into the text.
+    std::vector<std::string_view> node_names_;
     std::string string_buffer_;
 };
 
@@ -157,12 +159,13 @@ void Parser::file()
     do {
         // Nothing refers into the statements before this one.
         io_.text_consumed(position());
-        const Rule rule = rule_for(peek_word());
+        const std::string_view keyword = peek_word();
+        const Rule rule = rule_for(keyword);
         // Another statement might add an object and so move those that attributes wait for.
         if (rule != &Parser::attribute)
             add_pending_attributes();
         if (rule) {
-            skip_token();
+            skip_word(keyword);
             (this->*rule)();
         } else if (!accept(';')) {
             unknown_statement();
@@ -340,11 +343,18 @@ void Parser::limits(double& minimum, double& maximum)
 // node_list: { name [ "," ] }, to the end of the line unless a comma continues it
 void Parser::node_list(std::vector<std::string>& names)
 {
+    // Gathered first, so that the list grows once
+    node_names_.clear();
     bool continued = false;
-    while (!at(';') && !at_next_statement() && (continued || !at_line_start())) {
-        add_node_name(names, expect_name());
+    while (!at(';') && (continued || !at_line_start()) && !at_next_statement()) {
+        const std::string_view name = expect_name_view();
+        if (name != no_node && std::ranges::find(names, name) == names.end() &&
+            std::ranges::find(node_names_, name) == node_names_.end())
+            node_names_.push_back(name);
         continued = accept(',');
     }
+    names.reserve(names.size() + node_names_.size());
+    names.insert(names.end(), node_names_.begin(), node_names_.end());
 }
 
 // transmitters: "BO_TX_BU_" id ":" node_list ";"
@@ -473,12 +483,21 @@ void Parser::add_pending_attributes()
     pending_attributes_.clear();
 }
 
-/// Thousands of objects have attributes of a few names.
+/// Thousands of objects have attributes of a few names, which a small cache in front of the map mostly tells apart by
+/// their length and a few of their characters.
 CANdbAttributeName Parser::attribute_name(std::string_view name)
 {
+    const auto character = [name](size_t index) { return index < name.size() ? size_t(uint8_t(name[index])) : 0; };
+    const size_t slot =
+        (name.size() * 131 + character(3) * 31 + character(name.size() / 2) * 7 + character(name.size() - 1)) %
+        recent_attribute_names_.size();
+    std::optional<CANdbAttributeName>& recent = recent_attribute_names_[slot];
+    if (recent && recent->text() == name)
+        return *recent;
     auto known = attribute_names_.find(name);
     if (known == attribute_names_.end())
         known = attribute_names_.emplace(std::string(name), CANdbAttributeName(name)).first;
+    recent = known->second;
     return known->second;
 }
 
@@ -546,10 +565,17 @@ void Parser::extended_multiplexing()
 // object_keyword: [ "BU_" | "BO_" | "SG_" | "EV_" ]
 Object Parser::object_keyword()
 {
+    // Most statements that take one name an object, and each keyword is two letters and an underscore.
+    static_assert(std::ranges::all_of(object_keywords | std::views::drop(1), [](std::string_view keyword) {
+        return keyword.size() == 3 && keyword[2] == '_';
+    }));
     const std::string_view word = peek_word();
+    if (word.size() != 3 || word[2] != '_')
+        return Object::cluster;
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
-        if (word == object_keywords[size_t(object)]) {
-            skip_token();
+        const std::string_view keyword = object_keywords[size_t(object)];
+        if (word[0] == keyword[0] && word[1] == keyword[1]) {
+            skip_word(word);
             return object;
         }
     }
@@ -569,11 +595,16 @@ Annotations Parser::object_reference()
     return Annotations(&cluster_);
 }
 
+// Statements about a message and its signals mostly come one after the other.
 CANdbMessage* Parser::message_reference()
 {
     const uint32_t file_id = expect_unsigned();
-    if (const auto found = messages_by_file_id_.find(file_id); found != messages_by_file_id_.end())
+    if (last_reference_ && file_id == last_reference_->first)
+        return last_reference_->second;
+    if (const auto found = messages_by_file_id_.find(file_id); found != messages_by_file_id_.end()) {
+        last_reference_ = &*found;
         return found->second;
+    }
     warn(tr("Message %1 is not defined").arg(file_id));
     return nullptr;
 }

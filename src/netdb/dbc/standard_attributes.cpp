@@ -4,6 +4,8 @@
 #include "netdb/dbc/keywords.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace dbc {
@@ -45,8 +47,10 @@ private:
     const CANdbAttributeDefinition* definition_ = nullptr;
 };
 
-void mark_frame_formats(CANdbCluster& cluster)
+/// True when a message became one of parameter groups, which the index holds under more keys.
+bool mark_frame_formats(CANdbCluster& cluster)
 {
+    bool parameter_groups = false;
     constexpr uint32_t max_classic_length = 8;
     const std::string_view protocol = TextAttribute(cluster, "ProtocolType").of(cluster.attributes);
     const bool is_iso11783 = protocol == "ISO11783" || protocol == "NMEA2000";
@@ -55,31 +59,44 @@ void mark_frame_formats(CANdbCluster& cluster)
     const TextAttribute frame_format(cluster, "VFrameFormat");
     for (const auto& message : cluster.messages()) {
         const std::string_view format = frame_format.of(message->attributes);
-        if (message->extended && (format.empty() ? uses_parameter_groups : format.starts_with("J1939")))
+        if (message->extended && (format.empty() ? uses_parameter_groups : format.starts_with("J1939"))) {
             message->frame_kind = is_iso11783 ? CANdbFrameKind::iso11783 : CANdbFrameKind::j1939;
+            parameter_groups = true;
+        }
         message->can_fd = format.ends_with("_FD") || (!message->is_j1939() && message->length > max_classic_length);
     }
+    return parameter_groups;
 }
 
-/// Removes the long name from the attributes and returns it, or `short_name` when there is none.
-std::string take_long_name(CANdbAttributes& attributes, Object object, const std::string& short_name)
+/// Removes the long name from the attributes and returns it; nothing when there is none or it is empty.
+std::optional<std::string> take_long_name(CANdbAttributes& attributes, Object object)
 {
+    if (attributes.empty())
+        return std::nullopt;
     const auto value = attributes.take(long_name_attributes[size_t(object)]);
     if (!value)
-        return short_name;
+        return std::nullopt;
     const auto* text = std::get_if<std::string>(&*value);
-    return text && !text->empty() ? *text : short_name;
+    if (!text || text->empty())
+        return std::nullopt;
+    return *text;
 }
 
-void restore_long_names(CANdbCluster& cluster)
+/// True when a message was renamed.
+bool restore_long_names(CANdbCluster& cluster)
 {
+    bool renamed = false;
     std::unordered_map<std::string, std::string> node_names;
     for (CANdbNode& node : cluster.nodes) {
-        const std::string name = take_long_name(node.attributes, Object::node, node.name);
-        if (name != node.name)
-            node_names[std::exchange(node.name, name)] = name;
+        std::optional<std::string> name = take_long_name(node.attributes, Object::node);
+        if (name && *name != node.name) {
+            std::string short_name = std::exchange(node.name, *name);
+            node_names[std::move(short_name)] = std::move(*name);
+        }
     }
     const auto rename_nodes = [&node_names](std::vector<std::string>& names) {
+        if (node_names.empty())
+            return;
         for (std::string& name : names) {
             if (const auto found = node_names.find(name); found != node_names.end())
                 name = found->second;
@@ -87,29 +104,36 @@ void restore_long_names(CANdbCluster& cluster)
     };
 
     for (const auto& message : cluster.messages()) {
-        message->set_name(take_long_name(message->attributes, Object::message, message->name()));
+        if (std::optional<std::string> name = take_long_name(message->attributes, Object::message)) {
+            message->set_name(std::move(*name));
+            renamed = true;
+        }
         rename_nodes(message->transmitters);
         for (const auto& signal : message->signal_list()) {
-            signal->set_name(take_long_name(signal->attributes, Object::signal, signal->name()));
+            if (std::optional<std::string> name = take_long_name(signal->attributes, Object::signal))
+                signal->set_name(std::move(*name));
             rename_nodes(signal->receivers);
         }
     }
     for (CANdbEnvVar& variable : cluster.env_vars) {
-        variable.name = take_long_name(variable.attributes, Object::env_var, variable.name);
+        if (std::optional<std::string> name = take_long_name(variable.attributes, Object::env_var))
+            variable.name = std::move(*name);
         rename_nodes(variable.access_nodes);
     }
     std::erase_if(cluster.attribute_definitions, [](const CANdbAttributeDefinition& definition) {
         return definition.name == long_name_attributes[size_t(definition.object)];
     });
+    return renamed;
 }
 
 } // namespace
 
 void apply_standard_attributes(CANdbCluster& cluster)
 {
-    restore_long_names(cluster);
-    mark_frame_formats(cluster);
-    cluster.rebuild_index();
+    // The messages were indexed as they were added: only a new name or frame kind calls for it again.
+    const bool renamed = restore_long_names(cluster);
+    if (mark_frame_formats(cluster) || renamed)
+        cluster.rebuild_index();
 }
 
 } // namespace dbc
