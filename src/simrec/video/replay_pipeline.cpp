@@ -11,6 +11,8 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
+/// For a seek: from the file's first byte.
+constexpr int64_t first_byte = INT64_MIN;
 
 } // namespace
 
@@ -210,13 +212,19 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     Decoded decoded{.frame = std::move(frame)};
-    const int64_t stamp = stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
-    if (stamp == AV_NOPTS_VALUE) {
-        decoded.index = next_guess_;
-        decoded.time = double(decoded.index) / frames_per_second_;
-    } else {
+    // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
+    // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
+    // as the decoder holds back for reordering goes in, and carries that packet's stamp.
+    decoding_stamps_ = decoding_stamps_ || decoded.frame->pts == AV_NOPTS_VALUE;
+    const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
+    if (stamp != AV_NOPTS_VALUE) {
         decoded.time = double(stamp - start_pts_) * av_q2d(stream_->time_base);
         decoded.index = std::llround(decoded.time * frames_per_second_);
+    } else {
+        decoded.index = next_guess_;
+        if (decoding_stamps_ && decoded.frame->pkt_dts != AV_NOPTS_VALUE)
+            decoded.index = index_of(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
     return decoded;
@@ -226,8 +234,9 @@ void ZelReplayPipeline::send(const AVPacket& packet)
 {
     if (std::exchange(restart_pending_, false))
         restart_decoder(&packet);
-    const bool before_target =
-        skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_;
+    // Frames known by the packet that brought them out must all come out of the decoder.
+    const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
+                               packet.pts < skip_before_;
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -249,6 +258,18 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     stamps_.restart();
+    // Frames without any stamp are counted from the key frame, whose decoding stamp is its place among the frames
+    // shown where its group refers to no frame before it.
+    landed_ = AV_NOPTS_VALUE;
+    if (first)
+        landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+    if (landed_ != AV_NOPTS_VALUE)
+        next_guess_ = index_of(landed_);
+}
+
+int64_t ZelReplayPipeline::index_of(int64_t stamp) const
+{
+    return std::llround(double(stamp - start_pts_) * av_q2d(stream_->time_base) * frames_per_second_);
 }
 
 // The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet
@@ -299,24 +320,51 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
     std::optional<Decoded> last;
     if (reaches_by_decoding(index, target))
         last = decode_to(index, target, std::exchange(next_, std::nullopt));
-    if (!last) {
-        if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
-            qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
-        }
-        // A decoder that has given all its frames takes no packet before it is flushed.
-        if (draining_)
-            avcodec_flush_buffers(decoder_.get());
-        draining_ = false;
-        restart_pending_ = true;
-        next_.reset();
-        next_guess_ = 0;
-        last = decode_to(index, target, std::nullopt);
+    // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
+    // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
+    // file's first byte, so that the target is reached whenever the file holds it.
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t from = target;
+    for (int64_t back = second; !last; back *= 2) {
+        last = decode_from(from, index, target);
+        // Counted from an unknown place, the frames are known only from the start.
+        const bool late = !last || first_index_ > index || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
+        if (!late || from == first_byte)
+            break;
+        qCDebug(replay_log, "The seek to frame %lld landed at frame %lld", static_cast<long long>(index),
+                static_cast<long long>(first_index_));
+        if (from <= start_pts_)
+            from = first_byte;
+        else
+            from = std::max(start_pts_, std::min(from, landed_ == AV_NOPTS_VALUE ? from : landed_ - 1) - back);
+        last.reset();
     }
     if (!last)
         return false;
     show(std::move(*last));
     return true;
+}
+
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t index, int64_t target)
+{
+    const bool sought =
+        from == first_byte
+            ? av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
+                  av_seek_frame(input_.get(), stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
+            : av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                  av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    if (!sought)
+        qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
+    // A decoder that has given all its frames takes no packet before it is flushed.
+    if (draining_)
+        avcodec_flush_buffers(decoder_.get());
+    draining_ = false;
+    restart_pending_ = true;
+    next_.reset();
+    next_guess_ = 0;
+    landed_ = AV_NOPTS_VALUE;
+    first_index_ = -1;
+    return decode_to(index, target, std::nullopt);
 }
 
 // The frames on the way need no picture, and those that no other frame refers to no decoding.
@@ -328,6 +376,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t i
         std::optional<Decoded> decoded = decode_next();
         if (!decoded)
             break;
+        if (first_index_ < 0)
+            first_index_ = decoded->index;
+        // Where the file has no frame at the target, the one before it is shown until the next is due.
+        if (last && decoded->index > index) {
+            next_ = std::move(decoded);
+            break;
+        }
         last = std::move(decoded);
     }
     skip_before_ = AV_NOPTS_VALUE;

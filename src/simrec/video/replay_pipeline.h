@@ -79,11 +79,16 @@ private:
     /// The packet comes before the seek's target and the decoder would pass over it.
     bool passes_over(const AVPacket& packet) const;
     bool seek_to_index(int64_t index);
+    /// Seeks the demuxer to the key frame at or before the time stamp `from`, or to the first byte, and decodes on
+    /// to the frame.
+    std::optional<Decoded> decode_from(int64_t from, int64_t index, int64_t target);
     bool reaches_by_decoding(int64_t index, int64_t target) const;
     /// Decodes on from `last` up to the frame, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t index, int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
+    /// The frame whose time a stamp is.
+    int64_t index_of(int64_t stamp) const;
     void show(Decoded decoded);
     void set_anchor();
     int64_t frame_index_at(double seconds) const;
@@ -107,6 +112,9 @@ private:
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
+    bool decoding_stamps_ = false;    ///< some frames have no presentation stamp: the file has decoding stamps
+    int64_t landed_ = AV_NOPTS_VALUE; ///< the decoding stamp of the first packet after the last seek
+    int64_t first_index_ = -1;        ///< the first frame that the decoder gave after the last seek
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
