@@ -13,6 +13,8 @@ constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
+/// Times closer than this are the same; far below any frame's duration.
+constexpr double time_slack = 1e-7;
 
 } // namespace
 
@@ -59,7 +61,7 @@ int ZelReplayPipeline::open(const QString& path)
     if (rate.num > 0 && rate.den > 0)
         frames_per_second_ = av_q2d(rate);
 
-    if (!seek_to_index(0))
+    if (!seek_to(start_pts_))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
@@ -87,7 +89,7 @@ void ZelReplayPipeline::pause()
 bool ZelReplayPipeline::seek(double seconds)
 {
     return worker_.run([this, seconds] {
-        const bool found = seek_to_index(frame_index_at(seconds));
+        const bool found = seek_to(stamp_at(seconds));
         set_anchor();
         return found ? 1 : 0;
     }) != 0;
@@ -98,7 +100,8 @@ bool ZelReplayPipeline::step(int count)
     return worker_.run([this, count] {
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
-            found = seek_to_index(std::max<int64_t>(0, shown_index_ + count));
+            // In frames of the one shown, which a gap in the stamps does not lengthen.
+            found = seek_to(stamp_at(shown_time_ + count * shown_duration_));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -143,10 +146,16 @@ QSize ZelReplayPipeline::size() const
     return stream_ ? QSize(stream_->codecpar->width, stream_->codecpar->height) : QSize();
 }
 
-int64_t ZelReplayPipeline::frame_index_at(double seconds) const
+int64_t ZelReplayPipeline::stamp_at(double seconds) const
 {
-    // A little below the exact product, so that 2.0 s at 25 frames a second is frame 50 and not 49.
-    return std::max<int64_t>(0, int64_t(std::floor(seconds * frames_per_second_ + 1e-6)));
+    // A little below the exact quotient, so that 2.0 s in steps of 1/25 s is the stamp 50 and not 49.
+    const double stamp = std::floor(seconds / av_q2d(stream_->time_base) + 1e-3);
+    return start_pts_ + int64_t(std::clamp(stamp, 0.0, 1e18));
+}
+
+double ZelReplayPipeline::time_of(int64_t stamp) const
+{
+    return double(stamp - start_pts_) * av_q2d(stream_->time_base);
 }
 
 // From the frame shown on, the clock runs at the rate.
@@ -218,8 +227,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     decoding_stamps_ = decoding_stamps_ || decoded.frame->pts == AV_NOPTS_VALUE;
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     if (stamp != AV_NOPTS_VALUE) {
-        decoded.time = double(stamp - start_pts_) * av_q2d(stream_->time_base);
+        decoded.time = time_of(stamp);
         decoded.index = std::llround(decoded.time * frames_per_second_);
+        if (decoded.frame->pkt_duration > 0)
+            decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
         decoded.index = next_guess_;
         if (decoding_stamps_ && decoded.frame->pkt_dts != AV_NOPTS_VALUE)
@@ -269,7 +280,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 
 int64_t ZelReplayPipeline::index_of(int64_t stamp) const
 {
-    return std::llround(double(stamp - start_pts_) * av_q2d(stream_->time_base) * frames_per_second_);
+    return std::llround(time_of(stamp) * frames_per_second_);
 }
 
 // The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet
@@ -306,33 +317,35 @@ int64_t ZelReplayPipeline::stamp_of(int64_t index) const
 
 // Decoding on from the frame shown is never more work than seeking when no key frame lies between it and the
 // target: a seek would go back to the same key frame, or to one behind the frame shown.
-bool ZelReplayPipeline::reaches_by_decoding(int64_t index, int64_t target) const
+bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 {
-    if (shown_index_ < 0 || index <= shown_index_ || draining_)
+    // Only past the frame shown and the one decoded after it.
+    const double time = time_of(target);
+    if (shown_index_ < 0 || draining_ || time < shown_time_ + shown_duration_ - time_slack ||
+        (next_ && next_->time > time + time_slack))
         return false;
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
-    return key && key->timestamp <= stamp_of(shown_index_);
+    return key && key->timestamp <= stamp_at(shown_time_);
 }
 
-bool ZelReplayPipeline::seek_to_index(int64_t index)
+bool ZelReplayPipeline::seek_to(int64_t target)
 {
-    const int64_t target = stamp_of(index);
     std::optional<Decoded> last;
-    if (reaches_by_decoding(index, target))
-        last = decode_to(index, target, std::exchange(next_, std::nullopt));
+    if (reaches_by_decoding(target))
+        last = decode_to(target, std::exchange(next_, std::nullopt));
     // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
     // file's first byte, so that the target is reached whenever the file holds it.
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     int64_t from = target;
     for (int64_t back = second; !last; back *= 2) {
-        last = decode_from(from, index, target);
+        last = decode_from(from, target);
         // Counted from an unknown place, the frames are known only from the start.
-        const bool late = !last || first_index_ > index || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
+        const bool late =
+            !last || first_time_ > time_of(target) + time_slack || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
         if (!late || from == first_byte)
             break;
-        qCDebug(replay_log, "The seek to frame %lld landed at frame %lld", static_cast<long long>(index),
-                static_cast<long long>(first_index_));
+        qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
         if (from <= start_pts_)
             from = first_byte;
         else
@@ -345,7 +358,7 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
     return true;
 }
 
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t index, int64_t target)
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)
 {
     const bool sought =
         from == first_byte
@@ -354,7 +367,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
             : av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
                   av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
     if (!sought)
-        qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
+        qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
     if (draining_)
         avcodec_flush_buffers(decoder_.get());
@@ -363,23 +376,28 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_.reset();
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
-    first_index_ = -1;
-    return decode_to(index, target, std::nullopt);
+    first_time_ = std::nullopt;
+    return decode_to(target, std::nullopt);
 }
 
 // The frames on the way need no picture, and those that no other frame refers to no decoding.
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t index, int64_t target,
-                                                                       std::optional<Decoded> last)
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t target, std::optional<Decoded> last)
 {
-    skip_before_ = target;
-    while (!last || last->index < index) {
+    const double time = time_of(target);
+    // Before the frame that holds the target at the nominal rate.
+    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)));
+    const auto holds_target = [&](const Decoded& frame) {
+        const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
+        return frame.time + duration > time + time_slack;
+    };
+    while (!last || !holds_target(*last)) {
         std::optional<Decoded> decoded = decode_next();
         if (!decoded)
             break;
-        if (first_index_ < 0)
-            first_index_ = decoded->index;
-        // Where the file has no frame at the target, the one before it is shown until the next is due.
-        if (last && decoded->index > index) {
+        if (!first_time_)
+            first_time_ = decoded->time;
+        // The frame before holds the target, however long it lasts.
+        if (last && decoded->time > time + time_slack) {
             next_ = std::move(decoded);
             break;
         }
@@ -393,6 +411,7 @@ void ZelReplayPipeline::show(Decoded decoded)
 {
     shown_index_ = decoded.index;
     shown_time_ = decoded.time;
+    shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
     counters_.media_time = decoded.time;
     if (show_)
         show_(converter_.convert(*decoded.frame), decoded.time);
