@@ -138,11 +138,9 @@ TEST(FrameExactReplay, FilesWithoutStampsOrWithAGapSeekByWhatTheyHold)
 {
     test_support::TempDir folder;
     // Five seconds more between frames 39 and 40.
-    const QStringList paths = make(folder, {{"raw.h264", false, h264},
-                                            {"gap.mp4", false,
-                                             h264 + QStringList{"-bf", "0", "-bsf:v",
-                                                                "setts=ts=if(gte(N\\,40)\\,TS+"
-                                                                "12800*5\\,TS)"}}});
+    const QString gap = R"(setts=ts=if(gte(N\,40)\,TS+5*12800\,TS))";
+    const QStringList paths =
+        make(folder, {{"raw.h264", false, h264}, {"gap.mp4", false, h264 + QStringList{"-bf", "0", "-bsf:v", gap}}});
     {
         // Without any stamp or index, frames are counted from the start.
         Replay replay(paths[0]);
