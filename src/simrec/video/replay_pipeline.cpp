@@ -212,6 +212,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             if (std::exchange(restart_pending_, false))
                 restart_decoder(nullptr);
             draining_ = true;
+            drained_ = 0;
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
@@ -223,7 +224,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     Decoded decoded{.frame = std::move(frame)};
     // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
     // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
-    // as the decoder holds back for reordering goes in, and carries that packet's stamp.
+    // as the decoder holds back for reordering goes in, and carries that packet's stamp. After the end of the file
+    // the frames without one go on from the last packet as if more followed.
     decoding_stamps_ = decoding_stamps_ || decoded.frame->pts == AV_NOPTS_VALUE;
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     if (stamp != AV_NOPTS_VALUE) {
@@ -232,9 +234,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         if (decoded.frame->pkt_duration > 0)
             decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
-        decoded.index = next_guess_;
-        if (decoding_stamps_ && decoded.frame->pkt_dts != AV_NOPTS_VALUE)
-            decoded.index = index_of(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
+            decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
+            decoded.index =
+                std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
+        else
+            decoded.index = next_guess_;
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
@@ -245,6 +251,8 @@ void ZelReplayPipeline::send(const AVPacket& packet)
 {
     if (std::exchange(restart_pending_, false))
         restart_decoder(&packet);
+    if (packet.dts != AV_NOPTS_VALUE)
+        last_sent_dts_ = packet.dts;
     // Frames known by the packet that brought them out must all come out of the decoder.
     const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
                                packet.pts < skip_before_;
@@ -269,18 +277,23 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     stamps_.restart();
-    // Frames without any stamp are counted from the key frame, whose decoding stamp is its place among the frames
-    // shown where its group refers to no frame before it.
+    // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
+    // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
-    if (first)
+    if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+        // The first restart is at the start of the file.
+        if (first_dts_ == AV_NOPTS_VALUE)
+            first_dts_ = first->dts;
+    }
     if (landed_ != AV_NOPTS_VALUE)
-        next_guess_ = index_of(landed_);
+        next_guess_ = decoding_index(landed_);
 }
 
-int64_t ZelReplayPipeline::index_of(int64_t stamp) const
+int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 {
-    return std::llround(time_of(stamp) * frames_per_second_);
+    const int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    return std::llround(double(dts - origin) * av_q2d(stream_->time_base) * frames_per_second_);
 }
 
 // The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet
@@ -376,6 +389,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_.reset();
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
+    last_sent_dts_ = AV_NOPTS_VALUE;
     first_time_ = std::nullopt;
     return decode_to(target, std::nullopt);
 }

@@ -89,8 +89,8 @@ private:
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
-    /// The frame whose time a stamp is.
-    int64_t index_of(int64_t stamp) const;
+    /// The place in decoding order of the packet with that decoding stamp, from the file's first.
+    int64_t decoding_index(int64_t dts) const;
     void show(Decoded decoded);
     void set_anchor();
     /// The stamp of a time from the start of the file.
@@ -116,8 +116,11 @@ private:
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
-    bool decoding_stamps_ = false;     ///< some frames have no presentation stamp: the file has decoding stamps
-    int64_t landed_ = AV_NOPTS_VALUE;  ///< the decoding stamp of the first packet after the last seek
+    bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
+    int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
+    int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
+    int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 
     std::optional<Decoded> next_;

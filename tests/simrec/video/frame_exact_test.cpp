@@ -187,6 +187,8 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         {"h264.ts", false, b_pyramid},
         {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
         {"ntsc.mp4", true, h264},
+        // Its last frame is a key frame, stored before the B-frame shown ahead of it.
+        {"ntsc.avi", true, {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2"}},
     };
     const QStringList paths = make(folder, files);
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -197,8 +199,13 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         ASSERT_NEAR(replay.pipeline().frames_per_second(), rate, 1e-6);
         const int frames = int(std::ceil(seconds * rate));
 
+        // The last frame, from the start.
+        EXPECT_TRUE(replay.pipeline().seek(frames / rate + 0.1));
+        EXPECT_EQ(replay.frame(), frames - 1);
+        EXPECT_NEAR(replay.time(), (frames - 1) / rate, 1e-3);
+
         std::mt19937 random(28);
-        int expected = 0;
+        int expected = frames - 1;
         std::vector<std::string> wrong;
         for (int operation = 0; operation < 45; ++operation) {
             std::string done;
