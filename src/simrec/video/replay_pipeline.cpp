@@ -11,6 +11,10 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
+/// For a seek: from the file's first byte.
+constexpr int64_t first_byte = INT64_MIN;
+/// Times closer than this are the same; far below any frame's duration.
+constexpr double time_slack = 1e-7;
 
 } // namespace
 
@@ -57,7 +61,7 @@ int ZelReplayPipeline::open(const QString& path)
     if (rate.num > 0 && rate.den > 0)
         frames_per_second_ = av_q2d(rate);
 
-    if (!seek_to_index(0))
+    if (!seek_to(start_pts_))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
@@ -85,7 +89,7 @@ void ZelReplayPipeline::pause()
 bool ZelReplayPipeline::seek(double seconds)
 {
     return worker_.run([this, seconds] {
-        const bool found = seek_to_index(frame_index_at(seconds));
+        const bool found = seek_to(stamp_at(seconds));
         set_anchor();
         return found ? 1 : 0;
     }) != 0;
@@ -96,7 +100,8 @@ bool ZelReplayPipeline::step(int count)
     return worker_.run([this, count] {
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
-            found = seek_to_index(std::max<int64_t>(0, shown_index_ + count));
+            // In frames of the one shown, which a gap in the stamps does not lengthen.
+            found = seek_to(stamp_at(shown_time_ + count * shown_duration_));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -141,10 +146,16 @@ QSize ZelReplayPipeline::size() const
     return stream_ ? QSize(stream_->codecpar->width, stream_->codecpar->height) : QSize();
 }
 
-int64_t ZelReplayPipeline::frame_index_at(double seconds) const
+int64_t ZelReplayPipeline::stamp_at(double seconds) const
 {
-    // A little below the exact product, so that 2.0 s at 25 frames a second is frame 50 and not 49.
-    return std::max<int64_t>(0, int64_t(std::floor(seconds * frames_per_second_ + 1e-6)));
+    // A little below the exact quotient, so that 2.0 s in steps of 1/25 s is the stamp 50 and not 49.
+    const double stamp = std::floor(seconds / av_q2d(stream_->time_base) + 1e-3);
+    return start_pts_ + int64_t(std::clamp(stamp, 0.0, 1e18));
+}
+
+double ZelReplayPipeline::time_of(int64_t stamp) const
+{
+    return double(stamp - start_pts_) * av_q2d(stream_->time_base);
 }
 
 // From the frame shown on, the clock runs at the rate.
@@ -201,6 +212,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             if (std::exchange(restart_pending_, false))
                 restart_decoder(nullptr);
             draining_ = true;
+            drained_ = 0;
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
@@ -210,13 +222,26 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     Decoded decoded{.frame = std::move(frame)};
-    const int64_t stamp = stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
-    if (stamp == AV_NOPTS_VALUE) {
-        decoded.index = next_guess_;
-        decoded.time = double(decoded.index) / frames_per_second_;
-    } else {
-        decoded.time = double(stamp - start_pts_) * av_q2d(stream_->time_base);
+    // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
+    // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
+    // as the decoder holds back for reordering goes in, and carries that packet's stamp. After the end of the file
+    // the frames without one go on from the last packet as if more followed.
+    decoding_stamps_ = decoding_stamps_ || decoded.frame->pts == AV_NOPTS_VALUE;
+    const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
+    if (stamp != AV_NOPTS_VALUE) {
+        decoded.time = time_of(stamp);
         decoded.index = std::llround(decoded.time * frames_per_second_);
+        if (decoded.frame->pkt_duration > 0)
+            decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
+    } else {
+        if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
+            decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
+            decoded.index =
+                std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
+        else
+            decoded.index = next_guess_;
+        decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
     return decoded;
@@ -226,8 +251,11 @@ void ZelReplayPipeline::send(const AVPacket& packet)
 {
     if (std::exchange(restart_pending_, false))
         restart_decoder(&packet);
-    const bool before_target =
-        skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_;
+    if (packet.dts != AV_NOPTS_VALUE)
+        last_sent_dts_ = packet.dts;
+    // Frames known by the packet that brought them out must all come out of the decoder.
+    const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
+                               packet.pts < skip_before_;
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -249,6 +277,23 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     stamps_.restart();
+    // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
+    // the frames shown where its group refers to no frame before it.
+    landed_ = AV_NOPTS_VALUE;
+    if (first) {
+        landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+        // The first restart is at the start of the file.
+        if (first_dts_ == AV_NOPTS_VALUE)
+            first_dts_ = first->dts;
+    }
+    if (landed_ != AV_NOPTS_VALUE)
+        next_guess_ = decoding_index(landed_);
+}
+
+int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
+{
+    const int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    return std::llround(double(dts - origin) * av_q2d(stream_->time_base) * frames_per_second_);
 }
 
 // The decoder reads nothing of a frame that no other refers to when it passes over such frames, unless the packet
@@ -285,33 +330,40 @@ int64_t ZelReplayPipeline::stamp_of(int64_t index) const
 
 // Decoding on from the frame shown is never more work than seeking when no key frame lies between it and the
 // target: a seek would go back to the same key frame, or to one behind the frame shown.
-bool ZelReplayPipeline::reaches_by_decoding(int64_t index, int64_t target) const
+bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 {
-    if (shown_index_ < 0 || index <= shown_index_ || draining_)
+    // Only past the frame shown and the one decoded after it.
+    const double time = time_of(target);
+    if (shown_index_ < 0 || draining_ || time < shown_time_ + shown_duration_ - time_slack ||
+        (next_ && next_->time > time + time_slack))
         return false;
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
-    return key && key->timestamp <= stamp_of(shown_index_);
+    return key && key->timestamp <= stamp_at(shown_time_);
 }
 
-bool ZelReplayPipeline::seek_to_index(int64_t index)
+bool ZelReplayPipeline::seek_to(int64_t target)
 {
-    const int64_t target = stamp_of(index);
     std::optional<Decoded> last;
-    if (reaches_by_decoding(index, target))
-        last = decode_to(index, target, std::exchange(next_, std::nullopt));
-    if (!last) {
-        if (av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(input_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0) {
-            qCDebug(replay_log, "Seeking to frame %lld failed", static_cast<long long>(index));
-        }
-        // A decoder that has given all its frames takes no packet before it is flushed.
-        if (draining_)
-            avcodec_flush_buffers(decoder_.get());
-        draining_ = false;
-        restart_pending_ = true;
-        next_.reset();
-        next_guess_ = 0;
-        last = decode_to(index, target, std::nullopt);
+    if (reaches_by_decoding(target))
+        last = decode_to(target, std::exchange(next_, std::nullopt));
+    // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
+    // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
+    // file's first byte, so that the target is reached whenever the file holds it.
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t from = target;
+    for (int64_t back = second; !last; back *= 2) {
+        last = decode_from(from, target);
+        // Counted from an unknown place, the frames are known only from the start.
+        const bool late =
+            !last || first_time_ > time_of(target) + time_slack || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
+        if (!late || from == first_byte)
+            break;
+        qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
+        if (from <= start_pts_)
+            from = first_byte;
+        else
+            from = std::max(start_pts_, std::min(from, landed_ == AV_NOPTS_VALUE ? from : landed_ - 1) - back);
+        last.reset();
     }
     if (!last)
         return false;
@@ -319,15 +371,50 @@ bool ZelReplayPipeline::seek_to_index(int64_t index)
     return true;
 }
 
-// The frames on the way need no picture, and those that no other frame refers to no decoding.
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t index, int64_t target,
-                                                                       std::optional<Decoded> last)
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)
 {
-    skip_before_ = target;
-    while (!last || last->index < index) {
+    const bool sought =
+        from == first_byte
+            ? av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
+                  av_seek_frame(input_.get(), stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
+            : av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
+                  av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    if (!sought)
+        qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
+    // A decoder that has given all its frames takes no packet before it is flushed.
+    if (draining_)
+        avcodec_flush_buffers(decoder_.get());
+    draining_ = false;
+    restart_pending_ = true;
+    next_.reset();
+    next_guess_ = 0;
+    landed_ = AV_NOPTS_VALUE;
+    last_sent_dts_ = AV_NOPTS_VALUE;
+    first_time_ = std::nullopt;
+    return decode_to(target, std::nullopt);
+}
+
+// The frames on the way need no picture, and those that no other frame refers to no decoding.
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t target, std::optional<Decoded> last)
+{
+    const double time = time_of(target);
+    // Before the frame that holds the target at the nominal rate.
+    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)));
+    const auto holds_target = [&](const Decoded& frame) {
+        const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
+        return frame.time + duration > time + time_slack;
+    };
+    while (!last || !holds_target(*last)) {
         std::optional<Decoded> decoded = decode_next();
         if (!decoded)
             break;
+        if (!first_time_)
+            first_time_ = decoded->time;
+        // The frame before holds the target, however long it lasts.
+        if (last && decoded->time > time + time_slack) {
+            next_ = std::move(decoded);
+            break;
+        }
         last = std::move(decoded);
     }
     skip_before_ = AV_NOPTS_VALUE;
@@ -338,6 +425,7 @@ void ZelReplayPipeline::show(Decoded decoded)
 {
     shown_index_ = decoded.index;
     shown_time_ = decoded.time;
+    shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
     counters_.media_time = decoded.time;
     if (show_)
         show_(converter_.convert(*decoded.frame), decoded.time);

@@ -53,6 +53,7 @@ private:
         av::Frame frame;
         int64_t index = 0;
         double time = 0.0;
+        double duration = 0.0; ///< seconds; 0 when the file does not tell
     };
 
     /// Chooses a frame's time stamp from its own and its packet's as the decoder library chooses its best-effort
@@ -78,15 +79,23 @@ private:
     void restart_decoder(const AVPacket* first);
     /// The packet comes before the seek's target and the decoder would pass over it.
     bool passes_over(const AVPacket& packet) const;
-    bool seek_to_index(int64_t index);
-    bool reaches_by_decoding(int64_t index, int64_t target) const;
-    /// Decodes on from `last` up to the frame, or to the last one before the end.
-    std::optional<Decoded> decode_to(int64_t index, int64_t target, std::optional<Decoded> last);
+    /// Shows the frame whose time the stamp is in.
+    bool seek_to(int64_t target);
+    /// Seeks the demuxer to the key frame at or before the stamp `from`, or to the first byte, and decodes on to
+    /// the target.
+    std::optional<Decoded> decode_from(int64_t from, int64_t target);
+    bool reaches_by_decoding(int64_t target) const;
+    /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
+    std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
+    /// The place in decoding order of the packet with that decoding stamp, from the file's first.
+    int64_t decoding_index(int64_t dts) const;
     void show(Decoded decoded);
     void set_anchor();
-    int64_t frame_index_at(double seconds) const;
+    /// The stamp of a time from the start of the file.
+    int64_t stamp_at(double seconds) const;
+    double time_of(int64_t stamp) const;
 
     const std::shared_ptr<ZelVideoClock> clock_;
     ZelVideoCounters& counters_;
@@ -107,10 +116,17 @@ private:
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
+    bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
+    int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
+    int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
+    int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
+    std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
     double shown_time_ = 0.0;
+    double shown_duration_ = 0.0;
     std::atomic<bool> playing_ = false;
     std::atomic<double> rate_ = 1.0;
     double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due

@@ -337,7 +337,8 @@ namespace {
 TEST_F(VideoEngine, CutFilesPlayWhatTheyHoldOrFailToOpen)
 {
     engine.setVideoWidget(&output);
-    for (const auto& [name, codec] : {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video")}) {
+    for (const auto& [name, codec] :
+         {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video"), std::pair("grey.ts", "libx264")}) {
         const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
         for (int tenth = 1; tenth < 10; ++tenth) {
             SCOPED_TRACE(QString("%1 cut at %2 %").arg(name).arg(tenth * 10).toStdString());

@@ -1,0 +1,238 @@
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <cmath>
+#include <mutex>
+#include <random>
+
+using test_videos::grey_frame;
+
+namespace {
+
+constexpr double seconds = 3.0;
+
+/// A file of grey frames, frame n at the grey level 2n, for three seconds, 64 × 48.
+struct GreyFile {
+    QString name;
+    bool ntsc = false;      ///< 29.97 frames a second, not 25
+    QStringList options;    ///< of the encoder
+    QStringList remux = {}; ///< when set, the encoder writes raw H.264, which ffmpeg copies into the file with these
+};
+
+/// Encodes all files in one run of ffmpeg.
+QStringList make(const test_support::TempDir& folder, const std::vector<GreyFile>& files)
+{
+    const auto source = [](const char* rate) {
+        return QString("color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(rate).arg(seconds);
+    };
+    QStringList arguments = {
+        "-v", "error", "-y", "-f", "lavfi", "-i", source("25"), "-f", "lavfi", "-i", source("30000/1001")};
+    QStringList paths;
+    for (const GreyFile& file : files) {
+        paths.push_back(folder.filePath(file.name));
+        arguments << "-map" << (file.ntsc ? "1:v" : "0:v") << file.options << "-pix_fmt"
+                  << "yuv420p" << (file.remux.isEmpty() ? paths.back() : paths.back() + ".h264");
+    }
+    const auto encoded = test_support::run_program("ffmpeg", arguments);
+    EXPECT_EQ(encoded.exit_code, 0) << encoded.errors.constData();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].remux.isEmpty())
+            continue;
+        const auto copied = test_support::run_program(
+            "ffmpeg", QStringList{"-v", "error", "-y"} + files[i].remux +
+                          QStringList{"-i", paths[int(i)] + ".h264", "-c", "copy", paths[int(i)]});
+        EXPECT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    }
+    return paths;
+}
+
+QString make(const test_support::TempDir& folder, const GreyFile& file)
+{
+    return make(folder, std::vector{file}).front();
+}
+
+/// Plays a file with the pipeline alone and keeps what it shows.
+class Replay {
+public:
+    explicit Replay(const QString& path)
+        : pipeline_(std::make_shared<test_videos::ManualClock>(), counters_, [this](const QImage& image, double) {
+              const std::scoped_lock lock(mutex_);
+              frame_ = grey_frame(image);
+          })
+    {
+        opened_ = pipeline_.open(path);
+    }
+
+    int opened() const { return opened_; }
+    ZelReplayPipeline& pipeline() { return pipeline_; }
+    int frame() const
+    {
+        const std::scoped_lock lock(mutex_);
+        return frame_;
+    }
+    double time() const { return pipeline_.position(); }
+
+private:
+    ZelVideoCounters counters_;
+    mutable std::mutex mutex_;
+    int frame_ = -1;
+    ZelReplayPipeline pipeline_;
+    int opened_ = -1;
+};
+
+const QStringList h264 = {"-c:v", "libx264", "-g", "10"};
+
+TEST(FrameExactReplay, StepsForwardByExactlyTheCount)
+{
+    test_support::TempDir folder;
+    for (const QString& path :
+         make(folder, {{"mpeg4.avi", false, {"-c:v", "mpeg4", "-q:v", "1", "-g", "10", "-bf", "2"}},
+                       {"h264.avi", false, h264}})) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        ASSERT_EQ(replay.frame(), 0);
+        for (const int start : {0, 3, 40}) {
+            ASSERT_TRUE(replay.pipeline().seek(start / 25.0));
+            ASSERT_EQ(replay.frame(), start);
+            EXPECT_TRUE(replay.pipeline().step(17));
+            EXPECT_EQ(replay.frame(), start + 17);
+            EXPECT_DOUBLE_EQ(replay.time(), (start + 17) / 25.0);
+        }
+    }
+}
+
+TEST(FrameExactReplay, SeeksInATransportStreamOfRawH264)
+{
+    test_support::TempDir folder;
+    Replay replay(make(folder, GreyFile{"raw.ts", false, h264 + QStringList{"-bf", "0"}, {"-r", "25"}}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // Each frame twice, from another and from within its own time.
+    for (const int frame : {50, 13, 74, 0, 31}) {
+        for (const double within : {0.01, 0.03}) {
+            EXPECT_TRUE(replay.pipeline().seek(frame / 25.0 + within));
+            EXPECT_EQ(replay.frame(), frame) << within;
+            EXPECT_DOUBLE_EQ(replay.time(), frame / 25.0);
+        }
+    }
+}
+
+TEST(FrameExactReplay, SeeksAndStepsBackInAnIntraRefreshFile)
+{
+    test_support::TempDir folder;
+    Replay replay(make(
+        folder, GreyFile{"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    ASSERT_TRUE(replay.pipeline().seek(36 / 25.0));
+    EXPECT_EQ(replay.frame(), 36);
+    EXPECT_TRUE(replay.pipeline().seek(2.48));
+    EXPECT_EQ(replay.frame(), 62);
+    EXPECT_DOUBLE_EQ(replay.time(), 2.48);
+    ASSERT_TRUE(replay.pipeline().seek(36 / 25.0));
+    EXPECT_TRUE(replay.pipeline().step(-4));
+    EXPECT_EQ(replay.frame(), 32);
+    EXPECT_DOUBLE_EQ(replay.time(), 32 / 25.0);
+}
+
+TEST(FrameExactReplay, FilesWithoutStampsOrWithAGapSeekByWhatTheyHold)
+{
+    test_support::TempDir folder;
+    // Five seconds more between frames 39 and 40.
+    const QString gap = R"(setts=ts=if(gte(N\,40)\,TS+5*12800\,TS))";
+    const QStringList paths =
+        make(folder, {{"raw.h264", false, h264}, {"gap.mp4", false, h264 + QStringList{"-bf", "0", "-bsf:v", gap}}});
+    {
+        // Without any stamp or index, frames are counted from the start.
+        Replay replay(paths[0]);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        EXPECT_TRUE(replay.pipeline().seek(2.0));
+        EXPECT_EQ(replay.frame(), 50);
+        EXPECT_DOUBLE_EQ(replay.time(), 2.0);
+        EXPECT_TRUE(replay.pipeline().step(-7));
+        EXPECT_EQ(replay.frame(), 43);
+        EXPECT_DOUBLE_EQ(replay.time(), 43 / 25.0);
+        EXPECT_TRUE(replay.pipeline().seek(30.0));
+        EXPECT_EQ(replay.frame(), 74);
+    }
+    Replay replay(paths[1]);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // In the gap the frame before it stays; after it each frame has its own time.
+    EXPECT_TRUE(replay.pipeline().seek(3.0));
+    EXPECT_EQ(replay.frame(), 39);
+    EXPECT_DOUBLE_EQ(replay.time(), 39 / 25.0);
+    EXPECT_TRUE(replay.pipeline().step(1));
+    EXPECT_EQ(replay.frame(), 40);
+    EXPECT_DOUBLE_EQ(replay.time(), 6.6);
+    EXPECT_TRUE(replay.pipeline().seek(7.0));
+    EXPECT_EQ(replay.frame(), 50);
+    EXPECT_DOUBLE_EQ(replay.time(), 7.0);
+    EXPECT_TRUE(replay.pipeline().step(-2));
+    EXPECT_EQ(replay.frame(), 48);
+    EXPECT_DOUBLE_EQ(replay.time(), 6.92);
+}
+
+TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
+{
+    test_support::TempDir folder;
+    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
+                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
+    const QStringList mpeg4 = {"-c:v", "mpeg4", "-q:v", "1", "-g", "12", "-bf", "2"};
+    const std::vector<GreyFile> files = {
+        {"pyramid.mp4", false, b_pyramid},
+        {"h264.mkv", false, h264},
+        {"mpeg4.mov", false, mpeg4},
+        {"mpeg4.avi", false, mpeg4},
+        {"h264.avi", false, b_pyramid},
+        {"raw.ts", false, h264 + QStringList{"-bf", "0"}, {"-r", "25"}},
+        {"h264.ts", false, b_pyramid},
+        {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
+        {"ntsc.mp4", true, h264},
+        // Its last frame is a key frame, stored before the B-frame shown ahead of it.
+        {"ntsc.avi", true, {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2"}},
+    };
+    const QStringList paths = make(folder, files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name.toStdString());
+        Replay replay(paths[int(i)]);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const double rate = files[i].ntsc ? 30000.0 / 1001 : 25.0;
+        ASSERT_NEAR(replay.pipeline().frames_per_second(), rate, 1e-6);
+        const int frames = int(std::ceil(seconds * rate));
+
+        // The last frame, from the start.
+        EXPECT_TRUE(replay.pipeline().seek(frames / rate + 0.1));
+        EXPECT_EQ(replay.frame(), frames - 1);
+        EXPECT_NEAR(replay.time(), (frames - 1) / rate, 1e-3);
+
+        std::mt19937 random(28);
+        int expected = frames - 1;
+        std::vector<std::string> wrong;
+        for (int operation = 0; operation < 45; ++operation) {
+            std::string done;
+            const unsigned kind = random() % 3;
+            if (kind < 2) {
+                // Anywhere in a frame's interval, and beyond the end, where the last frame stays; or within the
+                // interval of the frame shown.
+                const double time = kind == 0
+                                        ? std::uniform_real_distribution<double>(0.0, frames / rate + 0.3)(random)
+                                        : (expected + std::uniform_real_distribution<double>(0.0, 0.99)(random)) / rate;
+                replay.pipeline().seek(time);
+                expected = std::min(int(std::floor(time * rate)), frames - 1);
+                done = "seek to " + std::to_string(time);
+            } else {
+                const int count = std::uniform_int_distribution<int>(-30, 30)(random);
+                replay.pipeline().step(count);
+                expected = std::clamp(expected + count, 0, frames - 1);
+                done = "step by " + std::to_string(count);
+            }
+            if (replay.frame() != expected || std::abs(replay.time() - expected / rate) > 1e-3) {
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+                expected = replay.frame();
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+} // namespace
