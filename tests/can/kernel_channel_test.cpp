@@ -176,6 +176,41 @@ TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
     EXPECT_TRUE(channel.controller_state().frames_lost);
 }
 
+// The socket of a device that was taken down hears nothing when it comes up again, so a quiet bus would stay
+// bus-off. The loopback device stands in for one that runs again.
+TEST(KernelChannelDevice, LeavesBusOffOnceADeviceThatWasTakenDownRunsAgain)
+{
+    using platform::CanSocketEvent;
+    const CanSocketEvent taken_down{
+        .kind = CanSocketEvent::Kind::controller, .state = CanSocketEvent::State::bus_off, .device_down = true};
+    const CanSocketEvent controller_off{.kind = CanSocketEvent::Kind::controller,
+                                        .state = CanSocketEvent::State::bus_off};
+    const struct {
+        const char* name;
+        std::string device;
+        CanSocketEvent event;
+        CanBusStatus after;
+    } cases[] = {
+        {"running again", "lo", taken_down, CanBusStatus::active},
+        {"still missing", "no-such-can", taken_down, CanBusStatus::bus_off},
+        {"no device known", "", taken_down, CanBusStatus::bus_off},
+        // The controller's own bus-off ends with its report, whatever the device does.
+        {"controller bus-off", "lo", controller_off, CanBusStatus::bus_off},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 2> ends{};
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends.data()), 0);
+        const platform::Descriptor kernel(ends[0]);
+        KernelCanChannel channel{platform::CanSocket(platform::Descriptor(ends[1]), c.device)};
+        EXPECT_FALSE(channel.take(c.event));
+        ASSERT_EQ(channel.controller_state().status, CanBusStatus::bus_off);
+        std::vector<CanFrame> frames(4);
+        EXPECT_EQ(channel.read(frames), 0u);
+        EXPECT_EQ(channel.controller_state().status, c.after);
+    }
+}
+
 TEST(KernelDevices, AreThoseOfTheCanLinkType)
 {
     const TempDir folder;
