@@ -1,8 +1,12 @@
 #include "can/providers/kernel_channel.h"
 
 #include "support/can_rig.h"
+#include "support/gui.h"
 
 #include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include <linux/can.h>
 #include <linux/can/error.h>
@@ -177,9 +181,13 @@ TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
 }
 
 // The socket of a device that was taken down hears nothing when it comes up again, so a quiet bus would stay
-// bus-off. The loopback device stands in for one that runs again.
+// bus-off. The loopback device stands in for one that runs again, where it is up.
 TEST(KernelChannelDevice, LeavesBusOffOnceADeviceThatWasTakenDownRunsAgain)
 {
+    std::ifstream carrier("/sys/class/net/lo/carrier");
+    int has_carrier = 0;
+    if (!(carrier >> has_carrier) || has_carrier != 1)
+        GTEST_SKIP() << "The loopback device is down on this machine";
     using platform::CanSocketEvent;
     const CanSocketEvent taken_down{
         .kind = CanSocketEvent::Kind::controller, .state = CanSocketEvent::State::bus_off, .device_down = true};
@@ -209,6 +217,36 @@ TEST(KernelChannelDevice, LeavesBusOffOnceADeviceThatWasTakenDownRunsAgain)
         EXPECT_EQ(channel.read(frames), 0u);
         EXPECT_EQ(channel.controller_state().status, c.after);
     }
+}
+
+// Takes the device down and up again with `ip`, so it runs as root, on the kernel CAN device that
+// ZEL_KERNEL_CAN_DEVICE names.
+TEST(KernelChannelDevice, FollowsARealDeviceDownAndUpAgainWithoutAFrame)
+{
+    const char* named = std::getenv("ZEL_KERNEL_CAN_DEVICE");
+    const std::string device = named ? named : "";
+    if (device.empty())
+        GTEST_SKIP() << "Takes down the kernel CAN device named in ZEL_KERNEL_CAN_DEVICE";
+    platform::CanSocket socket;
+    ASSERT_EQ(socket.open(device, false), platform::CanSocketStatus::ok);
+    KernelCanChannel channel{std::move(socket)};
+    const auto set_link = [&](const char* state) {
+        return std::system(("ip link set " + device + " " + state).c_str());
+    };
+    std::vector<CanFrame> frames(4);
+    const auto status_becomes = [&](CanBusStatus status) {
+        return test_support::wait_until(
+            [&] {
+                channel.read(frames);
+                return channel.controller_state().status == status;
+            },
+            5000);
+    };
+
+    ASSERT_EQ(set_link("down"), 0);
+    EXPECT_TRUE(status_becomes(CanBusStatus::bus_off));
+    ASSERT_EQ(set_link("up"), 0);
+    EXPECT_TRUE(status_becomes(CanBusStatus::active));
 }
 
 TEST(KernelDevices, AreThoseOfTheCanLinkType)
