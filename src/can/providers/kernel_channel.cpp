@@ -89,8 +89,8 @@ CanHwStatus KernelCanChannel::write(const CanFrame& frame)
 
 std::size_t KernelCanChannel::read(std::span<CanFrame> frames)
 {
-    // Nothing arrives when a device that was taken down comes up again: it is asked, so that a quiet bus does not
-    // stay bus-off.
+    // The socket hears nothing when a device that was taken down comes up again, so the device itself is asked: a
+    // quiet bus must not stay bus-off.
     if (device_down_ && socket_.is_device_running())
         come_back();
     std::size_t count = 0;
