@@ -14,6 +14,7 @@
 #include <linux/sock_diag.h>
 #include <net/if.h>
 #include <net/if_arp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace platform {
@@ -172,6 +173,7 @@ CanSocketStatus CanSocket::open(const std::string& device, bool with_fd)
         return status_of(error);
 
     descriptor_ = std::move(socket);
+    device_ = device;
     dropped_count_ = 0;
     return CanSocketStatus::ok;
 }
@@ -215,7 +217,10 @@ struct CanSocket::Batch {
 };
 
 CanSocket::CanSocket() : batch_(std::make_unique<Batch>()) {}
-CanSocket::CanSocket(Descriptor descriptor) : descriptor_(std::move(descriptor)), batch_(std::make_unique<Batch>()) {}
+CanSocket::CanSocket(Descriptor descriptor, std::string device)
+    : descriptor_(std::move(descriptor)), device_(std::move(device)), batch_(std::make_unique<Batch>())
+{
+}
 CanSocket::CanSocket(CanSocket&&) noexcept = default;
 CanSocket& CanSocket::operator=(CanSocket&&) noexcept = default;
 CanSocket::~CanSocket() = default;
@@ -238,7 +243,7 @@ std::span<const CanSocketEvent> CanSocket::read_batch(std::size_t most)
         const int count =
             recvmmsg(handle(), batch.messages.data(), unsigned(wanted), MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (count < 0 && (errno == ENETDOWN || errno == ENODEV)) {
-            batch.events[0] = {.kind = CanSocketEvent::Kind::controller, .state = State::bus_off};
+            batch.events[0] = {.kind = CanSocketEvent::Kind::controller, .state = State::bus_off, .device_down = true};
             batch.end = 1;
         } else if (count < 0 && errno == EAGAIN) {
             if (const std::optional<CanSocketEvent> dropped = dropped_meanwhile()) {
@@ -257,6 +262,16 @@ std::span<const CanSocketEvent> CanSocket::read_batch(std::size_t most)
 void CanSocket::consume(std::size_t count)
 {
     batch_->first = std::min(batch_->first + count, batch_->end);
+}
+
+bool CanSocket::is_device_running() const
+{
+    ifreq request{};
+    if (device_.empty() || device_.size() >= sizeof request.ifr_name)
+        return false;
+    std::copy(device_.begin(), device_.end(), request.ifr_name);
+    constexpr int running = IFF_UP | IFF_RUNNING;
+    return ioctl(handle(), SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & running) == running;
 }
 
 CanSocketEvent CanSocket::event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now)

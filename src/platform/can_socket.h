@@ -57,6 +57,7 @@ struct CanSocketEvent {
     std::optional<ErrorCounters> error_counters{};
     bool controller_overrun = false;
     bool queue_overrun = false; ///< the socket dropped frames before this one
+    bool device_down = false;   ///< the device was taken down: the state is bus-off until it is up again
     int64_t age_us = 0;         ///< since the kernel received it
 };
 
@@ -67,8 +68,8 @@ public:
     static constexpr std::size_t batch_capacity = 64;
 
     CanSocket();
-    /// Takes over a datagram socket that carries the kernel's frame layout.
-    explicit CanSocket(Descriptor descriptor);
+    /// Takes over a datagram socket that carries the kernel's frame layout, on the named device if any.
+    explicit CanSocket(Descriptor descriptor, std::string device = {});
     CanSocket(CanSocket&&) noexcept;
     CanSocket& operator=(CanSocket&&) noexcept;
     ~CanSocket();
@@ -84,6 +85,9 @@ public:
     std::span<const CanSocketEvent> read_batch(std::size_t most = batch_capacity);
     /// Of the events that `read_batch` gave, the first `count` are taken.
     void consume(std::size_t count);
+    /// Whether the socket's device is up and has its carrier. The socket learns when the device goes down, but not
+    /// when it comes up again.
+    bool is_device_running() const;
 
 private:
     /// Whether the count of frames that the socket dropped has grown.
@@ -96,6 +100,7 @@ private:
     CanSocketEvent event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now);
 
     Descriptor descriptor_;
+    std::string device_;
     uint32_t dropped_count_ = 0;
     /// Made once, so that reading allocates nothing
     std::unique_ptr<Batch> batch_;

@@ -1,8 +1,12 @@
 #include "can/providers/kernel_channel.h"
 
 #include "support/can_rig.h"
+#include "support/gui.h"
 
 #include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include <linux/can.h>
 #include <linux/can/error.h>
@@ -174,6 +178,75 @@ TEST(KernelChannelLoss, IsNotedWhenNoFrameFollowsTheDroppedOnes)
     EXPECT_GT(received, 0u);
     EXPECT_LT(received, sent);
     EXPECT_TRUE(channel.controller_state().frames_lost);
+}
+
+// The socket of a device that was taken down hears nothing when it comes up again, so a quiet bus would stay
+// bus-off. The loopback device stands in for one that runs again, where it is up.
+TEST(KernelChannelDevice, LeavesBusOffOnceADeviceThatWasTakenDownRunsAgain)
+{
+    std::ifstream carrier("/sys/class/net/lo/carrier");
+    int has_carrier = 0;
+    if (!(carrier >> has_carrier) || has_carrier != 1)
+        GTEST_SKIP() << "The loopback device is down on this machine";
+    using platform::CanSocketEvent;
+    const CanSocketEvent taken_down{
+        .kind = CanSocketEvent::Kind::controller, .state = CanSocketEvent::State::bus_off, .device_down = true};
+    const CanSocketEvent controller_off{.kind = CanSocketEvent::Kind::controller,
+                                        .state = CanSocketEvent::State::bus_off};
+    const struct {
+        const char* name;
+        std::string device;
+        CanSocketEvent event;
+        CanBusStatus after;
+    } cases[] = {
+        {"running again", "lo", taken_down, CanBusStatus::active},
+        {"still missing", "no-such-can", taken_down, CanBusStatus::bus_off},
+        {"no device known", "", taken_down, CanBusStatus::bus_off},
+        // The controller's own bus-off ends with its report, whatever the device does.
+        {"controller bus-off", "lo", controller_off, CanBusStatus::bus_off},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<int, 2> ends{};
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_DGRAM, 0, ends.data()), 0);
+        const platform::Descriptor kernel(ends[0]);
+        KernelCanChannel channel{platform::CanSocket(platform::Descriptor(ends[1]), c.device)};
+        EXPECT_FALSE(channel.take(c.event));
+        ASSERT_EQ(channel.controller_state().status, CanBusStatus::bus_off);
+        std::vector<CanFrame> frames(4);
+        EXPECT_EQ(channel.read(frames), 0u);
+        EXPECT_EQ(channel.controller_state().status, c.after);
+    }
+}
+
+// Takes the device down and up again with `ip`, so it runs as root, on the kernel CAN device that
+// ZEL_KERNEL_CAN_DEVICE names.
+TEST(KernelChannelDevice, FollowsARealDeviceDownAndUpAgainWithoutAFrame)
+{
+    const char* named = std::getenv("ZEL_KERNEL_CAN_DEVICE");
+    const std::string device = named ? named : "";
+    if (device.empty())
+        GTEST_SKIP() << "Takes down the kernel CAN device named in ZEL_KERNEL_CAN_DEVICE";
+    platform::CanSocket socket;
+    ASSERT_EQ(socket.open(device, false), platform::CanSocketStatus::ok);
+    KernelCanChannel channel{std::move(socket)};
+    const auto set_link = [&](const char* state) {
+        return std::system(("ip link set " + device + " " + state).c_str());
+    };
+    std::vector<CanFrame> frames(4);
+    const auto status_becomes = [&](CanBusStatus status) {
+        return test_support::wait_until(
+            [&] {
+                channel.read(frames);
+                return channel.controller_state().status == status;
+            },
+            5000);
+    };
+
+    ASSERT_EQ(set_link("down"), 0);
+    EXPECT_TRUE(status_becomes(CanBusStatus::bus_off));
+    ASSERT_EQ(set_link("up"), 0);
+    EXPECT_TRUE(status_becomes(CanBusStatus::active));
 }
 
 TEST(KernelDevices, AreThoseOfTheCanLinkType)

@@ -262,10 +262,10 @@ void SimulatedEcu::respond(std::vector<uint8_t> packet, bool positive)
         has_late_ = true;
         return;
     }
-    frame_locked(std::move(packet), response_identifier_);
+    frame_locked(std::move(packet), response_identifier_, faults_.cut_datagrams);
 }
 
-void SimulatedEcu::frame_locked(std::vector<uint8_t> packet, uint32_t identifier)
+void SimulatedEcu::frame_locked(std::vector<uint8_t> packet, uint32_t identifier, bool cut)
 {
     if (protocol_ == Protocol::xcp_on_udp) {
         std::vector<uint8_t> framed{uint8_t(packet.size()), uint8_t(packet.size() >> 8), uint8_t(ctr_),
@@ -274,6 +274,8 @@ void SimulatedEcu::frame_locked(std::vector<uint8_t> packet, uint32_t identifier
         framed.insert(framed.end(), packet.begin(), packet.end());
         packet = std::move(framed);
     }
+    if (cut && !packet.empty())
+        packet.pop_back();
     sent_.push_back(packet);
     outbox_.emplace_back(identifier, std::move(packet));
 }

@@ -33,6 +33,7 @@ public:
         bool silent = false;        ///< answers nothing, sends no DTO
         bool short_answers = false; ///< every positive response loses its last byte (never the first)
         bool late_answers = false;  ///< every response is held back until `release_late_answer`
+        bool cut_datagrams = false; ///< XCP on UDP: every response's datagram loses its last byte, its LEN unchanged
         bool wrong_keys = false;    ///< every key is refused (XCP ERR_ACCESS_LOCKED, CCP and KWP their codes)
         /// Command code (KWP: service identifier) -> the error code with which the ECU refuses it.
         std::map<uint8_t, uint8_t> refusals;
@@ -141,7 +142,8 @@ private:
     void write_locked(uint32_t address, std::span<const uint8_t> bytes, uint8_t extension);
     /// Answers the command being handled, with the faults applied.
     void respond(std::vector<uint8_t> packet, bool positive);
-    void frame_locked(std::vector<uint8_t> packet, uint32_t identifier);
+    /// `cut` drops the framed packet's last byte.
+    void frame_locked(std::vector<uint8_t> packet, uint32_t identifier, bool cut = false);
     void deliver(const std::vector<Frame>& frames);
     void xcp_error(uint8_t code);
     uint8_t xcp_first_pid(std::size_t list) const;

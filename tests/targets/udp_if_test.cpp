@@ -216,6 +216,28 @@ TEST_F(UdpInterface, SendsFromAnotherThreadWhileReceivingKeepOneCountOfRows)
         ASSERT_EQ(numbers[i], i + 1);
 }
 
+/// Runs an interface's receive step once, as one wake-up of its thread does.
+struct ReceiveStep : ZelSignalIf {
+    static int run(ZelSignalIf& interface) { return (interface.*&ReceiveStep::rt_receive)(); }
+};
+
+// An empty datagram carries nothing to deliver, but the ones queued behind it must not wait for another wake-up.
+TEST_F(UdpInterface, OneWakeUpReadsPastAnEmptyDatagramWithoutDeliveringIt)
+{
+    set_up(6);
+    ASSERT_EQ(udp.start_measurement(), 0) << host.log().toStdString();
+    for (const std::size_t size : {3, 0, 0, 5})
+        ASSERT_EQ(peer->send(counting_bytes(size), local), int(size));
+    EXPECT_EQ(ReceiveStep::run(udp), 0);
+    udp.stop();
+
+    const auto frames = recorder.frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].first, 3u);
+    EXPECT_EQ(frames[1].first, 5u);
+    EXPECT_THAT(recorder.numbers(), testing::ElementsAre(1, 2));
+}
+
 TEST_F(UdpInterface, APortInUseFailsTheStart)
 {
     set_up(5);

@@ -89,6 +89,10 @@ CanHwStatus KernelCanChannel::write(const CanFrame& frame)
 
 std::size_t KernelCanChannel::read(std::span<CanFrame> frames)
 {
+    // The socket hears nothing when a device that was taken down comes up again, so the device itself is asked: a
+    // quiet bus must not stay bus-off.
+    if (device_down_ && socket_.is_device_running())
+        come_back();
     std::size_t count = 0;
     for (std::size_t events_read = 0; events_read < frames.size();) {
         const std::span<const CanSocketEvent> events = socket_.read_batch(frames.size() - events_read);
@@ -128,16 +132,24 @@ std::optional<CanFrame> KernelCanChannel::take(const CanSocketEvent& event, int6
     if (event.kind == CanSocketEvent::Kind::bus_error)
         frame.flags |= CANMSG_FLAG_ERROR;
     else if (state_.status == CanBusStatus::bus_off)
-        state_ = {.frames_lost = state_.frames_lost}; // a device that was taken down and up again does not report it
+        come_back(); // a device that was taken down and up again does not report it
     frame.flags |= std::exchange(overrun_flags_, 0);
     frame.set_time_us(now_us - event.age_us);
     return frame;
 }
 
+void KernelCanChannel::come_back()
+{
+    state_ = {.frames_lost = state_.frames_lost};
+    device_down_ = false;
+}
+
 void KernelCanChannel::note_controller(const CanSocketEvent& event)
 {
-    if (event.state)
+    if (event.state) {
         state_.status = to_bus_status(*event.state);
+        device_down_ = event.device_down;
+    }
     if (event.error_counters) {
         state_.tx_errors = event.error_counters->transmit;
         state_.rx_errors = event.error_counters->receive;

@@ -25,10 +25,13 @@ public:
 
 private:
     void note_controller(const platform::CanSocketEvent& event);
+    /// The controller is active again, with its error counters cleared.
+    void come_back();
     bool is_unwanted_echo(const platform::CanSocketFrame& frame);
 
     platform::CanSocket socket_;
     CanControllerState state_;
+    bool device_down_ = false;   ///< the bus-off state came from the device being taken down
     uint32_t overrun_flags_ = 0; ///< for the next frame
 
     /// The socket reads back every frame it sent; these were sent without asking for that.

@@ -161,6 +161,37 @@ TEST(XcpMaster, TakesNoFieldFromAResponseShorterThanTheFields)
     EXPECT_FALSE(cut.master.is_connected());
 }
 
+// A datagram shorter than its LEN says is a broken answer, not a missing one: the command fails without waiting.
+TEST(XcpMaster, AnAnswerCutShortOnUdpIsAProtocolErrorAtOnce)
+{
+    const struct {
+        const char* name;
+        SimulatedEcu::Faults faults;
+    } cases[] = {
+        {"positive", {.cut_datagrams = true}},
+        {"refusal", {.cut_datagrams = true, .refusals = {{0xf4, 0x22}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XcpRig rig(SimulatedEcu::Protocol::xcp_on_udp);
+        ASSERT_EQ(rig.master.connect(), 0);
+        rig.master.set_response_timeout(5s);
+        rig.ecu.set_faults(c.faults);
+        Bytes read(4, 0xee);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(rig.master.read_memory(0x10, 0, read), ecu_status::protocol_error);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_EQ(read, Bytes(4, 0xee));
+        EXPECT_THAT(rig.master.log.text(), HasSubstr("-> ProtocolError\n"));
+    }
+
+    XcpRig cut(SimulatedEcu::Protocol::xcp_on_udp);
+    cut.master.set_response_timeout(5s);
+    cut.ecu.set_faults({.cut_datagrams = true});
+    EXPECT_EQ(cut.master.connect(), ecu_status::protocol_error);
+    EXPECT_FALSE(cut.master.is_connected());
+}
+
 TEST(XcpMaster, ALateResponseNeverAnswersTheNextCommand)
 {
     XcpRig rig;
