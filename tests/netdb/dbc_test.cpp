@@ -240,6 +240,21 @@ std::string outcome_of(const LoadedFile& file)
             outcome += " " + std::to_string(int(signal->conversion_kind())) + std::to_string(signal->start_bit);
         outcome += "\n";
     }
+    // What the index finds: the place of the message of each name, and of the messages under each key
+    const auto& messages = file.cluster.messages();
+    const auto place_of = [&messages](const CANdbMessage* message) {
+        const auto found = std::ranges::find(messages, message, &std::unique_ptr<CANdbMessage>::get);
+        return found == messages.end() ? std::string("-") : std::to_string(found - messages.begin());
+    };
+    for (const auto& message : messages) {
+        outcome += place_of(file.cluster.find_message_by_name(message->name()));
+        for (const uint32_t key : {message->key(), message->pgn_key()}) {
+            outcome += " |";
+            for (const CANdbMessage* found : file.cluster.messages_with_key(key))
+                outcome += " " + place_of(found);
+        }
+        outcome += "\n";
+    }
     return outcome;
 }
 
@@ -276,6 +291,40 @@ TEST(Dbc, ReadsEveryKindOfStatement)
     EXPECT_EQ(cluster.find_message_by_pgn(0xee00 | CANDB_KEY_EXTENDED), request);
     EXPECT_FALSE(cluster.find_message_by_name("Wide")->is_j1939());
     EXPECT_TRUE(cluster.find_message_by_name("Wide")->can_fd);
+}
+
+TEST(Dbc, FindsAMessageUnderItsLongNameAndItsParameterGroup)
+{
+    // Each with one reason alone to index the messages again once they are read: a long name on a plain frame, or a
+    // parameter group without any long name.
+    const std::string header = "BU_: A\nBA_DEF_ BO_ \"SystemMessageLongSymbol\" STRING ;\n"
+                               "BA_DEF_ BO_ \"VFrameFormat\" ENUM \"StandardCAN\",\"ExtendedCAN\",\"J1939PG\";\n"
+                               "BO_ 100 Short: 8 A\nBO_ 2364540158 Engine: 8 A\n";
+    struct Case {
+        const char* statements;
+        const char* name;
+        const char* gone_name;
+        bool parameter_group;
+    };
+    const Case cases[] = {
+        {"BA_ \"SystemMessageLongSymbol\" BO_ 100 \"Short_with_a_name_of_more_than_32_letters\";\n",
+         "Short_with_a_name_of_more_than_32_letters", "Short", false},
+        {"BA_ \"VFrameFormat\" BO_ 2364540158 2;\n", "Short", nullptr, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.statements);
+        const LoadedFile file("index.dbc", QByteArray::fromStdString(header + test.statements));
+        ASSERT_THAT(file.errors, IsEmpty());
+        const CANdbCluster& cluster = file.cluster;
+        const CANdbMessage* engine = cluster.find_message(0xcf004feU | CANDB_KEY_EXTENDED);
+        ASSERT_TRUE(engine);
+        EXPECT_EQ(cluster.find_message_by_name(test.name), cluster.find_message(100));
+        if (test.gone_name) {
+            EXPECT_EQ(cluster.find_message_by_name(test.gone_name), nullptr);
+        }
+        EXPECT_EQ(engine->is_j1939(), test.parameter_group);
+        EXPECT_EQ(cluster.find_message_by_pgn(0xf004 | CANDB_KEY_EXTENDED), test.parameter_group ? engine : nullptr);
+    }
 }
 
 TEST(Dbc, GivesEachObjectTheAttributesOfItsLastStatements)
@@ -482,7 +531,7 @@ TEST(Dbc, ReadsGeneratedCutShuffledAndDamagedFilesAsItAlwaysHas)
         const LoadedFile file("variant.dbc", QByteArray::fromStdString(text));
         digest.addData(QByteArray::fromStdString(outcome_of(file)));
     }
-    EXPECT_EQ(digest.result().toHex(), "1c8a51788d795382b16216b4b1e6b0ac594de885d6b5e1d55790ff348d4edc86");
+    EXPECT_EQ(digest.result().toHex(), "f4cc2c71a891e7c4b320ce91a17ed573daf02b7d3b15db678d89db1391b603d1");
 }
 
 TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)

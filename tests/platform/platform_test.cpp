@@ -1,3 +1,4 @@
+#include "platform/consumed_file.h"
 #include "platform/event.h"
 #include "platform/output_file.h"
 #include "platform/resident_heap.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -161,4 +163,36 @@ TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
     // The pieces are the heap's own: they outlive the reserve and go back as usual.
     for (const auto& piece : reserved)
         EXPECT_EQ(piece[piece_size - 1], 0);
+}
+
+TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
+{
+    // Around the size from which the file is read into huge pages, and a file of none
+    constexpr std::size_t huge_from = 4 * 1024 * 1024;
+    const test_support::TempDir dir;
+    std::mt19937 random(28);
+    for (const std::size_t size :
+         {std::size_t(0), std::size_t(70'001), huge_from - 1, huge_from, 3 * huge_from + 4097}) {
+        SCOPED_TRACE(size);
+        QByteArray content(qsizetype(size), Qt::Uninitialized);
+        for (char& byte : content)
+            byte = char(random());
+        auto file = platform::ConsumedFile::read(dir.write("file", content).toStdString());
+        ASSERT_TRUE(file);
+        std::span<char> bytes = file->bytes();
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), content.begin()));
+        // Given back in steps, as a reader does
+        for (std::size_t passed = 1; passed < size; passed = passed * 3 + 4099) {
+            file->release_before(bytes.data() + passed);
+            const std::span<char> rest = file->bytes();
+            ASSERT_EQ(rest.data() + rest.size(), bytes.data() + bytes.size());
+            ASSERT_GE(rest.size(), size - passed);
+            ASSERT_TRUE(std::equal(rest.begin(), rest.end(), content.end() - qsizetype(rest.size())));
+        }
+        file->release_before(bytes.data() + size);
+        if (size >= huge_from) {
+            EXPECT_TRUE(file->bytes().empty());
+        }
+    }
 }
