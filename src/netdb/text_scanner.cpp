@@ -204,9 +204,13 @@ int64_t TextScanner::expect_any_integer()
 
 uint32_t TextScanner::expect_any_unsigned(uint32_t maximum)
 {
+    // A number beyond 2^63 keeps its bit pattern, so it reads as negative: say it as written.
+    const bool written_negative = at('-');
     const int64_t value = expect_integer();
-    if (value < 0 || value > maximum)
-        fail(tr("Number from 0 to %1 expected, found %2").arg(maximum).arg(value));
+    if (value < 0 || value > maximum) {
+        const QString found = written_negative ? QString::number(value) : QString::number(uint64_t(value));
+        fail(tr("Number from 0 to %1 expected, found %2").arg(maximum).arg(found));
+    }
     return uint32_t(value);
 }
 

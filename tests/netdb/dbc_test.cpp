@@ -544,6 +544,8 @@ TEST(Dbc, FailsOnASyntaxErrorAndNamesItsLine)
         {"BO_ 1 M: 8 A\n\nCM_ \"two\nlines\";\n SG_ s", "5: Signal outside a message"},
         {"BO_ 1 M: 8 A\nCM_ \"open\n\n", "2: String is not closed"},
         {"BO_ 4294967296 M: 8 A", "1: Number from 0 to 4294967295 expected, found 4294967296"},
+        {"BO_ 10000000000000000000 M: 8 A", "1: Number from 0 to 4294967295 expected, found 10000000000000000000"},
+        {"BO_ -1 M: 8 A", "1: Number from 0 to 4294967295 expected, found -1"},
     };
     for (const auto& [text, error] : cases) {
         const LoadedFile file("bad.dbc", text);
