@@ -173,7 +173,7 @@ CanSocketStatus CanSocket::open(const std::string& device, bool with_fd)
         return status_of(error);
 
     descriptor_ = std::move(socket);
-    device_ = device;
+    device_index_ = unsigned(address.can_ifindex);
     dropped_count_ = 0;
     return CanSocketStatus::ok;
 }
@@ -217,8 +217,9 @@ struct CanSocket::Batch {
 };
 
 CanSocket::CanSocket() : batch_(std::make_unique<Batch>()) {}
-CanSocket::CanSocket(Descriptor descriptor, std::string device)
-    : descriptor_(std::move(descriptor)), device_(std::move(device)), batch_(std::make_unique<Batch>())
+CanSocket::CanSocket(Descriptor descriptor, const std::string& device)
+    : descriptor_(std::move(descriptor)), device_index_(device.empty() ? 0 : if_nametoindex(device.c_str())),
+      batch_(std::make_unique<Batch>())
 {
 }
 CanSocket::CanSocket(CanSocket&&) noexcept = default;
@@ -266,12 +267,16 @@ void CanSocket::consume(std::size_t count)
 
 bool CanSocket::is_device_running() const
 {
-    ifreq request{};
-    if (device_.empty() || device_.size() >= sizeof request.ifr_name)
+    // Asked by index, since the socket is bound to the device and not to its name: a device may be renamed while it
+    // is down, and another one may take the old name.
+    if (device_index_ == 0)
         return false;
-    std::copy(device_.begin(), device_.end(), request.ifr_name);
+    ifreq request{};
+    request.ifr_ifindex = int(device_index_);
+    if (ioctl(handle(), SIOCGIFNAME, &request) != 0 || ioctl(handle(), SIOCGIFFLAGS, &request) != 0)
+        return false;
     constexpr int running = IFF_UP | IFF_RUNNING;
-    return ioctl(handle(), SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & running) == running;
+    return (request.ifr_flags & running) == running;
 }
 
 CanSocketEvent CanSocket::event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now)

@@ -69,7 +69,7 @@ public:
 
     CanSocket();
     /// Takes over a datagram socket that carries the kernel's frame layout, on the named device if any.
-    explicit CanSocket(Descriptor descriptor, std::string device = {});
+    explicit CanSocket(Descriptor descriptor, const std::string& device = {});
     CanSocket(CanSocket&&) noexcept;
     CanSocket& operator=(CanSocket&&) noexcept;
     ~CanSocket();
@@ -100,7 +100,7 @@ private:
     CanSocketEvent event_of(mmsghdr& received, const canfd_frame& raw, std::chrono::system_clock::time_point now);
 
     Descriptor descriptor_;
-    std::string device_;
+    unsigned device_index_ = 0; ///< of the device the socket is bound to; 0 when none is known
     uint32_t dropped_count_ = 0;
     /// Made once, so that reading allocates nothing
     std::unique_ptr<Batch> batch_;

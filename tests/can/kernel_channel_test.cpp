@@ -6,13 +6,19 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <linux/can.h>
 #include <linux/can/error.h>
 #include <linux/sock_diag.h>
+#include <net/if.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using test_support::TempDir;
 using testing::ElementsAre;
@@ -217,6 +223,73 @@ TEST(KernelChannelDevice, LeavesBusOffOnceADeviceThatWasTakenDownRunsAgain)
         EXPECT_EQ(channel.read(frames), 0u);
         EXPECT_EQ(channel.controller_state().status, c.after);
     }
+}
+
+namespace {
+
+/// Sets or clears IFF_UP of a device, through any socket of the namespace.
+bool set_up(int socket, const char* device, bool up)
+{
+    ifreq request{};
+    std::strncpy(request.ifr_name, device, sizeof request.ifr_name - 1);
+    if (ioctl(socket, SIOCGIFFLAGS, &request) != 0)
+        return false;
+    request.ifr_flags = short(up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP);
+    return ioctl(socket, SIOCSIFFLAGS, &request) == 0;
+}
+
+bool rename_device(int socket, const char* from, const char* to)
+{
+    ifreq request{};
+    std::strncpy(request.ifr_name, from, sizeof request.ifr_name - 1);
+    std::strncpy(request.ifr_newname, to, sizeof request.ifr_newname - 1);
+    return ioctl(socket, SIOCSIFNAME, &request) == 0;
+}
+
+/// What the child that renames a device reports.
+enum Outcome { followed = 0, stayed_bus_off = 1, set_up_failed = 2, no_namespace = 77 };
+
+/// In a network namespace of its own, where the process may take its loopback device down, rename it and bring it up
+/// again, the way a device can be renamed while a measurement runs on it.
+Outcome follow_a_renamed_device()
+{
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return no_namespace;
+    std::array<int, 2> ends{};
+    if (socketpair(AF_UNIX, SOCK_DGRAM, 0, ends.data()) != 0)
+        return set_up_failed;
+    const platform::Descriptor kernel(ends[0]);
+    if (!set_up(kernel.handle(), "lo", true))
+        return set_up_failed;
+    KernelCanChannel channel{platform::CanSocket(platform::Descriptor(ends[1]), "lo")};
+    using platform::CanSocketEvent;
+    channel.take(
+        {.kind = CanSocketEvent::Kind::controller, .state = CanSocketEvent::State::bus_off, .device_down = true});
+    if (!set_up(kernel.handle(), "lo", false) || !rename_device(kernel.handle(), "lo", "renamed") ||
+        !set_up(kernel.handle(), "renamed", true))
+        return set_up_failed;
+    std::vector<CanFrame> frames(4);
+    channel.read(frames);
+    return channel.controller_state().status == CanBusStatus::active ? followed : stayed_bus_off;
+}
+
+} // namespace
+
+// The channel stays on the device it opened, under whatever name: a device renamed while it was down and brought up
+// again runs again for the channel.
+TEST(KernelChannelDevice, FollowsTheDeviceItOpenedThroughARename)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(follow_a_renamed_device());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == no_namespace)
+        GTEST_SKIP() << "This machine gives no network namespace of one's own";
+    ASSERT_NE(WEXITSTATUS(status), set_up_failed) << "The device could not be renamed";
+    EXPECT_EQ(WEXITSTATUS(status), followed) << "The channel stayed bus-off";
 }
 
 // Takes the device down and up again with `ip`, so it runs as root, on the kernel CAN device that

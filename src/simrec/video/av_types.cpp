@@ -31,6 +31,22 @@ QImage padded_picture(int width, int height)
     return QImage(memory, width, height, int(stride), QImage::Format_RGB32, free_picture_memory, memory);
 }
 
+/// The count that tells a picture unshared is read without order: this fence makes what the last other holder did
+/// with the picture, maybe on another thread, come before it is written over.
+void acquire_released_picture()
+{
+    // The thread sanitizer follows no fence, and the holders let go inside Qt, where it does not look: it has nothing
+    // to check here, and its warning would stop the sanitizer's build.
+#ifdef __SANITIZE_THREAD__
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+    std::atomic_thread_fence(std::memory_order_acquire);
+#ifdef __SANITIZE_THREAD__
+#pragma GCC diagnostic pop
+#endif
+}
+
 } // namespace
 
 void OutputCloser::operator()(AVFormatContext* context) const
@@ -72,8 +88,7 @@ QImage& ImageConverter::unshared_picture(int width, int height)
 {
     for (QImage& picture : pictures_) {
         if (picture.isDetached() && picture.width() == width && picture.height() == height) {
-            // The last other holder, maybe on another thread, let it go after reading it.
-            std::atomic_thread_fence(std::memory_order_acquire);
+            acquire_released_picture();
             return picture;
         }
     }
