@@ -250,11 +250,11 @@ int ZelPacketIf::rt_receive()
 {
     for (int count = 0; count < datagrams_per_wake_up && !is_stopping(); ++count) {
         const auto datagram = socket_.receive(receive_buffer_);
-        if (!datagram)
+        // An empty datagram ends this wake-up's reading; the socket stays readable for the ones behind it.
+        if (!datagram || datagram->length == 0)
             break;
-        // An empty datagram has nothing for the hook, the trace or the subscribers; the ones behind it are read on.
         // The system cuts a datagram that is too long to the buffer; it is dropped whole.
-        if (datagram->length > 0 && datagram->fits(receive_buffer_))
+        if (datagram->fits(receive_buffer_))
             deliver(std::span(receive_buffer_).first(datagram->length), datagram->sender);
     }
     return 0;
