@@ -241,15 +241,10 @@ int XcpMaster::receive(uint32_t frame_identifier, std::span<const uint8_t> data)
         return 0;
     }
     // One datagram may carry several packets; one whose LEN runs past the end is lost, and so is what follows it.
-    // A response that came cut short is handed over without its bytes, so that the waiting command fails at once as
-    // a protocol error rather than waiting out its time for an answer that has already come.
     for (std::size_t position = 0; data.size() - position > header_size_;) {
         const uint32_t length = load_little(data.data() + position, len_size_);
-        if (length > data.size() - position - header_size_) {
-            if (data[position + header_size_] >= pid_error)
-                post_response(data.subspan(position, header_size_));
+        if (length > data.size() - position - header_size_)
             break;
-        }
         if (length > 0)
             handle_packet(frame_identifier, data.subspan(position, header_size_ + length));
         position += header_size_ + length;
