@@ -353,9 +353,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     int64_t from = target;
     for (int64_t back = second; !last; back *= 2) {
         last = decode_from(from, target);
-        // Counted from an unknown place, the frames are known only from the start.
-        const bool late =
-            !last || first_time_ > time_of(target) + time_slack || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
+        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
+        // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
+        // out only when it begins at the key frame before.
+        const bool late = !last || first_time_ > time_of(target) + time_slack ||
+                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) ||
+                          (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
         qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
