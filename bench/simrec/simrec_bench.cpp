@@ -27,8 +27,9 @@ constexpr double frame_period = 1.0 / 25;
 ///
 /// H.264 is what libx264 writes with its defaults, the key frame interval apart: the medium preset, CRF 23, three
 /// B-frames with B-frames that others refer to, and three reference frames. MPEG-4 has two B-frames and a fixed
-/// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size.
-enum class FullHdCodec { h264, mpeg4 };
+/// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size. The H.264 minute also
+/// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index.
+enum class FullHdCodec { h264, mpeg4, h264_ts };
 
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
 const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
@@ -36,6 +37,14 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
     static test_support::TempDir folder;
     static std::map<std::pair<int, FullHdCodec>, QString> paths;
     QString& path = paths[{key_frame_interval, codec}];
+    if (path.isEmpty() && codec == FullHdCodec::h264_ts) {
+        const QString file = folder.filePath(QString("full_hd_%1.ts").arg(key_frame_interval));
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-i", full_hd_video(key_frame_interval), "-c", "copy", file});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        path = file;
+    }
     if (path.isEmpty()) {
         const bool h264 = codec == FullHdCodec::h264;
         const QString file =
@@ -118,7 +127,7 @@ BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 /// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
 /// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
-/// frames); the second chooses the codec.
+/// frames); the second chooses the codec and container.
 void step_and_seek_in_a_minute(benchmark::State& state)
 {
     FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
@@ -146,8 +155,8 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
 BENCHMARK(step_and_seek_in_a_minute)
-    ->ArgsProduct({{50, 25}, {int(FullHdCodec::h264), int(FullHdCodec::mpeg4)}})
-    ->ArgNames({"key_frame_interval", "mpeg4"})
+    ->ArgsProduct({{50, 25}, {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts)}})
+    ->ArgNames({"key_frame_interval", "codec"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();

@@ -15,6 +15,8 @@ constexpr int decoder_threads = 8;
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
 constexpr double time_slack = 1e-7;
+/// Seconds that a forward seek decodes on from the frame shown when the demuxer's index may lack key frames between.
+constexpr double unindexed_reach = 1.0;
 
 } // namespace
 
@@ -53,6 +55,9 @@ int ZelReplayPipeline::open(const QString& path)
         if (other != index)
             context->streams[other]->discard = AVDISCARD_ALL;
     }
+    // A demuxer that finds its place by its stamps, which may jump, or that adds to its index what it reads, knows
+    // only some of the key frames.
+    complete_index_ = !(context->iformat->flags & (AVFMT_GENERIC_INDEX | AVFMT_TS_DISCONT));
     if (stream_->codecpar->codec_id == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -337,6 +342,8 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
     if (shown_index_ < 0 || draining_ || time < shown_time_ + shown_duration_ - time_slack ||
         (next_ && next_->time > time + time_slack))
         return false;
+    if (!complete_index_ && time > shown_time_ + unindexed_reach)
+        return false;
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
     return key && key->timestamp <= stamp_at(shown_time_);
 }
@@ -353,9 +360,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     int64_t from = target;
     for (int64_t back = second; !last; back *= 2) {
         last = decode_from(from, target);
-        // Counted from an unknown place, the frames are known only from the start.
-        const bool late =
-            !last || first_time_ > time_of(target) + time_slack || (decoding_stamps_ && landed_ == AV_NOPTS_VALUE);
+        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
+        // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
+        // out only when it begins at the key frame before.
+        const bool late = !last || first_time_ > time_of(target) + time_slack ||
+                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) ||
+                          (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
         qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));

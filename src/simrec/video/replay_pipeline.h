@@ -114,6 +114,7 @@ private:
     std::optional<ZelH264Units> h264_;     ///< for an H.264 stream
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
+    bool complete_index_ = false;          ///< the demuxer's index holds every key frame
     bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps

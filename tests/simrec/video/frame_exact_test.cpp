@@ -235,4 +235,28 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     }
 }
 
+TEST(FrameExactReplay, ReachesTheLastFramesOfAnOpenGroupAtTheEnd)
+{
+    // The last group begins with a key frame that is no IDR picture; the decoder loses the frame after it when it
+    // begins there, at the end of the file.
+    test_support::TempDir folder;
+    const QStringList open_gop = {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"};
+    for (const QString& path : make(folder, {{"open.avi", false, open_gop}, {"open.mkv", false, open_gop}})) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        for (const double time : {74 / 25.0, 10.0}) {
+            EXPECT_TRUE(replay.pipeline().seek(time));
+            EXPECT_EQ(replay.frame(), 74) << time;
+            EXPECT_DOUBLE_EQ(replay.time(), 74 / 25.0);
+        }
+        EXPECT_TRUE(replay.pipeline().seek(73 / 25.0));
+        EXPECT_EQ(replay.frame(), 73);
+        EXPECT_TRUE(replay.pipeline().step(1));
+        EXPECT_EQ(replay.frame(), 74);
+        EXPECT_TRUE(replay.pipeline().step(-3));
+        EXPECT_EQ(replay.frame(), 71);
+    }
+}
+
 } // namespace
