@@ -2,6 +2,7 @@
 
 #include "simrec/video/video_output.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
@@ -45,12 +46,13 @@ void ZelVideoPicture::paintEvent(QPaintEvent* /*event*/)
     painter.drawImage(target, frame);
 }
 
-void ZelVideoPicture::keyPressEvent(QKeyEvent* event)
+bool ZelVideoPicture::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && isWindow())
-        emit close_requested();
-    else
-        QWidget::keyPressEvent(event);
+    if (watched != this || event->type() != QEvent::KeyPress || !isWindow() ||
+        static_cast<const QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    emit close_requested();
+    return true;
 }
 
 void ZelVideoPicture::mouseDoubleClickEvent(QMouseEvent* event)
@@ -81,7 +83,11 @@ void ZelVideoView::toggle_full_screen()
     full_screen_->setWindowTitle(window()->windowTitle());
     connect(full_screen_.get(), &ZelVideoPicture::close_requested, this, &ZelVideoView::toggle_full_screen,
             Qt::QueuedConnection);
+    qApp->installEventFilter(full_screen_.get());
     // Without a window manager that honours the request, the geometry still covers the screen.
     full_screen_->setGeometry(screen()->geometry());
     full_screen_->showFullScreen();
+    // Escape has to reach it, also where no window manager hands it the focus.
+    full_screen_->raise();
+    full_screen_->activateWindow();
 }

@@ -17,13 +17,15 @@ public:
     void show_output(ZelVideoOutput& output);
 
     QSize sizeHint() const override;
+    /// As a window of its own, it takes Escape before the application's accelerators, which would stop the
+    /// measurement.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void close_requested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using test_support::child;
 using test_support::wait_until;
@@ -135,6 +137,35 @@ TEST_F(SimRecWindow, ShowsTheFirstFrameInTheWindowAndOnTheScreen)
     test_support::screenshot(*view.full_screen(), "simrec_video_full_screen");
     simrec.video_engine().toggleFullScreen();
     EXPECT_TRUE(wait_until([&] { return view.full_screen() == nullptr; }));
+}
+
+TEST_F(SimRecWindow, EscapeLeavesTheFullScreenAndNotTheMeasurement)
+{
+    ZelSimRecIf& simrec = add_simrec();
+    simrec.apply_settings({.active = true,
+                           .video_mode = ZelSimRecIf::VideoMode::replay,
+                           .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+    ZelVideoView& view = rig.open<ZelSimRecVideo>("SimRecVideo").get_video_widget();
+    // As the main window has it: during a measurement Escape stops it, wherever it is pressed.
+    struct StopOnEscape : QObject {
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override
+        {
+            const bool escape =
+                event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+            stops += escape;
+            return escape;
+        }
+        int stops = 0;
+    } accelerators;
+    qApp->installEventFilter(&accelerators);
+
+    ASSERT_TRUE(rig.start());
+    ASSERT_EQ(simrec.video_engine().toggleFullScreen(), ZelVideoEngine::ok);
+    ASSERT_TRUE(wait_until([&] { return view.full_screen() != nullptr; }));
+    QTest::keyClick(view.full_screen(), Qt::Key_Escape);
+    EXPECT_TRUE(wait_until([&] { return view.full_screen() == nullptr; }));
+    EXPECT_EQ(accelerators.stops, 0);
+    rig.stop();
 }
 
 using Mode = ZelSimRecIf::VideoMode;
