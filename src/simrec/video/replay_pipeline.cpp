@@ -68,6 +68,10 @@ int ZelReplayPipeline::open(const QString& path)
 
     if (!seek_to(start_pts_))
         return unreadable;
+    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
+    // runs beside the first frames and is used as far as it has come.
+    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
+        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
 }
@@ -342,6 +346,10 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
     if (shown_index_ < 0 || draining_ || time < shown_time_ + shown_duration_ - time_slack ||
         (next_ && next_->time > time + time_slack))
         return false;
+    if (key_frames_) {
+        if (const auto key = key_frames_->at_or_before(target))
+            return key->pts <= stamp_at(shown_time_);
+    }
     if (!complete_index_ && time > shown_time_ + unindexed_reach)
         return false;
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
@@ -383,12 +391,18 @@ bool ZelReplayPipeline::seek_to(int64_t target)
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)
 {
-    const bool sought =
-        from == first_byte
-            ? av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
-                  av_seek_frame(input_.get(), stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
-            : av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
-                  av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    const auto seek = [&] {
+        AVFormatContext* input = input_.get();
+        // A key frame found by the scan is at a known place in the file.
+        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt)
+            return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
+        if (from == first_byte)
+            return av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
+                   av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+        return av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
+               av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    };
+    const bool sought = seek();
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.

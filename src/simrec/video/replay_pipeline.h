@@ -2,6 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -115,7 +116,9 @@ private:
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool complete_index_ = false;          ///< the demuxer's index holds every key frame
-    bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
+    /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
+    std::unique_ptr<ZelKeyFrameIndex> key_frames_;
+    bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
