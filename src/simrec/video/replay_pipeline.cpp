@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -256,10 +257,28 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     return decoded;
 }
 
-void ZelReplayPipeline::send(const AVPacket& packet)
+void ZelReplayPipeline::send(AVPacket& packet)
 {
-    if (std::exchange(restart_pending_, false))
+    if (restart_pending_) {
+        // The container's packet where the demuxer landed may begin with the end of a frame, which the demuxer gives
+        // as a packet of its own with the stamps of the first frame that begins in it.
+        if (starts_midway(packet)) {
+            carried_ = {packet.pts, packet.dts};
+            return;
+        }
+        if (carried_)
+            std::tie(packet.pts, packet.dts) = *std::exchange(carried_, std::nullopt);
+        restart_pending_ = false;
         restart_decoder(&packet);
+    }
+    // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
+    // up the others, and after a seek it does so wrongly. Frames counted in decoding order count on from the first
+    // packet's stamp, which the container holds.
+    if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
+        const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+        packet.dts = landed_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
+    }
+    ++sent_since_landing_;
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     // Frames known by the packet that brought them out must all come out of the decoder.
@@ -271,6 +290,18 @@ void ZelReplayPipeline::send(const AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(decoder_.get(), &packet);
+}
+
+// A frame of MPEG-1 or MPEG-2 video begins with a sequence header, a group of pictures or its picture header; the
+// end of a frame begins anywhere in its slices.
+bool ZelReplayPipeline::starts_midway(const AVPacket& packet) const
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return false;
+    const uint8_t* data = packet.data;
+    return packet.size < 4 || data[0] != 0 || data[1] != 0 || data[2] != 1 ||
+           (data[3] != 0x00 && data[3] != 0xb3 && data[3] != 0xb8);
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
@@ -289,6 +320,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
+    sent_since_landing_ = 0;
     if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
         // The first restart is at the start of the file.
@@ -414,6 +446,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
+    carried_.reset();
     first_time_ = std::nullopt;
     return decode_to(target, std::nullopt);
 }

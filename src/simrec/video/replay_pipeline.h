@@ -75,7 +75,9 @@ private:
     void idle(std::unique_lock<std::mutex>& lock);
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
-    void send(const AVPacket& packet);
+    void send(AVPacket& packet);
+    /// The packet holds the end of a frame that began before the place where the demuxer landed.
+    bool starts_midway(const AVPacket& packet) const;
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
     void restart_decoder(const AVPacket* first);
     /// The packet comes before the seek's target and the decoder would pass over it.
@@ -124,6 +126,9 @@ private:
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
     int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since the first after the seek
+    /// The stamps of the end of a frame that was not sent, which belong to the packet after it.
+    std::optional<std::pair<int64_t, int64_t>> carried_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 
