@@ -10,9 +10,9 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
 } // namespace
 
-ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_id)
+ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id)
 {
-    thread_ = std::thread([this, path, stream_id] { scan(path, stream_id); });
+    thread_ = std::thread([this, path, stream_index, stream_id] { scan(path, stream_index, stream_id); });
 }
 
 ZelKeyFrameIndex::~ZelKeyFrameIndex()
@@ -40,7 +40,7 @@ void ZelKeyFrameIndex::give_up()
     key_frames_.shrink_to_fit();
 }
 
-void ZelKeyFrameIndex::scan(const QString& path, int stream_id)
+void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id)
 {
     const auto finish = [this](bool usable) {
         const std::scoped_lock lock(mutex_);
@@ -65,7 +65,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int stream_id)
     int64_t last_key = INT64_MIN;
     while (!stop_) {
         for (; known_streams < context->nb_streams; ++known_streams) {
-            if (context->streams[known_streams]->id == stream_id && stream_index < 0)
+            if (int(known_streams) == wanted_index && context->streams[known_streams]->id == stream_id)
                 stream_index = int(known_streams);
             else
                 context->streams[known_streams]->discard = AVDISCARD_ALL;
@@ -87,14 +87,16 @@ void ZelKeyFrameIndex::scan(const QString& path, int stream_id)
         const int64_t position = packet->pos;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
-        // A key frame is only of use with its stamp and place; stamps that go back cannot be searched.
-        if (key && (pts == AV_NOPTS_VALUE || position < 0 || pts <= last_key)) {
-            give_up();
-            return;
-        }
-        if (key) {
-            key_frames_.push_back({pts, position});
+        // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
+        // packet of the container with the frame before) is no place to seek to; the one before serves.
+        if (key && pts != AV_NOPTS_VALUE) {
+            if (pts <= last_key) {
+                give_up();
+                return;
+            }
             last_key = pts;
+            if (position >= 0)
+                key_frames_.push_back({pts, position});
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one.

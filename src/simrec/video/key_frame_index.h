@@ -25,19 +25,20 @@ public:
         int64_t position = 0; ///< of the packet in the file, for a seek by bytes
     };
 
-    /// Starts reading the file; the stream is known by its id in the container (`AVStream::id`).
-    ZelKeyFrameIndex(const QString& path, int stream_id);
+    /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
+    /// container (`AVStream::id`), which must both match.
+    ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
     ZelKeyFrameIndex(const ZelKeyFrameIndex&) = delete;
     ZelKeyFrameIndex& operator=(const ZelKeyFrameIndex&) = delete;
 
     /// The last key frame with a stamp at or before `pts`. Empty while the scan has not passed the stamp, when no key
-    /// frame comes before it, or when the file's stamps do not order its key frames (none, or jumping back).
+    /// frame comes before it, or when the file's stamps do not order its key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
 
 private:
-    void scan(const QString& path, int stream_id);
+    void scan(const QString& path, int stream_index, int stream_id);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 

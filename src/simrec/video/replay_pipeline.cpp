@@ -72,7 +72,7 @@ int ZelReplayPipeline::open(const QString& path)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come.
     if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
-        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->id);
+        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
 }

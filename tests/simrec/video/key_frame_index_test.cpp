@@ -27,7 +27,7 @@ TEST(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
         return stream.start_time + av_rescale_q(frame, AVRational{1, 25}, stream.time_base);
     };
 
-    ZelKeyFrameIndex index(path, stream.id);
+    ZelKeyFrameIndex index(path, stream.index, stream.id);
     ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(frame_pts(99)).has_value(); }, 10'000));
     EXPECT_FALSE(index.at_or_before(frame_pts(0) - 1));
     av::Packet packet = av::make_packet();
