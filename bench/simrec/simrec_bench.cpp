@@ -2,6 +2,7 @@
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
 #include "simrec/simrec_if.h"
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/video_engine.h"
 #include "simrec/video/video_output.h"
 #include "support/allocations.h"
@@ -18,6 +19,7 @@
 #include <ctime>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -160,6 +162,31 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();
+
+/// The reading of the transport stream's key frames that a replay starts beside its first frames, up to the end.
+void scan_key_frames_of_a_minute(benchmark::State& state)
+{
+    const QString& path = full_hd_video(50, FullHdCodec::h264_ts);
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) < 0 || context->nb_streams < 1) {
+        state.SkipWithError("cannot open the video");
+        return;
+    }
+    const av::Input input(context);
+    const int stream_id = context->streams[0]->id;
+    for (auto _ : state) {
+        const ZelKeyFrameIndex index(path, 0, stream_id);
+        const auto start = std::chrono::steady_clock::now();
+        while (!index.at_or_before(INT64_MAX - 1)) {
+            if (seconds_since(start) > 10.0) {
+                state.SkipWithError("the scan found no key frames");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+}
+BENCHMARK(scan_key_frames_of_a_minute)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 /// Nudges of a fifth of a second forward, as a script makes them to keep the video in line with the data.
 void nudge_forward_in_a_minute(benchmark::State& state)

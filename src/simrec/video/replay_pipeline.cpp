@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +69,10 @@ int ZelReplayPipeline::open(const QString& path)
 
     if (!seek_to(start_pts_))
         return unreadable;
+    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
+    // runs beside the first frames and is used as far as it has come.
+    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
+        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
 }
@@ -252,10 +257,28 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     return decoded;
 }
 
-void ZelReplayPipeline::send(const AVPacket& packet)
+void ZelReplayPipeline::send(AVPacket& packet)
 {
-    if (std::exchange(restart_pending_, false))
+    if (restart_pending_) {
+        // The container's packet where the demuxer landed may begin with the end of a frame, which the demuxer gives
+        // as a packet of its own with the stamps of the first frame that begins in it.
+        if (starts_midway(packet)) {
+            carried_ = {packet.pts, packet.dts};
+            return;
+        }
+        if (carried_)
+            std::tie(packet.pts, packet.dts) = *std::exchange(carried_, std::nullopt);
+        restart_pending_ = false;
         restart_decoder(&packet);
+    }
+    // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
+    // up the others, and after a seek it does so wrongly. Frames counted in decoding order count on from the first
+    // packet's stamp, which the container holds.
+    if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
+        const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+        packet.dts = landed_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
+    }
+    ++sent_since_landing_;
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     // Frames known by the packet that brought them out must all come out of the decoder.
@@ -267,6 +290,18 @@ void ZelReplayPipeline::send(const AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(decoder_.get(), &packet);
+}
+
+// A frame of MPEG-1 or MPEG-2 video begins with a sequence header, a group of pictures or its picture header; the
+// end of a frame begins anywhere in its slices.
+bool ZelReplayPipeline::starts_midway(const AVPacket& packet) const
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return false;
+    const uint8_t* data = packet.data;
+    return packet.size < 4 || data[0] != 0 || data[1] != 0 || data[2] != 1 ||
+           (data[3] != 0x00 && data[3] != 0xb3 && data[3] != 0xb8);
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
@@ -285,6 +320,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
+    sent_since_landing_ = 0;
     if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
         // The first restart is at the start of the file.
@@ -342,6 +378,10 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
     if (shown_index_ < 0 || draining_ || time < shown_time_ + shown_duration_ - time_slack ||
         (next_ && next_->time > time + time_slack))
         return false;
+    if (key_frames_) {
+        if (const auto key = key_frames_->at_or_before(target))
+            return key->pts <= stamp_at(shown_time_);
+    }
     if (!complete_index_ && time > shown_time_ + unindexed_reach)
         return false;
     const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
@@ -383,12 +423,18 @@ bool ZelReplayPipeline::seek_to(int64_t target)
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)
 {
-    const bool sought =
-        from == first_byte
-            ? av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
-                  av_seek_frame(input_.get(), stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
-            : av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
-                  av_seek_frame(input_.get(), stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    const auto seek = [&] {
+        AVFormatContext* input = input_.get();
+        // A key frame found by the scan is at a known place in the file.
+        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt)
+            return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
+        if (from == first_byte)
+            return av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
+                   av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+        return av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
+               av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+    };
+    const bool sought = seek();
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
@@ -400,6 +446,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
+    carried_.reset();
     first_time_ = std::nullopt;
     return decode_to(target, std::nullopt);
 }

@@ -2,6 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -74,7 +75,9 @@ private:
     void idle(std::unique_lock<std::mutex>& lock);
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
-    void send(const AVPacket& packet);
+    void send(AVPacket& packet);
+    /// The packet holds the end of a frame that began before the place where the demuxer landed.
+    bool starts_midway(const AVPacket& packet) const;
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
     void restart_decoder(const AVPacket* first);
     /// The packet comes before the seek's target and the decoder would pass over it.
@@ -115,12 +118,17 @@ private:
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool complete_index_ = false;          ///< the demuxer's index holds every key frame
-    bool from_idr_ = false;                ///< the decoder began at an IDR picture after the last seek
+    /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
+    std::unique_ptr<ZelKeyFrameIndex> key_frames_;
+    bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
     int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since the first after the seek
+    /// The stamps of the end of a frame that was not sent, which belong to the packet after it.
+    std::optional<std::pair<int64_t, int64_t>> carried_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 

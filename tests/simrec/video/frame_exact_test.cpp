@@ -185,6 +185,8 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         {"h264.avi", false, b_pyramid},
         {"raw.ts", false, h264 + QStringList{"-bf", "0"}, {"-r", "25"}},
         {"h264.ts", false, b_pyramid},
+        {"mpeg2.mpg", false, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"h264.mpg", false, b_pyramid},
         {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
         {"ntsc.mp4", true, h264},
         // Its last frame is a key frame, stored before the B-frame shown ahead of it.

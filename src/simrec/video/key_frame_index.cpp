@@ -1,0 +1,106 @@
+#include "simrec/video/key_frame_index.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace {
+
+Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
+
+} // namespace
+
+ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id)
+{
+    thread_ = std::thread([this, path, stream_index, stream_id] { scan(path, stream_index, stream_id); });
+}
+
+ZelKeyFrameIndex::~ZelKeyFrameIndex()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_before(int64_t pts) const
+{
+    const std::scoped_lock lock(mutex_);
+    if (!usable_ || pts >= covered_)
+        return std::nullopt;
+    const auto after = std::ranges::upper_bound(key_frames_, pts, {}, &KeyFrame::pts);
+    if (after == key_frames_.begin())
+        return std::nullopt;
+    return *std::prev(after);
+}
+
+void ZelKeyFrameIndex::give_up()
+{
+    usable_ = false;
+    key_frames_.clear();
+    key_frames_.shrink_to_fit();
+}
+
+void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id)
+{
+    const auto finish = [this](bool usable) {
+        const std::scoped_lock lock(mutex_);
+        if (!usable)
+            give_up();
+        covered_ = INT64_MAX;
+    };
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return finish(false);
+    context->interrupt_callback = {[](void* stop) { return int(static_cast<std::atomic<bool>*>(stop)->load()); },
+                                   &stop_};
+    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return finish(false);
+    const av::Input input(context);
+    av::Packet packet = av::make_packet();
+    if (!packet)
+        return finish(false);
+    // Streams may appear while the file is read; the others are not even parsed.
+    unsigned known_streams = 0;
+    int stream_index = -1;
+    int64_t last_key = INT64_MIN;
+    while (!stop_) {
+        for (; known_streams < context->nb_streams; ++known_streams) {
+            if (int(known_streams) == wanted_index && context->streams[known_streams]->id == stream_id)
+                stream_index = int(known_streams);
+            else
+                context->streams[known_streams]->discard = AVDISCARD_ALL;
+        }
+        const int read = av_read_frame(context, packet.get());
+        if (read == AVERROR_EOF)
+            return finish(stream_index >= 0);
+        if (read < 0) {
+            qCDebug(index_log, "Scanning '%s' ended: %s", qUtf8Printable(path), qUtf8Printable(av::error_text(read)));
+            return finish(false);
+        }
+        if (packet->stream_index != stream_index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const int64_t decoded_at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        const int64_t pts = packet->pts;
+        const int64_t position = packet->pos;
+        av_packet_unref(packet.get());
+        const std::scoped_lock lock(mutex_);
+        // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
+        // packet of the container with the frame before) is no place to seek to; the one before serves.
+        if (key && pts != AV_NOPTS_VALUE) {
+            if (pts <= last_key) {
+                give_up();
+                return;
+            }
+            last_key = pts;
+            if (position >= 0)
+                key_frames_.push_back({pts, position});
+        }
+        // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
+        // come has a stamp below this one.
+        if (decoded_at != AV_NOPTS_VALUE)
+            covered_ = std::max(covered_, decoded_at);
+    }
+}
