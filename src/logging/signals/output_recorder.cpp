@@ -18,6 +18,7 @@ bool OutputRecorder::start(OutputWriter& writer)
     }
     writer.clear_row();
     writer.set_time(0, 0);
+    row_written_ = false;
     writer_ = &writer;
     return true;
 }
@@ -70,7 +71,8 @@ void OutputRecorder::write_rows_until(int64_t time_ms)
             write_row();
             writer_->advance_time(interval);
         }
-    } else if (time_ms > writer_->time_ms()) {
+    } else if (time_ms > writer_->time_ms() || (!row_written_ && time_ms == writer_->time_ms())) {
+        // The row time starts at 0 before any row is written: a first value stamped 0 s still makes its row.
         writer_->advance_time(time_ms - writer_->time_ms());
         write_row();
     }
@@ -80,6 +82,7 @@ void OutputRecorder::write_row()
 {
     check(writer_->writeRow());
     writer_->clear_changed();
+    row_written_ = true;
 }
 
 void OutputRecorder::check(bool succeeded)

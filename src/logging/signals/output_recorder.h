@@ -39,5 +39,6 @@ private:
     std::mutex mutex_;
     OutputWriter* writer_ = nullptr;
     bool failed_ = false;
+    bool row_written_ = false;
     std::atomic<bool> unreported_failure_ = false;
 };

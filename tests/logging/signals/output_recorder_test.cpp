@@ -23,7 +23,8 @@ TEST(OutputRecorder, WritesEveryRowThatIsDue)
         {true, 10, {30}, 2, 20},
         {true, 10, {200, 150}, 19, 190},
         {true, 0, {5}, 4, 4},
-        {false, 10, {0, 7, 7, 3, 9}, 2, 9},
+        {false, 10, {0, 7, 7, 3, 9}, 3, 9},
+        {false, 10, {0, 0}, 1, 0},
         {false, 10, {1, 5'000'000'000}, 2, 5'000'000'000},
     };
     for (const auto& c : cases) {
@@ -39,6 +40,31 @@ TEST(OutputRecorder, WritesEveryRowThatIsDue)
 
         EXPECT_EQ(recording.read("run.csv").count("\r\n"), c.rows + 1);
         EXPECT_EQ(recording.writer->time_ms(), c.row_time);
+    }
+}
+
+TEST(OutputRecorder, KeepsAFirstSampleStampedAtTimeZero)
+{
+    // A replay of a file whose first line has the time 0 starts the recording this way.
+    for (const int64_t first : {0, 1}) {
+        SCOPED_TRACE(first);
+        Recording csv("CSV", "run.csv", {{"a"}, {"b"}});
+        Recording dat("DIAdem/DAT", "run.dat", {{"a"}, {"b"}}, {{"time_implicit", false}});
+        for (Recording* recording : {&csv, &dat}) {
+            ASSERT_TRUE(recording->start());
+            recording->send(1, first, 9);
+            for (int sample = 0; sample < 200; ++sample)
+                recording->send(0, first + sample * 10, sample + 5);
+            ASSERT_TRUE(recording->stop());
+        }
+
+        const QList<QByteArray> lines = csv.read("run.csv").split('\n');
+        ASSERT_EQ(lines.size(), 202);
+        EXPECT_EQ(lines[1].trimmed(),
+                  QByteArray(first == 0 ? "0:00:00.000;       5;       9" : "0:00:00.001;       5;       9"));
+        EXPECT_EQ(lines[200].trimmed(), QByteArray(first == 0 ? "0:00:01.990;     204;" : "0:00:01.991;     204;"));
+        // Time and two values of 8 bytes each a row.
+        EXPECT_EQ(QFileInfo(dat.path("run.d01")).size(), 200 * 24);
     }
 }
 
