@@ -482,11 +482,8 @@ void Parser::attribute()
 
 void Parser::add_pending_attributes()
 {
-    if (pending_target_) {
-        pending_target_->reserve(pending_target_->size() + pending_attributes_.size());
-        for (auto& [name, value] : pending_attributes_)
-            pending_target_->insert_or_assign_stored(std::move(name), std::move(value));
-    }
+    if (pending_target_)
+        pending_target_->insert_or_assign_all(pending_attributes_);
     pending_target_ = nullptr;
     pending_attributes_.clear();
 }
