@@ -248,7 +248,7 @@ std::vector<CANdbValueDescription> Parser::description_list()
     descriptions_.clear();
     while (at_number()) {
         const int64_t raw = expect_integer();
-        descriptions_.push_back({raw, expect_string()});
+        descriptions_.push_back({raw, std::string(expect_string(string_buffer_))});
     }
     end_statement();
     return {std::make_move_iterator(descriptions_.begin()), std::make_move_iterator(descriptions_.end())};
@@ -308,7 +308,7 @@ std::unique_ptr<CANdbSignal> Parser::signal()
     parsed->offset = expect_real();
     expect(')');
     limits(parsed->minimum, parsed->maximum);
-    parsed->unit = expect_string();
+    parsed->unit = expect_string(string_buffer_);
     node_list(parsed->receivers);
 
     if (parsed->bit_length == 0 || parsed->bit_length > CANdbSignal::max_bit_length) {
@@ -415,9 +415,9 @@ void Parser::env_var_data()
 void Parser::comment()
 {
     const Annotations target = object_reference();
-    std::string text = expect_string();
+    const std::string_view text = expect_string(string_buffer_);
     if (target.comment)
-        *target.comment = std::move(text);
+        *target.comment = text;
     end_statement();
 }
 
