@@ -48,6 +48,35 @@ void CANdbAttributes::insert_or_assign_stored(CANdbAttributeName name, StoredVal
     entries_.insert(entries_.begin() + index, Entry(std::move(name), std::move(stored)));
 }
 
+void CANdbAttributes::insert_or_assign_all(std::span<std::pair<CANdbAttributeName, StoredValue>> values)
+{
+    if (!entries_.empty()) {
+        entries_.reserve(entries_.size() + values.size());
+        for (auto& [name, stored] : values)
+            insert_or_assign_stored(std::move(name), std::move(stored));
+        return;
+    }
+    // An object mostly gets all its values at once, and a few: put in the order of their names, keeping the order of
+    // values of one name, and appended.
+    const auto by_name = [](const auto& first, const auto& second) { return first.first.text() < second.first.text(); };
+    constexpr std::size_t most_sorted_by_insertion = 16;
+    if (values.size() <= most_sorted_by_insertion) {
+        for (std::size_t next = 1; next < values.size(); ++next) {
+            for (std::size_t index = next; index > 0 && by_name(values[index], values[index - 1]); --index)
+                std::swap(values[index], values[index - 1]);
+        }
+    } else {
+        std::ranges::stable_sort(values, by_name);
+    }
+    entries_.reserve(values.size());
+    for (auto& [name, stored] : values) {
+        if (!entries_.empty() && entries_.back().name == name)
+            entries_.back().stored_ = std::move(stored);
+        else
+            entries_.push_back(Entry(std::move(name), std::move(stored)));
+    }
+}
+
 std::optional<CANdbAttributeValue> CANdbAttributes::take(std::string_view name)
 {
     const auto found = entries_.begin() + (lower_bound(name) - entries_.begin());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,6 +64,9 @@ public:
     CANdbAttributeValue at(std::string_view name) const;
     void insert_or_assign(CANdbAttributeName name, const CANdbAttributeValue& value);
     void insert_or_assign_stored(CANdbAttributeName name, StoredValue value);
+    /// As `insert_or_assign_stored` for each value in turn, a later one of a name taking the place of an earlier one.
+    /// Leaves `values` in another order, moved from.
+    void insert_or_assign_all(std::span<std::pair<CANdbAttributeName, StoredValue>> values);
     /// Makes room for `count` values in all, for an object that is about to get several.
     void reserve(std::size_t count) { entries_.reserve(count); }
     /// Removes the value and hands it over; nothing when the object has none of that name.

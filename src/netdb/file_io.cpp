@@ -81,8 +81,12 @@ int CANdbFileIo::parse_file(CANdbCluster& cluster, TextParser parse, platform::C
         return parse_prepared(cluster, parse, converted);
     }
     consumed_file_ = &file;
-    const platform::ResidentHeapReserve reserve(std::size_t(double(text->size()) * heap_bytes_per_text_byte));
-    const auto forget = qScopeGuard([this] { consumed_file_ = nullptr; });
+    platform::ResidentHeapReserve reserve(std::size_t(double(text->size()) * heap_bytes_per_text_byte));
+    heap_reserve_ = &reserve;
+    const auto forget = qScopeGuard([this] {
+        consumed_file_ = nullptr;
+        heap_reserve_ = nullptr;
+    });
     return parse_prepared(cluster, parse, *text);
 }
 
@@ -109,6 +113,8 @@ void CANdbFileIo::text_consumed(const char* position) const
 {
     if (consumed_file_)
         consumed_file_->release_before(position);
+    if (heap_reserve_)
+        heap_reserve_->keep_up();
 }
 
 void CANdbFileIo::log(int line, const QString& text) const

@@ -10,7 +10,8 @@ class CANdbLogSink;
 
 namespace platform {
 class ConsumedFile;
-}
+class ResidentHeapReserve;
+} // namespace platform
 
 /// Base of the readers and writers of network descriptions. File names and texts are UTF-8.
 class CANdbFileIo {
@@ -62,5 +63,6 @@ private:
     std::string file_name_;
     CANdbLogSink* sink_ = nullptr;
     bool loaded_ = false;
-    platform::ConsumedFile* consumed_file_ = nullptr; ///< while a parser reads it
+    platform::ConsumedFile* consumed_file_ = nullptr;       ///< while a parser reads it
+    platform::ResidentHeapReserve* heap_reserve_ = nullptr; ///< while a parser reads the consumed file
 };

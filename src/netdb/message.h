@@ -50,6 +50,8 @@ public:
 
     /// Inserts before position `index`, or appends when that is out of range. Returns the signal.
     CANdbSignal* add_signal(std::unique_ptr<CANdbSignal> signal, int index = -1);
+    /// Makes room for `count` signals in all, for a message that is about to get several.
+    void reserve_signals(std::size_t count) { signals_.reserve(count); }
     const std::vector<std::unique_ptr<CANdbSignal>>& signal_list() const { return signals_; }
     CANdbSignal* find_signal(std::string_view name) const;
     /// The first signal that was added as a multiplexor and is not multiplexed itself, or null.

@@ -35,6 +35,13 @@ std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t step)
     return (address + step - 1) & ~(step - 1);
 }
 
+/// The end of the memory that the heap has taken from the system so far; asking for it costs no call to the system.
+char* heap_end()
+{
+    void* const end = sbrk(0);
+    return end == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(end);
+}
+
 } // namespace
 
 bool make_resident([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
@@ -90,6 +97,17 @@ ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
     }
     for (const std::uintptr_t piece : pieces)
         std::free(reinterpret_cast<void*>(piece));
+    resident_end_ = heap_end();
+}
+
+void ResidentHeapReserve::keep_up()
+{
+    char* const end = heap_end();
+    if (!resident_end_ || end <= resident_end_)
+        return;
+    // The heap grows by more than it hands out at once: what lies beyond its latest piece would each fault in turn.
+    make_resident(resident_end_, std::size_t(end - resident_end_));
+    resident_end_ = end;
 }
 
 ResidentHeapReserve::~ResidentHeapReserve()

@@ -20,7 +20,13 @@ public:
     ResidentHeapReserve& operator=(const ResidentHeapReserve&) = delete;
     ~ResidentHeapReserve();
 
+    /// Makes resident at once what the heap has taken from the system since the last call, before the task touches it
+    /// page by page. Cheap when the heap has not grown, so it may be called often.
+    void keep_up();
+
 private:
+    /// Where the heap's memory from the system ended when it was last made resident; null where that is not known.
+    char* resident_end_ = nullptr;
     /// The last piece taken from the heap, held so that the heap does not give the free pieces before it back at once.
     void* guard_ = nullptr;
 };

@@ -219,3 +219,34 @@ TEST(DefaultLink, FollowsTheLatestRowAndSurvivesEitherEndGoing)
     message.reset();
     EXPECT_EQ(row.linked_message(), nullptr);
 }
+
+TEST(Attributes, TakeManyValuesAtOnceAsOneAfterTheOther)
+{
+    // Names out of order, repeated, and more of them than a short list sorts by insertion
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"b"}, {"b", "a", "b", "c", "a"}, {"m", "l", "k", "j", "i", "h", "g", "f", "e", "d", "c",
+                                               "b", "a", "b", "n", "o", "q", "p", "a", "x", "m"}};
+    for (const bool filled_before : {false, true}) {
+        for (const auto& names : cases) {
+            SCOPED_TRACE(testing::PrintToString(names) + (filled_before ? " filled" : " empty"));
+            CANdbAttributes one_by_one;
+            CANdbAttributes at_once;
+            if (filled_before) {
+                for (const char* name : {"c", "zz"}) {
+                    one_by_one.insert_or_assign_stored(CANdbAttributeName(name), -1.0);
+                    at_once.insert_or_assign_stored(CANdbAttributeName(name), -1.0);
+                }
+            }
+            std::vector<std::pair<CANdbAttributeName, CANdbAttributes::StoredValue>> values;
+            for (size_t index = 0; index < names.size(); ++index) {
+                CANdbAttributes::StoredValue value = double(index);
+                if (index % 3 == 0)
+                    value = QByteArray::number(qulonglong(index));
+                one_by_one.insert_or_assign_stored(CANdbAttributeName(names[index]), value);
+                values.emplace_back(CANdbAttributeName(names[index]), value);
+            }
+            at_once.insert_or_assign_all(values);
+            EXPECT_EQ(at_once, one_by_one);
+        }
+    }
+}

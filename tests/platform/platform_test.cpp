@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using platform::OutputFile;
@@ -162,6 +164,47 @@ TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
     EXPECT_LT(faults_with, faults_without / 10) << faults_with << " page faults against " << faults_without;
     // The pieces are the heap's own: they outlive the reserve and go back as usual.
     for (const auto& piece : reserved)
+        EXPECT_EQ(piece[piece_size - 1], 0);
+}
+
+TEST(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
+#endif
+    if (!system_populates_pages())
+        GTEST_SKIP() << "the system cannot make pages resident in advance";
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    // How many of the whole pages from just after `piece` to the end of the heap are not resident
+    const auto pages_absent_after = [page](const char* piece) {
+        const std::uintptr_t begin = (std::uintptr_t(piece) + 1024 + page - 1) & ~(page - 1);
+        const std::uintptr_t end = std::uintptr_t(sbrk(0)) & ~(page - 1);
+        std::vector<unsigned char> resident(begin < end ? (end - begin) / page : 0);
+        if (!resident.empty() && mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0)
+            return std::ptrdiff_t(-1);
+        return std::ranges::count(resident, 0);
+    };
+
+    // A task that takes several times what it reserved
+    constexpr std::size_t piece_size = 200;
+    constexpr std::size_t reserved_bytes = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> pieces;
+    platform::ResidentHeapReserve reserve(reserved_bytes);
+    const auto heap_end_at_start = std::uintptr_t(sbrk(0));
+    std::ptrdiff_t absent_before = 0;
+    for (int growth = 0; growth < 4; ++growth) {
+        SCOPED_TRACE(growth);
+        // On until the heap has taken more from the system
+        const auto heap_end = std::uintptr_t(sbrk(0));
+        while (std::uintptr_t(sbrk(0)) == heap_end)
+            pieces.push_back(std::make_unique<char[]>(piece_size));
+        absent_before = std::max(absent_before, pages_absent_after(pieces.back().get()));
+        reserve.keep_up();
+        EXPECT_EQ(pages_absent_after(pieces.back().get()), 0);
+    }
+    EXPECT_GT(std::uintptr_t(sbrk(0)) - heap_end_at_start, 2 * reserved_bytes);
+    EXPECT_GT(absent_before, 0) << "the heap grew into resident pages without help";
+    for (const auto& piece : pieces)
         EXPECT_EQ(piece[piece_size - 1], 0);
 }
 

@@ -68,7 +68,7 @@ private:
     void nodes();
     void value_table();
     void message();
-    void signal(CANdbMessage& owner);
+    std::unique_ptr<CANdbSignal> signal();
     void stray_signal() { fail(tr("Signal outside a message")); }
     void multiplex_indicator(CANdbSignal& target);
     void transmitters();
@@ -121,6 +121,8 @@ private:
     std::vector<CANdbValueDescription> descriptions_;
     /// The names of one node list, which point into the text.
     std::vector<std::string_view> node_names_;
+    /// The signals of one message, which it takes together once they are read.
+    std::vector<std::unique_ptr<CANdbSignal>> signals_;
     std::string string_buffer_;
 };
 
@@ -246,7 +248,7 @@ std::vector<CANdbValueDescription> Parser::description_list()
     descriptions_.clear();
     while (at_number()) {
         const int64_t raw = expect_integer();
-        descriptions_.push_back({raw, expect_string()});
+        descriptions_.push_back({raw, std::string(expect_string(string_buffer_))});
     }
     end_statement();
     return {std::make_move_iterator(descriptions_.begin()), std::make_move_iterator(descriptions_.end())};
@@ -270,15 +272,21 @@ void Parser::message()
     if (!messages_by_file_id_.try_emplace(file_id, file_id == unused_signals_id ? nullptr : parsed.get()).second)
         warn(tr("Message '%1' has the identifier of an earlier message").arg(from_utf8(parsed->name())));
 
-    while (accept_word("SG_"))
-        signal(*parsed);
+    signals_.clear();
+    while (accept_word("SG_")) {
+        if (std::unique_ptr<CANdbSignal> parsed_signal = signal())
+            signals_.push_back(std::move(parsed_signal));
+    }
+    parsed->reserve_signals(signals_.size());
+    for (std::unique_ptr<CANdbSignal>& parsed_signal : signals_)
+        parsed->add_signal(std::move(parsed_signal));
     if (file_id != unused_signals_id)
         cluster_.add_message(std::move(parsed));
 }
 
 // signal: name [ multiplex_indicator ] ":" start "|" length "@" ( "0" | "1" ) ( "+" | "-" )
 //         "(" factor "," offset ")" limits unit node_list
-void Parser::signal(CANdbMessage& owner)
+std::unique_ptr<CANdbSignal> Parser::signal()
 {
     auto parsed = std::make_unique<CANdbSignal>();
     parsed->set_name(expect_name());
@@ -300,17 +308,17 @@ void Parser::signal(CANdbMessage& owner)
     parsed->offset = expect_real();
     expect(')');
     limits(parsed->minimum, parsed->maximum);
-    parsed->unit = expect_string();
+    parsed->unit = expect_string(string_buffer_);
     node_list(parsed->receivers);
 
     if (parsed->bit_length == 0 || parsed->bit_length > CANdbSignal::max_bit_length) {
         warn(tr("Signal '%1' of %2 bits is ignored").arg(from_utf8(parsed->name())).arg(parsed->bit_length));
-        return;
+        return nullptr;
     }
     if (parsed->motorola)
         parsed->start_bit = uint32_t(motorola_lsb(parsed->start_bit, parsed->bit_length));
     parsed->update_conversion_kind();
-    owner.add_signal(std::move(parsed));
+    return parsed;
 }
 
 // multiplex_indicator: "M" | "m" digits [ "M" ], as one word
@@ -407,9 +415,9 @@ void Parser::env_var_data()
 void Parser::comment()
 {
     const Annotations target = object_reference();
-    std::string text = expect_string();
+    const std::string_view text = expect_string(string_buffer_);
     if (target.comment)
-        *target.comment = std::move(text);
+        *target.comment = text;
     end_statement();
 }
 
@@ -474,11 +482,8 @@ void Parser::attribute()
 
 void Parser::add_pending_attributes()
 {
-    if (pending_target_) {
-        pending_target_->reserve(pending_target_->size() + pending_attributes_.size());
-        for (auto& [name, value] : pending_attributes_)
-            pending_target_->insert_or_assign_stored(std::move(name), std::move(value));
-    }
+    if (pending_target_)
+        pending_target_->insert_or_assign_all(pending_attributes_);
     pending_target_ = nullptr;
     pending_attributes_.clear();
 }
