@@ -103,8 +103,13 @@ ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
 void ResidentHeapReserve::keep_up()
 {
     char* const end = heap_end();
-    if (!resident_end_ || end <= resident_end_)
+    if (!resident_end_ || !end)
         return;
+    // What the heap gave back to the system comes back as new pages when it grows again.
+    if (end <= resident_end_) {
+        resident_end_ = end;
+        return;
+    }
     // The heap grows by more than it hands out at once: what lies beyond its latest piece would each fault in turn.
     make_resident(resident_end_, std::size_t(end - resident_end_));
     resident_end_ = end;

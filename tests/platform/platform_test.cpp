@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -133,6 +135,18 @@ bool system_populates_pages()
 #endif
 }
 
+/// How many of the whole pages from just after `piece` to the end of the heap are not resident
+std::ptrdiff_t pages_absent_after(const char* piece)
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (std::uintptr_t(piece) + 1024 + page - 1) & ~(page - 1);
+    const std::uintptr_t end = std::uintptr_t(sbrk(0)) & ~(page - 1);
+    std::vector<unsigned char> resident(begin < end ? (end - begin) / page : 0);
+    if (!resident.empty() && mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0)
+        return -1;
+    return std::ranges::count(resident, 0);
+}
+
 } // namespace
 
 TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
@@ -174,17 +188,6 @@ TEST(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
 #endif
     if (!system_populates_pages())
         GTEST_SKIP() << "the system cannot make pages resident in advance";
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    // How many of the whole pages from just after `piece` to the end of the heap are not resident
-    const auto pages_absent_after = [page](const char* piece) {
-        const std::uintptr_t begin = (std::uintptr_t(piece) + 1024 + page - 1) & ~(page - 1);
-        const std::uintptr_t end = std::uintptr_t(sbrk(0)) & ~(page - 1);
-        std::vector<unsigned char> resident(begin < end ? (end - begin) / page : 0);
-        if (!resident.empty() && mincore(reinterpret_cast<void*>(begin), end - begin, resident.data()) != 0)
-            return std::ptrdiff_t(-1);
-        return std::ranges::count(resident, 0);
-    };
-
     // A task that takes several times what it reserved
     constexpr std::size_t piece_size = 200;
     constexpr std::size_t reserved_bytes = 256 * 1024;
@@ -206,6 +209,41 @@ TEST(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
     EXPECT_GT(absent_before, 0) << "the heap grew into resident pages without help";
     for (const auto& piece : pieces)
         EXPECT_EQ(piece[piece_size - 1], 0);
+}
+
+TEST(ResidentHeapReserve, KeepsUpWithAHeapThatShrankAndGrowsAgain)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
+#endif
+    if (!system_populates_pages())
+        GTEST_SKIP() << "the system cannot make pages resident in advance";
+    constexpr std::size_t piece_size = 200;
+    platform::ResidentHeapReserve reserve(256 * 1024);
+    const auto grow_by = [](std::vector<std::unique_ptr<char[]>>& pieces, std::uintptr_t bytes) {
+        const auto start = std::uintptr_t(sbrk(0));
+        while (std::uintptr_t(sbrk(0)) < start + bytes)
+            pieces.push_back(std::make_unique<char[]>(piece_size));
+    };
+    // The heap grows well beyond the reserve and is kept up with, then gives most of that back to the system
+    std::vector<std::unique_ptr<char[]>> kept;
+    grow_by(kept, 64 * 1024);
+    std::vector<std::unique_ptr<char[]>> passing;
+    grow_by(passing, 2 * 1024 * 1024);
+    reserve.keep_up();
+    const auto heap_end_grown = std::uintptr_t(sbrk(0));
+    passing.clear();
+    passing.shrink_to_fit();
+    malloc_trim(0);
+    ASSERT_LT(std::uintptr_t(sbrk(0)) + 1024 * 1024, heap_end_grown) << "the heap did not shrink";
+    // as a task calls it between its steps
+    reserve.keep_up();
+    // Growing again into the pages that it gave back, which are new to the system
+    grow_by(passing, 512 * 1024);
+    ASSERT_LT(std::uintptr_t(sbrk(0)), heap_end_grown);
+    const std::ptrdiff_t absent_before = pages_absent_after(passing.back().get());
+    reserve.keep_up();
+    EXPECT_EQ(pages_absent_after(passing.back().get()), 0) << absent_before << " pages were absent before";
 }
 
 TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
