@@ -173,11 +173,18 @@ void scan_key_frames_of_a_minute(benchmark::State& state)
         return;
     }
     const av::Input input(context);
-    const int stream_id = context->streams[0]->id;
+    if (avformat_find_stream_info(context, nullptr) < 0 || context->streams[0]->duration == AV_NOPTS_VALUE) {
+        state.SkipWithError("the video has no duration");
+        return;
+    }
+    const AVStream& stream = *context->streams[0];
+    // The last frame's stamp is known as such only at the end of the file.
+    const int64_t last_frame =
+        stream.start_time + stream.duration - av_rescale_q(1, av_inv_q(stream.avg_frame_rate), stream.time_base);
     for (auto _ : state) {
-        const ZelKeyFrameIndex index(path, 0, stream_id);
+        const ZelKeyFrameIndex index(path, 0, stream.id);
         const auto start = std::chrono::steady_clock::now();
-        while (!index.at_or_before(INT64_MAX - 1)) {
+        while (!index.at_or_before(last_frame)) {
             if (seconds_since(start) > 10.0) {
                 state.SkipWithError("the scan found no key frames");
                 return;

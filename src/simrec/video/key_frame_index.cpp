@@ -42,11 +42,15 @@ void ZelKeyFrameIndex::give_up()
 
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id)
 {
-    const auto finish = [this](bool usable) {
+    // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
+    // may grow later, as a recording still being written does: what lies beyond is left to the demuxer's seek.
+    int64_t last_stamp = INT64_MIN;
+    const auto finish = [this, &last_stamp](bool usable) {
         const std::scoped_lock lock(mutex_);
         if (!usable)
             give_up();
-        covered_ = INT64_MAX;
+        else if (last_stamp != INT64_MIN)
+            covered_ = std::max(covered_, last_stamp == INT64_MAX ? last_stamp : last_stamp + 1);
     };
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
@@ -102,5 +106,9 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         // come has a stamp below this one.
         if (decoded_at != AV_NOPTS_VALUE)
             covered_ = std::max(covered_, decoded_at);
+        for (const int64_t stamp : {decoded_at, pts}) {
+            if (stamp != AV_NOPTS_VALUE)
+                last_stamp = std::max(last_stamp, stamp);
+        }
     }
 }

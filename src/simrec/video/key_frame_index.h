@@ -33,8 +33,9 @@ public:
     ZelKeyFrameIndex(const ZelKeyFrameIndex&) = delete;
     ZelKeyFrameIndex& operator=(const ZelKeyFrameIndex&) = delete;
 
-    /// The last key frame with a stamp at or before `pts`. Empty while the scan has not passed the stamp, when no key
-    /// frame comes before it, or when the file's stamps do not order its key frames.
+    /// The last key frame with a stamp at or before `pts`. Empty while the scan has not passed the stamp, beyond the
+    /// last frame that the scan read, when no key frame comes before it, or when the file's stamps do not order its
+    /// key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
 
 private:

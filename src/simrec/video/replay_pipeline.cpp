@@ -272,11 +272,19 @@ void ZelReplayPipeline::send(AVPacket& packet)
         restart_decoder(&packet);
     }
     // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
-    // up the others, and after a seek it does so wrongly. Frames counted in decoding order count on from the first
-    // packet's stamp, which the container holds.
+    // up the others, and after a seek it does so wrongly, by a few frames. Frames counted in decoding order count on
+    // from the first packet's stamp, which the container holds. A stamp of the container that lies far from the
+    // count is a gap in the recording, from which the count goes on.
     if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
         const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
-        packet.dts = landed_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
+        const int64_t counted = counted_from_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
+        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        if (packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && std::abs(packet.dts - counted) > gap) {
+            counted_from_ = packet.dts;
+            sent_since_landing_ = 0;
+        } else {
+            packet.dts = counted;
+        }
     }
     ++sent_since_landing_;
     if (packet.dts != AV_NOPTS_VALUE)
@@ -323,6 +331,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     sent_since_landing_ = 0;
     if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
+        counted_from_ = landed_;
         // The first restart is at the start of the file.
         if (first_dts_ == AV_NOPTS_VALUE)
             first_dts_ = first->dts;

@@ -126,7 +126,8 @@ private:
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
     int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
-    int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since the first after the seek
+    int64_t counted_from_ = AV_NOPTS_VALUE;  ///< the decoding stamp from which packets without their own are counted
+    int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since that stamp
     /// The stamps of the end of a frame that was not sent, which belong to the packet after it.
     std::optional<std::pair<int64_t, int64_t>> carried_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file

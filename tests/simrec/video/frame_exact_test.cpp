@@ -262,3 +262,30 @@ TEST(FrameExactReplay, ReachesTheLastFramesOfAnOpenGroupAtTheEnd)
 }
 
 } // namespace
+
+TEST(FrameExactReplay, AProgramStreamWithAGapKeepsTheTimesOfItsFrames)
+{
+    // Five seconds more between frames 44 and 45 (the encoder holds back a few frames before the jump); the packs
+    // hold stamps only for some of the frames.
+    test_support::TempDir folder;
+    const QStringList gap = {"-vf", R"(settb=1/25,setpts=N+if(gte(N\,40)\,125\,0))", "-fps_mode", "passthrough"};
+    Replay replay(make(folder, GreyFile{"gap.mpg", false,
+                                        gap + QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // Played on through the gap and sought to, each frame has the time that the file gives it.
+    EXPECT_TRUE(replay.pipeline().step(46));
+    EXPECT_EQ(replay.frame(), 46);
+    EXPECT_NEAR(replay.time(), 6.84, 1e-3);
+    EXPECT_TRUE(replay.pipeline().seek(3.0));
+    EXPECT_EQ(replay.frame(), 44);
+    EXPECT_NEAR(replay.time(), 1.76, 1e-3);
+    EXPECT_TRUE(replay.pipeline().step(1));
+    EXPECT_EQ(replay.frame(), 45);
+    EXPECT_NEAR(replay.time(), 6.8, 1e-3);
+    EXPECT_TRUE(replay.pipeline().seek(7.0));
+    EXPECT_EQ(replay.frame(), 50);
+    EXPECT_NEAR(replay.time(), 7.0, 1e-3);
+    EXPECT_TRUE(replay.pipeline().step(-2));
+    EXPECT_EQ(replay.frame(), 48);
+    EXPECT_NEAR(replay.time(), 6.92, 1e-3);
+}

@@ -3,6 +3,8 @@
 #include "support/gui.h"
 #include "support/programs.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,51 @@ TEST(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
         EXPECT_TRUE(packet->flags & AV_PKT_FLAG_KEY);
         EXPECT_EQ(packet->pts, frame_pts(key));
         av_packet_unref(packet.get());
+    }
+}
+
+TEST(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
+{
+    // Two seconds of a transport stream and the two after them, which the file gains once it has been read, as a
+    // recording still being written does.
+    test_support::TempDir folder;
+    const QString path = folder.filePath("growing.ts");
+    const QString rest = folder.filePath("rest.ts");
+    const auto part = [](int offset, const QString& to) {
+        return QString("-v error -y -f lavfi -i testsrc2=s=64x48:r=25:d=2 -c:v libx264 -g 25 -bf 2 -pix_fmt yuv420p "
+                       "-output_ts_offset %1 %2")
+            .arg(offset)
+            .arg(to)
+            .split(' ');
+    };
+    for (const auto& [offset, to] : {std::pair{0, path}, std::pair{2, rest}}) {
+        const auto made = test_support::run_program("ffmpeg", part(offset, to));
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    }
+
+    AVFormatContext* context = nullptr;
+    ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
+    const av::Input input(context);
+    ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    const AVStream& stream = *context->streams[0];
+    const auto pts_at = [&](double seconds) {
+        return stream.start_time + av_rescale_q(std::llround(seconds * 25), AVRational{1, 25}, stream.time_base);
+    };
+
+    const ZelKeyFrameIndex index(path, stream.index, stream.id);
+    // Its last frame is known once the whole file is read.
+    ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(pts_at(1.96)).has_value(); }, 10'000));
+    EXPECT_EQ(index.at_or_before(pts_at(1.96))->pts, pts_at(1.0));
+    QFile file(path);
+    QFile more(rest);
+    ASSERT_TRUE(file.open(QIODevice::Append) && more.open(QIODevice::ReadOnly));
+    ASSERT_GT(file.write(more.readAll()), 0);
+    file.close();
+    // Unless the scan was still reading, it never saw the key frames at 2 and 3 s: a seek there must not go to the
+    // one at 1 s and decode on.
+    for (const double seconds : {2.0, 3.5}) {
+        const auto found = index.at_or_before(pts_at(seconds));
+        EXPECT_TRUE(!found || found->pts >= pts_at(2.0)) << seconds;
     }
 }
 
