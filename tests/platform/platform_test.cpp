@@ -147,15 +147,24 @@ std::ptrdiff_t pages_absent_after(const char* piece)
     return std::ranges::count(resident, 0);
 }
 
+/// Counts pages of the heap, which only a system that populates them in advance and a build without a sanitizer's
+/// heap of its own can show.
+class ResidentHeapReserve : public testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "the sanitizer keeps a heap of its own";
+#endif
+        if (!system_populates_pages())
+            GTEST_SKIP() << "the system cannot make pages resident in advance";
+    }
+};
+
 } // namespace
 
-TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
+TEST_F(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
-#endif
-    if (!system_populates_pages())
-        GTEST_SKIP() << "the system cannot make pages resident in advance";
     // About what a database of a megabyte takes: pieces of a signal's size, each written once
     constexpr std::size_t count = 8000;
     constexpr std::size_t piece_size = 200;
@@ -181,13 +190,8 @@ TEST(ResidentHeapReserve, ServesManySmallPiecesWithoutPageFaults)
         EXPECT_EQ(piece[piece_size - 1], 0);
 }
 
-TEST(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
+TEST_F(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
-#endif
-    if (!system_populates_pages())
-        GTEST_SKIP() << "the system cannot make pages resident in advance";
     // A task that takes several times what it reserved
     constexpr std::size_t piece_size = 200;
     constexpr std::size_t reserved_bytes = 256 * 1024;
@@ -211,13 +215,8 @@ TEST(ResidentHeapReserve, KeepsUpWithAHeapThatGrowsBeyondIt)
         EXPECT_EQ(piece[piece_size - 1], 0);
 }
 
-TEST(ResidentHeapReserve, KeepsUpWithAHeapThatShrankAndGrowsAgain)
+TEST_F(ResidentHeapReserve, KeepsUpWithAHeapThatShrankAndGrowsAgain)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer keeps a heap of its own";
-#endif
-    if (!system_populates_pages())
-        GTEST_SKIP() << "the system cannot make pages resident in advance";
     constexpr std::size_t piece_size = 200;
     platform::ResidentHeapReserve reserve(256 * 1024);
     const auto grow_by = [](std::vector<std::unique_ptr<char[]>>& pieces, std::uintptr_t bytes) {

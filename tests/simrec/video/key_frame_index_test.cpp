@@ -9,7 +9,21 @@
 
 namespace {
 
-TEST(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
+/// Reads a file made for the test with a demuxer of its own, to check the index's answers against.
+class KeyFrameIndex : public testing::Test {
+protected:
+    void open(const QString& path)
+    {
+        AVFormatContext* context = nullptr;
+        ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
+        input.reset(context);
+        ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    }
+
+    av::Input input;
+};
+
+TEST_F(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
 {
     // 100 frames with a key frame every 25, and B-frames between, copied into a transport stream.
     test_support::TempDir folder;
@@ -20,10 +34,8 @@ TEST(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     const auto made = test_support::run_program("ffmpeg", options + QStringList{path});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
 
-    AVFormatContext* context = nullptr;
-    ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
-    const av::Input input(context);
-    ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    AVFormatContext* context = input.get();
     const AVStream& stream = *context->streams[0];
     const auto frame_pts = [&](int frame) {
         return stream.start_time + av_rescale_q(frame, AVRational{1, 25}, stream.time_base);
@@ -48,7 +60,7 @@ TEST(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     }
 }
 
-TEST(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
+TEST_F(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
 {
     // Two seconds of a transport stream and the two after them, which the file gains once it has been read, as a
     // recording still being written does.
@@ -67,10 +79,8 @@ TEST(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
         ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
     }
 
-    AVFormatContext* context = nullptr;
-    ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
-    const av::Input input(context);
-    ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    AVFormatContext* context = input.get();
     const AVStream& stream = *context->streams[0];
     const auto pts_at = [&](double seconds) {
         return stream.start_time + av_rescale_q(std::llround(seconds * 25), AVRational{1, 25}, stream.time_base);
