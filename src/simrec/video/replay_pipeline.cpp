@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
+/// More frames than a decoder holds at once, with all its threads and its reordering.
+constexpr int longest_damaged_run = 64;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -203,6 +205,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     av::Frame frame = av::make_frame();
     if (!frame)
         return std::nullopt;
+    int damaged = 0;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0) {
@@ -213,8 +216,15 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             break;
         }
-        if (received != AVERROR(EAGAIN))
+        if (received == AVERROR_EOF)
             return std::nullopt;
+        // A frame that the decoder could not decode; those after it still come, the last ones of a file cut short
+        // too. Each stands for a frame in the decoder: a decoder that reports more without a packet is stuck.
+        if (received != AVERROR(EAGAIN)) {
+            if (++damaged > longest_damaged_run)
+                return std::nullopt;
+            continue;
+        }
         if (draining_)
             return std::nullopt;
         const int read = av_read_frame(input_.get(), packet_.get());
@@ -226,8 +236,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_->index)
+        if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
+            damaged = 0;
             send(*packet_);
+        }
         av_packet_unref(packet_.get());
     }
 
@@ -298,6 +310,13 @@ void ZelReplayPipeline::send(AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(decoder_.get(), &packet);
+}
+
+// The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
+// it would show a picture made up in part, or from nothing where the decoder begins with it.
+bool ZelReplayPipeline::cut_short(const AVPacket& packet) const
+{
+    return (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
 }
 
 // A frame of MPEG-1 or MPEG-2 video begins with a sequence header, a group of pictures or its picture header; the

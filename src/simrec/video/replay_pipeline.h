@@ -76,6 +76,8 @@ private:
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
+    /// The packet ends where the file ends, before its frame does.
+    bool cut_short(const AVPacket& packet) const;
     /// The packet holds the end of a frame that began before the place where the demuxer landed.
     bool starts_midway(const AVPacket& packet) const;
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
