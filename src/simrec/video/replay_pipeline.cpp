@@ -419,7 +419,9 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
     std::optional<Decoded> last;
-    if (reaches_by_decoding(target))
+    if (index_ends_early(target))
+        read_ahead(target);
+    else if (reaches_by_decoding(target))
         last = decode_to(target, std::exchange(next_, std::nullopt));
     // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
@@ -436,6 +438,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
                           (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
+        // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
+        // longer file points. Going back from there in ever longer strides could start far before that end.
+        if (!first_time_ && draining_ && from > start_pts_) {
+            from = last_place_held(from);
+            continue;
+        }
         qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
         if (from <= start_pts_)
             from = first_byte;
@@ -447,6 +455,58 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         return false;
     show(std::move(*last));
     return true;
+}
+
+// A demuxer that fills its index as it reads, as one of a file that has lost its index does, knows no key frame
+// beyond what it read, and decoding on to a far target would decode every frame on the way.
+bool ZelReplayPipeline::index_ends_early(int64_t target) const
+{
+    if (!complete_index_ || stream_->duration == AV_NOPTS_VALUE || time_of(target) <= shown_time_ + unindexed_reach)
+        return false;
+    const int entries = avformat_index_get_entries_count(stream_);
+    const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream_, entries - 1) : nullptr;
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    return last && last->timestamp < std::min(target, start_pts_ + stream_->duration - second);
+}
+
+// Reading is far quicker than decoding; the seek that follows finds the key frames read.
+void ZelReplayPipeline::read_ahead(int64_t target)
+{
+    const av::Packet packet = av::make_packet();
+    while (packet && av_read_frame(input_.get(), packet.get()) >= 0) {
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool passed = packet->stream_index == stream_->index && stamp != AV_NOPTS_VALUE && stamp > target;
+        av_packet_unref(packet.get());
+        if (passed)
+            break;
+    }
+}
+
+// Seeks alone, without decoding, narrow it down to a second.
+int64_t ZelReplayPipeline::last_place_held(int64_t beyond)
+{
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t held = start_pts_;
+    while (beyond - held > second) {
+        const int64_t middle = held + (beyond - held) / 2;
+        (lands_in_file(middle) ? held : beyond) = middle;
+    }
+    return held;
+}
+
+bool ZelReplayPipeline::lands_in_file(int64_t stamp)
+{
+    AVFormatContext* input = input_.get();
+    if (av_seek_frame(input, stream_->index, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    const av::Packet packet = av::make_packet();
+    while (packet && av_read_frame(input, packet.get()) >= 0) {
+        const bool held = packet->stream_index == stream_->index && !cut_short(*packet);
+        av_packet_unref(packet.get());
+        if (held)
+            return true;
+    }
+    return false;
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)

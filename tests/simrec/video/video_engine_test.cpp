@@ -413,6 +413,12 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
                 EXPECT_NEAR(media_time(), last, 1e-9);
             };
 
+            // Far ahead within the frames held, where the demuxer of a file without its index has read nothing yet.
+            if (last > 1.5) {
+                EXPECT_EQ(engine.setPositionAbs(last - 0.2), ZelVideoEngine::ok);
+                EXPECT_TRUE(wait_until([&] { return shown_frame() == last_frame - 5; }, 5000)) << shown_frame();
+                EXPECT_NEAR(media_time(), last - 0.2, 1e-9);
+            }
             // Beyond the frames held, at the duration that the file claims, and far beyond it.
             for (const double target : {last + 0.5, 4.0, 9.0}) {
                 SCOPED_TRACE(target);
