@@ -458,15 +458,20 @@ bool ZelReplayPipeline::seek_to(int64_t target)
 }
 
 // A demuxer that fills its index as it reads, as one of a file that has lost its index does, knows no key frame
-// beyond what it read, and decoding on to a far target would decode every frame on the way.
+// beyond what it read, and decoding on to a far target would decode every frame on the way. An index that is whole
+// ends less than a few of its own spacings before the end.
 bool ZelReplayPipeline::index_ends_early(int64_t target) const
 {
     if (!complete_index_ || stream_->duration == AV_NOPTS_VALUE || time_of(target) <= shown_time_ + unindexed_reach)
         return false;
     const int entries = avformat_index_get_entries_count(stream_);
-    const AVIndexEntry* last = entries > 0 ? avformat_index_get_entry(stream_, entries - 1) : nullptr;
+    if (entries < 1)
+        return false;
+    const int64_t first = avformat_index_get_entry(stream_, 0)->timestamp;
+    const int64_t last = avformat_index_get_entry(stream_, entries - 1)->timestamp;
+    const int64_t spacing = entries > 1 ? (last - first) / (entries - 1) : 0;
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-    return last && last->timestamp < std::min(target, start_pts_ + stream_->duration - second);
+    return last < target && start_pts_ + stream_->duration - last > std::max(second, 4 * spacing);
 }
 
 // Reading is far quicker than decoding; the seek that follows finds the key frames read.
