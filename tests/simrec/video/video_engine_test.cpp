@@ -371,26 +371,26 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
         const char* name;
         const char* codec;
         QStringList options;
-        QString size;
+        QString size = "64x48";
+        bool while_open = false; ///< cut once it is open
     };
     const Case cases[] = {
-        {"grey.avi", "mpeg4", {}, "64x48"},
-        {"grey.mp4", "libx264", {"-movflags", "+faststart"}, "64x48"}, // its index lies before the frames
-        {"grey.mkv", "mpeg4", {}, "64x48"},
-        {"grey.ts", "mpeg2video", {}, "64x48"},
-        {"large.avi", "mpeg4", {}, "640x480"}, // far larger than what the demuxer reads ahead, cut while open
+        {"grey.avi", "mpeg4", {}},
+        {"grey.mp4", "libx264", {"-movflags", "+faststart"}}, // its index lies before the frames
+        {"grey.mkv", "mpeg4", {}},
+        {"grey.ts", "mpeg2video", {}},
+        {"large.avi", "mpeg4", {}, "640x480", true}, // far larger than what the demuxer reads ahead
     };
     engine.setVideoWidget(&output);
     int opened_cut = 0;
     for (const Case& video : cases) {
         const QString whole = test_videos::make_grey_video(folder, video.name, video.codec, video.options, video.size);
-        const bool while_open = video.size != "64x48";
         for (const int percent : {45, 80, 100}) {
             SCOPED_TRACE(QString("%1 cut to %2 %").arg(video.name).arg(percent).toStdString());
             const QByteArray content = test_support::read_file(whole);
             const QByteArray held = content.left(content.size() * percent / 100);
             const QString path =
-                folder.write(QString("cut%1-%2").arg(percent).arg(video.name), while_open ? content : held);
+                folder.write(QString("cut%1-%2").arg(percent).arg(video.name), video.while_open ? content : held);
             engine.setFileName(path);
             if (engine.openReplay() != ZelVideoEngine::ok) {
                 EXPECT_LT(percent, 100);
@@ -400,7 +400,7 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
             ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
             ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
             ASSERT_EQ(engine.setPositionAbs(0.2), ZelVideoEngine::ok);
-            if (while_open) {
+            if (video.while_open) {
                 QFile file(path);
                 ASSERT_TRUE(file.resize(held.size()));
             }
