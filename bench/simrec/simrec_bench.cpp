@@ -12,6 +12,7 @@
 #include "support/programs.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,6 +162,51 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->ArgNames({"key_frame_interval", "codec"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
+    ->UseRealTime();
+
+/// A seek past the last frame of the MPEG-4 minute cut to 55 % of its bytes, and back to its start, while paused: cut
+/// before it is opened, so that the file has lost its index (the argument 0), or while it is open, so that the index
+/// read points past the end (1). Either shows the last frame that the file holds.
+void seek_past_the_end_of_a_cut_minute(benchmark::State& state)
+{
+    const bool while_open = state.range(0) != 0;
+    static test_support::TempDir folder;
+    const QByteArray whole = test_support::read_file(full_hd_video(50, FullHdCodec::mpeg4));
+    const QByteArray held = whole.left(whole.size() * 55 / 100);
+    const QString path = folder.write(while_open ? "open.avi" : "cut.avi", while_open ? whole : held);
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(path);
+    if (engine.openReplay() != ZelVideoEngine::ok) {
+        state.SkipWithError("cannot open the video");
+        return;
+    }
+    engine.start();
+    engine.pause();
+    if (while_open)
+        QFile(path).resize(held.size());
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        engine.setPositionAbs(0.2);
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(59.9);
+        seeks.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    double shown = 0;
+    engine.getTime(&shown, nullptr, nullptr);
+    state.counters["shown_s"] = shown;
+}
+BENCHMARK(seek_past_the_end_of_a_cut_minute)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("while_open")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
     ->UseRealTime();
 
 /// The reading of the transport stream's key frames that a replay starts beside its first frames, up to the end.

@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
+/// More frames than a decoder holds at once, with all its threads and its reordering.
+constexpr int longest_damaged_run = 64;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -203,6 +205,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     av::Frame frame = av::make_frame();
     if (!frame)
         return std::nullopt;
+    int damaged = 0;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0) {
@@ -213,8 +216,15 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             break;
         }
-        if (received != AVERROR(EAGAIN))
+        if (received == AVERROR_EOF)
             return std::nullopt;
+        // A frame that the decoder could not decode; those after it still come, the last ones of a file cut short
+        // too. Each stands for a frame in the decoder: a decoder that reports more without a packet is stuck.
+        if (received != AVERROR(EAGAIN)) {
+            if (++damaged > longest_damaged_run)
+                return std::nullopt;
+            continue;
+        }
         if (draining_)
             return std::nullopt;
         const int read = av_read_frame(input_.get(), packet_.get());
@@ -226,8 +236,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             avcodec_send_packet(decoder_.get(), nullptr);
             continue;
         }
-        if (packet_->stream_index == stream_->index)
+        if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
+            damaged = 0;
             send(*packet_);
+        }
         av_packet_unref(packet_.get());
     }
 
@@ -298,6 +310,13 @@ void ZelReplayPipeline::send(AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     avcodec_send_packet(decoder_.get(), &packet);
+}
+
+// The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
+// it would show a picture made up in part, or from nothing where the decoder begins with it.
+bool ZelReplayPipeline::cut_short(const AVPacket& packet) const
+{
+    return (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
 }
 
 // A frame of MPEG-1 or MPEG-2 video begins with a sequence header, a group of pictures or its picture header; the
@@ -400,7 +419,9 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
     std::optional<Decoded> last;
-    if (reaches_by_decoding(target))
+    if (index_ends_early(target))
+        read_ahead(target);
+    else if (reaches_by_decoding(target))
         last = decode_to(target, std::exchange(next_, std::nullopt));
     // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
@@ -417,6 +438,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
                           (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
+        // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
+        // longer file points. Going back from there in ever longer strides could start far before that end.
+        if (!first_time_ && draining_ && from > start_pts_) {
+            from = last_place_held(from);
+            continue;
+        }
         qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
         if (from <= start_pts_)
             from = first_byte;
@@ -428,6 +455,63 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         return false;
     show(std::move(*last));
     return true;
+}
+
+// A demuxer that fills its index as it reads, as one of a file that has lost its index does, knows no key frame
+// beyond what it read, and decoding on to a far target would decode every frame on the way. An index that is whole
+// ends less than a few of its own spacings before the end.
+bool ZelReplayPipeline::index_ends_early(int64_t target) const
+{
+    if (!complete_index_ || stream_->duration == AV_NOPTS_VALUE || time_of(target) <= shown_time_ + unindexed_reach)
+        return false;
+    const int entries = avformat_index_get_entries_count(stream_);
+    if (entries < 1)
+        return false;
+    const int64_t first = avformat_index_get_entry(stream_, 0)->timestamp;
+    const int64_t last = avformat_index_get_entry(stream_, entries - 1)->timestamp;
+    const int64_t spacing = entries > 1 ? (last - first) / (entries - 1) : 0;
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    return last < target && start_pts_ + stream_->duration - last > std::max(second, 4 * spacing);
+}
+
+// Reading is far quicker than decoding; the seek that follows finds the key frames read.
+void ZelReplayPipeline::read_ahead(int64_t target)
+{
+    const av::Packet packet = av::make_packet();
+    while (packet && av_read_frame(input_.get(), packet.get()) >= 0) {
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool passed = packet->stream_index == stream_->index && stamp != AV_NOPTS_VALUE && stamp > target;
+        av_packet_unref(packet.get());
+        if (passed)
+            break;
+    }
+}
+
+// Seeks alone, without decoding, narrow it down to a second.
+int64_t ZelReplayPipeline::last_place_held(int64_t beyond)
+{
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t held = start_pts_;
+    while (beyond - held > second) {
+        const int64_t middle = held + (beyond - held) / 2;
+        (lands_in_file(middle) ? held : beyond) = middle;
+    }
+    return held;
+}
+
+bool ZelReplayPipeline::lands_in_file(int64_t stamp)
+{
+    AVFormatContext* input = input_.get();
+    if (av_seek_frame(input, stream_->index, stamp, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    const av::Packet packet = av::make_packet();
+    while (packet && av_read_frame(input, packet.get()) >= 0) {
+        const bool held = packet->stream_index == stream_->index && !cut_short(*packet);
+        av_packet_unref(packet.get());
+        if (held)
+            return true;
+    }
+    return false;
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)

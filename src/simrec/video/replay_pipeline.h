@@ -76,6 +76,8 @@ private:
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
+    /// The packet ends where the file ends, before its frame does.
+    bool cut_short(const AVPacket& packet) const;
     /// The packet holds the end of a frame that began before the place where the demuxer landed.
     bool starts_midway(const AVPacket& packet) const;
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
@@ -88,6 +90,15 @@ private:
     /// the target.
     std::optional<Decoded> decode_from(int64_t from, int64_t target);
     bool reaches_by_decoding(int64_t target) const;
+    /// The demuxer's index ends before the target and before the end that the file claims.
+    bool index_ends_early(int64_t target) const;
+    /// Reads on without decoding up to the target or the end of the file, so that the demuxer indexes the key frames.
+    void read_ahead(int64_t target);
+    /// A stamp from which a seek lands on frames that the file holds, at most a second before the stamp `beyond`
+    /// from which it does not, or the first stamp.
+    int64_t last_place_held(int64_t beyond);
+    /// A seek of the demuxer to the key frame at or before the stamp finds a frame in the file.
+    bool lands_in_file(int64_t stamp);
     /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.

@@ -12,14 +12,16 @@
 
 namespace test_videos {
 
-/// 25 frames a second for four seconds, 64 × 48; every pixel of frame n has the grey level 2n.
-inline QString make_grey_video(const test_support::TempDir& folder, const QString& name, const QString& codec)
+/// 25 frames a second for four seconds, 64 × 48 unless told; every pixel of frame n has the grey level 2n.
+inline QString make_grey_video(const test_support::TempDir& folder, const QString& name, const QString& codec,
+                               const QStringList& options = {}, const QString& size = "64x48")
 {
     const QString path = folder.filePath(name);
-    const auto result =
-        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                             "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N",
-                                             "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+    const auto result = test_support::run_program(
+        "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                              QString("color=c=black:s=%1:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(size),
+                              "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"} +
+                      options + QStringList{path});
     EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
     return path;
 }
@@ -48,6 +50,20 @@ inline int grey_frame(const QImage& image)
             sum += qGray(image.pixel(x, y));
     }
     return int(std::lround(sum / (image.width() * image.height()) / 2.0));
+}
+
+/// The time of the last whole frame of a file's first video stream from its first frame, as ffprobe decodes them;
+/// -1 when it decodes none.
+inline double last_frame_time(const QString& path)
+{
+    const auto result = test_support::run_program(
+        "ffprobe", {"-v", "quiet", "-fflags", "+discardcorrupt", "-select_streams", "v:0", "-show_entries",
+                    "frame=best_effort_timestamp_time", "-of", "csv=p=0", path});
+    const QStringList lines = QString::fromUtf8(result.output).split('\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return -1;
+    const auto time = [](const QString& line) { return line.section(',', 0, 0).toDouble(); };
+    return time(lines.last()) - time(lines.first());
 }
 
 /// What ffprobe counts in a file's first video stream: "codec,frames".

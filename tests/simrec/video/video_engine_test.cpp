@@ -4,6 +4,8 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <numeric>
 #include <random>
@@ -358,6 +360,91 @@ TEST_F(VideoEngine, CutFilesPlayWhatTheyHoldOrFailToOpen)
             EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
         }
     }
+}
+
+// A file cut short claims more than it holds, in its header or its index, and its last frame may be cut in the
+// middle. Seeks and steps beyond its end show the last whole frame that decoding it from the start gives, with that
+// frame's time, as they do at the end of a whole file; so do those in a file cut while it is open.
+TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+        QStringList options;
+        QString size = "64x48";
+        bool while_open = false; ///< cut once it is open
+    };
+    const Case cases[] = {
+        {"grey.avi", "mpeg4", {}},
+        {"grey.mp4", "libx264", {"-movflags", "+faststart"}}, // its index lies before the frames
+        {"grey.mkv", "mpeg4", {}},
+        {"grey.ts", "mpeg2video", {}},
+        {"large.avi", "mpeg4", {}, "640x480", true}, // far larger than what the demuxer reads ahead
+    };
+    engine.setVideoWidget(&output);
+    int opened_cut = 0;
+    for (const Case& video : cases) {
+        const QString whole = test_videos::make_grey_video(folder, video.name, video.codec, video.options, video.size);
+        for (const int percent : {45, 80, 100}) {
+            SCOPED_TRACE(QString("%1 cut to %2 %").arg(video.name).arg(percent).toStdString());
+            const QByteArray content = test_support::read_file(whole);
+            const QByteArray held = content.left(content.size() * percent / 100);
+            const QString path =
+                folder.write(QString("cut%1-%2").arg(percent).arg(video.name), video.while_open ? content : held);
+            engine.setFileName(path);
+            if (engine.openReplay() != ZelVideoEngine::ok) {
+                EXPECT_LT(percent, 100);
+                continue;
+            }
+            opened_cut += percent < 100;
+            ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+            ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+            ASSERT_EQ(engine.setPositionAbs(0.2), ZelVideoEngine::ok);
+            if (video.while_open) {
+                QFile file(path);
+                ASSERT_TRUE(file.resize(held.size()));
+            }
+            const double last = test_videos::last_frame_time(path);
+            ASSERT_GE(last, 0.0);
+            const int last_frame = int(std::lround(last * 25));
+            const auto shows_last = [&] {
+                EXPECT_TRUE(wait_until([&] { return shown_frame() == last_frame; }, 5000))
+                    << shown_frame() << " instead of " << last_frame;
+                EXPECT_NEAR(media_time(), last, 1e-9);
+            };
+
+            // Far ahead within the frames held, where the demuxer of a file without its index has read nothing yet.
+            if (last > 1.5) {
+                EXPECT_EQ(engine.setPositionAbs(last - 0.2), ZelVideoEngine::ok);
+                EXPECT_TRUE(wait_until([&] { return shown_frame() == last_frame - 5; }, 5000)) << shown_frame();
+                EXPECT_NEAR(media_time(), last - 0.2, 1e-9);
+            }
+            // Beyond the frames held, at the duration that the file claims, and far beyond it.
+            for (const double target : {last + 0.5, 4.0, 9.0}) {
+                SCOPED_TRACE(target);
+                EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+                shows_last();
+            }
+            // Steps from the end stay there; a step across the end stops at the last frame.
+            EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::render_failed);
+            EXPECT_EQ(engine.stepFrames(5), ZelVideoEngine::render_failed);
+            shows_last();
+            if (last >= 0.12) {
+                EXPECT_EQ(engine.setPositionAbs(last - 0.12), ZelVideoEngine::ok);
+                EXPECT_EQ(engine.stepFrames(5), ZelVideoEngine::ok);
+                shows_last();
+            }
+            // Playing on from the end does not move either; the file's first frame is still there.
+            EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+            clock->advance(1);
+            EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+            shows_last();
+            EXPECT_EQ(engine.setPositionAbs(0.0), ZelVideoEngine::ok);
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; }, 5000)) << shown_frame();
+            EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        }
+    }
+    EXPECT_GE(opened_cut, 6);
 }
 
 } // namespace
