@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <optional>
 #include <ranges>
 #include <set>
@@ -20,6 +21,8 @@ namespace {
 /// Editors park the signals that belong to no message in a message with this identifier.
 constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
+/// The statements read between two reports of the text consumed, in bytes: about a dozen.
+constexpr std::ptrdiff_t consumed_report_step = 1024;
 /// About what a message takes of a file with its signals, their attributes and their value descriptions.
 constexpr std::size_t file_bytes_per_message = 2048;
 
@@ -117,8 +120,9 @@ private:
     /// The signal referred to last, from where the search for the next one begins.
     const CANdbMessage* last_owner_ = nullptr;
     size_t last_signal_index_ = 0;
-    /// Read into one list that is kept, so that each object gets a list of just the length it needs.
-    std::vector<CANdbValueDescription> descriptions_;
+    /// The raw values and texts of one description list, which point into the text or into `unescaped_descriptions_`.
+    std::vector<std::pair<int64_t, std::string_view>> descriptions_;
+    std::deque<std::string> unescaped_descriptions_;
     /// The names of one node list, which point into the text.
     std::vector<std::string_view> node_names_;
     /// The signals of one message, which it takes together once they are read.
@@ -158,9 +162,14 @@ Parser::Rule Parser::rule_for(std::string_view keyword)
 // file: statement { statement }
 void Parser::file()
 {
+    const char* reported = position();
     do {
-        // Nothing refers into the statements before this one.
-        io_.text_consumed(position());
+        // Nothing refers into the statements before this one. Saying so after each few of them is often enough for the
+        // text's pages to go and the heap's to come in large steps.
+        if (position() - reported >= consumed_report_step) {
+            reported = position();
+            io_.text_consumed(reported);
+        }
         const std::string_view keyword = peek_word();
         const Rule rule = rule_for(keyword);
         // Another statement might add an object and so move those that attributes wait for.
@@ -192,7 +201,7 @@ void Parser::unknown_statement()
 // Hand-edited files often lack a semicolon; that does no harm where the next line begins a statement.
 void Parser::end_statement()
 {
-    if (at_end() || !at_next_statement())
+    if (!accept(';') && (at_end() || !at_next_statement()))
         expect(';');
 }
 
@@ -246,12 +255,23 @@ void Parser::value_table()
 std::vector<CANdbValueDescription> Parser::description_list()
 {
     descriptions_.clear();
+    unescaped_descriptions_.clear();
     while (at_number()) {
         const int64_t raw = expect_integer();
-        descriptions_.push_back({raw, std::string(expect_string(string_buffer_))});
+        std::string_view text = expect_string(string_buffer_);
+        // A text with an escaped quote is in the buffer, which the next one takes.
+        if (text.data() == string_buffer_.data())
+            text = unescaped_descriptions_.emplace_back(text);
+        descriptions_.emplace_back(raw, text);
     }
     end_statement();
-    return {std::make_move_iterator(descriptions_.begin()), std::make_move_iterator(descriptions_.end())};
+    // Each text is copied once, into a list of just the length it needs.
+    std::vector<CANdbValueDescription> list(descriptions_.size());
+    for (size_t index = 0; index < list.size(); ++index) {
+        list[index].raw = descriptions_[index].first;
+        list[index].text = descriptions_[index].second;
+    }
+    return list;
 }
 
 // message: "BO_" id name ":" length [ node ] { "SG_" signal }
