@@ -60,7 +60,7 @@ public:
     }
     bool accept_word(std::string_view word)
     {
-        if (peek_word() != word)
+        if (!rest_.starts_with(word) || (rest_.size() > word.size() && is_word_character(rest_[word.size()])))
             return false;
         take(word.size());
         return true;

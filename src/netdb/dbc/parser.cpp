@@ -266,11 +266,10 @@ std::vector<CANdbValueDescription> Parser::description_list()
     }
     end_statement();
     // Each text is copied once, into a list of just the length it needs.
-    std::vector<CANdbValueDescription> list(descriptions_.size());
-    for (size_t index = 0; index < list.size(); ++index) {
-        list[index].raw = descriptions_[index].first;
-        list[index].text = descriptions_[index].second;
-    }
+    std::vector<CANdbValueDescription> list;
+    list.reserve(descriptions_.size());
+    for (const auto& [raw, text] : descriptions_)
+        list.push_back({raw, std::string(text)});
     return list;
 }
 
