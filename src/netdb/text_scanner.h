@@ -48,6 +48,10 @@ public:
     const char* position() const { return rest_.data(); }
     /// The line of the token read last.
     int line() const { return token_line_; }
+    /// The next `count` characters, or the rest of the text where it is shorter.
+    std::string_view peek(size_t count) const { return rest_.substr(0, count); }
+    /// True when no word character follows the next `count` characters.
+    bool word_ends_after(size_t count) const { return count >= rest_.size() || !is_word_character(rest_[count]); }
     /// The run of letters, digits and underscores that comes next; empty when there is none.
     std::string_view peek_word() const { return rest_.substr(0, word_length()); }
 
@@ -189,6 +193,15 @@ private:
             rest_.remove_prefix(1);
         if (!at_end() && !may_begin_space(rest_.front()))
             return;
+        // Or by a line end, an indent of one blank at most, and the first token of the next line
+        if (rest_.starts_with('\n')) {
+            ++line_;
+            rest_.remove_prefix(1);
+            if (rest_.starts_with(' '))
+                rest_.remove_prefix(1);
+            if (!at_end() && !may_begin_space(rest_.front()))
+                return;
+        }
         skip_space_and_comments();
     }
     static bool may_begin_space(char c) { return is_blank(c) || c == '/'; }

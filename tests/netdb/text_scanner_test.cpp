@@ -78,6 +78,18 @@ TEST(TextScanner, EndsAWordAtTheFirstOtherCharacterAtAnyPlace)
     }
 }
 
+TEST(TextScanner, CountsTheLinesOfEveryKindOfSpaceBetweenTokens)
+{
+    TextScanner scanner("a\n b\n  c\n\nd\r\ne\n // f\n g\n /* h\n */ i\n\t j\n\x1a");
+    for (const auto& [word, line] :
+         {std::pair{"a", 1}, {"b", 2}, {"c", 3}, {"d", 5}, {"e", 6}, {"g", 8}, {"i", 10}, {"j", 11}}) {
+        ASSERT_TRUE(scanner.accept_word(word)) << word;
+        EXPECT_EQ(scanner.line(), line) << word;
+        EXPECT_EQ(scanner.at_line_start(), true) << word;
+    }
+    EXPECT_TRUE(scanner.at_end());
+}
+
 TEST(TextScanner, ReadsStringsOfAnyLengthWithLineEndsAndEscapedQuotes)
 {
     const struct {

@@ -593,8 +593,8 @@ Object Parser::object_keyword()
     static_assert(std::ranges::all_of(object_keywords | std::views::drop(1), [](std::string_view keyword) {
         return keyword.size() == 3 && keyword[2] == '_';
     }));
-    const std::string_view word = peek_word();
-    if (word.size() != 3 || word[2] != '_')
+    const std::string_view word = peek(3);
+    if (word.size() != 3 || word[2] != '_' || !word_ends_after(3))
         return Object::cluster;
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
         const std::string_view keyword = object_keywords[size_t(object)];
