@@ -58,6 +58,7 @@ public:
         : TextScanner(text), cluster_(cluster), io_(io)
     {
         messages_by_file_id_.reserve(text.size() / file_bytes_per_message);
+        cluster_.reserve_messages(text.size() / file_bytes_per_message);
     }
 
     static Rule rule_for(std::string_view keyword);
