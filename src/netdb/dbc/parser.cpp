@@ -21,7 +21,7 @@ namespace {
 /// Editors park the signals that belong to no message in a message with this identifier.
 constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
-/// The statements read between two reports of the text consumed, in bytes: about a dozen.
+/// The bytes of text read between two reports of what was consumed: a dozen statements or so.
 constexpr std::ptrdiff_t consumed_report_step = 1024;
 /// About what a message takes of a file with its signals, their attributes and their value descriptions.
 constexpr std::size_t file_bytes_per_message = 2048;
