@@ -63,6 +63,14 @@ public:
 
     static Rule rule_for(std::string_view keyword);
     void file();
+    /// The kinds of object for which a statement gave an attribute of the name that holds a long name.
+    LongNameKinds long_name_kinds() const
+    {
+        LongNameKinds kinds{};
+        for (size_t object = 0; object < kinds.size(); ++object)
+            kinds[object] = attribute_names_.contains(long_name_attributes[object]);
+        return kinds;
+    }
 
 private:
     void unknown_statement();
@@ -677,8 +685,9 @@ bool is_keyword(std::string_view word)
 
 void parse(std::string_view text, CANdbCluster& cluster, const CANdbFileIo& io)
 {
-    Parser(text, cluster, io).file();
-    apply_standard_attributes(cluster);
+    Parser parser(text, cluster, io);
+    parser.file();
+    apply_standard_attributes(cluster, parser.long_name_kinds());
 }
 
 } // namespace dbc
