@@ -1,6 +1,7 @@
 #include "netdb/attribute.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 CANdbAttributeValue CANdbAttributes::Entry::value() const
@@ -58,23 +59,31 @@ void CANdbAttributes::insert_or_assign_all(std::span<std::pair<CANdbAttributeNam
     }
     // An object mostly gets all its values at once, and a few: put in the order of their names, keeping the order of
     // values of one name, and appended.
-    const auto by_name = [](const auto& first, const auto& second) { return first.first.text() < second.first.text(); };
-    constexpr std::size_t most_sorted_by_insertion = 16;
-    if (values.size() <= most_sorted_by_insertion) {
-        for (std::size_t next = 1; next < values.size(); ++next) {
-            for (std::size_t index = next; index > 0 && by_name(values[index], values[index - 1]); --index)
-                std::swap(values[index], values[index - 1]);
-        }
-    } else {
-        std::ranges::stable_sort(values, by_name);
-    }
-    entries_.reserve(values.size());
-    for (auto& [name, stored] : values) {
-        if (!entries_.empty() && entries_.back().name == name)
-            entries_.back().stored_ = std::move(stored);
+    const auto append = [this](std::pair<CANdbAttributeName, StoredValue>& value) {
+        if (!entries_.empty() && entries_.back().name == value.first)
+            entries_.back().stored_ = std::move(value.second);
         else
-            entries_.push_back(Entry(std::move(name), std::move(stored)));
+            entries_.push_back(Entry(std::move(value.first), std::move(value.second)));
+    };
+    entries_.reserve(values.size());
+    constexpr std::size_t most_sorted_by_insertion = 16;
+    if (values.size() > most_sorted_by_insertion) {
+        std::ranges::stable_sort(
+            values, [](const auto& first, const auto& second) { return first.first.text() < second.first.text(); });
+        std::ranges::for_each(values, append);
+        return;
     }
+    // The places of the values are sorted rather than the values themselves, which are moved once.
+    std::array<uint8_t, most_sorted_by_insertion> order{};
+    for (std::size_t next = 0; next < values.size(); ++next) {
+        const std::string_view name = values[next].first.text();
+        std::size_t index = next;
+        for (; index > 0 && name < values[order[index - 1]].first.text(); --index)
+            order[index] = order[index - 1];
+        order[index] = uint8_t(next);
+    }
+    for (std::size_t index = 0; index < values.size(); ++index)
+        append(values[order[index]]);
 }
 
 std::optional<CANdbAttributeValue> CANdbAttributes::take(std::string_view name)

@@ -48,7 +48,7 @@ public:
     private:
         friend class CANdbAttributes;
 
-        Entry(CANdbAttributeName name, StoredValue stored) : name(std::move(name)), stored_(std::move(stored)) {}
+        Entry(CANdbAttributeName&& name, StoredValue&& stored) : name(std::move(name)), stored_(std::move(stored)) {}
 
         StoredValue stored_;
     };

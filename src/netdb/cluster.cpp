@@ -33,12 +33,37 @@ void CANdbCluster::add_to_index(CANdbMessage& message)
     if (sub_index_mode_) {
         const uint32_t step = std::clamp(message.sub_index_step, 1U, CANDB_SUB_INDEX_COUNT);
         for (uint32_t cycle = message.first_sub_index; cycle < CANDB_SUB_INDEX_COUNT; cycle += step)
-            by_key_[message.key() * CANDB_SUB_INDEX_COUNT + cycle].push_back(&message);
+            by_key_[message.key() * CANDB_SUB_INDEX_COUNT + cycle].add(&message);
         return;
     }
-    by_key_[message.key()].push_back(&message);
+    by_key_[message.key()].add(&message);
     if (message.is_j1939())
-        by_key_[message.pgn_key()].push_back(&message);
+        by_key_[message.pgn_key()].add(&message);
+}
+
+void CANdbCluster::KeyedMessages::add(CANdbMessage* message)
+{
+    if (!first_) {
+        first_ = message;
+        return;
+    }
+    if (all_.empty())
+        all_.push_back(first_);
+    all_.push_back(message);
+}
+
+std::span<CANdbMessage* const> CANdbCluster::KeyedMessages::view() const
+{
+    if (!all_.empty())
+        return all_;
+    return {&first_, first_ ? 1U : 0U};
+}
+
+void CANdbCluster::reserve_messages(std::size_t count)
+{
+    messages_.reserve(count);
+    by_key_.reserve(count);
+    by_name_.reserve(count);
 }
 
 void CANdbCluster::rebuild_index()
@@ -73,7 +98,7 @@ std::span<CANdbMessage* const> CANdbCluster::messages_with_key(uint32_t key) con
     const auto found = by_key_.find(key);
     if (found == by_key_.end())
         return {};
-    return found->second;
+    return found->second.view();
 }
 
 CANdbMessage* CANdbCluster::find_message(uint32_t key) const

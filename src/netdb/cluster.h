@@ -70,6 +70,8 @@ public:
     /// Inserts before position `index`, or appends when that is out of range. Returns the message, null for none.
     CANdbMessage* add_message(std::unique_ptr<CANdbMessage> message, int index = -1);
     const std::vector<std::unique_ptr<CANdbMessage>>& messages() const { return messages_; }
+    /// Makes room for `count` messages in all, for a cluster that is about to get many.
+    void reserve_messages(std::size_t count);
     /// Needed only after a change to the name or the addressing of a message that was already added.
     void rebuild_index();
     /// Replaces everything but the name with what `source` holds, which is left without messages.
@@ -91,11 +93,22 @@ private:
         using is_transparent = void;
     };
 
+    /// The messages under one key: mostly one, which then needs no list.
+    class KeyedMessages {
+    public:
+        void add(CANdbMessage* message);
+        std::span<CANdbMessage* const> view() const;
+
+    private:
+        CANdbMessage* first_ = nullptr;
+        std::vector<CANdbMessage*> all_; ///< empty while there is only the first
+    };
+
     void add_to_index(CANdbMessage& message);
 
     std::string name_;
     bool sub_index_mode_ = false;
     std::vector<std::unique_ptr<CANdbMessage>> messages_;
-    std::unordered_map<uint32_t, std::vector<CANdbMessage*>> by_key_;
+    std::unordered_map<uint32_t, KeyedMessages> by_key_;
     std::unordered_map<std::string, CANdbMessage*, NameHash, std::equal_to<>> by_name_;
 };

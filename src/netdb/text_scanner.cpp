@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -41,6 +42,27 @@ std::pair<uint64_t, size_t> short_decimal(std::string_view digits, size_t max_di
     if (length < digits.size() && continues_number(digits[length]))
         return {0, 0};
     return {value, length};
+}
+
+/// Where the first quote or line end from `start` on lies in `text`, or `npos`.
+size_t find_quote_or_line_end(std::string_view text, size_t start)
+{
+    size_t place = start;
+#ifdef __SSE2__
+    constexpr size_t block_size = 16;
+    for (; place <= text.size() && text.size() - place >= block_size; place += block_size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + place));
+        const __m128i found =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return place + size_t(std::countr_zero(unsigned(mask)));
+    }
+#endif
+    for (; place < text.size(); ++place) {
+        if (text[place] == '"' || text[place] == '\n')
+            return place;
+    }
+    return std::string_view::npos;
 }
 
 } // namespace
@@ -125,7 +147,14 @@ std::string_view TextScanner::expect_string(std::string& text)
     if (!at('"'))
         fail_expecting(tr("String"));
     text.clear();
-    // Most strings have no escaped quote and are a piece of the text as they stand.
+    // Most strings have no escaped quote and are a piece of the text as they stand. Most of them lie on one line too,
+    // and are found in one pass.
+    if (const size_t end = find_quote_or_line_end(rest_, 1);
+        end != std::string_view::npos && rest_[end] == '"' && rest_[end - 1] != '\\') {
+        const std::string_view plain = rest_.substr(1, end - 1);
+        take(end + 1);
+        return plain;
+    }
     if (const size_t quote = rest_.find('"', 1); quote != std::string_view::npos && rest_[quote - 1] != '\\') {
         const std::string_view plain = rest_.substr(1, quote - 1);
         take_lines(quote + 1);

@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,14 +48,12 @@ public:
     const char* position() const { return rest_.data(); }
     /// The line of the token read last.
     int line() const { return token_line_; }
+    /// The next `count` characters, or the rest of the text where it is shorter.
+    std::string_view peek(size_t count) const { return rest_.substr(0, count); }
+    /// True when no word character follows the next `count` characters.
+    bool word_ends_after(size_t count) const { return count >= rest_.size() || !is_word_character(rest_[count]); }
     /// The run of letters, digits and underscores that comes next; empty when there is none.
-    std::string_view peek_word() const
-    {
-        size_t length = 0;
-        while (length < rest_.size() && is_word_character(rest_[length]))
-            ++length;
-        return rest_.substr(0, length);
-    }
+    std::string_view peek_word() const { return rest_.substr(0, word_length()); }
 
     bool accept(char mark)
     {
@@ -61,7 +64,7 @@ public:
     }
     bool accept_word(std::string_view word)
     {
-        if (peek_word() != word)
+        if (!rest_.starts_with(word) || (rest_.size() > word.size() && is_word_character(rest_[word.size()])))
             return false;
         take(word.size());
         return true;
@@ -190,10 +193,56 @@ private:
             rest_.remove_prefix(1);
         if (!at_end() && !may_begin_space(rest_.front()))
             return;
+        // Or by a line end, an indent of one blank at most, and the first token of the next line
+        if (rest_.starts_with('\n')) {
+            ++line_;
+            rest_.remove_prefix(1);
+            if (rest_.starts_with(' '))
+                rest_.remove_prefix(1);
+            if (!at_end() && !may_begin_space(rest_.front()))
+                return;
+        }
         skip_space_and_comments();
     }
     static bool may_begin_space(char c) { return is_blank(c) || c == '/'; }
     void skip_space_and_comments();
+
+    /// The length of the word that comes next. Names are mostly a few dozen characters long, so they are measured
+    /// sixteen at a time where the text holds that many.
+    size_t word_length() const
+    {
+        size_t length = 0;
+#ifdef __SSE2__
+        for (; rest_.size() - length >= block_size; length += block_size) {
+            if (const unsigned others = ~word_characters_in_block(rest_.data() + length) & 0xffffU; others != 0)
+                return length + size_t(std::countr_zero(others));
+        }
+#endif
+        while (length < rest_.size() && is_word_character(rest_[length]))
+            ++length;
+        return length;
+    }
+#ifdef __SSE2__
+    static constexpr size_t block_size = 16;
+
+    /// Bit n is set where byte n from `data` is a word character: a letter, a digit, an underscore or any byte of a
+    /// character beyond ASCII.
+    static unsigned word_characters_in_block(const char* data)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        const auto within = [](__m128i values, char first, char last) {
+            return _mm_and_si128(_mm_cmpgt_epi8(values, _mm_set1_epi8(char(first - 1))),
+                                 _mm_cmplt_epi8(values, _mm_set1_epi8(char(last + 1))));
+        };
+        // Bytes from 0x80 on are negative here, and so within no range of ASCII letters or digits.
+        const __m128i beyond_ascii = _mm_cmplt_epi8(bytes, _mm_setzero_si128());
+        const __m128i letter = within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+        const __m128i digit = within(bytes, '0', '9');
+        const __m128i underscore = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+        return unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(beyond_ascii, letter), _mm_or_si128(digit, underscore))));
+    }
+#endif
 
     std::string_view rest_;
     int line_ = 1;

@@ -327,6 +327,39 @@ TEST(Dbc, FindsAMessageUnderItsLongNameAndItsParameterGroup)
     }
 }
 
+TEST(Dbc, RestoresTheLongNamesOfEachKindOfObjectAlone)
+{
+    // The objects of a kind are looked at only where some statement gave a long name of that kind, and a node's long
+    // name reaches the messages and signals that name the node.
+    const std::string header = "BU_: Dash\nBO_ 100 Msg: 8 Dash\n SG_ Sig : 0|8@1+ (1,0) [0|0] \"\" Dash\n";
+    const struct {
+        std::string statement;
+        const char* node;
+        const char* message;
+        const char* signal;
+    } cases[] = {
+        {"", "Dash", "Msg", "Sig"},
+        {R"(BA_ "SystemNodeLongSymbol" BU_ Dash "Dashboard_in_full";)", "Dashboard_in_full", "Msg", "Sig"},
+        {R"(BA_ "SystemMessageLongSymbol" BO_ 100 "Message_in_full";)", "Dash", "Message_in_full", "Sig"},
+        {R"(BA_ "SystemSignalLongSymbol" SG_ 100 Sig "Signal_in_full";)", "Dash", "Msg", "Signal_in_full"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.statement);
+        const LoadedFile file("long.dbc", QByteArray::fromStdString(header + test.statement));
+        ASSERT_THAT(file.errors, IsEmpty());
+        const CANdbMessage& message = *file.cluster.messages().front();
+        const CANdbSignal& signal = *message.signal_list().front();
+        EXPECT_EQ(file.cluster.nodes.front().name, test.node);
+        EXPECT_THAT(message.transmitters, ElementsAre(test.node));
+        EXPECT_THAT(signal.receivers, ElementsAre(test.node));
+        EXPECT_EQ(message.name(), test.message);
+        EXPECT_EQ(file.cluster.find_message_by_name(test.message), &message);
+        EXPECT_EQ(signal.name(), test.signal);
+        EXPECT_TRUE(message.attributes.empty() && signal.attributes.empty() &&
+                    file.cluster.nodes.front().attributes.empty());
+    }
+}
+
 TEST(Dbc, GivesEachObjectTheAttributesOfItsLastStatements)
 {
     // Statements about other objects, which add nodes and variables, stand between those about one node.

@@ -1,5 +1,7 @@
 #include "netdb/text_scanner.h"
 
+#include "base/ascii.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +53,74 @@ TEST(TextScanner, ReadsNumbersOfEveryFormAndStopsWhereTheyEnd)
     EXPECT_THROW(too_large.expect_integer(), TextScanner::Error);
     TextScanner huge("1.7976931348623158e309");
     EXPECT_EQ(huge.expect_real(), std::numeric_limits<double>::max());
+}
+
+TEST(TextScanner, EndsAWordAtTheFirstOtherCharacterAtAnyPlace)
+{
+    // Every kind of word character at each place, and every other byte after words of up to three blocks of sixteen,
+    // at the end of the text too
+    std::string word_characters = "_09azAZ";
+    for (int c = 0x80; c <= 0xff; ++c)
+        word_characters += char(c);
+    for (size_t length = 0; length <= 48; ++length) {
+        std::string word;
+        for (size_t place = 0; place < length; ++place)
+            word += word_characters[(place * 7 + length) % word_characters.size()];
+        EXPECT_EQ(TextScanner(word).peek_word(), word);
+        // A scanner stands on its first token, so an empty word is only seen at the end.
+        for (int c = 1; length > 0 && c < 0x80; ++c) {
+            if (is_identifier_character(c))
+                continue;
+            SCOPED_TRACE(testing::Message() << length << " then " << c);
+            const std::string text = word + char(c) + std::string(20, 'w');
+            ASSERT_EQ(TextScanner(text).peek_word(), word);
+        }
+    }
+}
+
+TEST(TextScanner, CountsTheLinesOfEveryKindOfSpaceBetweenTokens)
+{
+    TextScanner scanner("a\n b\n  c\n\nd\r\ne\n // f\n g\n /* h\n */ i\n\t j\n\x1a");
+    for (const auto& [word, line] :
+         {std::pair{"a", 1}, {"b", 2}, {"c", 3}, {"d", 5}, {"e", 6}, {"g", 8}, {"i", 10}, {"j", 11}}) {
+        ASSERT_TRUE(scanner.accept_word(word)) << word;
+        EXPECT_EQ(scanner.line(), line) << word;
+        EXPECT_EQ(scanner.at_line_start(), true) << word;
+    }
+    EXPECT_TRUE(scanner.at_end());
+}
+
+TEST(TextScanner, ReadsStringsOfAnyLengthWithLineEndsAndEscapedQuotes)
+{
+    const struct {
+        std::string text;
+        std::string value;
+        int line;
+    } cases[] = {
+        {R"("" x)", "", 1},
+        {R"("fifteen letters" x)", "fifteen letters", 1},
+        {R"("sixteen letters!" x)", "sixteen letters!", 1},
+        {"\"" + std::string(40, 'a') + "\" x", std::string(40, 'a'), 1},
+        {"\"" + std::string(20, 'a') + "\n" + std::string(20, 'b') + "\" x",
+         std::string(20, 'a') + "\n" + std::string(20, 'b'), 2},
+        {"\"a\n\nb\" x" + std::string(20, ' '), "a\n\nb", 3},
+        {"\"" + std::string(20, 'a') + "\\\"q\" x", std::string(20, 'a') + "\"q", 1},
+        {R"("a\\" x)", "a\\", 1},
+        {R"("back\slash" x)", "back\\slash", 1},
+        {"\"Ωmega\" x", "Ωmega", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string buffer;
+        TextScanner scanner(c.text);
+        EXPECT_EQ(scanner.expect_string(buffer), c.value);
+        EXPECT_EQ(scanner.peek_word(), "x");
+        EXPECT_EQ(scanner.line(), c.line);
+    }
+    for (const std::string& text : {std::string("\"open"), std::string("\"open\\\""), "\"" + std::string(40, 'a')}) {
+        TextScanner scanner(text);
+        EXPECT_THROW(scanner.expect_string(), TextScanner::Error) << text;
+    }
 }
 
 } // namespace

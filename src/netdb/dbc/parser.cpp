@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <deque>
 #include <optional>
 #include <ranges>
 #include <set>
@@ -20,6 +21,8 @@ namespace {
 /// Editors park the signals that belong to no message in a message with this identifier.
 constexpr uint32_t unused_signals_id = 0xc0000000;
 constexpr uint32_t max_start_bit = 0xfffff;
+/// The bytes of text read between two reports of what was consumed: a dozen statements or so.
+constexpr std::ptrdiff_t consumed_report_step = 1024;
 /// About what a message takes of a file with its signals, their attributes and their value descriptions.
 constexpr std::size_t file_bytes_per_message = 2048;
 
@@ -55,10 +58,19 @@ public:
         : TextScanner(text), cluster_(cluster), io_(io)
     {
         messages_by_file_id_.reserve(text.size() / file_bytes_per_message);
+        cluster_.reserve_messages(text.size() / file_bytes_per_message);
     }
 
     static Rule rule_for(std::string_view keyword);
     void file();
+    /// The kinds of object for which a statement gave an attribute of the name that holds a long name.
+    LongNameKinds long_name_kinds() const
+    {
+        LongNameKinds kinds{};
+        for (size_t object = 0; object < kinds.size(); ++object)
+            kinds[object] = attribute_names_.contains(long_name_attributes[object]);
+        return kinds;
+    }
 
 private:
     void unknown_statement();
@@ -117,8 +129,9 @@ private:
     /// The signal referred to last, from where the search for the next one begins.
     const CANdbMessage* last_owner_ = nullptr;
     size_t last_signal_index_ = 0;
-    /// Read into one list that is kept, so that each object gets a list of just the length it needs.
-    std::vector<CANdbValueDescription> descriptions_;
+    /// The raw values and texts of one description list, which point into the text or into `unescaped_descriptions_`.
+    std::vector<std::pair<int64_t, std::string_view>> descriptions_;
+    std::deque<std::string> unescaped_descriptions_;
     /// The names of one node list, which point into the text.
     std::vector<std::string_view> node_names_;
     /// The signals of one message, which it takes together once they are read.
@@ -158,9 +171,14 @@ Parser::Rule Parser::rule_for(std::string_view keyword)
 // file: statement { statement }
 void Parser::file()
 {
+    const char* reported = position();
     do {
-        // Nothing refers into the statements before this one.
-        io_.text_consumed(position());
+        // Nothing refers into the statements before this one. Saying so after each few of them is often enough for the
+        // text's pages to go and the heap's to come in large steps.
+        if (position() - reported >= consumed_report_step) {
+            reported = position();
+            io_.text_consumed(reported);
+        }
         const std::string_view keyword = peek_word();
         const Rule rule = rule_for(keyword);
         // Another statement might add an object and so move those that attributes wait for.
@@ -192,7 +210,7 @@ void Parser::unknown_statement()
 // Hand-edited files often lack a semicolon; that does no harm where the next line begins a statement.
 void Parser::end_statement()
 {
-    if (at_end() || !at_next_statement())
+    if (!accept(';') && (at_end() || !at_next_statement()))
         expect(';');
 }
 
@@ -246,12 +264,22 @@ void Parser::value_table()
 std::vector<CANdbValueDescription> Parser::description_list()
 {
     descriptions_.clear();
+    unescaped_descriptions_.clear();
     while (at_number()) {
         const int64_t raw = expect_integer();
-        descriptions_.push_back({raw, std::string(expect_string(string_buffer_))});
+        std::string_view text = expect_string(string_buffer_);
+        // A text with an escaped quote is in the buffer, which the next one takes.
+        if (text.data() == string_buffer_.data())
+            text = unescaped_descriptions_.emplace_back(text);
+        descriptions_.emplace_back(raw, text);
     }
     end_statement();
-    return {std::make_move_iterator(descriptions_.begin()), std::make_move_iterator(descriptions_.end())};
+    // Each text is copied once, into a list of just the length it needs.
+    std::vector<CANdbValueDescription> list;
+    list.reserve(descriptions_.size());
+    for (const auto& [raw, text] : descriptions_)
+        list.push_back({raw, std::string(text)});
+    return list;
 }
 
 // message: "BO_" id name ":" length [ node ] { "SG_" signal }
@@ -574,8 +602,8 @@ Object Parser::object_keyword()
     static_assert(std::ranges::all_of(object_keywords | std::views::drop(1), [](std::string_view keyword) {
         return keyword.size() == 3 && keyword[2] == '_';
     }));
-    const std::string_view word = peek_word();
-    if (word.size() != 3 || word[2] != '_')
+    const std::string_view word = peek(3);
+    if (word.size() != 3 || word[2] != '_' || !word_ends_after(3))
         return Object::cluster;
     for (const Object object : {Object::node, Object::message, Object::signal, Object::env_var}) {
         const std::string_view keyword = object_keywords[size_t(object)];
@@ -657,8 +685,9 @@ bool is_keyword(std::string_view word)
 
 void parse(std::string_view text, CANdbCluster& cluster, const CANdbFileIo& io)
 {
-    Parser(text, cluster, io).file();
-    apply_standard_attributes(cluster);
+    Parser parser(text, cluster, io);
+    parser.file();
+    apply_standard_attributes(cluster, parser.long_name_kinds());
 }
 
 } // namespace dbc

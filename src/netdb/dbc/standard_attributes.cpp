@@ -83,7 +83,7 @@ std::optional<std::string> take_long_name(CANdbAttributes& attributes, Object ob
 }
 
 /// True when a message was renamed.
-bool restore_long_names(CANdbCluster& cluster)
+bool restore_long_names(CANdbCluster& cluster, const LongNameKinds& long_names)
 {
     bool renamed = false;
     std::unordered_map<std::string, std::string> node_names;
@@ -103,12 +103,19 @@ bool restore_long_names(CANdbCluster& cluster)
         }
     };
 
+    // Most files name their messages and signals in full, and a large one has tens of thousands of them to pass over.
+    const bool messages_change = long_names[size_t(Object::message)] || !node_names.empty();
+    const bool signals_change = long_names[size_t(Object::signal)] || !node_names.empty();
     for (const auto& message : cluster.messages()) {
+        if (!messages_change && !signals_change)
+            break;
         if (std::optional<std::string> name = take_long_name(message->attributes, Object::message)) {
             message->set_name(std::move(*name));
             renamed = true;
         }
         rename_nodes(message->transmitters);
+        if (!signals_change)
+            continue;
         for (const auto& signal : message->signal_list()) {
             if (std::optional<std::string> name = take_long_name(signal->attributes, Object::signal))
                 signal->set_name(std::move(*name));
@@ -128,10 +135,10 @@ bool restore_long_names(CANdbCluster& cluster)
 
 } // namespace
 
-void apply_standard_attributes(CANdbCluster& cluster)
+void apply_standard_attributes(CANdbCluster& cluster, const LongNameKinds& long_names)
 {
     // The messages were indexed as they were added: only a new name or frame kind calls for it again.
-    const bool renamed = restore_long_names(cluster);
+    const bool renamed = restore_long_names(cluster, long_names);
     if (mark_frame_formats(cluster) || renamed)
         cluster.rebuild_index();
 }
