@@ -11,7 +11,7 @@ namespace {
 
 constexpr double seconds = 3.0;
 
-/// A file of grey frames, frame n at the grey level 2n, for three seconds, 64 × 48.
+/// A file of grey frames, frame n at the grey level 2 (n mod 100), for three seconds unless made longer, 64 × 48.
 struct GreyFile {
     QString name;
     bool ntsc = false;      ///< 29.97 frames a second, not 25
@@ -20,10 +20,13 @@ struct GreyFile {
 };
 
 /// Encodes all files in one run of ffmpeg.
-QStringList make(const test_support::TempDir& folder, const std::vector<GreyFile>& files)
+QStringList make(const test_support::TempDir& folder, const std::vector<GreyFile>& files, double length = seconds)
 {
-    const auto source = [](const char* rate) {
-        return QString("color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(rate).arg(seconds);
+    const auto source = [length](const char* rate) {
+        return QString(
+                   R"(color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))")
+            .arg(rate)
+            .arg(length);
     };
     QStringList arguments = {
         "-v", "error", "-y", "-f", "lavfi", "-i", source("25"), "-f", "lavfi", "-i", source("30000/1001")};
@@ -258,6 +261,65 @@ TEST(FrameExactReplay, ReachesTheLastFramesOfAnOpenGroupAtTheEnd)
         EXPECT_EQ(replay.frame(), 74);
         EXPECT_TRUE(replay.pipeline().step(-3));
         EXPECT_EQ(replay.frame(), 71);
+    }
+}
+
+TEST(FrameExactReplay, ProgramStreamsOfAMinuteSeekAndStepToTheFrameOfTheirTime)
+{
+    // Small frames, many to a pack of the file, which begins anywhere in one: in its slices, in the headers before its
+    // picture, or just before them.
+    test_support::TempDir folder;
+    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
+                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
+    const std::vector<GreyFile> files = {
+        {"mpeg2.mpg", false, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"h264.mpg", false, b_pyramid},
+    };
+    const QStringList paths = make(folder, files, 60.0);
+    constexpr double rate = 25.0;
+    constexpr int frames = 1500;
+    // Seeks to a time and, marked "step", steps by a number of frames, several of which land within a frame.
+    const QStringList landings = {
+        "46.68 47.340948 48.742024 38.43362 step-19 step16 14.158944 step18 7.535516 56.359302 60.2",
+        "53.696959 50.102565 42.134946 40.624133 step7 5.48779 step-21 32.005492 3.17614 step22 60.2",
+    };
+    struct Operation {
+        bool seek = true;
+        double value = 0.0;
+    };
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        SCOPED_TRACE(files[file].name.toStdString());
+        Replay replay(paths[int(file)]);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<Operation> operations;
+        for (const QString& landing : landings[int(file)].split(' '))
+            operations.push_back(
+                {!landing.startsWith("step"), landing.mid(landing.startsWith("step") ? 4 : 0).toDouble()});
+        std::mt19937 random(25);
+        for (int i = 0; i < 60; ++i) {
+            if (random() % 2)
+                operations.push_back({true, std::uniform_real_distribution<double>(0.0, frames / rate)(random)});
+            else
+                operations.push_back({false, double(std::uniform_int_distribution<int>(-30, 30)(random))});
+        }
+        int expected = 0;
+        std::vector<std::string> wrong;
+        for (const Operation& operation : operations) {
+            if (operation.seek) {
+                replay.pipeline().seek(operation.value);
+                expected = std::min(int(std::floor(operation.value * rate)), frames - 1);
+            } else {
+                replay.pipeline().step(int(operation.value));
+                expected = std::clamp(expected + int(operation.value), 0, frames - 1);
+            }
+            if (replay.frame() != expected % 100 || std::abs(replay.time() - expected / rate) > 1e-3) {
+                wrong.push_back((operation.seek ? "seek to " : "step by ") + std::to_string(operation.value) +
+                                " showed frame " + std::to_string(replay.frame()) + " (of a hundred) at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+                expected = int(std::lround(replay.time() * rate));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
 
