@@ -332,7 +332,8 @@ void ZelReplayPipeline::land(AVPacket& first)
             const bool after_stamped = next_stamp.has_value();
             if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
                 ++between;
-            const bool stamped = !after_stamped && packet->pos >= 0 && packet->dts != AV_NOPTS_VALUE;
+            const bool stamped =
+                !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE;
             bytes += packet->size;
             held_.push_back(std::move(packet));
             if (after_stamped)
@@ -446,8 +447,10 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
         counted_from_ = landed_;
-        // The first restart is at the start of the file.
-        if (first_dts_ == AV_NOPTS_VALUE)
+        // The restarts before the first frame is shown are at the start of the file. The demuxer may land after its
+        // first packet, and the seek then starts again from the first byte.
+        if (first_dts_ == AV_NOPTS_VALUE ||
+            (shown_index_ < 0 && first->dts != AV_NOPTS_VALUE && first->dts < first_dts_))
             first_dts_ = first->dts;
     }
     if (landed_ != AV_NOPTS_VALUE)
