@@ -62,6 +62,16 @@ bool ZelH264Units::starts_afresh(std::span<const uint8_t> access_unit) const
     return each_header(access_unit, [&](Header unit) { idr = idr || unit.type == idr_slice_type; }) && idr;
 }
 
+bool ZelH264Units::holds_slice(std::span<const uint8_t> access_unit) const
+{
+    bool slice = false;
+    return each_header(access_unit,
+                       [&](Header unit) {
+                           slice = slice || (unit.type >= first_slice_type && unit.type <= last_slice_type);
+                       }) &&
+           slice;
+}
+
 bool ZelH264Units::unreferenced(std::span<const uint8_t> access_unit) const
 {
     bool slice = false;

@@ -16,6 +16,9 @@ public:
     /// The access unit holds an IDR picture, which is decoded from nothing before it: every frame before is
     /// forgotten as a reference.
     bool starts_afresh(std::span<const uint8_t> access_unit) const;
+    /// The access unit holds a coded slice. What comes before its first start code, such as the end of a unit that
+    /// began before, is not read.
+    bool holds_slice(std::span<const uint8_t> access_unit) const;
     /// The access unit holds a picture that no other one refers to and nothing else that a decoder reads when it
     /// passes over such pictures: no parameter set and no SEI message.
     bool unreferenced(std::span<const uint8_t> access_unit) const;

@@ -2,8 +2,12 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
+#include <deque>
+#include <span>
+#include <utility>
 
 namespace {
 
@@ -20,6 +24,9 @@ constexpr int64_t first_byte = INT64_MIN;
 constexpr double time_slack = 1e-7;
 /// Seconds that a forward seek decodes on from the frame shown when the demuxer's index may lack key frames between.
 constexpr double unindexed_reach = 1.0;
+/// Packets and bytes that a seek reads on from where it lands to find the next stamps of the container.
+constexpr std::size_t longest_landing = 1024;
+constexpr int64_t largest_landing = 16 << 20;
 
 } // namespace
 
@@ -61,7 +68,10 @@ int ZelReplayPipeline::open(const QString& path)
     // A demuxer that finds its place by its stamps, which may jump, or that adds to its index what it reads, knows
     // only some of the key frames.
     complete_index_ = !(context->iformat->flags & (AVFMT_GENERIC_INDEX | AVFMT_TS_DISCONT));
-    if (stream_->codecpar->codec_id == AV_CODEC_ID_H264)
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    parsed_stamps_ = !complete_index_ &&
+                     (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264);
+    if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
@@ -227,6 +237,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         }
         if (draining_)
             return std::nullopt;
+        if (!held_.empty()) {
+            const av::Packet held = std::move(held_.front());
+            held_.pop_front();
+            deliver(*held);
+            continue;
+        }
         const int read = av_read_frame(input_.get(), packet_.get());
         if (read < 0) {
             if (std::exchange(restart_pending_, false))
@@ -271,18 +287,110 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 
 void ZelReplayPipeline::send(AVPacket& packet)
 {
-    if (restart_pending_) {
-        // The container's packet where the demuxer landed may begin with the end of a frame, which the demuxer gives
-        // as a packet of its own with the stamps of the first frame that begins in it.
-        if (starts_midway(packet)) {
-            carried_ = {packet.pts, packet.dts};
-            return;
-        }
-        if (carried_)
-            std::tie(packet.pts, packet.dts) = *std::exchange(carried_, std::nullopt);
-        restart_pending_ = false;
-        restart_decoder(&packet);
+    if (std::exchange(restart_pending_, false))
+        land(packet);
+    else
+        deliver(packet);
+}
+
+// Where the demuxer lands within the file, its parser gives the first frame that it finds the stamps of the
+// container's packet it landed in. They belong to the first frame that begins in that packet, and the parser's first
+// frame may be the end of one that began before instead: its last slices, or its picture with the headers before it
+// cut off. The parser makes up the stamps of the frames after from the first, so that they would all be a frame
+// early. The next packet of the container with stamps, which the parser reads from its beginning, tells: its frame
+// lies as many frames on as came between, or one fewer.
+void ZelReplayPipeline::land(AVPacket& first)
+{
+    held_.clear();
+    held_.push_back(av::make_packet());
+    if (!held_.back()) {
+        held_.clear();
+        restart_decoder(&first);
+        deliver(first);
+        return;
     }
+    av_packet_move_ref(held_.back().get(), &first);
+    const int64_t landed_pts = held_.front()->pts;
+    const int64_t landed_dts = held_.front()->dts;
+    // The demuxer may drop the decoding stamp of the first frame; its presentation stamp lies a few frames on.
+    const int64_t landed = landed_dts != AV_NOPTS_VALUE ? landed_dts : landed_pts;
+    landing_unsure_ = false;
+    if (parsed_stamps_ && landed != AV_NOPTS_VALUE) {
+        const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+        const auto frames = [&](int64_t count) { return av_rescale_q(count, frame_duration, stream_->time_base); };
+        // The parser may also give a container packet's stamps to the frame that ends in it before the one that
+        // begins in it, whose they are.
+        std::optional<int64_t> next_stamp;
+        int64_t between = 0; ///< frames from the first up to the one with the next stamps
+        int64_t bytes = held_.front()->size;
+        while (held_.size() < longest_landing && bytes < largest_landing) {
+            av::Packet packet = av::make_packet();
+            if (!packet || av_read_frame(input_.get(), packet.get()) < 0)
+                break;
+            if (packet->stream_index != stream_->index || cut_short(*packet))
+                continue;
+            const bool after_stamped = next_stamp.has_value();
+            if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
+                ++between;
+            const bool stamped =
+                !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE;
+            bytes += packet->size;
+            held_.push_back(std::move(packet));
+            if (after_stamped)
+                break;
+            if (stamped) {
+                next_stamp = held_.back()->dts;
+                between = int64_t(held_.size()) - 1;
+            }
+        }
+        // Without them before the end, the seek starts further back.
+        landing_unsure_ = !next_stamp;
+        // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
+        // the first stamps.
+        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        const bool counted = next_stamp && std::abs(*next_stamp - landed - frames(between)) <= gap;
+        const int64_t half = std::max<int64_t>(1, frames(1) / 2);
+        const auto lies_on = [&](int64_t count) {
+            return counted && landed_dts != AV_NOPTS_VALUE && std::abs(*next_stamp - landed_dts - frames(count)) < half;
+        };
+        const bool own = lies_on(between);
+        const bool picture = own || holds_picture(*held_.front());
+        if (counted) {
+            // Counted back from the next stamps in decoding order. The parser makes the presentation stamps up from
+            // the first ones, and goes wrong where frames are shown in another order than they are decoded.
+            for (int64_t i = picture ? 0 : 1; i < between; ++i) {
+                AVPacket& packet = *held_[std::size_t(i)];
+                packet.dts = *next_stamp - frames(between - i);
+                if (i > 0 || !own)
+                    packet.pts = AV_NOPTS_VALUE;
+            }
+        } else if (!picture && held_.size() > 1) {
+            held_[1]->dts = landed_dts;
+        }
+        if (held_.size() > 1 && ((!own && lies_on(between - 1)) || !picture))
+            held_[1]->pts = landed_pts;
+        // Not a frame: the decoder would take it for a whole one, or find none in it.
+        if (!picture && held_.size() > 1)
+            held_.pop_front();
+    }
+    restart_decoder(held_.front().get());
+    const av::Packet front = std::move(held_.front());
+    held_.pop_front();
+    deliver(*front);
+}
+
+bool ZelReplayPipeline::holds_picture(const AVPacket& packet) const
+{
+    const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
+    if (h264_)
+        return h264_->holds_slice(data);
+    // MPEG-1 and MPEG-2 video: a picture header.
+    constexpr std::array<uint8_t, 4> picture_start = {0x00, 0x00, 0x01, 0x00};
+    return !std::ranges::search(data, picture_start).empty();
+}
+
+void ZelReplayPipeline::deliver(AVPacket& packet)
+{
     // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
     // up the others, and after a seek it does so wrongly, by a few frames. Frames counted in decoding order count on
     // from the first packet's stamp, which the container holds. A stamp of the container that lies far from the
@@ -319,18 +427,6 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet) const
     return (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
 }
 
-// A frame of MPEG-1 or MPEG-2 video begins with a sequence header, a group of pictures or its picture header; the
-// end of a frame begins anywhere in its slices.
-bool ZelReplayPipeline::starts_midway(const AVPacket& packet) const
-{
-    const AVCodecID codec = stream_->codecpar->codec_id;
-    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
-        return false;
-    const uint8_t* data = packet.data;
-    return packet.size < 4 || data[0] != 0 || data[1] != 0 || data[2] != 1 ||
-           (data[3] != 0x00 && data[3] != 0xb3 && data[3] != 0xb8);
-}
-
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
 // them after the one shown, which the seek throws away. An IDR picture needs nothing from before it, so the decoder
 // goes straight on with it, and the frames that it still gives of the place left behind are known by their tag.
@@ -351,8 +447,10 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (first) {
         landed_ = first->dts != AV_NOPTS_VALUE ? first->dts : first->pts;
         counted_from_ = landed_;
-        // The first restart is at the start of the file.
-        if (first_dts_ == AV_NOPTS_VALUE)
+        // The restarts before the first frame is shown are at the start of the file. The demuxer may land after its
+        // first packet, and the seek then starts again from the first byte.
+        if (first_dts_ == AV_NOPTS_VALUE ||
+            (shown_index_ < 0 && first->dts != AV_NOPTS_VALUE && first->dts < first_dts_))
             first_dts_ = first->dts;
     }
     if (landed_ != AV_NOPTS_VALUE)
@@ -434,7 +532,7 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
-                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) ||
+                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ ||
                           (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
@@ -539,7 +637,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
-    carried_.reset();
+    landing_unsure_ = false;
+    held_.clear();
     first_time_ = std::nullopt;
     return decode_to(target, std::nullopt);
 }

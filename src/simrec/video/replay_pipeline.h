@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,8 +79,12 @@ private:
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does.
     bool cut_short(const AVPacket& packet) const;
-    /// The packet holds the end of a frame that began before the place where the demuxer landed.
-    bool starts_midway(const AVPacket& packet) const;
+    /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
+    void land(AVPacket& first);
+    /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
+    bool holds_picture(const AVPacket& packet) const;
+    /// Sends a packet that the decoder takes after the restart.
+    void deliver(AVPacket& packet);
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
     void restart_decoder(const AVPacket* first);
     /// The packet comes before the seek's target and the decoder would pass over it.
@@ -139,8 +144,13 @@ private:
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
     int64_t counted_from_ = AV_NOPTS_VALUE;  ///< the decoding stamp from which packets without their own are counted
     int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since that stamp
-    /// The stamps of the end of a frame that was not sent, which belong to the packet after it.
-    std::optional<std::pair<int64_t, int64_t>> carried_;
+    /// The container's packets may each hold several frames or part of one, and the demuxer's parser gives their
+    /// stamps to the frames it finds in them.
+    bool parsed_stamps_ = false;
+    /// The frames after the last seek are counted from stamps that may belong to the frame after the first.
+    bool landing_unsure_ = false;
+    /// Read on after the seek's first packet, for the decoder in turn.
+    std::deque<av::Packet> held_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double seconds = 3.0;
 
-/// A file of grey frames, frame n at the grey level 2n, for three seconds, 64 × 48.
+/// A file of grey frames, frame n at the grey level 2 (n mod 100), for three seconds unless made longer, 64 × 48.
 struct GreyFile {
     QString name;
     bool ntsc = false;      ///< 29.97 frames a second, not 25
@@ -20,10 +20,13 @@ struct GreyFile {
 };
 
 /// Encodes all files in one run of ffmpeg.
-QStringList make(const test_support::TempDir& folder, const std::vector<GreyFile>& files)
+QStringList make(const test_support::TempDir& folder, const std::vector<GreyFile>& files, double length = seconds)
 {
-    const auto source = [](const char* rate) {
-        return QString("color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(rate).arg(seconds);
+    const auto source = [length](const char* rate) {
+        return QString(
+                   R"(color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))")
+            .arg(rate)
+            .arg(length);
     };
     QStringList arguments = {
         "-v", "error", "-y", "-f", "lavfi", "-i", source("25"), "-f", "lavfi", "-i", source("30000/1001")};
@@ -258,6 +261,82 @@ TEST(FrameExactReplay, ReachesTheLastFramesOfAnOpenGroupAtTheEnd)
         EXPECT_EQ(replay.frame(), 74);
         EXPECT_TRUE(replay.pipeline().step(-3));
         EXPECT_EQ(replay.frame(), 71);
+    }
+}
+
+TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
+{
+    // Small frames, many to a pack of the file, which begins anywhere in one: in its slices, in the headers before its
+    // picture, or just before them.
+    test_support::TempDir folder;
+    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
+                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"};
+    const QStringList paths = make(folder, {{"mpeg2.mpg", false, mpeg2}, {"h264.mpg", false, b_pyramid}}, 60.0);
+    // Frames of a pack or more, whose first one the demuxer's first seek to the start passes: the grey level
+    // 20 + 2 (n mod 100) under a fine pattern that averages out.
+    const QString level = R"(20+2*mod(N\,100)+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
+    const QString busy = folder.filePath("busy.mpg");
+    const auto made = test_support::run_program(
+        "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                              QString("color=c=black:s=160x120:r=25:d=12,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level)} +
+                      mpeg2 + QStringList{"-pix_fmt", "yuv420p", busy});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    struct File {
+        QString path;
+        int frames = 0;
+        int grey_offset = 0; ///< of the level that tells frames apart
+        /// Seeks to a time and, marked "step", steps by a number of frames, several of which land within a frame.
+        QString landings;
+    };
+    const std::vector<File> files = {
+        {paths[0], 1500, 0,
+         "46.68 47.340948 48.742024 38.43362 step-19 step16 14.158944 step18 7.535516 56.359302 60.2"},
+        {paths[1], 1500, 0,
+         "53.696959 50.102565 42.134946 40.624133 step7 5.48779 step-21 32.005492 3.17614 step22 60.2"},
+        {busy, 300, 10, "0.04 10.5 step-3"},
+    };
+    constexpr double rate = 25.0;
+    struct Operation {
+        bool seek = true;
+        double value = 0.0;
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.path.toStdString());
+        Replay replay(file.path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<Operation> operations;
+        for (const QString& landing : file.landings.split(' ')) {
+            const bool step = landing.startsWith("step");
+            operations.push_back({!step, landing.mid(step ? 4 : 0).toDouble()});
+        }
+        std::mt19937 random(25);
+        for (int i = 0; i < 60; ++i) {
+            if (random() % 2)
+                operations.push_back({true, std::uniform_real_distribution<double>(0.0, file.frames / rate)(random)});
+            else
+                operations.push_back({false, double(std::uniform_int_distribution<int>(-30, 30)(random))});
+        }
+        int expected = 0;
+        std::vector<std::string> wrong;
+        for (const Operation& operation : operations) {
+            if (operation.seek) {
+                replay.pipeline().seek(operation.value);
+                expected = std::min(int(std::floor(operation.value * rate)), file.frames - 1);
+            } else {
+                replay.pipeline().step(int(operation.value));
+                expected = std::clamp(expected + int(operation.value), 0, file.frames - 1);
+            }
+            if (replay.frame() != expected % 100 + file.grey_offset ||
+                std::abs(replay.time() - expected / rate) > 1e-3) {
+                wrong.push_back((operation.seek ? "seek to " : "step by ") + std::to_string(operation.value) +
+                                " showed frame " + std::to_string(replay.frame() - file.grey_offset) +
+                                " (of a hundred) at " + std::to_string(replay.time()) + " s, not " +
+                                std::to_string(expected));
+                expected = int(std::lround(replay.time() * rate));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
 
