@@ -216,6 +216,10 @@ void ZelRtThread::run()
 void ZelRtThread::apply_scheduling() const
 {
     platform::minimise_timer_slack();
+    // Without a real-time priority, a timer waits on a busy processor for the running thread's slice to end, some
+    // milliseconds. A short slice changes no priority and no share of the processor.
+    if (keeps_time())
+        platform::request_short_slices();
 
     const ZelStartupOptions& options = startup_options();
     if (keeps_time()) {
