@@ -160,7 +160,8 @@ private:
 };
 
 /// The instant at which the first of a timer's beats that are still to come falls due, the time base's tick of the
-/// millisecond in which an earlier beat came, so many periods on. Far enough ahead for a thread to start and wait for it.
+/// millisecond in which an earlier beat came, so many periods on. Far enough ahead for a thread to start and wait for
+/// it.
 int64_t next_beat_due_ns(int64_t beat_ns)
 {
     constexpr int64_t millisecond_ns = 1'000'000;
@@ -215,7 +216,8 @@ int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning)
 /// 10 ms timers for 10 s: one on the wheel, one of a script, and a bare one to compare them with, all at real-time
 /// priority or none of them. A script arms its timer again only after the wheel has moved, so whenever the system
 /// holds the thread up, that one falls behind. The measurement's threads stay on the processor that the program
-/// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none.
+/// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none. It ticks when
+/// the script's beats fall due, so that both meet the same moments of a busy machine.
 void ten_millisecond_timers(benchmark::State& state)
 {
     const bool realtime = state.range(0) != 0;
