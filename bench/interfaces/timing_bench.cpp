@@ -1,3 +1,4 @@
+#include "base/time_base.h"
 #include "interfaces/measurement.h"
 #include "platform/clock.h"
 #include "platform/periodic_timer.h"
@@ -10,9 +11,11 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <limits>
 #include <optional>
 #include <set>
 #include <thread>
@@ -76,9 +79,10 @@ struct BareRun {
 
 enum class Pinning { none, first_processor, last_processor };
 
-/// The best that this machine can do: a thread that only waits for a periodic timer.
+/// The best that this machine can do: a thread that only waits for a periodic timer. Its first tick comes a period
+/// after it starts, or at the instant given.
 BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinning = Pinning::none,
-                       bool realtime = true)
+                       bool realtime = true, std::optional<int64_t> first_tick_ns = std::nullopt)
 {
     const auto run = [=] {
         platform::minimise_timer_slack();
@@ -89,9 +93,10 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
         if (realtime)
             platform::set_thread_realtime(true);
         platform::PeriodicTimer timer;
-        timer.start(tick, tick);
+        timer.start(first_tick_ns ? std::chrono::nanoseconds(*first_tick_ns - platform::monotonic_ns()) : tick, tick);
 
         BareRun result;
+        result.instants.reserve(ticks + 1);
         while (result.instants.size() <= ticks) {
             platform::wait_for_any(std::array{timer.handle()}, platform::wait_forever);
             result.instants.push_back(platform::monotonic_ns());
@@ -103,7 +108,8 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
     return std::async(std::launch::async, run).get();
 }
 
-/// Notes the first so many beats of a timer, which may come as the values of a signal.
+/// Notes the first so many beats of a timer, which may come as the values of a signal. Until it is told from when to
+/// note them, it notes only the instant of the first.
 class Stopwatch : public ZelSignalConsumer {
 public:
     explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal) { instants_.reserve(periods + 1); }
@@ -113,12 +119,26 @@ public:
 
     void beat()
     {
-        if (instants_.size() > periods)
+        const int64_t now = platform::monotonic_ns();
+        if (first_beat_ns_.load(std::memory_order_relaxed) == no_beat_yet) {
+            first_beat_ns_.store(now, std::memory_order_release);
+            first_beat_.set();
+        }
+        if (now < notes_from_ns_.load(std::memory_order_relaxed) || instants_.size() > periods)
             return;
-        instants_.push_back(platform::monotonic_ns());
+        instants_.push_back(now);
         if (instants_.size() > periods)
             full_.set();
     }
+
+    int64_t wait_for_first_beat()
+    {
+        first_beat_.wait();
+        return first_beat_ns_.load(std::memory_order_acquire);
+    }
+
+    /// Notes the beats from that instant on.
+    void note_from(int64_t instant_ns) { notes_from_ns_.store(instant_ns, std::memory_order_relaxed); }
 
     void report_when_full(benchmark::State& state, const std::string& name)
     {
@@ -129,10 +149,28 @@ public:
     }
 
 private:
+    static constexpr int64_t no_beat_yet = std::numeric_limits<int64_t>::max();
+
     ZelSignal* signal_;
+    std::atomic<int64_t> first_beat_ns_ = no_beat_yet;
+    std::atomic<int64_t> notes_from_ns_ = no_beat_yet;
+    ZelEvent first_beat_;
     Instants instants_;
     ZelEvent full_;
 };
+
+/// The instant at which the first of a timer's beats that are still to come falls due, the time base's tick of the
+/// millisecond in which an earlier beat came, so many periods on. Far enough ahead for a thread to start and wait for
+/// it.
+int64_t next_beat_due_ns(int64_t beat_ns)
+{
+    constexpr int64_t millisecond_ns = 1'000'000;
+    const int64_t origin_ns = platform::monotonic_ns() - current_time().to_microseconds() * 1000;
+    const int64_t due_ns = origin_ns + (beat_ns - origin_ns) / millisecond_ns * millisecond_ns;
+    constexpr int64_t least_lead_ns = 2 * millisecond_ns;
+    const int64_t periods_on = (platform::monotonic_ns() + least_lead_ns - due_ns) / period_ns + 1;
+    return due_ns + periods_on * period_ns;
+}
 
 /// The threads of this process, by the system's numbers
 std::set<pid_t> thread_ids()
@@ -178,7 +216,8 @@ int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning)
 /// 10 ms timers for 10 s: one on the wheel, one of a script, and a bare one to compare them with, all at real-time
 /// priority or none of them. A script arms its timer again only after the wheel has moved, so whenever the system
 /// holds the thread up, that one falls behind. The measurement's threads stay on the processor that the program
-/// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none.
+/// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none. It ticks when
+/// the script's beats fall due, so that both meet the same moments of a busy machine.
 void ten_millisecond_timers(benchmark::State& state)
 {
     const bool realtime = state.range(0) != 0;
@@ -217,7 +256,11 @@ void ten_millisecond_timers(benchmark::State& state)
         }
         measurement.timer_wheel().add_timer(timer, period.count());
 
-        const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime).instants;
+        // The bare timer ticks when the script's beats fall due, for as many beats as the script's watch notes.
+        const int64_t first_tick_ns = next_beat_due_ns(script_watch.wait_for_first_beat());
+        script_watch.note_from(first_tick_ns - period_ns / 2);
+        wheel_watch.note_from(first_tick_ns - period_ns / 2);
+        const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns).instants;
         state.counters["bare_deviation_us"] = median_deviation_us(bare);
         state.counters["bare_worst_us"] = worst_deviation_us(bare);
         wheel_watch.report_when_full(state, "wheel");

@@ -55,16 +55,18 @@ void ZelTimerWheel::clear()
         disarm_all(slot);
 }
 
-void ZelTimerWheel::advance(uint32_t target)
+std::size_t ZelTimerWheel::advance(uint32_t target)
 {
     const std::scoped_lock lock(mutex_);
     target = round_down(target);
+    std::size_t fired = 0;
     // The signed distance keeps the wheel going where the 32-bit time wraps, after 49 days.
     while (int32_t(target - current_time()) > 0) {
         const uint32_t now = armed_count_ == 0 ? target : current_time() + tick_;
         current_time_.store(now, std::memory_order_relaxed);
-        fire_due_entries(now, target);
+        fired += fire_due_entries(now, target);
     }
+    return fired;
 }
 
 void ZelTimerWheel::set_time(uint32_t time)
@@ -86,8 +88,9 @@ void ZelTimerWheel::disarm_all(ZelTimerLink& chain)
         disarm(static_cast<ZelTimerEntry&>(*chain.next_));
 }
 
-void ZelTimerWheel::fire_due_entries(uint32_t now, uint32_t target)
+std::size_t ZelTimerWheel::fire_due_entries(uint32_t now, uint32_t target)
 {
+    std::size_t fired = 0;
     ZelTimerLink& slot = slot_of(now);
     for (ZelTimerLink* link = slot.next_; link != &slot;) {
         auto& entry = static_cast<ZelTimerEntry&>(*std::exchange(link, link->next_));
@@ -98,5 +101,7 @@ void ZelTimerWheel::fire_due_entries(uint32_t now, uint32_t target)
         auto& entry = static_cast<ZelTimerEntry&>(*due_.next_);
         disarm(entry);
         entry.expired(now, target);
+        ++fired;
     }
+    return fired;
 }

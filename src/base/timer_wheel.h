@@ -3,6 +3,7 @@
 #include "platform/event.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -71,8 +72,8 @@ public:
     void clear();
 
     /// Steps forward to the target and fires the entries that fall due, those of one step in the order of arming.
-    /// A target in the past does nothing.
-    void advance(uint32_t target);
+    /// A target in the past does nothing. Answers how many entries fired.
+    std::size_t advance(uint32_t target);
     /// Armed entries keep their times.
     void set_time(uint32_t time);
     /// Needs no lock.
@@ -88,7 +89,7 @@ private:
     ZelTimerLink& slot_of(uint32_t time) { return slots_[time / tick_ % slots_.size()]; }
     void disarm(ZelTimerEntry& entry);
     void disarm_all(ZelTimerLink& chain);
-    void fire_due_entries(uint32_t now, uint32_t target);
+    std::size_t fire_due_entries(uint32_t now, uint32_t target);
 
     ZelMutex mutex_;
     const uint32_t tick_;

@@ -206,8 +206,8 @@ void ZelRtThread::run()
         serve(reason);
         if (starvation_guard.is_starving(reason))
             serve_all_behind(reason);
-        if (tick_rule.is_tick_due(reason) && wheel_driver)
-            wheel_driver->advance();
+        if (tick_rule.is_tick_due(reason) && wheel_driver && wheel_driver->advance() > 0)
+            serve_hooks_of_expired_timers();
     }
 
     for_all_aboard(&ZelRtThread::stop_communication);
@@ -216,6 +216,10 @@ void ZelRtThread::run()
 void ZelRtThread::apply_scheduling() const
 {
     platform::minimise_timer_slack();
+    // Without a real-time priority, a timer waits on a busy processor for the running thread's slice to end, some
+    // milliseconds. A short slice changes no priority and no share of the processor.
+    if (keeps_time())
+        platform::request_short_slices();
 
     const ZelStartupOptions& options = startup_options();
     if (keeps_time()) {
@@ -283,6 +287,17 @@ void ZelRtThread::serve(ZelWakeUp reason)
             process_service_requests();
         owner_.rt_receive();
         break;
+    }
+}
+
+void ZelRtThread::serve_hooks_of_expired_timers()
+{
+    // A script's timer queues its hook as it expires. Run on the tick that fired it, without another wait, the hook
+    // is as late as the tick and no later. Values that wait to be written still go first, as a wait would have it.
+    if (wait_set_.script_trigger_event.reset()) {
+        if (wait_set_.write_queue_event.reset())
+            serve(ZelWakeUp::write_queue);
+        serve(ZelWakeUp::script_trigger);
     }
 }
 

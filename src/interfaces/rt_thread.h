@@ -65,6 +65,7 @@ private:
     int next_timeout_ms(bool has_timebase);
     void serve(ZelWakeUp reason);
     void serve_all_behind(ZelWakeUp served);
+    void serve_hooks_of_expired_timers();
 
     /// Runs a step for this thread's own interface and for each passenger.
     void for_all_aboard(void (ZelRtThread::*step)());

@@ -25,20 +25,20 @@ ZelWheelDriver::ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel, s
 {
 }
 
-void ZelWheelDriver::advance()
+std::size_t ZelWheelDriver::advance()
 {
     const uint32_t target = bounded_target();
     const int32_t gap = distance(wheel_.current_time(), target);
-    if (gap >= least_steps_in_one_call * step_ms_) {
-        wheel_.advance(target);
-        return;
-    }
+    if (gap >= least_steps_in_one_call * step_ms_)
+        return wheel_.advance(target);
     const auto tick = int32_t(wheel_.tick());
+    std::size_t fired = 0;
     for (int32_t left = gap; left >= tick; left -= tick) {
         if (left != gap)
             between_ticks_();
-        wheel_.advance(wheel_.current_time() + tick);
+        fired += wheel_.advance(wheel_.current_time() + tick);
     }
+    return fired;
 }
 
 uint32_t ZelWheelDriver::elapsed_ms() const

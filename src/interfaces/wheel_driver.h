@@ -2,6 +2,7 @@
 
 #include "base/timestamp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -15,8 +16,8 @@ public:
     /// unlocked, between the steps that close a short gap.
     ZelWheelDriver(const ZelSignalIf& owner, ZelTimerWheel& wheel, std::function<void()> between_ticks);
 
-    /// Brings the wheel up to the present, but by at most a second.
-    void advance();
+    /// Brings the wheel up to the present, but by at most a second. Answers how many timers fired.
+    std::size_t advance();
 
 private:
     uint32_t elapsed_ms() const;

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -22,6 +23,23 @@ uint32_t mask_of(const cpu_set_t& processors)
     }
     return mask;
 }
+
+/// The system's scheduling attributes, as far as the version that brought the slice request
+struct SchedulingAttributes {
+    uint32_t size = sizeof(SchedulingAttributes);
+    uint32_t policy = 0;
+    uint64_t flags = 0;
+    int32_t nice = 0;
+    uint32_t priority = 0;
+    uint64_t runtime_ns = 0; ///< for a thread of normal policy, the slice that it asks for
+    uint64_t deadline_ns = 0;
+    uint64_t period_ns = 0;
+    uint32_t least_utilisation = 0;
+    uint32_t most_utilisation = 0;
+};
+
+/// The shortest slice that the system grants; a thread's work on waking takes tens of microseconds.
+constexpr uint64_t short_slice_ns = 100'000;
 
 } // namespace
 
@@ -58,6 +76,18 @@ void minimise_timer_slack()
 {
     constexpr unsigned long least_slack_ns = 1;
     prctl(PR_SET_TIMERSLACK, least_slack_ns);
+}
+
+bool request_short_slices()
+{
+    SchedulingAttributes attributes;
+    if (syscall(SYS_sched_getattr, 0, &attributes, sizeof attributes, 0) != 0)
+        return false;
+    if (attributes.policy != SCHED_OTHER && attributes.policy != SCHED_BATCH)
+        return false;
+    attributes.size = sizeof attributes;
+    attributes.runtime_ns = short_slice_ns;
+    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
 }
 
 AffinityMasks affinity_masks()

@@ -26,6 +26,11 @@ int set_thread_realtime(bool on);
 /// Asks the system not to delay the calling thread's time-outs in order to save wake-ups.
 void minimise_timer_slack();
 
+/// Asks the scheduler to give the calling thread, if it is of normal policy, short slices: on waking it then takes the
+/// processor from a thread that has been running, instead of waiting for that one's slice to end. Its policy, nice
+/// value and share of the processor stay as they are. False where the system knows no such request.
+bool request_short_slices();
+
 /// Sets of processors, as masks of the first 32.
 struct AffinityChange {
     uint32_t mask = 0;

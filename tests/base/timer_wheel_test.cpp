@@ -25,7 +25,9 @@ public:
                 model_.clear();
             }
             const uint64_t target = now_ + tick_ * (below(20) == 0 ? below(60'000) : below(4));
-            wheel_.advance(uint32_t(target));
+            const int expiries_before = expiries_;
+            const size_t fired = wheel_.advance(uint32_t(target));
+            EXPECT_EQ(fired, size_t(expiries_ - expiries_before));
             now_ = target;
             EXPECT_EQ(wheel_.current_time(), uint32_t(target));
             EXPECT_TRUE(model_.empty() || model_.begin()->first > target) << "a timer did not fire";

@@ -2,6 +2,7 @@
 #include "platform/event.h"
 #include "platform/output_file.h"
 #include "platform/resident_heap.h"
+#include "platform/scheduling.h"
 #include "support/environment.h"
 #include "support/files.h"
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -35,6 +37,23 @@ TEST(Event, WaitingReportsTheFirstReadyHandleAndOnlyResetTakesTheSignal)
     EXPECT_EQ(platform::wait_for_any(handles, 0), 1);
     EXPECT_EQ(first.wait(), 0);
     EXPECT_EQ(first.wait(1), -1);
+}
+
+TEST(Scheduling, AShortSliceRequestKeepsTheThreadsPolicyAndNiceValue)
+{
+    std::thread([] {
+        constexpr int nice_value = 3;
+        ASSERT_EQ(setpriority(PRIO_PROCESS, 0, nice_value), 0);
+        EXPECT_TRUE(platform::request_short_slices());
+        EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice_value);
+
+        // Where the test may raise the thread, a real-time thread is left as it is.
+        if (platform::set_thread_realtime(true) == 0) {
+            EXPECT_FALSE(platform::request_short_slices());
+            EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_FIFO);
+        }
+    }).join();
 }
 
 TEST(OutputFile, AppendsPatchesAndNeverOverwritesInCreateMode)
