@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <tuple>
 #include <utility>
 
 namespace platform {
@@ -31,6 +33,9 @@ std::size_t whole_pages(std::size_t bytes)
 /// From this size on, the pages are worth making huge ones where they can be.
 constexpr std::size_t large_file_size = 4 * 1024 * 1024;
 
+/// The bytes of the processor's huge pages, where the system backs memory with them on request.
+constexpr std::uintptr_t huge_page_size = 2 * 1024 * 1024;
+
 char* map_pages(std::size_t bytes)
 {
     // Made resident at once: that costs less than a page fault for each page as the file is read into it.
@@ -42,6 +47,15 @@ char* map_pages(std::size_t bytes)
     if (large)
         make_resident(pages, bytes);
     return static_cast<char*>(pages);
+}
+
+/// Where the whole huge pages within `bytes` from `start` begin and end, as addresses; equal where there are none.
+std::pair<std::uintptr_t, std::uintptr_t> huge_part(const char* start, std::size_t bytes)
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t huge_begin = (begin + huge_page_size - 1) & ~(huge_page_size - 1);
+    const std::uintptr_t huge_end = (begin + bytes) & ~(huge_page_size - 1);
+    return huge_begin < huge_end ? std::pair(huge_begin, huge_end) : std::pair(begin, begin);
 }
 
 } // namespace
@@ -64,6 +78,8 @@ std::optional<ConsumedFile> ConsumedFile::read(const std::string& path)
     if (!pages)
         return std::nullopt;
     ConsumedFile result(pages, mapped, 0);
+    if (mapped >= large_file_size)
+        std::tie(result.huge_begin_, result.huge_end_) = huge_part(pages, mapped);
     std::size_t length = 0;
     for (;;) {
         if (length == result.mapped_) {
@@ -73,6 +89,8 @@ std::optional<ConsumedFile> ConsumedFile::read(const std::string& path)
                 return std::nullopt;
             result.mapping_ = result.begin_ = static_cast<char*>(larger);
             result.mapped_ *= 2;
+            // Where its huge pages lie now is not known: it is given back in small steps.
+            result.huge_begin_ = result.huge_end_ = 0;
         }
         const ssize_t count = ::read(file.handle(), result.mapping_ + length, result.mapped_ - length);
         if (count < 0 && errno == EINTR)
@@ -94,7 +112,8 @@ ConsumedFile::ConsumedFile(char* mapping, std::size_t mapped, std::size_t length
 
 ConsumedFile::ConsumedFile(ConsumedFile&& other) noexcept
     : mapping_(std::exchange(other.mapping_, nullptr)), mapped_(std::exchange(other.mapped_, 0)),
-      begin_(std::exchange(other.begin_, nullptr)), end_(std::exchange(other.end_, nullptr))
+      begin_(std::exchange(other.begin_, nullptr)), end_(std::exchange(other.end_, nullptr)),
+      huge_begin_(std::exchange(other.huge_begin_, 0)), huge_end_(std::exchange(other.huge_end_, 0))
 {
 }
 
@@ -106,6 +125,8 @@ ConsumedFile& ConsumedFile::operator=(ConsumedFile&& other) noexcept
         mapped_ = std::exchange(other.mapped_, 0);
         begin_ = std::exchange(other.begin_, nullptr);
         end_ = std::exchange(other.end_, nullptr);
+        huge_begin_ = std::exchange(other.huge_begin_, 0);
+        huge_end_ = std::exchange(other.huge_end_, 0);
     }
     return *this;
 }
@@ -122,6 +143,7 @@ void ConsumedFile::release()
     mapping_ = nullptr;
     mapped_ = 0;
     begin_ = end_ = nullptr;
+    huge_begin_ = huge_end_ = 0;
 }
 
 void ConsumedFile::release_before(const char* position)
@@ -129,8 +151,12 @@ void ConsumedFile::release_before(const char* position)
     // Called for every statement of a text, and mostly with less than a step passed
     if (position < begin_ || position > end_ || std::size_t(position - mapping_) < release_step)
         return;
-    const std::size_t passed = std::size_t(position - mapping_) / page_size() * page_size();
-    if (passed < release_step)
+    auto until = reinterpret_cast<std::uintptr_t>(position) & ~std::uintptr_t(page_size() - 1);
+    // A huge page goes whole: giving back part of one would split it, and free none of its memory until the rest goes.
+    if (until >= huge_begin_ && until < huge_end_)
+        until &= ~(huge_page_size - 1);
+    const std::size_t passed = until - reinterpret_cast<std::uintptr_t>(mapping_);
+    if (until <= reinterpret_cast<std::uintptr_t>(mapping_) || passed < release_step)
         return;
     munmap(mapping_, passed);
     mapping_ += passed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ private:
     std::size_t mapped_ = 0;  ///< bytes mapped from `mapping_` on
     char* begin_ = nullptr;
     char* end_ = nullptr;
+    /// The addresses of the whole huge pages that back it, where it was given some; equal where there are none.
+    std::uintptr_t huge_begin_ = 0;
+    std::uintptr_t huge_end_ = 0;
 };
 
 } // namespace platform

@@ -268,6 +268,7 @@ TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
 {
     // Around the size from which the file is read into huge pages, and a file of none
     constexpr std::size_t huge_from = 4 * 1024 * 1024;
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
     const test_support::TempDir dir;
     std::mt19937 random(28);
     for (const std::size_t size :
@@ -288,6 +289,13 @@ TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
             ASSERT_EQ(rest.data() + rest.size(), bytes.data() + bytes.size());
             ASSERT_GE(rest.size(), size - passed);
             ASSERT_TRUE(std::equal(rest.begin(), rest.end(), content.end() - qsizetype(rest.size())));
+            // What lies a huge page and a step behind the reader is no longer held, on huge pages or not
+            const std::size_t held_behind = 2 * 1024 * 1024 + 64 * 1024 + page;
+            if (passed > held_behind) {
+                unsigned char resident = 0;
+                const auto behind = (std::uintptr_t(bytes.data()) + passed - held_behind) & ~(page - 1);
+                EXPECT_NE(mincore(reinterpret_cast<void*>(behind), page, &resident), 0) << passed;
+            }
         }
         file->release_before(bytes.data() + size);
         if (size >= huge_from) {
