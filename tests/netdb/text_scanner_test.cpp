@@ -4,10 +4,43 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
+
+/// A copy of a text that ends where readable memory ends, as a text in pages of its own may: a read past its end
+/// faults.
+class TextAtPageEnd {
+public:
+    explicit TextAtPageEnd(std::string_view text) : page_size_(size_t(sysconf(_SC_PAGESIZE)))
+    {
+        pages_ = static_cast<char*>(
+            mmap(nullptr, 2 * page_size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        if (pages_ == MAP_FAILED || text.size() > page_size_ || mprotect(pages_ + page_size_, page_size_, PROT_NONE))
+            throw std::runtime_error("no guarded page");
+        char* start = pages_ + page_size_ - text.size();
+        std::memcpy(start, text.data(), text.size());
+        text_ = {start, text.size()};
+    }
+    TextAtPageEnd(const TextAtPageEnd&) = delete;
+    TextAtPageEnd& operator=(const TextAtPageEnd&) = delete;
+    ~TextAtPageEnd() { munmap(pages_, 2 * page_size_); }
+
+    std::string_view text() const { return text_; }
+
+private:
+    size_t page_size_;
+    char* pages_;
+    std::string_view text_;
+};
 
 TEST(TextScanner, ReadsNumbersOfEveryFormAndStopsWhereTheyEnd)
 {
@@ -74,6 +107,33 @@ TEST(TextScanner, EndsAWordAtTheFirstOtherCharacterAtAnyPlace)
             SCOPED_TRACE(testing::Message() << length << " then " << c);
             const std::string text = word + char(c) + std::string(20, 'w');
             ASSERT_EQ(TextScanner(text).peek_word(), word);
+        }
+    }
+}
+
+TEST(TextScanner, ReadsNothingPastTheEndOfItsText)
+{
+    // Each kind of token last in the text, in lengths around the blocks of sixteen bytes that are looked at together
+    std::vector<std::string> texts = {"\"", "\"a\\\"", "/", "// open", "/* open", "-", "0x", "1.5e", "\xce\xa9"};
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string word(length, length % 2 ? 'w' : '\xe4');
+        texts.insert(texts.end(), {word, "x " + word, "\"" + word, "\"" + word + "\"", "\"" + word + "\\\"",
+                                   "\"" + word + "\n", "// " + word, std::string(length, '7'), word + "\n"});
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const TextAtPageEnd guarded(text);
+        try {
+            TextScanner scanner(guarded.text());
+            while (!scanner.at_end()) {
+                if (scanner.at('"'))
+                    scanner.expect_string();
+                else if (scanner.at_number())
+                    scanner.expect_real();
+                else
+                    scanner.skip_token();
+            }
+        } catch (const TextScanner::Error&) {
         }
     }
 }
