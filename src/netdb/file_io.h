@@ -43,7 +43,7 @@ public:
     void log(int line, const QString& text) const;
     void error(int line, const QString& text) const;
     void warning(int line, const QString& text) const;
-    /// A parser that keeps nothing that points into its text calls this at the start of each statement: the text before
+    /// A parser that keeps nothing that points into its text calls this between statements, now and then: the text before
     /// `position` may then be given back.
     void text_consumed(const char* position) const;
 

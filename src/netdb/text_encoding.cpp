@@ -105,6 +105,22 @@ std::string_view without_byte_order_mark(std::string_view bytes)
     return bytes.starts_with(byte_order_mark) ? bytes.substr(byte_order_mark.size()) : bytes;
 }
 
+/// Ends every line with a line feed alone: a carriage return before a line feed goes, one on its own (a file saved
+/// with old Macintosh line ends) becomes a line feed. Answers the new end.
+char* with_line_feeds(char* begin, char* end)
+{
+    char* out = static_cast<char*>(std::memchr(begin, '\r', std::size_t(end - begin)));
+    if (out == nullptr)
+        return end;
+    for (char* in = out; in != end; ++in) {
+        if (*in != '\r')
+            *out++ = *in;
+        else if (in + 1 == end || in[1] != '\n')
+            *out++ = '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<std::string_view> prepare_utf8_text(std::span<char> bytes)
@@ -112,11 +128,9 @@ std::optional<std::string_view> prepare_utf8_text(std::span<char> bytes)
     const std::string_view text = without_byte_order_mark({bytes.data(), bytes.size()});
     if (!is_utf8(text))
         return std::nullopt;
-    const auto start = bytes.begin() + (text.data() - bytes.data());
-    if (text.find('\r') == std::string_view::npos)
-        return text;
-    const auto end = std::remove(start, bytes.end(), '\r');
-    return std::string_view(text.data(), std::size_t(end - start));
+    char* const start = bytes.data() + (text.data() - bytes.data());
+    char* const end = with_line_feeds(start, bytes.data() + bytes.size());
+    return std::string_view(start, std::size_t(end - start));
 }
 
 std::string decode_database_text(std::string bytes)
@@ -134,7 +148,7 @@ std::string decode_windows_text(std::string_view bytes)
 {
     const std::string_view raw = without_byte_order_mark(bytes);
     std::string text = windows_codec().toUnicode(raw.data(), int(raw.size())).toStdString();
-    std::erase(text, '\r');
+    text.resize(std::size_t(with_line_feeds(text.data(), text.data() + text.size()) - text.data()));
     return text;
 }
 

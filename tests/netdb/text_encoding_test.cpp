@@ -69,12 +69,15 @@ TEST(Utf8, IsToldAsTheTextCodecDecodesIt)
     }
 }
 
-TEST(DatabaseText, DropsTheMarkAndCarriageReturnsAndReadsWindowsText)
+TEST(DatabaseText, DropsTheMarkAndEndsLinesWithLineFeedsAndReadsWindowsText)
 {
     EXPECT_EQ(decode_database_text("\xef\xbb\xbf"
                                    "BU_: A\r\nBU_: B\r\n"),
               "BU_: A\nBU_: B\n");
     EXPECT_EQ(decode_database_text("CM_ \"K\xfchler \x80\";\r\n"), "CM_ \"K\xc3\xbchler \xe2\x82\xac\";\n");
+    // Old Macintosh line ends, alone and mixed with the others, in UTF-8 and in Windows text
+    EXPECT_EQ(decode_database_text("BU_: A\rBU_: B\r\nBU_: C\nBU_: D\r\r"), "BU_: A\nBU_: B\nBU_: C\nBU_: D\n\n");
+    EXPECT_EQ(decode_database_text("CM_ \"\xfc\";\rBU_: A\r"), "CM_ \"\xc3\xbc\";\nBU_: A\n");
 }
 
 } // namespace
