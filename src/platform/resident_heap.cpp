@@ -1,13 +1,11 @@
 #include "platform/resident_heap.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 namespace platform {
@@ -32,9 +30,6 @@ constexpr int collapse_advice = MADV_COLLAPSE;
 constexpr int collapse_advice = 25; ///< the system's number for it, which older systems refuse
 #endif
 
-/// How much more than a request the heap takes from the system when it has to grow, unless told otherwise.
-constexpr std::size_t usual_growth_margin = 128 * 1024;
-
 std::uintptr_t round_up(std::uintptr_t address, std::uintptr_t step)
 {
     return (address + step - 1) & ~(step - 1);
@@ -49,11 +44,7 @@ char* heap_end()
 
 } // namespace
 
-namespace {
-
-/// Makes the whole pages within `bytes` from `start` resident, on huge pages where whole ones fit. Where small pages
-/// may be there already, `collapse` has the system put huge pages in their place first.
-bool populate([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes, [[maybe_unused]] bool collapse)
+bool make_resident([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
     const std::uintptr_t begin = round_up(reinterpret_cast<std::uintptr_t>(start), page_size());
@@ -69,8 +60,7 @@ bool populate([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes, 
         madvise(huge, huge_end - huge_begin, MADV_HUGEPAGE);
         // Small pages that are there already, such as a heap's bookkeeping, would keep a fault from putting a huge page
         // in their place.
-        if (collapse)
-            madvise(huge, huge_end - huge_begin, collapse_advice);
+        madvise(huge, huge_end - huge_begin, collapse_advice);
     }
     return madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
 #else
@@ -78,45 +68,18 @@ bool populate([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes, 
 #endif
 }
 
-} // namespace
-
-bool make_resident(void* start, std::size_t bytes)
-{
-    return populate(start, bytes, true);
-}
-
 ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
 {
     if (bytes < 2 * piece_size)
         return;
-    // The heap takes the whole reserve from the system in one step, before any of it is written: its pages can then be
-    // made huge ones as they are made resident, without first gathering small ones that the heap's bookkeeping touched.
-    // Where the heap does not take that advice, the pieces are made resident where they lie.
-    const bool grows_at_once =
-        bytes <= std::size_t(std::numeric_limits<int>::max()) && heap_end() && mallopt(M_TOP_PAD, int(bytes)) == 1;
-    char* const end_before = heap_end();
-    char* grown_end = end_before;
-    const std::size_t count = bytes / piece_size + 1;
     std::vector<std::uintptr_t> pieces;
-    pieces.reserve(count);
-    while (pieces.size() < count) {
+    pieces.reserve(bytes / piece_size + 1);
+    for (std::size_t taken = 0; taken <= bytes; taken += piece_size) {
         void* piece = std::malloc(piece_size);
         if (!piece)
             break;
         pieces.push_back(reinterpret_cast<std::uintptr_t>(piece));
-        char* const end = heap_end();
-        if (grows_at_once && end > grown_end) {
-            // The pieces still to come follow this one, and the last of them stays untouched. Of what the heap has just
-            // taken, only its note of what is left has been written, at the start.
-            const std::size_t still_to_come = count - pieces.size();
-            char* const last_piece = static_cast<char*>(piece) + still_to_come * (piece_size + most_bookkeeping);
-            if (last_piece > grown_end)
-                populate(grown_end, std::size_t(std::min(end, last_piece) - grown_end), false);
-            grown_end = end;
-        }
     }
-    if (grows_at_once)
-        mallopt(M_TOP_PAD, int(usual_growth_margin));
     if (pieces.empty())
         return;
     std::ranges::sort(pieces);
@@ -124,15 +87,10 @@ ResidentHeapReserve::ResidentHeapReserve(std::size_t bytes)
     // others that lie below it.
     guard_ = reinterpret_cast<void*>(pieces.back());
     pieces.pop_back();
-    // Pieces that lie side by side are made resident together, with the bookkeeping between them. Of those that the
-    // heap took from the system at once, none is left to do.
-    const std::uintptr_t resident_from = grows_at_once && grown_end > end_before
-                                             ? reinterpret_cast<std::uintptr_t>(end_before)
-                                             : std::numeric_limits<std::uintptr_t>::max();
-    for (std::size_t first = 0; first < pieces.size() && pieces[first] < resident_from;) {
+    // Pieces that lie side by side are made resident together, with the bookkeeping between them.
+    for (std::size_t first = 0; first < pieces.size();) {
         std::size_t last = first;
-        while (last + 1 < pieces.size() && pieces[last + 1] < resident_from &&
-               pieces[last + 1] - (pieces[last] + piece_size) <= most_bookkeeping)
+        while (last + 1 < pieces.size() && pieces[last + 1] - (pieces[last] + piece_size) <= most_bookkeeping)
             ++last;
         make_resident(reinterpret_cast<void*>(pieces[first]), pieces[last] + piece_size - pieces[first]);
         first = last + 1;

@@ -264,6 +264,29 @@ TEST_F(ResidentHeapReserve, KeepsUpWithAHeapThatShrankAndGrowsAgain)
     EXPECT_EQ(pages_absent_after(passing.back().get()), 0) << absent_before << " pages were absent before";
 }
 
+TEST_F(ResidentHeapReserve, LeavesTheHeapsHandlingOfLargeBlocksAsItWas)
+{
+    // The heap learns from a large block given back to serve the next ones of its size from its own pages, without a
+    // new mapping each time. A reserve must not stop it learning, for the rest of the program's life. In a program of
+    // its own, for a heap that no reserve has touched before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            {
+                const platform::ResidentHeapReserve reserve(8 * 1024 * 1024);
+            }
+            constexpr std::size_t large = 1024 * 1024;
+            void* first = std::malloc(large);
+            const bool mapped_first = mallinfo2().hblks == 1;
+            std::free(first);
+            void* second = std::malloc(large);
+            const bool mapped_second = mallinfo2().hblks == 1;
+            std::free(second);
+            std::exit(mapped_first && !mapped_second ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
 {
     // Around the size from which the file is read into huge pages, and a file of none
