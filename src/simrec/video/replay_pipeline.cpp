@@ -371,8 +371,9 @@ void ZelReplayPipeline::land(AVPacket& first)
                 between = int64_t(held_.size()) - 1;
             }
         }
-        // Without them before the end, the seek starts further back.
-        landing_unsure_ = !next_stamp;
+        // Without them before the end, the seek starts further back; from the file's first packet, the count is sure
+        // all the same, and a file with no stamps after it would be decoded from there once more.
+        landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
         // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
         // the first stamps.
         const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
