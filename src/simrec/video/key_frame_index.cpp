@@ -12,7 +12,10 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
 ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id)
 {
-    thread_ = std::thread([this, path, stream_index, stream_id] { scan(path, stream_index, stream_id); });
+    // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
+    thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id] {
+        scan(path, stream_index, stream_id);
+    });
 }
 
 ZelKeyFrameIndex::~ZelKeyFrameIndex()

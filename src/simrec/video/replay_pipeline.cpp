@@ -27,6 +27,29 @@ constexpr double unindexed_reach = 1.0;
 /// Packets and bytes that a seek reads on from where it lands to find the next stamps of the container.
 constexpr std::size_t longest_landing = 1024;
 constexpr int64_t largest_landing = 16 << 20;
+/// The longest header of a program stream's packet up to the mark of its stamps: MPEG-1 allows 16 stuffing bytes.
+constexpr int longest_packet_header = 6 + 16 + 2 + 1;
+
+/// Whether the packet of an MPEG program stream that begins with the data, at its start code, carries stamps; none
+/// where the data is no such packet.
+std::optional<bool> carries_stamps(std::span<const uint8_t> header)
+{
+    if (header.size() < 7 || header[0] != 0 || header[1] != 0 || header[2] != 1 ||
+        !(header[3] == 0xbd || (header[3] >= 0xc0 && header[3] <= 0xef)))
+        return std::nullopt;
+    // MPEG-2: the flags tell.
+    if ((header[6] & 0xc0) == 0x80)
+        return header.size() > 7 ? std::optional<bool>((header[7] & 0x80) != 0) : std::nullopt;
+    // MPEG-1: stuffing, the decoder's buffer size, then the stamps or a mark that there are none.
+    std::size_t at = 6;
+    while (at < header.size() && header[at] == 0xff && at < 6 + 16)
+        ++at;
+    if (at < header.size() && (header[at] & 0xc0) == 0x40)
+        at += 2;
+    if (at >= header.size())
+        return std::nullopt;
+    return (header[at] & 0xe0) == 0x20;
+}
 
 } // namespace
 
@@ -71,6 +94,11 @@ int ZelReplayPipeline::open(const QString& path)
     const AVCodecID codec = stream_->codecpar->codec_id;
     parsed_stamps_ = !complete_index_ &&
                      (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264);
+    if (parsed_stamps_) {
+        file_.setFileName(path);
+        if (!file_.open(QIODevice::ReadOnly))
+            file_.setFileName(QString());
+    }
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -332,8 +360,8 @@ void ZelReplayPipeline::land(AVPacket& first)
             const bool after_stamped = next_stamp.has_value();
             if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
                 ++between;
-            const bool stamped =
-                !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE;
+            const bool stamped = !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE &&
+                                 packet->dts != AV_NOPTS_VALUE && stamped_in_file(packet->pos);
             bytes += packet->size;
             held_.push_back(std::move(packet));
             if (after_stamped)
@@ -343,8 +371,9 @@ void ZelReplayPipeline::land(AVPacket& first)
                 between = int64_t(held_.size()) - 1;
             }
         }
-        // Without them before the end, the seek starts further back.
-        landing_unsure_ = !next_stamp;
+        // Without them before the end, the seek starts further back; from the file's first packet, the count is sure
+        // all the same, and a file with no stamps after it would be decoded from there once more.
+        landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
         // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
         // the first stamps.
         const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
@@ -377,6 +406,17 @@ void ZelReplayPipeline::land(AVPacket& first)
     const av::Packet front = std::move(held_.front());
     held_.pop_front();
     deliver(*front);
+}
+
+// The demuxer makes up the stamps of a frame that begins in a packet of the container without any, and they tell
+// nothing of where the seek landed. A packet of a program stream says in its header whether it has its own.
+bool ZelReplayPipeline::stamped_in_file(int64_t position)
+{
+    std::array<uint8_t, longest_packet_header> header{};
+    if (!file_.isOpen() || !file_.seek(position))
+        return true;
+    const qint64 read = file_.read(reinterpret_cast<char*>(header.data()), qint64(header.size()));
+    return carries_stamps(std::span(header.data(), std::size_t(std::max<qint64>(0, read)))).value_or(true);
 }
 
 bool ZelReplayPipeline::holds_picture(const AVPacket& packet) const

@@ -7,6 +7,7 @@
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSize>
 
@@ -81,6 +82,8 @@ private:
     bool cut_short(const AVPacket& packet) const;
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
     void land(AVPacket& first);
+    /// The container's packet that begins at that place in the file has stamps of its own, or may have.
+    bool stamped_in_file(int64_t position);
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
     /// Sends a packet that the decoder takes after the restart.
@@ -151,6 +154,8 @@ private:
     bool landing_unsure_ = false;
     /// Read on after the seek's first packet, for the decoder in turn.
     std::deque<av::Packet> held_;
+    /// The file read beside the demuxer, for the headers of its packets.
+    QFile file_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 

@@ -54,6 +54,48 @@ QString make(const test_support::TempDir& folder, const GreyFile& file)
     return make(folder, std::vector{file}).front();
 }
 
+/// Takes the stamps out of the video packets of an MPEG-1 system stream but every `kept`-th packet with stamps,
+/// as a multiplexer that stamps only now and then writes it. The headers keep their lengths.
+void thin_out_stamps(const QString& from, const QString& to, int kept)
+{
+    QFile in(from);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray data = in.readAll();
+    const auto byte = [&](int at) { return at < data.size() ? uint8_t(data[at]) : uint8_t(0); };
+    int stamped = 0;
+    for (int at = 0; at + 6 <= data.size();) {
+        if (byte(at) != 0 || byte(at + 1) != 0 || byte(at + 2) != 1) {
+            ++at;
+            continue;
+        }
+        const uint8_t id = byte(at + 3);
+        if (id == 0xba) {
+            at += 12;
+        } else if (id < 0xbb) {
+            at += 4;
+        } else {
+            if (id == 0xe0) {
+                int field = at + 6;
+                while (byte(field) == 0xff)
+                    ++field;
+                const int buffer = (byte(field) & 0xc0) == 0x40 ? 2 : 0;
+                const int length = (byte(field + buffer) & 0xf0) == 0x20   ? 5
+                                   : (byte(field + buffer) & 0xf0) == 0x30 ? 10
+                                                                           : 0;
+                if (length > 0 && stamped++ % kept != 0) {
+                    // Stuffing for the stamps, before the buffer size, then the mark of a packet without stamps.
+                    const QByteArray buffer_size = data.mid(field, buffer);
+                    data.replace(field, buffer + length, QByteArray(length - 1, char(0xff)) + buffer_size + char(0x0f));
+                }
+            }
+            at += 6 + (byte(at + 4) << 8 | byte(at + 5));
+        }
+    }
+    QFile out(to);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+}
+
 /// Plays a file with the pipeline alone and keeps what it shows.
 class Replay {
 public:
@@ -282,6 +324,9 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
                               QString("color=c=black:s=160x120:r=25:d=12,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level)} +
                       mpeg2 + QStringList{"-pix_fmt", "yuv420p", busy});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    // Stamps on one frame in forty: the demuxer makes up those of the others, which tell nothing of the landing.
+    const QString thinned = folder.filePath("thinned.mpg");
+    thin_out_stamps(busy, thinned, 40);
     struct File {
         QString path;
         int frames = 0;
@@ -295,6 +340,7 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
         {paths[1], 1500, 0,
          "53.696959 50.102565 42.134946 40.624133 step7 5.48779 step-21 32.005492 3.17614 step22 60.2"},
         {busy, 300, 10, "0.04 10.5 step-3"},
+        {thinned, 300, 10, "2.788669 10.274531 step-4"},
     };
     constexpr double rate = 25.0;
     struct Operation {
