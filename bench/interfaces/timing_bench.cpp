@@ -79,13 +79,16 @@ struct BareRun {
 
 enum class Pinning { none, first_processor, last_processor };
 
-/// The best that this machine can do: a thread that only waits for a periodic timer. Its first tick comes a period
-/// after it starts, or at the instant given.
+/// The best that this machine can do: a thread that only waits for a periodic timer, scheduled as the program's timer
+/// thread is. Its first tick comes a period after it starts, or at the instant given.
 BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinning = Pinning::none,
                        bool realtime = true, std::optional<int64_t> first_tick_ns = std::nullopt)
 {
     const auto run = [=] {
         platform::minimise_timer_slack();
+        // Without it, a bare thread of normal priority waits on a busy processor for a slice to end, which the
+        // program's timer thread does not, and the comparison would favour the program.
+        platform::request_short_slices();
         if (pinning == Pinning::first_processor)
             platform::pin_thread_to_first_processor();
         else if (pinning == Pinning::last_processor)

@@ -87,7 +87,11 @@ bool request_short_slices()
         return false;
     attributes.size = sizeof attributes;
     attributes.runtime_ns = short_slice_ns;
-    return syscall(SYS_sched_setattr, 0, &attributes, 0) == 0;
+    if (syscall(SYS_sched_setattr, 0, &attributes, 0) != 0)
+        return false;
+    // A system older than the slice request takes the field and ignores it; only the slice read back tells.
+    SchedulingAttributes granted;
+    return syscall(SYS_sched_getattr, 0, &granted, sizeof granted, 0) == 0 && granted.runtime_ns == short_slice_ns;
 }
 
 AffinityMasks affinity_masks()

@@ -11,6 +11,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -18,8 +19,10 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using platform::OutputFile;
@@ -39,12 +42,27 @@ TEST(Event, WaitingReportsTheFirstReadyHandleAndOnlyResetTakesTheSignal)
     EXPECT_EQ(first.wait(1), -1);
 }
 
+namespace {
+
+/// Whether the running system grants a thread of normal policy the slice it asks for, which came with version 6.12
+bool system_grants_slices()
+{
+    utsname system{};
+    int major = 0;
+    int minor = 0;
+    return uname(&system) == 0 && std::sscanf(system.release, "%d.%d", &major, &minor) == 2 &&
+           std::pair(major, minor) >= std::pair(6, 12);
+}
+
+} // namespace
+
 TEST(Scheduling, AShortSliceRequestKeepsTheThreadsPolicyAndNiceValue)
 {
     std::thread([] {
         constexpr int nice_value = 3;
         ASSERT_EQ(setpriority(PRIO_PROCESS, 0, nice_value), 0);
-        EXPECT_TRUE(platform::request_short_slices());
+        // An older system takes the request and ignores it, which is no success.
+        EXPECT_EQ(platform::request_short_slices(), system_grants_slices());
         EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
         EXPECT_EQ(getpriority(PRIO_PROCESS, 0), nice_value);
 
