@@ -31,8 +31,9 @@ constexpr double frame_period = 1.0 / 25;
 /// H.264 is what libx264 writes with its defaults, the key frame interval apart: the medium preset, CRF 23, three
 /// B-frames with B-frames that others refer to, and three reference frames. MPEG-4 has two B-frames and a fixed
 /// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size. The H.264 minute also
-/// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index.
-enum class FullHdCodec { h264, mpeg4, h264_ts };
+/// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index, and is
+/// written once more into an MPEG program stream, whose packets carry their stamps only where a pack begins.
+enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps };
 
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
 const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
@@ -49,9 +50,10 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
         path = file;
     }
     if (path.isEmpty()) {
-        const bool h264 = codec == FullHdCodec::h264;
-        const QString file =
-            folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(h264 ? "mp4" : "avi"));
+        // A program stream is encoded anew: its muxer takes H.264 only in start code framing, not as copied from MP4.
+        const bool h264 = codec != FullHdCodec::mpeg4;
+        const char* extension = codec == FullHdCodec::h264_ps ? "mpg" : h264 ? "mp4" : "avi";
+        const QString file = folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(extension));
         const QStringList encoder =
             h264 ? QStringList{"-c:v", "libx264"} : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
         const auto result = test_support::run_program(
@@ -158,7 +160,9 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
 BENCHMARK(step_and_seek_in_a_minute)
-    ->ArgsProduct({{50, 25}, {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts)}})
+    ->ArgsProduct({{50, 25},
+                   {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts),
+                    int(FullHdCodec::h264_ps)}})
     ->ArgNames({"key_frame_interval", "codec"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
