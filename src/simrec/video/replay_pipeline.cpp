@@ -526,7 +526,8 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     // file's first byte, so that the target is reached whenever the file holds it.
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     int64_t from = target;
-    for (int64_t back = second; !last; back *= 2) {
+    bool bisected = false;
+    for (int64_t back = second; !last; back = std::min(back, INT64_MAX / 4) * 2) {
         last = decode_from(from, target);
         // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
@@ -537,8 +538,10 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
-        // longer file points. Going back from there in ever longer strides could start far before that end.
-        if (!first_time_ && draining_ && from > start_pts_) {
+        // longer file points. Going back from there in ever longer strides could start far before that end. Once:
+        // where the file holds packets but none of them decodes, a second search would find the same place again,
+        // each time a second further back, and decode on from there to the end.
+        if (!first_time_ && draining_ && from > start_pts_ && !std::exchange(bisected, true)) {
             from = last_place_held(from);
             continue;
         }
