@@ -575,9 +575,15 @@ bool ZelReplayPipeline::index_ends_early(int64_t target) const
     return last < target && start_pts_ + stream_->duration - last > std::max(second, 4 * spacing);
 }
 
-// Reading is far quicker than decoding; the seek that follows finds the key frames read.
+// Reading is far quicker than decoding; the seek that follows finds the key frames read. From where the index ends,
+// not from the frame shown: what lies between is indexed, and may be much of the file.
 void ZelReplayPipeline::read_ahead(int64_t target)
 {
+    const int entries = avformat_index_get_entries_count(stream_);
+    if (entries > 0 &&
+        av_seek_frame(input_.get(), stream_->index, avformat_index_get_entry(stream_, entries - 1)->timestamp,
+                      AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        return;
     const av::Packet packet = av::make_packet();
     while (packet && av_read_frame(input_.get(), packet.get()) >= 0) {
         const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

@@ -497,4 +497,29 @@ TEST_F(VideoEngine, FramesThatDoNotDecodeArePassedOverAndSeeksAmongThemShowTheFr
     shows(59);
 }
 
+// A recording that is still being written grows while it is replayed: the demuxer of a file without its index has
+// read up to the end that it had, in the middle of a frame, and seeks beyond it reach the frames written since.
+TEST_F(VideoEngine, SeeksInAFileThatGrewSinceItWasOpenedShowTheFramesAddedWithTheirTimes)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grows.avi", "mpeg4"), std::pair("grows.mkv", "mpeg4")}) {
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        SCOPED_TRACE(name);
+        const QString path = folder.write(QString("cut-") + name, whole.left(whole.size() * 45 / 100));
+        engine.setFileName(path);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(0.2), ZelVideoEngine::ok);
+        folder.write(QString("cut-") + name, whole);
+        for (const auto& [target, frame] : {std::pair(3.0, 75), std::pair(9.0, 99), std::pair(1.0, 25)}) {
+            SCOPED_TRACE(target);
+            EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == frame; }, 5000)) << shown_frame();
+            EXPECT_NEAR(media_time(), frame / 25.0, 1e-9);
+        }
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
 } // namespace
