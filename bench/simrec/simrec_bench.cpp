@@ -3,6 +3,7 @@
 #include "interfaces/signal_registration.h"
 #include "simrec/simrec_if.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/test_videos.h"
 #include "simrec/video/video_engine.h"
 #include "simrec/video/video_output.h"
 #include "support/allocations.h"
@@ -212,6 +213,56 @@ BENCHMARK(seek_past_the_end_of_a_cut_minute)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
     ->UseRealTime();
+
+/// Far seeks in ten minutes of 64 × 48 MPEG-4 in an AVI file: cut to half its bytes, so that it lost its index with
+/// its end, from the start to near the last frame held (the argument 0) or past it, to the end that the file claims
+/// (1); or whole, with its second half of frames that do not decode, to the middle of those (2). Each shows the last
+/// frame that decodes at or before its target.
+void far_seeks_in_ten_minutes(benchmark::State& state)
+{
+    static test_support::TempDir folder;
+    static QString whole;
+    if (whole.isEmpty()) {
+        whole = folder.filePath("ten_minutes.avi");
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                       "color=c=black:s=64x48:r=25:d=600,format=rgb24,geq=r=mod(N\\,256):g=mod(N\\,256):b=mod(N\\,256)",
+                       "-c:v", "mpeg4", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", "-fflags", "+bitexact", whole});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        const QByteArray content = test_support::read_file(whole);
+        folder.write("cut.avi", content.left(content.size() / 2));
+        folder.write("blank.avi", content);
+        test_videos::blank_avi_frames(folder.filePath("blank.avi"), 7500, 15000);
+    }
+    const double targets[] = {290.0, 599.9, 450.0};
+    const double target = targets[state.range(0)];
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(folder.filePath(state.range(0) < 2 ? "cut.avi" : "blank.avi"));
+    if (engine.openReplay() != ZelVideoEngine::ok) {
+        state.SkipWithError("cannot open the video");
+        return;
+    }
+    engine.start();
+    engine.pause();
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        engine.setPositionAbs(0.2);
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(target);
+        seeks.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    double shown = 0;
+    engine.getTime(&shown, nullptr, nullptr);
+    state.counters["shown_s"] = shown;
+}
+BENCHMARK(far_seeks_in_ten_minutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 /// The reading of the transport stream's key frames that a replay starts beside its first frames, up to the end.
 void scan_key_frames_of_a_minute(benchmark::State& state)

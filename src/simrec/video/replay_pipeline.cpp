@@ -566,7 +566,8 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     // file's first byte, so that the target is reached whenever the file holds it.
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     int64_t from = target;
-    for (int64_t back = second; !last; back *= 2) {
+    bool bisected = false;
+    for (int64_t back = second; !last; back = std::min(back, INT64_MAX / 4) * 2) {
         last = decode_from(from, target);
         // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
@@ -577,8 +578,10 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
-        // longer file points. Going back from there in ever longer strides could start far before that end.
-        if (!first_time_ && draining_ && from > start_pts_) {
+        // longer file points. Going back from there in ever longer strides could start far before that end. Once:
+        // where the file holds packets but none of them decodes, a second search would find the same place again,
+        // each time a second further back, and decode on from there to the end.
+        if (!first_time_ && draining_ && from > start_pts_ && !std::exchange(bisected, true)) {
             from = last_place_held(from);
             continue;
         }
@@ -612,9 +615,15 @@ bool ZelReplayPipeline::index_ends_early(int64_t target) const
     return last < target && start_pts_ + stream_->duration - last > std::max(second, 4 * spacing);
 }
 
-// Reading is far quicker than decoding; the seek that follows finds the key frames read.
+// Reading is far quicker than decoding; the seek that follows finds the key frames read. From where the index ends,
+// not from the frame shown: what lies between is indexed, and may be much of the file.
 void ZelReplayPipeline::read_ahead(int64_t target)
 {
+    const int entries = avformat_index_get_entries_count(stream_);
+    if (entries > 0 &&
+        av_seek_frame(input_.get(), stream_->index, avformat_index_get_entry(stream_, entries - 1)->timestamp,
+                      AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+        return;
     const av::Packet packet = av::make_packet();
     while (packet && av_read_frame(input_.get(), packet.get()) >= 0) {
         const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;

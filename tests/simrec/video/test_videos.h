@@ -6,7 +6,10 @@
 #include "support/files.h"
 #include "support/programs.h"
 
+#include <QFile>
 #include <QImage>
+#include <QtEndian>
+#include <gtest/gtest.h>
 
 #include <atomic>
 
@@ -64,6 +67,35 @@ inline double last_frame_time(const QString& path)
         return -1;
     const auto time = [](const QString& line) { return line.section(',', 0, 0).toDouble(); };
     return time(lines.last()) - time(lines.first());
+}
+
+/// Overwrites with zeros what the video chunks of an AVI file hold from frame `first` up to `end`: the file keeps its
+/// structure and its index, but a decoder can make nothing of those frames.
+inline void blank_avi_frames(const QString& path, int first, int end)
+{
+    QByteArray content = test_support::read_file(path);
+    const auto word = [&](qsizetype at) {
+        return at + 4 <= content.size() ? qFromLittleEndian<quint32>(content.constData() + at) : 0u;
+    };
+    qsizetype at = content.indexOf("movi");
+    ASSERT_GE(at, 0) << qUtf8Printable(path);
+    int frame = 0;
+    for (at += 4; at + 8 <= content.size() && content.mid(at, 4) != "idx1";) {
+        if (content.mid(at, 4) == "LIST") {
+            at += 12;
+            continue;
+        }
+        const qsizetype size = std::min<qsizetype>(word(at + 4), content.size() - at - 8);
+        if (content.mid(at + 2, 2) == "dc") {
+            if (frame >= first && frame < end)
+                content.replace(at + 8, size, QByteArray(size, '\0'));
+            ++frame;
+        }
+        at += 8 + size + (size & 1);
+    }
+    ASSERT_GE(frame, end) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
 }
 
 /// What ffprobe counts in a file's first video stream: "codec,frames".

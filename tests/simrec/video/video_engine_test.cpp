@@ -447,4 +447,79 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
     EXPECT_GE(opened_cut, 6);
 }
 
+// Frames that the decoder can make nothing of, in the middle of a file and at its end, where the file still holds
+// them whole. Playing and stepping pass over them to the frames after; a seek among them shows the last frame before
+// them that decodes, with its time, as it does beyond the end.
+TEST_F(VideoEngine, FramesThatDoNotDecodeArePassedOverAndSeeksAmongThemShowTheFrameBefore)
+{
+    const QString path = test_videos::make_grey_video(folder, "blank.avi", "mpeg4");
+    test_videos::blank_avi_frames(path, 20, 30);
+    test_videos::blank_avi_frames(path, 60, 100);
+    engine.setVideoWidget(&output);
+    engine.setFileName(path);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    const auto shows = [&](int frame) {
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == frame; }, 5000))
+            << shown_frame() << " instead of " << frame;
+        EXPECT_NEAR(media_time(), frame / 25.0, 1e-9);
+    };
+
+    EXPECT_EQ(engine.setPositionAbs(0.76), ZelVideoEngine::ok);
+    shows(19);
+    EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+    shows(30);
+    for (const double among : {0.8, 1.0, 1.16}) {
+        SCOPED_TRACE(among);
+        EXPECT_EQ(engine.setPositionAbs(among), ZelVideoEngine::ok);
+        shows(19);
+    }
+    EXPECT_EQ(engine.setPositionAbs(1.2), ZelVideoEngine::ok);
+    shows(30);
+    for (const double among : {2.4, 3.0, 3.96, 9.0}) {
+        SCOPED_TRACE(among);
+        EXPECT_EQ(engine.setPositionAbs(among), ZelVideoEngine::ok);
+        shows(59);
+    }
+    EXPECT_EQ(engine.stepFrames(5), ZelVideoEngine::render_failed);
+    shows(59);
+
+    // Played through from the start, the frames after the first run come, and the last frame that decodes stays.
+    EXPECT_EQ(engine.setPositionAbs(0.0), ZelVideoEngine::ok);
+    shows(0);
+    EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+    clock->advance(1.22);
+    EXPECT_TRUE(wait_until([&] { return shown_frame() == 30; }, 5000)) << shown_frame();
+    clock->advance(5);
+    EXPECT_TRUE(wait_until([&] { return shown_frame() == 59; }, 5000)) << shown_frame();
+    EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+    shows(59);
+}
+
+// A recording that is still being written grows while it is replayed: the demuxer of a file without its index has
+// read up to the end that it had, in the middle of a frame, and seeks beyond it reach the frames written since.
+TEST_F(VideoEngine, SeeksInAFileThatGrewSinceItWasOpenedShowTheFramesAddedWithTheirTimes)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grows.avi", "mpeg4"), std::pair("grows.mkv", "mpeg4")}) {
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        SCOPED_TRACE(name);
+        const QString path = folder.write(QString("cut-") + name, whole.left(whole.size() * 45 / 100));
+        engine.setFileName(path);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(0.2), ZelVideoEngine::ok);
+        folder.write(QString("cut-") + name, whole);
+        for (const auto& [target, frame] : {std::pair(3.0, 75), std::pair(9.0, 99), std::pair(1.0, 25)}) {
+            SCOPED_TRACE(target);
+            EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == frame; }, 5000)) << shown_frame();
+            EXPECT_NEAR(media_time(), frame / 25.0, 1e-9);
+        }
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
 } // namespace
