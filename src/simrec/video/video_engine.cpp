@@ -170,7 +170,8 @@ int ZelVideoEngine::stop()
 
 int ZelVideoEngine::stop_locked()
 {
-    if (!replay_ && !live_)
+    // A failed open leaves its mode: then there is nothing to stop, which is no failure.
+    if (mode_ == none)
         return missing_object;
     if (state_ != running && state_ != paused)
         return ok;
@@ -260,10 +261,13 @@ int ZelVideoEngine::setPositionRel(double seconds)
 
 int ZelVideoEngine::seek_locked(double seconds, bool relative)
 {
-    if (!replay_)
+    // Live sources cannot be positioned; a replay that is not running or paused stays where it is.
+    if (mode_ != replay)
         return missing_object;
     if (state_ != running && state_ != paused)
         return ok;
+    if (!replay_)
+        return missing_object;
     const double target = relative ? replay_->position() + seconds : seconds;
     return std::isfinite(target) && replay_->seek(std::max(0.0, target)) ? ok : render_failed;
 }

@@ -219,6 +219,11 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_file_name);
     engine.setFileName(folder.filePath("missing.avi"));
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::render_failed);
+    // After a failed open there is nothing to stop or move, which is no failure; only a start is refused.
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
     engine.setFileName(sound);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_stream);
     EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
