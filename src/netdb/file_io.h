@@ -43,8 +43,8 @@ public:
     void log(int line, const QString& text) const;
     void error(int line, const QString& text) const;
     void warning(int line, const QString& text) const;
-    /// A parser that keeps nothing that points into its text calls this between statements, now and then: the text before
-    /// `position` may then be given back.
+    /// A parser that keeps nothing that points into its text calls this between statements, now and then: the text
+    /// before `position` may then be given back.
     void text_consumed(const char* position) const;
 
 protected:
