@@ -169,6 +169,26 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->Iterations(40)
     ->UseRealTime();
 
+/// Seeks from near the start to `target`, each iteration, and the median and worst time a seek took, with the time of
+/// the frame shown at the end.
+void time_seeks_from_the_start(benchmark::State& state, ZelVideoEngine& engine, double target)
+{
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        engine.setPositionAbs(0.2);
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(target);
+        seeks.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    double shown = 0;
+    engine.getTime(&shown, nullptr, nullptr);
+    state.counters["shown_s"] = shown;
+}
+
 /// A seek past the last frame of the MPEG-4 minute cut to 55 % of its bytes, and back to its start, while paused: cut
 /// before it is opened, so that the file has lost its index (the argument 0), or while it is open, so that the index
 /// read points past the end (1). Either shows the last frame that the file holds.
@@ -191,20 +211,7 @@ void seek_past_the_end_of_a_cut_minute(benchmark::State& state)
     engine.pause();
     if (while_open)
         QFile(path).resize(held.size());
-    std::vector<double> seeks;
-    for (auto _ : state) {
-        engine.setPositionAbs(0.2);
-        const auto start = std::chrono::steady_clock::now();
-        engine.setPositionAbs(59.9);
-        seeks.push_back(seconds_since(start));
-        QCoreApplication::processEvents();
-    }
-    std::ranges::sort(seeks);
-    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
-    state.counters["seek_max_ms"] = seeks.back() * 1000;
-    double shown = 0;
-    engine.getTime(&shown, nullptr, nullptr);
-    state.counters["shown_s"] = shown;
+    time_seeks_from_the_start(state, engine, 59.9);
 }
 BENCHMARK(seek_past_the_end_of_a_cut_minute)
     ->Arg(0)
@@ -247,20 +254,7 @@ void far_seeks_in_ten_minutes(benchmark::State& state)
     }
     engine.start();
     engine.pause();
-    std::vector<double> seeks;
-    for (auto _ : state) {
-        engine.setPositionAbs(0.2);
-        const auto start = std::chrono::steady_clock::now();
-        engine.setPositionAbs(target);
-        seeks.push_back(seconds_since(start));
-        QCoreApplication::processEvents();
-    }
-    std::ranges::sort(seeks);
-    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
-    state.counters["seek_max_ms"] = seeks.back() * 1000;
-    double shown = 0;
-    engine.getTime(&shown, nullptr, nullptr);
-    state.counters["shown_s"] = shown;
+    time_seeks_from_the_start(state, engine, target);
 }
 BENCHMARK(far_seeks_in_ten_minutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
