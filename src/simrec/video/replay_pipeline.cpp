@@ -18,6 +18,8 @@ constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
+/// Packets at the start of a file without any presentation stamp after which it is taken to have none.
+constexpr int longest_unstamped_run = 16;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -107,6 +109,7 @@ int ZelReplayPipeline::open(const QString& path)
     if (rate.num > 0 && rate.den > 0)
         frames_per_second_ = av_q2d(rate);
 
+    unstamped_ = without_stamps();
     if (!seek_to(start_pts_))
         return unreadable;
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
@@ -252,6 +255,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 av_frame_unref(frame.get());
                 continue;
             }
+            // The last picture that the decoder held back comes out at the end without any stamp. Where the file
+            // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
+            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
+            if (draining_ && ends_cut_ && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
+                frame->pkt_dts == AV_NOPTS_VALUE) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             break;
         }
         if (received == AVERROR_EOF)
@@ -288,6 +299,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     Decoded decoded{.frame = std::move(frame)};
+    if (unstamped_) {
+        decoded.index = counted_frames_++;
+        decoded.time = double(decoded.index) / frames_per_second_;
+        next_guess_ = decoded.index + 1;
+        return decoded;
+    }
     // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
     // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
     // as the decoder holds back for reordering goes in, and carries that packet's stamp. After the end of the file
@@ -311,6 +328,26 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
     next_guess_ = decoded.index + 1;
     return decoded;
+}
+
+// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps,
+// and on a seek its demuxer makes the decoding stamps up from the place it guesses: only counting the frames from
+// the first one tells where each lies.
+bool ZelReplayPipeline::without_stamps()
+{
+    // A demuxer that builds its index as it reads counts the frames itself.
+    if (!complete_index_ || avformat_index_get_entries_count(stream_) > 0)
+        return false;
+    int read = 0;
+    bool stamped = false;
+    while (read < longest_unstamped_run && !stamped && av_read_frame(input_.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == stream_->index) {
+            ++read;
+            stamped = packet_->pts != AV_NOPTS_VALUE;
+        }
+        av_packet_unref(packet_.get());
+    }
+    return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
 }
 
 void ZelReplayPipeline::send(AVPacket& packet)
@@ -462,9 +499,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
 // it would show a picture made up in part, or from nothing where the decoder begins with it.
-bool ZelReplayPipeline::cut_short(const AVPacket& packet) const
+bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
-    return (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
+    const bool cut = (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
+    ends_cut_ = ends_cut_ || cut;
+    return cut;
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
@@ -556,6 +595,8 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
+    if (unstamped_)
+        return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;
     if (index_ends_early(target))
         read_ahead(target);
@@ -594,6 +635,42 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     }
     if (!last)
         return false;
+    show(std::move(*last));
+    return true;
+}
+
+// Decodes on from the frame shown, or from the first frame of the file when the frame wanted lies before it.
+bool ZelReplayPipeline::count_to(int64_t wanted)
+{
+    if (shown_index_ >= 0 && wanted == shown_index_)
+        return true;
+    if (shown_index_ < 0 || wanted < shown_index_) {
+        AVFormatContext* input = input_.get();
+        if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        avcodec_flush_buffers(decoder_.get());
+        draining_ = false;
+        ends_cut_ = false;
+        restart_pending_ = false;
+        held_.clear();
+        next_.reset();
+        counted_frames_ = 0;
+        shown_index_ = -1;
+    }
+    std::optional<Decoded> last;
+    while (!last || last->index < wanted) {
+        std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
+        if (!decoded)
+            break;
+        if (decoded->index > wanted) {
+            next_ = std::move(decoded);
+            break;
+        }
+        last = std::move(decoded);
+    }
+    if (!last)
+        return shown_index_ >= 0;
     show(std::move(*last));
     return true;
 }
@@ -681,6 +758,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     if (draining_)
         avcodec_flush_buffers(decoder_.get());
     draining_ = false;
+    ends_cut_ = false;
     restart_pending_ = true;
     next_.reset();
     next_guess_ = 0;

@@ -79,7 +79,11 @@ private:
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does.
-    bool cut_short(const AVPacket& packet) const;
+    bool cut_short(const AVPacket& packet);
+    /// None of the file's first packets has a presentation stamp and the demuxer keeps no index.
+    bool without_stamps();
+    /// Shows the frame at that place from the first one, in a file without stamps.
+    bool count_to(int64_t wanted);
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
     void land(AVPacket& first);
     /// The container's packet that begins at that place in the file has stamps of its own, or may have.
@@ -158,6 +162,10 @@ private:
     QFile file_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
+
+    bool ends_cut_ = false;      ///< since the last seek, the demuxer came to a packet that the end of the file cuts
+    bool unstamped_ = false;     ///< the file has no stamps: frames are counted from the first one
+    int64_t counted_frames_ = 0; ///< in such a file, the frames that the decoder gave since the first one
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
