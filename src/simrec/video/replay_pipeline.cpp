@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <span>
 #include <utility>
@@ -259,7 +260,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
             // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
             if (draining_ && ends_cut_ && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
-                frame->pkt_dts == AV_NOPTS_VALUE) {
+                frame->pkt_dts == AV_NOPTS_VALUE && !flushed_anchor_index()) {
                 av_frame_unref(frame.get());
                 continue;
             }
@@ -317,8 +318,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         if (decoded.frame->pkt_duration > 0)
             decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
+        const std::optional<int64_t> anchor =
+            draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
             decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        else if (anchor)
+            decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
@@ -327,7 +332,26 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
+    if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
+        anchor_given_ = decoded.index;
     return decoded;
+}
+
+// The anchor picture that the decoder gives last at the end lies as many frames after the anchor before it, which came
+// out before it, as their temporal references tell. Where it begins a group of pictures, its reference counts from the
+// frame after that anchor, the first of the group.
+std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
+{
+    if (!anchor_sent_ || anchor_given_ < 0)
+        return std::nullopt;
+    std::optional<int64_t> index;
+    if (anchor_sent_->group)
+        index = anchor_given_ + 1 + anchor_sent_->temporal_reference;
+    else if (anchor_before_)
+        index = anchor_given_ + ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023);
+    if (!index || *index < next_guess_)
+        return std::nullopt;
+    return index;
 }
 
 // A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps,
@@ -486,6 +510,10 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     ++sent_since_landing_;
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
+    if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
+        picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
+        anchor_before_ = std::exchange(anchor_sent_, picture);
+    }
     // Frames known by the packet that brought them out must all come out of the decoder.
     const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
                                packet.pts < skip_before_;
@@ -498,12 +526,55 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 }
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
-// it would show a picture made up in part, or from nothing where the decoder begins with it.
+// it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
+// cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
+// found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
+// last byte of the file.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
-    const bool cut = (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
-    ends_cut_ = ends_cut_ || cut;
+    if (!avio_feof(input_->pb))
+        return false;
+    const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
+    ends_inside_ = ends_inside_ || damaged;
+    const bool cut = parsed_stamps_ && file_.isOpen() ? ends_inside_ && ends_the_file(packet) : damaged;
+    // The frames decoded after an anchor picture and shown before it may be gone with the cut.
+    if (cut && !holds_anchor(packet))
+        ends_cut_ = true;
     return cut;
+}
+
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet)
+{
+    const qint64 size = file_.size();
+    if (packet.size <= 0 || size < packet.size || !file_.seek(size - packet.size))
+        return false;
+    const QByteArray tail = file_.read(packet.size);
+    return tail.size() == packet.size && std::memcmp(tail.constData(), packet.data, std::size_t(packet.size)) == 0;
+}
+
+bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
+{
+    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    return picture && (picture->coding_type == 1 || picture->coding_type == 2);
+}
+
+std::optional<ZelReplayPipeline::MpegPicture> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return std::nullopt;
+    const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
+    constexpr std::array<uint8_t, 4> picture_start = {0x00, 0x00, 0x01, 0x00};
+    constexpr std::array<uint8_t, 4> group_start = {0x00, 0x00, 0x01, 0xb8};
+    const auto found = std::ranges::search(data, picture_start);
+    if (found.empty() || data.end() - found.end() < 2)
+        return std::nullopt;
+    // The temporal reference, ten bits, then the coding type, three.
+    const uint8_t* header = &*found.end();
+    const auto before = data.first(std::size_t(found.begin() - data.begin()));
+    return MpegPicture{.temporal_reference = header[0] << 2 | header[1] >> 6,
+                       .coding_type = (header[1] >> 3) & 7,
+                       .group = !std::ranges::search(before, group_start).empty()};
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
@@ -519,6 +590,9 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     stamps_.restart();
+    anchor_sent_.reset();
+    anchor_before_.reset();
+    anchor_given_ = -1;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
@@ -759,6 +833,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         avcodec_flush_buffers(decoder_.get());
     draining_ = false;
     ends_cut_ = false;
+    ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
     next_guess_ = 0;
