@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <span>
 #include <utility>
@@ -18,6 +19,8 @@ constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
+/// Packets at the start of a file without any presentation stamp after which it is taken to have none.
+constexpr int longest_unstamped_run = 16;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -107,6 +110,7 @@ int ZelReplayPipeline::open(const QString& path)
     if (rate.num > 0 && rate.den > 0)
         frames_per_second_ = av_q2d(rate);
 
+    unstamped_ = without_stamps();
     if (!seek_to(start_pts_))
         return unreadable;
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
@@ -252,6 +256,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 av_frame_unref(frame.get());
                 continue;
             }
+            // The last picture that the decoder held back comes out at the end without any stamp. Where the file
+            // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
+            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
+            if (draining_ && ends_cut_ && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
+                frame->pkt_dts == AV_NOPTS_VALUE && !flushed_anchor_index()) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             break;
         }
         if (received == AVERROR_EOF)
@@ -288,6 +300,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     Decoded decoded{.frame = std::move(frame)};
+    if (unstamped_) {
+        decoded.index = counted_frames_++;
+        decoded.time = double(decoded.index) / frames_per_second_;
+        next_guess_ = decoded.index + 1;
+        return decoded;
+    }
     // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
     // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
     // as the decoder holds back for reordering goes in, and carries that packet's stamp. After the end of the file
@@ -300,8 +318,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         if (decoded.frame->pkt_duration > 0)
             decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
+        const std::optional<int64_t> anchor =
+            draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
             decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+        else if (anchor)
+            decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
@@ -310,7 +332,46 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
+    if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
+        anchor_given_ = decoded.index;
     return decoded;
+}
+
+// The anchor picture that the decoder gives last at the end lies as many frames after the anchor before it, which came
+// out before it, as their temporal references tell. Where it begins a group of pictures, its reference counts from the
+// frame after that anchor, the first of the group.
+std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
+{
+    if (!anchor_sent_ || anchor_given_ < 0)
+        return std::nullopt;
+    std::optional<int64_t> index;
+    if (anchor_sent_->group)
+        index = anchor_given_ + 1 + anchor_sent_->temporal_reference;
+    else if (anchor_before_)
+        index = anchor_given_ + ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023);
+    if (!index || *index < next_guess_)
+        return std::nullopt;
+    return index;
+}
+
+// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps,
+// and on a seek its demuxer makes the decoding stamps up from the place it guesses: only counting the frames from
+// the first one tells where each lies.
+bool ZelReplayPipeline::without_stamps()
+{
+    // A demuxer that builds its index as it reads counts the frames itself.
+    if (!complete_index_ || avformat_index_get_entries_count(stream_) > 0)
+        return false;
+    int read = 0;
+    bool stamped = false;
+    while (read < longest_unstamped_run && !stamped && av_read_frame(input_.get(), packet_.get()) >= 0) {
+        if (packet_->stream_index == stream_->index) {
+            ++read;
+            stamped = packet_->pts != AV_NOPTS_VALUE;
+        }
+        av_packet_unref(packet_.get());
+    }
+    return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
 }
 
 void ZelReplayPipeline::send(AVPacket& packet)
@@ -449,6 +510,10 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     ++sent_since_landing_;
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
+    if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
+        picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
+        anchor_before_ = std::exchange(anchor_sent_, picture);
+    }
     // Frames known by the packet that brought them out must all come out of the decoder.
     const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
                                packet.pts < skip_before_;
@@ -461,10 +526,55 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 }
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
-// it would show a picture made up in part, or from nothing where the decoder begins with it.
-bool ZelReplayPipeline::cut_short(const AVPacket& packet) const
+// it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
+// cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
+// found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
+// last byte of the file.
+bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
-    return (packet.flags & AV_PKT_FLAG_CORRUPT) && avio_feof(input_->pb);
+    if (!avio_feof(input_->pb))
+        return false;
+    const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
+    ends_inside_ = ends_inside_ || damaged;
+    const bool cut = parsed_stamps_ && file_.isOpen() ? ends_inside_ && ends_the_file(packet) : damaged;
+    // The frames decoded after an anchor picture and shown before it may be gone with the cut.
+    if (cut && !holds_anchor(packet))
+        ends_cut_ = true;
+    return cut;
+}
+
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet)
+{
+    const qint64 size = file_.size();
+    if (packet.size <= 0 || size < packet.size || !file_.seek(size - packet.size))
+        return false;
+    const QByteArray tail = file_.read(packet.size);
+    return tail.size() == packet.size && std::memcmp(tail.constData(), packet.data, std::size_t(packet.size)) == 0;
+}
+
+bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
+{
+    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    return picture && (picture->coding_type == 1 || picture->coding_type == 2);
+}
+
+std::optional<ZelReplayPipeline::MpegPicture> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return std::nullopt;
+    const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
+    constexpr std::array<uint8_t, 4> picture_start = {0x00, 0x00, 0x01, 0x00};
+    constexpr std::array<uint8_t, 4> group_start = {0x00, 0x00, 0x01, 0xb8};
+    const auto found = std::ranges::search(data, picture_start);
+    if (found.empty() || data.end() - found.end() < 2)
+        return std::nullopt;
+    // The temporal reference, ten bits, then the coding type, three.
+    const uint8_t* header = &*found.end();
+    const auto before = data.first(std::size_t(found.begin() - data.begin()));
+    return MpegPicture{.temporal_reference = header[0] << 2 | header[1] >> 6,
+                       .coding_type = (header[1] >> 3) & 7,
+                       .group = !std::ranges::search(before, group_start).empty()};
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of
@@ -480,6 +590,9 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     stamps_.restart();
+    anchor_sent_.reset();
+    anchor_before_.reset();
+    anchor_given_ = -1;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
@@ -556,6 +669,8 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
 
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
+    if (unstamped_)
+        return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;
     if (index_ends_early(target))
         read_ahead(target);
@@ -594,6 +709,42 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     }
     if (!last)
         return false;
+    show(std::move(*last));
+    return true;
+}
+
+// Decodes on from the frame shown, or from the first frame of the file when the frame wanted lies before it.
+bool ZelReplayPipeline::count_to(int64_t wanted)
+{
+    if (shown_index_ >= 0 && wanted == shown_index_)
+        return true;
+    if (shown_index_ < 0 || wanted < shown_index_) {
+        AVFormatContext* input = input_.get();
+        if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
+            av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        avcodec_flush_buffers(decoder_.get());
+        draining_ = false;
+        ends_cut_ = false;
+        restart_pending_ = false;
+        held_.clear();
+        next_.reset();
+        counted_frames_ = 0;
+        shown_index_ = -1;
+    }
+    std::optional<Decoded> last;
+    while (!last || last->index < wanted) {
+        std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
+        if (!decoded)
+            break;
+        if (decoded->index > wanted) {
+            next_ = std::move(decoded);
+            break;
+        }
+        last = std::move(decoded);
+    }
+    if (!last)
+        return shown_index_ >= 0;
     show(std::move(*last));
     return true;
 }
@@ -681,6 +832,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     if (draining_)
         avcodec_flush_buffers(decoder_.get());
     draining_ = false;
+    ends_cut_ = false;
+    ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
     next_guess_ = 0;

@@ -79,7 +79,24 @@ private:
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does.
-    bool cut_short(const AVPacket& packet) const;
+    bool cut_short(const AVPacket& packet);
+    /// The packet's data are the last bytes of the file.
+    bool ends_the_file(const AVPacket& packet);
+    /// The packet begins an I or P picture of MPEG video.
+    bool holds_anchor(const AVPacket& packet) const;
+    struct MpegPicture {
+        int temporal_reference = 0; ///< the place among the pictures shown of its group
+        int coding_type = 0;        ///< 1 I, 2 P, 3 B
+        bool group = false;         ///< a group of pictures begins with it
+    };
+    /// The header of the MPEG-1 or MPEG-2 picture that the packet holds.
+    std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
+    /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
+    std::optional<int64_t> flushed_anchor_index() const;
+    /// None of the file's first packets has a presentation stamp and the demuxer keeps no index.
+    bool without_stamps();
+    /// Shows the frame at that place from the first one, in a file without stamps.
+    bool count_to(int64_t wanted);
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
     void land(AVPacket& first);
     /// The container's packet that begins at that place in the file has stamps of its own, or may have.
@@ -158,6 +175,14 @@ private:
     QFile file_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
+
+    bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
+    bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
+    std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
+    std::optional<MpegPicture> anchor_before_; ///< the one before it
+    int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
+    bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
+    int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
