@@ -197,7 +197,7 @@ void seek_past_the_end_of_a_cut_minute(benchmark::State& state)
     const bool while_open = state.range(0) != 0;
     static test_support::TempDir folder;
     const QByteArray whole = test_support::read_file(full_hd_video(50, FullHdCodec::mpeg4));
-    const QByteArray held = whole.left(whole.size() * 55 / 100);
+    const QByteArray held = whole.left(int(qint64(whole.size()) * 55 / 100));
     const QString path = folder.write(while_open ? "open.avi" : "cut.avi", while_open ? whole : held);
     ZelVideoOutput output;
     ZelVideoEngine engine;

@@ -15,16 +15,22 @@
 
 namespace test_videos {
 
-/// 25 frames a second for four seconds, 64 × 48 unless told; every pixel of frame n has the grey level 2n.
+/// 25 frames a second for four seconds, 64 × 48 unless told; every pixel of frame n has the grey level 2n, or, when
+/// noisy, the pixels of frame n lie evenly above and below 2n, so that the frames compress poorly and the file is
+/// large.
 inline QString make_grey_video(const test_support::TempDir& folder, const QString& name, const QString& codec,
-                               const QStringList& options = {}, const QString& size = "64x48")
+                               const QStringList& options = {}, const QString& size = "64x48", bool noisy = false)
 {
     const QString path = folder.filePath(name);
+    // Each pixel is grey, 2n plus or minus a step that keeps it within 0 to 255, so that the mean stays 2n.
+    const QString level = noisy ? "2*N+min(2*N\\,40)*(2*gt(random(0)\\,0.5)-1)" : "2*N";
     const auto result = test_support::run_program(
-        "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                              QString("color=c=black:s=%1:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(size),
-                              "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"} +
-                      options + QStringList{path});
+        "ffmpeg",
+        QStringList{
+            "-v", "error", "-y", "-f", "lavfi", "-i",
+            QString("color=c=black:s=%1:r=25:d=4,format=rgb24,geq=r=%2:g=%3:b=%4").arg(size, level, level, level),
+            "-c:v", codec, "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"} +
+            options + QStringList{path});
     EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
     return path;
 }

@@ -378,22 +378,25 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
         QStringList options;
         QString size = "64x48";
         bool while_open = false; ///< cut once it is open
+        bool noisy = false;      ///< megabytes, more than the demuxer reads to learn the streams
     };
     const Case cases[] = {
         {"grey.avi", "mpeg4", {}},
         {"grey.mp4", "libx264", {"-movflags", "+faststart"}}, // its index lies before the frames
         {"grey.mkv", "mpeg4", {}},
         {"grey.ts", "mpeg2video", {}},
-        {"large.avi", "mpeg4", {}, "640x480", true}, // far larger than what the demuxer reads ahead
+        {"large.avi", "mpeg4", {}, "480x360", false, true},
+        {"large-open.avi", "mpeg4", {}, "480x360", true, true},
     };
     engine.setVideoWidget(&output);
     int opened_cut = 0;
     for (const Case& video : cases) {
-        const QString whole = test_videos::make_grey_video(folder, video.name, video.codec, video.options, video.size);
+        const QString whole =
+            test_videos::make_grey_video(folder, video.name, video.codec, video.options, video.size, video.noisy);
         for (const int percent : {45, 80, 100}) {
             SCOPED_TRACE(QString("%1 cut to %2 %").arg(video.name).arg(percent).toStdString());
             const QByteArray content = test_support::read_file(whole);
-            const QByteArray held = content.left(content.size() * percent / 100);
+            const QByteArray held = content.left(int(qint64(content.size()) * percent / 100));
             const QString path =
                 folder.write(QString("cut%1-%2").arg(percent).arg(video.name), video.while_open ? content : held);
             engine.setFileName(path);
@@ -412,16 +415,19 @@ TEST_F(VideoEngine, SeeksAndStepsPastTheEndShowTheLastWholeFrameThatTheFileHolds
             const double last = test_videos::last_frame_time(path);
             ASSERT_GE(last, 0.0);
             const int last_frame = int(std::lround(last * 25));
+            // The mean of a noisy frame after encoding may lie up to a frame's step of grey off; its time is exact.
+            const auto shows = [&](int frame) {
+                return wait_until([&] { return std::abs(shown_frame() - frame) <= int(video.noisy); }, 5000);
+            };
             const auto shows_last = [&] {
-                EXPECT_TRUE(wait_until([&] { return shown_frame() == last_frame; }, 5000))
-                    << shown_frame() << " instead of " << last_frame;
+                EXPECT_TRUE(shows(last_frame)) << shown_frame() << " instead of " << last_frame;
                 EXPECT_NEAR(media_time(), last, 1e-9);
             };
 
             // Far ahead within the frames held, where the demuxer of a file without its index has read nothing yet.
             if (last > 1.5) {
                 EXPECT_EQ(engine.setPositionAbs(last - 0.2), ZelVideoEngine::ok);
-                EXPECT_TRUE(wait_until([&] { return shown_frame() == last_frame - 5; }, 5000)) << shown_frame();
+                EXPECT_TRUE(shows(last_frame - 5)) << shown_frame();
                 EXPECT_NEAR(media_time(), last - 0.2, 1e-9);
             }
             // Beyond the frames held, at the duration that the file claims, and far beyond it.
