@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -359,8 +360,11 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
 // the first one tells where each lies.
 bool ZelReplayPipeline::without_stamps()
 {
-    // A demuxer that builds its index as it reads counts the frames itself.
-    if (!complete_index_ || avformat_index_get_entries_count(stream_) > 0)
+    // A demuxer that builds its index as it reads counts the frames itself. Others give packets no presentation
+    // stamps in a whole file too, as ASF does for video with B-frames: their decoding stamps are the file's own, and
+    // the frames are placed by them.
+    if (!complete_index_ || std::string_view(input_->iformat->name) != "mxf" ||
+        avformat_index_get_entries_count(stream_) > 0)
         return false;
     int read = 0;
     bool stamped = false;

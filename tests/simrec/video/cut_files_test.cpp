@@ -106,4 +106,19 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     EXPECT_GE(opened, 17);
 }
 
+// ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
+// and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
+TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
+{
+    test_support::TempDir folder;
+    Replay replay(make_grey(folder, "grey.asf", {"-c:v", "libx264", "-g", "25", "-bf", "3", "-pix_fmt", "yuv420p"}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    EXPECT_EQ(replay.frame(), 0);
+    for (const auto& [seconds, expected] : {std::pair{3.0, 75}, {1.2, 30}, {2.6, 65}}) {
+        ASSERT_TRUE(replay.pipeline().seek(seconds));
+        EXPECT_EQ(replay.frame(), expected) << seconds;
+        EXPECT_NEAR(replay.time(), expected / 25.0, 1e-6) << seconds;
+    }
+}
+
 } // namespace
