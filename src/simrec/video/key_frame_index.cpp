@@ -66,18 +66,23 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     av::Packet packet = av::make_packet();
     if (!packet)
         return finish(false);
-    // Streams may appear while the file is read; the others are not even parsed.
+    // Streams may appear while the file is read, as a program stream's do with their first packet, which holds the
+    // first key frame: that packet counts too. The other streams are not even parsed.
     unsigned known_streams = 0;
     int stream_index = -1;
-    int64_t last_key = INT64_MIN;
-    while (!stop_) {
+    const auto meet_new_streams = [&] {
         for (; known_streams < context->nb_streams; ++known_streams) {
             if (int(known_streams) == wanted_index && context->streams[known_streams]->id == stream_id)
                 stream_index = int(known_streams);
             else
                 context->streams[known_streams]->discard = AVDISCARD_ALL;
         }
+    };
+    meet_new_streams();
+    int64_t last_key = INT64_MIN;
+    while (!stop_) {
         const int read = av_read_frame(context, packet.get());
+        meet_new_streams();
         if (read == AVERROR_EOF)
             return finish(stream_index >= 0);
         if (read < 0) {

@@ -60,6 +60,34 @@ TEST_F(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     }
 }
 
+TEST_F(KeyFrameIndex, FindsTheFirstKeyFrameOfAProgramStream)
+{
+    // Its demuxer makes the stream known only with the stream's first packet, which holds the first key frame.
+    test_support::TempDir folder;
+    const QString path = folder.filePath("start.mpg");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=2 -c:v libx264 -g 25 -bf 3 -pix_fmt yuv420p")
+                .split(' ') +
+            QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    AVFormatContext* context = input.get();
+    const AVStream& stream = *context->streams[0];
+    const int64_t second_frame = stream.start_time + av_rescale_q(1, AVRational{1, 25}, stream.time_base);
+
+    const ZelKeyFrameIndex index(path, stream.index, stream.id);
+    ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(second_frame).has_value(); }, 10'000));
+    const auto found = index.at_or_before(second_frame);
+    EXPECT_EQ(found->pts, stream.start_time);
+    ASSERT_GE(av_seek_frame(context, -1, found->position, AVSEEK_FLAG_BYTE), 0);
+    av::Packet packet = av::make_packet();
+    ASSERT_EQ(av_read_frame(context, packet.get()), 0);
+    EXPECT_TRUE(packet->flags & AV_PKT_FLAG_KEY);
+    EXPECT_EQ(packet->pts, stream.start_time);
+}
+
 TEST_F(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
 {
     // Two seconds of a transport stream and the two after them, which the file gains once it has been read, as a
