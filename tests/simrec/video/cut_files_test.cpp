@@ -5,37 +5,9 @@
 #include <mutex>
 
 using test_videos::grey_frame;
+using test_videos::Replay;
 
 namespace {
-
-/// Plays a file with the pipeline alone and keeps what it shows.
-class Replay {
-public:
-    explicit Replay(const QString& path)
-        : pipeline_(std::make_shared<test_videos::ManualClock>(), counters_, [this](const QImage& image, double) {
-              const std::scoped_lock lock(mutex_);
-              frame_ = grey_frame(image);
-          })
-    {
-        opened_ = pipeline_.open(path);
-    }
-
-    int opened() const { return opened_; }
-    ZelReplayPipeline& pipeline() { return pipeline_; }
-    int frame() const
-    {
-        const std::scoped_lock lock(mutex_);
-        return frame_;
-    }
-    double time() const { return pipeline_.position(); }
-
-private:
-    ZelVideoCounters counters_;
-    mutable std::mutex mutex_;
-    int frame_ = -1;
-    ZelReplayPipeline pipeline_;
-    int opened_ = -1;
-};
 
 /// Grey frames of 160 × 120, 25 a second for four seconds: frame n has the grey level 2n.
 QString make_grey(const test_support::TempDir& folder, const QString& name, const QStringList& options)

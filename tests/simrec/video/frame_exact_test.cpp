@@ -6,6 +6,7 @@
 #include <random>
 
 using test_videos::grey_frame;
+using test_videos::Replay;
 
 namespace {
 
@@ -95,35 +96,6 @@ void thin_out_stamps(const QString& from, const QString& to, int kept)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(data);
 }
-
-/// Plays a file with the pipeline alone and keeps what it shows.
-class Replay {
-public:
-    explicit Replay(const QString& path)
-        : pipeline_(std::make_shared<test_videos::ManualClock>(), counters_, [this](const QImage& image, double) {
-              const std::scoped_lock lock(mutex_);
-              frame_ = grey_frame(image);
-          })
-    {
-        opened_ = pipeline_.open(path);
-    }
-
-    int opened() const { return opened_; }
-    ZelReplayPipeline& pipeline() { return pipeline_; }
-    int frame() const
-    {
-        const std::scoped_lock lock(mutex_);
-        return frame_;
-    }
-    double time() const { return pipeline_.position(); }
-
-private:
-    ZelVideoCounters counters_;
-    mutable std::mutex mutex_;
-    int frame_ = -1;
-    ZelReplayPipeline pipeline_;
-    int opened_ = -1;
-};
 
 const QStringList h264 = {"-c:v", "libx264", "-g", "10"};
 

@@ -2,6 +2,7 @@
 
 // Small videos that ffmpeg makes for the tests, and the clock and picture checks that go with them.
 
+#include "simrec/video/replay_pipeline.h"
 #include "simrec/video/video_clock.h"
 #include "support/files.h"
 #include "support/programs.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace test_videos {
 
@@ -122,6 +125,35 @@ public:
 
 private:
     std::atomic<double> time_ = 1000.0;
+};
+
+/// Plays a file with the pipeline alone and keeps what it shows.
+class Replay {
+public:
+    explicit Replay(const QString& path)
+        : pipeline_(std::make_shared<ManualClock>(), counters_, [this](const QImage& image, double) {
+              const std::scoped_lock lock(mutex_);
+              frame_ = grey_frame(image);
+          })
+    {
+        opened_ = pipeline_.open(path);
+    }
+
+    int opened() const { return opened_; }
+    ZelReplayPipeline& pipeline() { return pipeline_; }
+    int frame() const
+    {
+        const std::scoped_lock lock(mutex_);
+        return frame_;
+    }
+    double time() const { return pipeline_.position(); }
+
+private:
+    ZelVideoCounters counters_;
+    mutable std::mutex mutex_;
+    int frame_ = -1;
+    ZelReplayPipeline pipeline_;
+    int opened_ = -1;
 };
 
 } // namespace test_videos
