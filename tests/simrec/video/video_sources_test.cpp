@@ -11,10 +11,20 @@ extern "C" {
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
+
+/// A format of its own, with a number in front of its one argument: the lines of each kind are limited as long as
+/// the process lives, and a test run again in the same process would find its lines still counted from before.
+const char* new_format(const std::string& text)
+{
+    static std::deque<std::string> formats;
+    return formats.emplace_back(std::to_string(formats.size()) + ": " + text + "\n").c_str();
+}
 
 /// While it lives, the libraries' lines go to the debug output, and it collects them, from all threads.
 class LibraryLines : public testing::Test {
@@ -72,11 +82,12 @@ TEST_F(LibraryLines, RepeatsFromManyThreadsBecomeAFewLinesThatCountThemAll)
 {
     constexpr int threads = 4;
     constexpr int repeats = 5000;
+    const char* damaged = new_format("damaged frame %d");
     std::vector<std::thread> decoders;
     for (int thread = 0; thread < threads; ++thread) {
-        decoders.emplace_back([] {
+        decoders.emplace_back([damaged] {
             for (int i = 0; i < repeats; ++i)
-                av_log(nullptr, AV_LOG_ERROR, "damaged frame %d\n", i);
+                av_log(nullptr, AV_LOG_ERROR, damaged, i);
         });
     }
     for (std::thread& decoder : decoders)
@@ -86,9 +97,9 @@ TEST_F(LibraryLines, RepeatsFromManyThreadsBecomeAFewLinesThatCountThemAll)
     EXPECT_LE(lines("damaged frame").size(), 8);
 
     // Another kind comes through at once, while the first is still counted; what is below an error does not.
-    av_log(nullptr, AV_LOG_WARNING, "only a warning\n");
-    av_log(nullptr, AV_LOG_ERROR, "another failure\n");
-    EXPECT_EQ(lines("another failure"), QStringList{"another failure"});
+    av_log(nullptr, AV_LOG_WARNING, new_format("only a %s"), "warning");
+    av_log(nullptr, AV_LOG_ERROR, new_format("another %s"), "failure");
+    EXPECT_EQ(lines("another failure").size(), 1);
     EXPECT_TRUE(lines("warning").isEmpty());
 
     flush_video_library_messages();
@@ -98,10 +109,10 @@ TEST_F(LibraryLines, RepeatsFromManyThreadsBecomeAFewLinesThatCountThemAll)
 TEST_F(LibraryLines, AreCutAndKeepNoControlCharacters)
 {
     const std::string tag = "\x1b[2J" + std::string(3000, 'x');
-    av_log(nullptr, AV_LOG_ERROR, "tag %s\n", tag.c_str());
+    av_log(nullptr, AV_LOG_ERROR, new_format("tag %s"), tag.c_str());
     const QStringList written = lines("tag");
     ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(written[0].startsWith("tag ?[2Jxxx")) << qUtf8Printable(written[0].left(20));
+    EXPECT_TRUE(written[0].contains(": tag ?[2Jxxx")) << qUtf8Printable(written[0].left(20));
     EXPECT_LT(written[0].size(), 1000);
 }
 
