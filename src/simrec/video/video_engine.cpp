@@ -218,6 +218,7 @@ void ZelVideoEngine::release()
 {
     replay_.reset();
     live_.reset();
+    flush_video_library_messages();
     mode_ = none;
     state_ = not_set_up;
 }

@@ -1,5 +1,7 @@
 #include "simrec/video/video_sources.h"
 
+#include "simrec/video/message_limiter.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -7,21 +9,69 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <span>
+#include <type_traits>
 
 namespace {
 
+Q_LOGGING_CATEGORY(library_log, "zel.video.libraries", QtWarningMsg)
+
 constexpr char capture_format[] = "video4linux2";
 constexpr const char* compressor_names[] = {"mjpeg", "mpeg4", "ffv1", "huffyuv"};
+
+// The decoders' threads may still speak while the program ends, so the limiter is never destroyed.
+static_assert(std::is_trivially_destructible_v<ZelMessageLimiter>);
+constinit ZelMessageLimiter library_lines;
+
+void write_library_lines(const ZelMessageLimiter::Due& due)
+{
+    for (std::size_t i = 0; i < due.count; ++i) {
+        const ZelMessageLimiter::Line& line = due.lines[i];
+        const QString text = QString::fromUtf8(line.text.data(), qsizetype(line.length));
+        if (line.left_out == 0)
+            qCDebug(library_log).noquote() << text;
+        else
+            qCDebug(library_log).noquote() << text << QString("(%1 more like it left out)").arg(line.left_out);
+    }
+}
+
+/// Takes the libraries' lines, from whichever thread they come, into the program's debug output. A damaged file makes
+/// a decoder complain of every frame, so repeats are counted instead of written.
+void pass_library_line(void* object, int level, const char* format, va_list arguments)
+{
+    if ((level & 0xff) > av_log_get_level() || !library_log().isDebugEnabled())
+        return;
+    std::array<char, ZelMessageLimiter::line_capacity> line;
+    int prefix = 1;
+    const int length = av_log_format_line2(object, level, format, arguments, line.data(), int(line.size()), &prefix);
+    if (length <= 0)
+        return;
+    std::size_t size = std::min(std::size_t(length), line.size() - 1);
+    while (size > 0 && (line[size - 1] == '\n' || line[size - 1] == '\r'))
+        --size;
+    if (size == 0)
+        return;
+    // What the line quotes may come from the file; control characters from there would steer the terminal.
+    for (char& c : std::span(line.data(), size)) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f)
+            c = '?';
+    }
+    write_library_lines(library_lines.admit(format, {line.data(), size}, ZelMessageLimiter::Clock::now()));
+}
 
 void register_devices()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         avdevice_register_all();
-        // The libraries' own remarks would only fill the terminal; failures come back as results.
+        // Only failures, and those into the debug output: the program reports them itself, as results.
         av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(&pass_library_line);
     });
 }
 
@@ -30,6 +80,16 @@ void register_devices()
 void prepare_video_libraries()
 {
     register_devices();
+}
+
+void flush_video_library_messages()
+{
+    for (;;) {
+        const ZelMessageLimiter::Due due = library_lines.flush();
+        if (due.count == 0)
+            return;
+        write_library_lines(due);
+    }
 }
 
 std::vector<ZelVideoSource> video_sources()

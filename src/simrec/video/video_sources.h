@@ -16,8 +16,11 @@ struct ZelVideoSource {
 /// capture runs on a machine without a camera.
 constexpr char video_test_source_variable[] = "ZEL_VIDEO_TEST_SOURCE";
 
-/// Registers the capture devices and quiets the libraries' remarks; once per process, from any thread.
+/// Registers the capture devices and takes the libraries' failures into the debug category "zel.video.libraries",
+/// a few lines a second of each kind; once per process, from any thread.
 void prepare_video_libraries();
+/// Writes how many of the libraries' lines were left out and not told yet, as when a file is let go.
+void flush_video_library_messages();
 
 /// The capture nodes, in the order of their device names, then the test picture if it is enabled.
 std::vector<ZelVideoSource> video_sources();
