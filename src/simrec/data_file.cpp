@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace simrec_data {
 namespace {
@@ -23,6 +24,40 @@ std::string_view skip_spaces(std::string_view text)
 {
     const auto start = text.find_first_not_of(spaces);
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+/// The power of ten of a number's leading significant digit, as its text writes it: enough to tell a number too large
+/// for a double from one too small.
+long decimal_exponent(std::string_view number)
+{
+    constexpr long limit = 1'000'000;
+    std::size_t i = 0;
+    const auto skip = [&](auto wanted) {
+        std::size_t count = 0;
+        for (; i < number.size() && wanted(number[i]); ++i)
+            ++count;
+        return long(std::min<std::size_t>(count, limit));
+    };
+    skip([](char c) { return c == '0'; });
+    long leading = skip(is_digit) - 1;
+    if (leading < 0 && i < number.size() && number[i] == '.') {
+        ++i;
+        leading = -1 - skip([](char c) { return c == '0'; });
+    }
+    skip([](char c) { return is_digit(c) || c == '.'; });
+
+    long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+'))
+            ++i;
+        for (; i < number.size() && is_digit(number[i]); ++i)
+            exponent = std::min(exponent * 10 + (number[i] - '0'), limit);
+        if (negative)
+            exponent = -exponent;
+    }
+    return leading + exponent;
 }
 
 } // namespace
@@ -98,8 +133,13 @@ FieldValue read_number(std::string_view field, double& value)
         return FieldValue::none;
     double number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc())
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the range of a double, as the C library reads it: infinite when too large, zero when too small.
+        const auto length = std::size_t(end - digits.data());
+        number = decimal_exponent(digits.substr(0, length)) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (error != std::errc()) {
         return FieldValue::malformed;
+    }
     value = negative ? -number : number;
     return FieldValue::number;
 }

@@ -9,6 +9,9 @@
 #include "support/gui.h"
 #include "support/script_test.h"
 
+#include <cmath>
+#include <limits>
+
 using test_support::RecordingConsumer;
 using test_support::wait_until;
 using StartResult = ZelMeasurement::StartResult;
@@ -142,6 +145,38 @@ TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
     const std::vector<ZelSignalValue> times = consumers["replay.time"]->values();
     EXPECT_EQ(times[0].time.to_microseconds(), 500'000);
     EXPECT_EQ(times[3].time.to_microseconds(), 0); // a negative time
+}
+
+TEST(SimRecNumbers, ReadsNumbersBeyondTheRangeOfADoubleAsTheCLibraryDoes)
+{
+    using simrec_data::FieldValue;
+    const std::string many_nines(400, '9');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        std::string field;
+        FieldValue kind;
+        double value;
+    } cases[] = {
+        {"1e999", FieldValue::number, infinity},
+        {"-1e999;", FieldValue::number, -infinity},
+        {many_nines, FieldValue::number, infinity},
+        {"1e-400", FieldValue::number, 0.0},
+        {tiny, FieldValue::number, 0.0},
+        {"-0.0001e-999x", FieldValue::number, -0.0},
+        {"4.9e-324", FieldValue::number, 4.9e-324},
+        {"+2.5e+3km", FieldValue::number, 2500.0},
+        {".", FieldValue::malformed, 0.0},
+        {"-.e5", FieldValue::malformed, 0.0},
+        {"-x", FieldValue::none, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.substr(0, 20));
+        double value = 0.0;
+        EXPECT_EQ(simrec_data::read_number(c.field, value), c.kind);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
 }
 
 TEST_F(SimRec, TakesTheHeaderOfASpreadsheetExport)
