@@ -249,9 +249,18 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     if (!frame)
         return std::nullopt;
     int damaged = 0;
+    std::optional<int64_t> counted;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0) {
+            if (unstamped_) {
+                counted = count_frame(*frame);
+                if (!counted) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                break;
+            }
             // Frames of the place before the last seek, which the decoder was still working on.
             if (h264_ && frame->reordered_opaque != generation_) {
                 av_frame_unref(frame.get());
@@ -302,7 +311,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
-        decoded.index = counted_frames_++;
+        decoded.index = *counted;
         decoded.time = double(decoded.index) / frames_per_second_;
         next_guess_ = decoded.index + 1;
         return decoded;
@@ -355,9 +364,9 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
     return index;
 }
 
-// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps,
-// and on a seek its demuxer makes the decoding stamps up from the place it guesses: only counting the frames from
-// the first one tells where each lies.
+// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps, or
+// with B-frames give its anchor pictures none and its B-frames their decoding stamps, and on a seek its demuxer makes
+// the decoding stamps up from the place it guesses: only counting the frames from the first one tells where each lies.
 bool ZelReplayPipeline::without_stamps()
 {
     // A demuxer that builds its index as it reads counts the frames itself. Others give packets no presentation
@@ -370,12 +379,59 @@ bool ZelReplayPipeline::without_stamps()
     bool stamped = false;
     while (read < longest_unstamped_run && !stamped && av_read_frame(input_.get(), packet_.get()) >= 0) {
         if (packet_->stream_index == stream_->index) {
-            ++read;
-            stamped = packet_->pts != AV_NOPTS_VALUE;
+            if (read++ == 0)
+                groups_.first_position = packet_->pos;
+            stamped = packet_->pts != AV_NOPTS_VALUE &&
+                      ((packet_->flags & AV_PKT_FLAG_KEY) || holds_anchor(*packet_) || !mpeg_picture(*packet_));
         }
         av_packet_unref(packet_.get());
     }
     return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
+}
+
+// The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
+// in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
+// decoding order, each as long as it has pictures. The decoder gives each frame the stamp of the packet that held its
+// picture, whatever it drops or repeats.
+void ZelReplayPipeline::number_picture(AVPacket& packet)
+{
+    GroupCount& count = groups_;
+    const bool first = count.packets++ == 0;
+    packet.pts = AV_NOPTS_VALUE;
+    // Counted from elsewhere, no place is known.
+    if (first && packet.pos != count.first_position)
+        count.group_start = INT64_MIN;
+    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    if (!picture || count.group_start == INT64_MIN)
+        return;
+    if (picture->group) {
+        count.group_start =
+            count.group_start < 0 ? 0 : count.group_start + std::max(count.group_pictures, count.group_span);
+        count.group_pictures = 0;
+        count.group_span = 0;
+    }
+    if (count.group_start < 0)
+        return;
+    ++count.group_pictures;
+    count.group_span = std::max<int64_t>(count.group_span, picture->temporal_reference + 1);
+    packet.pts = stamp_of(count.group_start + picture->temporal_reference);
+}
+
+// MPEG-1 and MPEG-2 frames carry the place of their picture; the frames of other codecs are counted as the decoder
+// gives them. Frames are shown in order: one placed at or before the last is a picture given again, or one whose
+// header is damaged.
+std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return counted_frames_++;
+    if (frame.pts == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const int64_t place = std::llround(time_of(frame.pts) * frames_per_second_);
+    if (place <= groups_.last_given)
+        return std::nullopt;
+    groups_.last_given = place;
+    return place;
 }
 
 void ZelReplayPipeline::send(AVPacket& packet)
@@ -512,6 +568,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
+    if (unstamped_)
+        number_picture(packet);
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -734,6 +792,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = 0;
+        groups_ = GroupCount{.first_position = groups_.first_position};
         shown_index_ = -1;
     }
     std::optional<Decoded> last;

@@ -93,8 +93,14 @@ private:
     std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
-    /// None of the file's first packets has a presentation stamp and the demuxer keeps no index.
+    /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
+    /// demuxer keeps no index.
     bool without_stamps();
+    /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
+    /// its place; no stamp where the place cannot be known.
+    void number_picture(AVPacket& packet);
+    /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
+    std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
     bool count_to(int64_t wanted);
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
@@ -183,6 +189,17 @@ private:
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
     bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
     int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
+    /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
+    /// packet on: a picture's place is that of the first picture shown of its group plus its temporal reference.
+    struct GroupCount {
+        int64_t first_position = -1; ///< in the file, of the stream's first packet
+        int64_t packets = 0;         ///< sent since the first one
+        int64_t group_start = -1;    ///< the place of the first picture shown of the group; none before the first group
+        int64_t group_pictures = 0;  ///< of the group so far
+        int64_t group_span = 0;      ///< one past the highest temporal reference of the group so far
+        int64_t last_given = -1;     ///< the place of the last frame that the decoder gave
+    };
+    GroupCount groups_;
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
