@@ -380,7 +380,7 @@ bool ZelReplayPipeline::without_stamps()
     while (read < longest_unstamped_run && !stamped && av_read_frame(input_.get(), packet_.get()) >= 0) {
         if (packet_->stream_index == stream_->index) {
             if (read++ == 0)
-                groups_.first_position = packet_->pos;
+                first_position_ = packet_->pos;
             stamped = packet_->pts != AV_NOPTS_VALUE &&
                       ((packet_->flags & AV_PKT_FLAG_KEY) || holds_anchor(*packet_) || !mpeg_picture(*packet_));
         }
@@ -396,24 +396,25 @@ bool ZelReplayPipeline::without_stamps()
 void ZelReplayPipeline::number_picture(AVPacket& packet)
 {
     GroupCount& count = groups_;
-    const bool first = count.packets++ == 0;
     packet.pts = AV_NOPTS_VALUE;
     // Counted from elsewhere, no place is known.
-    if (first && packet.pos != count.first_position)
-        count.group_start = INT64_MIN;
+    if (count.packets++ == 0 && packet.pos != count.from_position)
+        count.lost = true;
     const std::optional<MpegPicture> picture = mpeg_picture(packet);
-    if (!picture || count.group_start == INT64_MIN)
+    if (!picture || count.lost)
         return;
     if (picture->group) {
-        count.group_start =
-            count.group_start < 0 ? 0 : count.group_start + std::max(count.group_pictures, count.group_span);
+        count.group_start = count.next_group;
         count.group_pictures = 0;
         count.group_span = 0;
+        if (packet.pos >= 0 && (groups_seen_.empty() || count.group_start > groups_seen_.back().start))
+            groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
     }
     if (count.group_start < 0)
         return;
     ++count.group_pictures;
     count.group_span = std::max<int64_t>(count.group_span, picture->temporal_reference + 1);
+    count.next_group = count.group_start + std::max(count.group_pictures, count.group_span);
     packet.pts = stamp_of(count.group_start + picture->temporal_reference);
 }
 
@@ -775,16 +776,22 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     return true;
 }
 
-// Decodes on from the frame shown, or from the first frame of the file when the frame wanted lies before it.
+// Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from a group of MPEG
+// pictures counted before, or else from the first frame of the file. From the group before the one that holds the
+// frame: the B-frames at the beginning of an open group refer to the last anchor picture of the group before.
 bool ZelReplayPipeline::count_to(int64_t wanted)
 {
     if (shown_index_ >= 0 && wanted == shown_index_)
         return true;
-    if (shown_index_ < 0 || wanted < shown_index_) {
+    const auto restart = [&](const Group* group) {
         AVFormatContext* input = input_.get();
-        if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        if (group) {
+            if (av_seek_frame(input, -1, group->position, AVSEEK_FLAG_BYTE) < 0)
+                return false;
+        } else if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
+                   av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
             return false;
+        }
         avcodec_flush_buffers(decoder_.get());
         draining_ = false;
         ends_cut_ = false;
@@ -792,20 +799,36 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = 0;
-        groups_ = GroupCount{.first_position = groups_.first_position};
+        groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
+                        : GroupCount{.from_position = first_position_};
         shown_index_ = -1;
-    }
-    std::optional<Decoded> last;
-    while (!last || last->index < wanted) {
-        std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
-        if (!decoded)
-            break;
-        if (decoded->index > wanted) {
-            next_ = std::move(decoded);
-            break;
+        return true;
+    };
+    const auto count_on = [&] {
+        std::optional<Decoded> last;
+        while (!last || last->index < wanted) {
+            std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
+            if (!decoded)
+                break;
+            if (decoded->index > wanted) {
+                next_ = std::move(decoded);
+                break;
+            }
+            last = std::move(decoded);
         }
-        last = std::move(decoded);
-    }
+        return last;
+    };
+    const auto after = std::ranges::upper_bound(groups_seen_, wanted, {}, &Group::start);
+    // A copy: the decoding counts more groups.
+    const std::optional<Group> group =
+        after - groups_seen_.begin() >= 2 ? std::make_optional(*(after - 2)) : std::nullopt;
+    const bool from_group = group && (shown_index_ < 0 || wanted < shown_index_ || group->start > shown_index_);
+    if ((from_group || shown_index_ < 0 || wanted < shown_index_) && !restart(from_group ? &*group : nullptr))
+        return false;
+    std::optional<Decoded> last = count_on();
+    // The demuxer did not land where the group begins, and nothing was counted: from the first frame, then.
+    if (!last && from_group && shown_index_ < 0 && restart(nullptr))
+        last = count_on();
     if (!last)
         return shown_index_ >= 0;
     show(std::move(*last));
