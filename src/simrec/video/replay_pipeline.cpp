@@ -393,7 +393,7 @@ bool ZelReplayPipeline::without_stamps()
 // in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
 // decoding order, each as long as it has pictures. The decoder gives each frame the stamp of the packet that held its
 // picture, whatever it drops or repeats.
-void ZelReplayPipeline::number_picture(AVPacket& packet)
+bool ZelReplayPipeline::number_picture(AVPacket& packet)
 {
     GroupCount& count = groups_;
     packet.pts = AV_NOPTS_VALUE;
@@ -402,7 +402,7 @@ void ZelReplayPipeline::number_picture(AVPacket& packet)
         count.lost = true;
     const std::optional<MpegPicture> picture = mpeg_picture(packet);
     if (!picture || count.lost)
-        return;
+        return false;
     if (picture->group) {
         count.group_start = count.next_group;
         count.group_pictures = 0;
@@ -411,11 +411,18 @@ void ZelReplayPipeline::number_picture(AVPacket& packet)
             groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
     }
     if (count.group_start < 0)
-        return;
+        return false;
     ++count.group_pictures;
     count.group_span = std::max<int64_t>(count.group_span, picture->temporal_reference + 1);
     count.next_group = count.group_start + std::max(count.group_pictures, count.group_span);
-    packet.pts = stamp_of(count.group_start + picture->temporal_reference);
+    const int64_t place = count.group_start + picture->temporal_reference;
+    packet.pts = stamp_of(place);
+    // A B-frame is shown before the anchor picture sent last.
+    const bool passed = picture->coding_type == 3 && skip_before_ != AV_NOPTS_VALUE && count.last_anchor >= 0 &&
+                        stamp_of(count.last_anchor) <= skip_before_;
+    if (picture->coding_type == 1 || picture->coding_type == 2)
+        count.last_anchor = place;
+    return passed;
 }
 
 // MPEG-1 and MPEG-2 frames carry the place of their picture; the frames of other codecs are counted as the decoder
@@ -569,8 +576,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    if (unstamped_)
-        number_picture(packet);
+    const bool passed = unstamped_ && number_picture(packet);
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -578,8 +584,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
-    const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
-                               packet.pts < skip_before_;
+    const bool before_target = passed || (!unstamped_ && !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE &&
+                                          packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -804,7 +810,12 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         shown_index_ = -1;
         return true;
     };
+    // The frame shown last comes at or after an anchor picture sent at or before the frame wanted, and the B-frames
+    // shown before that anchor need no decoding. Only the MPEG pictures are placed before they are decoded.
     const auto count_on = [&] {
+        const AVCodecID codec = stream_->codecpar->codec_id;
+        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO)
+            skip_before_ = stamp_of(wanted);
         std::optional<Decoded> last;
         while (!last || last->index < wanted) {
             std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
@@ -816,6 +827,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             }
             last = std::move(decoded);
         }
+        skip_before_ = AV_NOPTS_VALUE;
         return last;
     };
     const auto after = std::ranges::upper_bound(groups_seen_, wanted, {}, &Group::start);

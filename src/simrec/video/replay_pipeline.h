@@ -98,8 +98,9 @@ private:
     /// demuxer keeps no index.
     bool without_stamps();
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
-    /// its place; no stamp where the place cannot be known.
-    void number_picture(AVPacket& packet);
+    /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
+    /// already, at or before the target of the seek under way.
+    bool number_picture(AVPacket& packet);
     /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
     std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
@@ -201,6 +202,7 @@ private:
         int64_t group_pictures = 0; ///< of the group so far
         int64_t group_span = 0;     ///< one past the highest temporal reference of the group so far
         int64_t last_given = -1;    ///< the place of the last frame that the decoder gave
+        int64_t last_anchor = -1;   ///< the place of the last anchor picture sent
         bool lost = false;          ///< the count did not begin where it should: no place is known
     };
     GroupCount groups_;
