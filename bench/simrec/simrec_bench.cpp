@@ -258,6 +258,55 @@ void far_seeks_in_ten_minutes(benchmark::State& state)
 }
 BENCHMARK(far_seeks_in_ten_minutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+/// Seeks back while paused in a minute of 640 × 480 MPEG-2 with B-frames in an MXF file: whole, with its index (the
+/// argument 0), or cut to 55 % of its bytes, so that it lost its index with its footer and its frames are known only
+/// by counting from the first (1). Each seek goes from the end to a time in the first half.
+void backward_seeks_in_an_mxf_minute(benchmark::State& state)
+{
+    static test_support::TempDir folder;
+    static QString whole;
+    if (whole.isEmpty()) {
+        whole = folder.filePath("minute.mxf");
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=60", "-c:v",
+                       "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2", "-f", "mxf", whole});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        const QByteArray content = test_support::read_file(whole);
+        folder.write("cut.mxf", content.left(qsizetype(qint64(content.size()) * 55 / 100)));
+    }
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(state.range(0) == 0 ? whole : folder.filePath("cut.mxf"));
+    if (engine.openReplay() != ZelVideoEngine::ok) {
+        state.SkipWithError("cannot open the video");
+        return;
+    }
+    engine.start();
+    engine.pause();
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> first_half(0.0, state.range(0) == 0 ? 30.0 : 16.0);
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        engine.setPositionAbs(59.9);
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(first_half(random));
+        seeks.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+}
+BENCHMARK(backward_seeks_in_an_mxf_minute)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("cut")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->UseRealTime();
+
 /// The reading of the transport stream's key frames that a replay starts beside its first frames, up to the end.
 void scan_key_frames_of_a_minute(benchmark::State& state)
 {

@@ -249,9 +249,18 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     if (!frame)
         return std::nullopt;
     int damaged = 0;
+    std::optional<int64_t> counted;
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0) {
+            if (unstamped_) {
+                counted = count_frame(*frame);
+                if (!counted) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                break;
+            }
             // Frames of the place before the last seek, which the decoder was still working on.
             if (h264_ && frame->reordered_opaque != generation_) {
                 av_frame_unref(frame.get());
@@ -302,7 +311,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
-        decoded.index = counted_frames_++;
+        decoded.index = *counted;
         decoded.time = double(decoded.index) / frames_per_second_;
         next_guess_ = decoded.index + 1;
         return decoded;
@@ -355,9 +364,9 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
     return index;
 }
 
-// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps,
-// and on a seek its demuxer makes the decoding stamps up from the place it guesses: only counting the frames from
-// the first one tells where each lies.
+// A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps, or
+// with B-frames give its anchor pictures none and its B-frames their decoding stamps, and on a seek its demuxer makes
+// the decoding stamps up from the place it guesses: only counting the frames from the first one tells where each lies.
 bool ZelReplayPipeline::without_stamps()
 {
     // A demuxer that builds its index as it reads counts the frames itself. Others give packets no presentation
@@ -370,12 +379,67 @@ bool ZelReplayPipeline::without_stamps()
     bool stamped = false;
     while (read < longest_unstamped_run && !stamped && av_read_frame(input_.get(), packet_.get()) >= 0) {
         if (packet_->stream_index == stream_->index) {
-            ++read;
-            stamped = packet_->pts != AV_NOPTS_VALUE;
+            if (read++ == 0)
+                first_position_ = packet_->pos;
+            stamped = packet_->pts != AV_NOPTS_VALUE &&
+                      ((packet_->flags & AV_PKT_FLAG_KEY) || holds_anchor(*packet_) || !mpeg_picture(*packet_));
         }
         av_packet_unref(packet_.get());
     }
     return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
+}
+
+// The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
+// in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
+// decoding order, each as long as it has pictures. The decoder gives each frame the stamp of the packet that held its
+// picture, whatever it drops or repeats.
+bool ZelReplayPipeline::number_picture(AVPacket& packet)
+{
+    GroupCount& count = groups_;
+    packet.pts = AV_NOPTS_VALUE;
+    // Counted from elsewhere, no place is known.
+    if (count.packets++ == 0 && packet.pos != count.from_position)
+        count.lost = true;
+    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    if (!picture || count.lost)
+        return false;
+    if (picture->group) {
+        count.group_start = count.next_group;
+        count.group_pictures = 0;
+        count.group_span = 0;
+        if (packet.pos >= 0 && (groups_seen_.empty() || count.group_start > groups_seen_.back().start))
+            groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
+    }
+    if (count.group_start < 0)
+        return false;
+    ++count.group_pictures;
+    count.group_span = std::max<int64_t>(count.group_span, picture->temporal_reference + 1);
+    count.next_group = count.group_start + std::max(count.group_pictures, count.group_span);
+    const int64_t place = count.group_start + picture->temporal_reference;
+    packet.pts = stamp_of(place);
+    // A B-frame is shown before the anchor picture sent last.
+    const bool passed = picture->coding_type == 3 && skip_before_ != AV_NOPTS_VALUE && count.last_anchor >= 0 &&
+                        stamp_of(count.last_anchor) <= skip_before_;
+    if (picture->coding_type == 1 || picture->coding_type == 2)
+        count.last_anchor = place;
+    return passed;
+}
+
+// MPEG-1 and MPEG-2 frames carry the place of their picture; the frames of other codecs are counted as the decoder
+// gives them. Frames are shown in order: one placed at or before the last is a picture given again, or one whose
+// header is damaged.
+std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return counted_frames_++;
+    if (frame.pts == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const int64_t place = std::llround(time_of(frame.pts) * frames_per_second_);
+    if (place <= groups_.last_given)
+        return std::nullopt;
+    groups_.last_given = place;
+    return place;
 }
 
 void ZelReplayPipeline::send(AVPacket& packet)
@@ -512,6 +576,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
+    const bool passed = unstamped_ && number_picture(packet);
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -519,8 +584,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
-    const bool before_target = !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE &&
-                               packet.pts < skip_before_;
+    const bool before_target = passed || (!unstamped_ && !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE &&
+                                          packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -717,16 +782,22 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     return true;
 }
 
-// Decodes on from the frame shown, or from the first frame of the file when the frame wanted lies before it.
+// Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from a group of MPEG
+// pictures counted before, or else from the first frame of the file. From the group before the one that holds the
+// frame: the B-frames at the beginning of an open group refer to the last anchor picture of the group before.
 bool ZelReplayPipeline::count_to(int64_t wanted)
 {
     if (shown_index_ >= 0 && wanted == shown_index_)
         return true;
-    if (shown_index_ < 0 || wanted < shown_index_) {
+    const auto restart = [&](const Group* group) {
         AVFormatContext* input = input_.get();
-        if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+        if (group) {
+            if (av_seek_frame(input, -1, group->position, AVSEEK_FLAG_BYTE) < 0)
+                return false;
+        } else if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
+                   av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
             return false;
+        }
         avcodec_flush_buffers(decoder_.get());
         draining_ = false;
         ends_cut_ = false;
@@ -734,19 +805,42 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = 0;
+        groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
+                        : GroupCount{.from_position = first_position_};
         shown_index_ = -1;
-    }
-    std::optional<Decoded> last;
-    while (!last || last->index < wanted) {
-        std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
-        if (!decoded)
-            break;
-        if (decoded->index > wanted) {
-            next_ = std::move(decoded);
-            break;
+        return true;
+    };
+    // The frame shown last comes at or after an anchor picture sent at or before the frame wanted, and the B-frames
+    // shown before that anchor need no decoding. Only the MPEG pictures are placed before they are decoded.
+    const auto count_on = [&] {
+        const AVCodecID codec = stream_->codecpar->codec_id;
+        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO)
+            skip_before_ = stamp_of(wanted);
+        std::optional<Decoded> last;
+        while (!last || last->index < wanted) {
+            std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
+            if (!decoded)
+                break;
+            if (decoded->index > wanted) {
+                next_ = std::move(decoded);
+                break;
+            }
+            last = std::move(decoded);
         }
-        last = std::move(decoded);
-    }
+        skip_before_ = AV_NOPTS_VALUE;
+        return last;
+    };
+    const auto after = std::ranges::upper_bound(groups_seen_, wanted, {}, &Group::start);
+    // A copy: the decoding counts more groups.
+    const std::optional<Group> group =
+        after - groups_seen_.begin() >= 2 ? std::make_optional(*(after - 2)) : std::nullopt;
+    const bool from_group = group && (shown_index_ < 0 || wanted < shown_index_ || group->start > shown_index_);
+    if ((from_group || shown_index_ < 0 || wanted < shown_index_) && !restart(from_group ? &*group : nullptr))
+        return false;
+    std::optional<Decoded> last = count_on();
+    // The demuxer did not land where the group begins, and nothing was counted: from the first frame, then.
+    if (!last && from_group && shown_index_ < 0 && restart(nullptr))
+        last = count_on();
     if (!last)
         return shown_index_ >= 0;
     show(std::move(*last));

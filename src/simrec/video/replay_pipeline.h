@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 /// Plays one video file: a worker thread decodes and shows each frame when the clock, scaled by the rate, reaches
 /// its time. Positions are whole frames: a seek goes to the key frame before the target and decodes forward to it.
@@ -93,8 +94,15 @@ private:
     std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
-    /// None of the file's first packets has a presentation stamp and the demuxer keeps no index.
+    /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
+    /// demuxer keeps no index.
     bool without_stamps();
+    /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
+    /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
+    /// already, at or before the target of the seek under way.
+    bool number_picture(AVPacket& packet);
+    /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
+    std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
     bool count_to(int64_t wanted);
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
@@ -183,6 +191,29 @@ private:
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
     bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
     int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
+    /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
+    /// packet or a group found before: a picture's place is that of the first picture shown of its group plus its
+    /// temporal reference.
+    struct GroupCount {
+        int64_t from_position = -1; ///< in the file, of the packet from which the count goes on
+        int64_t next_group = 0;     ///< the place of the first picture shown of the next group that begins
+        int64_t packets = 0;        ///< sent since that packet
+        int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
+        int64_t group_pictures = 0; ///< of the group so far
+        int64_t group_span = 0;     ///< one past the highest temporal reference of the group so far
+        int64_t last_given = -1;    ///< the place of the last frame that the decoder gave
+        int64_t last_anchor = -1;   ///< the place of the last anchor picture sent
+        bool lost = false;          ///< the count did not begin where it should: no place is known
+    };
+    GroupCount groups_;
+    /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
+    /// first picture shown.
+    struct Group {
+        int64_t position = 0;
+        int64_t start = 0;
+    };
+    std::vector<Group> groups_seen_;
+    int64_t first_position_ = -1; ///< in the file, of the stream's first packet
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <random>
 
 using test_videos::grey_frame;
 using test_videos::Replay;
@@ -76,6 +77,59 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
         }
     }
     EXPECT_GE(opened, 17);
+}
+
+// An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
+// its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
+// their picture headers alone; whole, the file keeps its index and its stamps. A walk of seeks and steps, the same
+// for every cut, compares each frame shown with the time reported and, away from the cut, with the time asked for.
+TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
+{
+    test_support::TempDir folder;
+    const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2"};
+    // Each frame differs from the one before, and the encoder begins a closed group at each anchor picture unless
+    // told not to; then its groups are open, with P-frames between.
+    for (const QString& whole : {make_grey(folder, "grey.mxf", options),
+                                 make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"})}) {
+        const QByteArray content = test_support::read_file(whole);
+        for (int percent = 10; percent <= 100; percent += 10) {
+            const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
+            SCOPED_TRACE(name.toStdString());
+            Replay replay(folder.write(name, content.left(qsizetype(int64_t(content.size()) * percent / 100))));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            std::vector<std::string> wrong;
+            const auto check = [&](const std::string& what, int expected) {
+                const int frame = replay.frame();
+                if (frame < 0 || std::abs(replay.time() * 25.0 - frame) > 1e-3 || (expected >= 0 && frame != expected))
+                    wrong.push_back(what + ": frame " + std::to_string(frame) + " at " + std::to_string(replay.time()) +
+                                    " s, not " + std::to_string(expected));
+            };
+            check("opened", 0);
+            replay.pipeline().seek(10.0);
+            const int last = replay.frame();
+            check("seek to 10 s", -1);
+            EXPECT_GE(last, percent == 100 ? 99 : percent - 10) << "frames lost";
+            // The cut may take the B-frames before the last anchor picture; every frame before those is in the file.
+            const auto held = [&](int frame) { return frame >= 0 && frame < last - 2; };
+            std::mt19937 random(25);
+            for (int i = 0; i < 60; ++i) {
+                const int from = replay.frame();
+                if (random() % 2 == 0) {
+                    const int frame = int(random() % 110);
+                    replay.pipeline().seek(frame / 25.0);
+                    check("seek to frame " + std::to_string(frame), held(frame) ? frame : -1);
+                    if (replay.frame() > std::max(frame, 0))
+                        wrong.push_back("seek to frame " + std::to_string(frame) + " shows a later one");
+                } else {
+                    const int count = int(random() % 21) - 8;
+                    replay.pipeline().step(count);
+                    check("step by " + std::to_string(count) + " from " + std::to_string(from),
+                          held(from + count) ? from + count : -1);
+                }
+            }
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
 }
 
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
