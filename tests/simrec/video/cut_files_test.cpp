@@ -35,10 +35,6 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     for (const QString& whole : {mpg, mxf}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 90; percent += 10) {
-            // Cut at a fifth, the program stream ends in the pack where a seek a few frames before its end lands,
-            // and the frames after the landing are counted from stamps that the demuxer makes up: still off by two.
-            if (whole == mpg && percent == 20)
-                continue;
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
             SCOPED_TRACE(name.toStdString());
             Replay replay(folder.write(name, content.left(content.size() * percent / 100)));
