@@ -544,14 +544,17 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file.
+// last byte of the file. A whole program stream ends with its end code or with padding after the last packet, so that
+// a frame whose data run on to its last byte was cut, even where the cut came between two packets of the container.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool cut = parsed_stamps_ && file_.isOpen() ? ends_inside_ && ends_the_file(packet) : damaged;
+    const bool program_stream = std::string_view(input_->iformat->name) == "mpeg";
+    const bool cut =
+        parsed_stamps_ && file_.isOpen() ? (ends_inside_ || program_stream) && ends_the_file(packet) : damaged;
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
