@@ -692,8 +692,15 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     std::optional<Decoded> last;
     if (index_ends_early(target))
         read_ahead(target);
-    else if (reaches_by_decoding(target))
+    else if (reaches_by_decoding(target)) {
         last = decode_to(target, std::exchange(next_, std::nullopt));
+        // The frames on from the one shown begin after the target, where a cut took those between: the frame shown
+        // holds it.
+        if (last && last->time > time_of(target) + time_slack) {
+            next_ = std::move(last);
+            return true;
+        }
+    }
     // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
     // file's first byte, so that the target is reached whenever the file holds it.
