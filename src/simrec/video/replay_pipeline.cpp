@@ -34,16 +34,21 @@ constexpr int64_t largest_landing = 16 << 20;
 /// The longest header of a program stream's packet up to the mark of its stamps: MPEG-1 allows 16 stuffing bytes.
 constexpr int longest_packet_header = 6 + 16 + 2 + 1;
 
-/// Whether the packet of an MPEG program stream that begins with the data, at its start code, carries stamps; none
+/// The stamps that the header of an MPEG program stream's packet holds.
+enum class HeaderStamps { none, presentation, both };
+
+/// The stamps that the packet of an MPEG program stream that begins with the data, at its start code, holds; none
 /// where the data is no such packet.
-std::optional<bool> carries_stamps(std::span<const uint8_t> header)
+std::optional<HeaderStamps> header_stamps(std::span<const uint8_t> header)
 {
     if (header.size() < 7 || header[0] != 0 || header[1] != 0 || header[2] != 1 ||
         !(header[3] == 0xbd || (header[3] >= 0xc0 && header[3] <= 0xef)))
         return std::nullopt;
+    constexpr std::array<HeaderStamps, 4> flagged = {HeaderStamps::none, HeaderStamps::none, HeaderStamps::presentation,
+                                                     HeaderStamps::both};
     // MPEG-2: the flags tell.
     if ((header[6] & 0xc0) == 0x80)
-        return header.size() > 7 ? std::optional<bool>((header[7] & 0x80) != 0) : std::nullopt;
+        return header.size() > 7 ? std::optional(flagged[header[7] >> 6]) : std::nullopt;
     // MPEG-1: stuffing, the decoder's buffer size, then the stamps or a mark that there are none.
     std::size_t at = 6;
     while (at < header.size() && header[at] == 0xff && at < 6 + 16)
@@ -52,7 +57,7 @@ std::optional<bool> carries_stamps(std::span<const uint8_t> header)
         at += 2;
     if (at >= header.size())
         return std::nullopt;
-    return (header[at] & 0xe0) == 0x20;
+    return (header[at] & 0xe0) == 0x20 ? flagged[header[at] >> 4 & 3] : HeaderStamps::none;
 }
 
 } // namespace
@@ -490,7 +495,7 @@ void ZelReplayPipeline::land(AVPacket& first)
             if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
                 ++between;
             const bool stamped = !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE &&
-                                 packet->dts != AV_NOPTS_VALUE && stamped_in_file(packet->pos);
+                                 packet->dts != AV_NOPTS_VALUE && stamped_in_file(*packet);
             bytes += packet->size;
             held_.push_back(std::move(packet));
             if (after_stamped)
@@ -538,14 +543,20 @@ void ZelReplayPipeline::land(AVPacket& first)
 }
 
 // The demuxer makes up the stamps of a frame that begins in a packet of the container without any, and they tell
-// nothing of where the seek landed. A packet of a program stream says in its header whether it has its own.
-bool ZelReplayPipeline::stamped_in_file(int64_t position)
+// nothing of where the seek landed. A packet of a program stream says in its header whether it has its own. One
+// with a presentation stamp alone holds the stamps of a frame decoded when it is shown; the demuxer may give them to
+// the anchor picture before that frame, whose headers began in the packet before, and make up its decoding stamp
+// from what it read since the seek.
+bool ZelReplayPipeline::stamped_in_file(const AVPacket& packet)
 {
     std::array<uint8_t, longest_packet_header> header{};
-    if (!file_.isOpen() || !file_.seek(position))
+    if (!file_.isOpen() || !file_.seek(packet.pos))
         return true;
     const qint64 read = file_.read(reinterpret_cast<char*>(header.data()), qint64(header.size()));
-    return carries_stamps(std::span(header.data(), std::size_t(std::max<qint64>(0, read)))).value_or(true);
+    const auto stamps = header_stamps(std::span(header.data(), std::size_t(std::max<qint64>(0, read))));
+    if (!stamps)
+        return true;
+    return *stamps == HeaderStamps::both || (*stamps == HeaderStamps::presentation && packet.dts == packet.pts);
 }
 
 bool ZelReplayPipeline::holds_picture(const AVPacket& packet) const
@@ -598,14 +609,17 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file.
+// last byte of the file. A whole program stream ends with its end code or with padding after the last packet, so that
+// a frame whose data run on to its last byte was cut, even where the cut came between two packets of the container.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool cut = parsed_stamps_ && file_.isOpen() ? ends_inside_ && ends_the_file(packet) : damaged;
+    const bool program_stream = std::string_view(input_->iformat->name) == "mpeg";
+    const bool cut =
+        parsed_stamps_ && file_.isOpen() ? (ends_inside_ || program_stream) && ends_the_file(packet) : damaged;
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
@@ -743,8 +757,15 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     std::optional<Decoded> last;
     if (index_ends_early(target))
         read_ahead(target);
-    else if (reaches_by_decoding(target))
+    else if (reaches_by_decoding(target)) {
         last = decode_to(target, std::exchange(next_, std::nullopt));
+        // The frames on from the one shown begin after the target, where a cut took those between: the frame shown
+        // holds it.
+        if (last && last->time > time_of(target) + time_slack) {
+            next_ = std::move(last);
+            return true;
+        }
+    }
     // The demuxer may land after the target, as one that finds its place by bisecting the file does, or at a key
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
     // file's first byte, so that the target is reached whenever the file holds it.

@@ -107,8 +107,8 @@ private:
     bool count_to(int64_t wanted);
     /// Sends the first packet after a seek, and those read on to learn whose stamps it carries.
     void land(AVPacket& first);
-    /// The container's packet that begins at that place in the file has stamps of its own, or may have.
-    bool stamped_in_file(int64_t position);
+    /// The stamps of the packet, which begins a packet of the container, are those that the file holds, or may be.
+    bool stamped_in_file(const AVPacket& packet);
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
     /// Sends a packet that the decoder takes after the restart.

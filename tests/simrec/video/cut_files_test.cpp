@@ -1,6 +1,7 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <random>
@@ -36,10 +37,6 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     for (const QString& whole : {mpg, mxf}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 90; percent += 10) {
-            // Cut at a fifth, the program stream ends in the pack where a seek a few frames before its end lands,
-            // and the frames after the landing are counted from stamps that the demuxer makes up: still off by two.
-            if (whole == mpg && percent == 20)
-                continue;
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
             SCOPED_TRACE(name.toStdString());
             Replay replay(folder.write(name, content.left(content.size() * percent / 100)));
@@ -126,6 +123,96 @@ TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
                     check("step by " + std::to_string(count) + " from " + std::to_string(from),
                           held(from + count) ? from + count : -1);
                 }
+            }
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+}
+
+// A program stream cut anywhere keeps whole packs before the cut, and a seek lands anywhere within one, the last one
+// too. Every seek and step of a random walk shows the frame that playing on from the start shows at that place, under
+// that frame's own time.
+TEST(CutFiles, ProgramStreamsCutAnywhereSeekAndStepToTheirFrames)
+{
+    test_support::TempDir folder;
+    const QStringList groups = {"-g", "12", "-bf", "2", "-f", "mpeg"};
+    const QStringList wholes = {
+        make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + groups),
+        make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + groups),
+        make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} + groups),
+    };
+    for (const QString& whole : wholes) {
+        const QByteArray content = test_support::read_file(whole);
+        for (int percent = 5; percent <= 100; percent += 5) {
+            const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
+            SCOPED_TRACE(name.toStdString());
+            const QString path = folder.write(name, content.left(content.size() * percent / 100));
+            // The frames that the file holds, as playing on from the first one shows them.
+            std::vector<int> held;
+            {
+                Replay replay(path);
+                if (replay.opened() != ZelReplayPipeline::opened)
+                    continue;
+                do {
+                    EXPECT_NEAR(replay.time() * 25.0, replay.frame(), 1e-3);
+                    EXPECT_TRUE(held.empty() || replay.frame() > held.back()) << replay.frame();
+                    held.push_back(replay.frame());
+                } while (replay.pipeline().step(1));
+            }
+            if (held.front() != 0 || !std::is_sorted(held.begin(), held.end()) ||
+                (percent == 100 && held.size() != 100u)) {
+                ADD_FAILURE() << "played " << held.size() << " frames, from " << held.front() << " to " << held.back();
+                continue;
+            }
+            const auto held_at = [&](int frame) {
+                const auto after = std::upper_bound(held.begin(), held.end(), frame);
+                return after == held.begin() ? held.front() : *(after - 1);
+            };
+
+            Replay replay(path);
+            std::mt19937 random(percent);
+            std::vector<std::string> wrong;
+            for (int operation = 0; operation < 40; ++operation) {
+                const int before = replay.frame();
+                std::string done;
+                int expected = 0;
+                // Playing on may leave out a frame near the end whose time it cannot know at that moment, and which a
+                // seek or a step shows: one that lies above `low` and up to `high`.
+                int low = 0;
+                int high = 0;
+                // First into the pack before one whose stamps the demuxer gives to the anchor picture that begins
+                // in it, while they are those of the frame after.
+                if (operation == 0 || random() % 2) {
+                    const double time =
+                        operation == 0 ? 13 / 25.0
+                                       : std::uniform_real_distribution<double>(0.0, held.back() / 25.0 + 0.3)(random);
+                    replay.pipeline().seek(time);
+                    high = int(std::floor(time * 25.0));
+                    low = expected = held_at(high);
+                    done = "seek to " + std::to_string(time);
+                } else {
+                    const int count = std::uniform_int_distribution<int>(-12, 12)(random);
+                    replay.pipeline().step(count);
+                    if (count >= 0) {
+                        const auto after = std::upper_bound(held.begin(), held.end(), before);
+                        expected =
+                            count == 0 || after == held.end() ? before : *std::min(after + count - 1, held.end() - 1);
+                        // Each frame left out between may have been stepped over.
+                        const auto to = std::lower_bound(held.begin(), held.end(), expected);
+                        low = expected - 1 - (expected - before - 1 - int(to - after));
+                        high = expected - 1;
+                    } else {
+                        high = std::max(0, before + count);
+                        low = expected = held_at(high);
+                    }
+                    done = "step by " + std::to_string(count);
+                }
+                const int frame = replay.frame();
+                if (!(frame == expected || (frame > low && frame <= high)) ||
+                    std::abs(replay.time() * 25.0 - frame) > 1e-3)
+                    wrong.push_back(done + " from frame " + std::to_string(before) + " showed frame " +
+                                    std::to_string(frame) + " at " + std::to_string(replay.time()) + " s, not " +
+                                    std::to_string(expected));
             }
             EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
         }
