@@ -421,8 +421,11 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
         if (packet.pos >= 0 && (groups_seen_.empty() || count.group_start > groups_seen_.back().start))
             groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
     }
-    if (count.group_start < 0)
+    // Before the first group header read, the pictures are counted without a place: that header may be damaged.
+    if (count.group_start < 0) {
+        ++count.next_group;
         return false;
+    }
     const int64_t decoded = count.group_packets++;
     count.next_group = count.group_start + count.group_packets;
     if (!picture)
@@ -879,6 +882,9 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     // The demuxer did not land where the group begins, and nothing was counted: from the first frame, then.
     if (!last && from_group && shown_index_ < 0 && restart(nullptr))
         last = count_on();
+    // The file holds no frame up to the one wanted, as where its first pictures are damaged: the first one it holds.
+    if (!last && shown_index_ < 0)
+        last = std::exchange(next_, std::nullopt);
     if (!last)
         return shown_index_ >= 0;
     show(std::move(*last));

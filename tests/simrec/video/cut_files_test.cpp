@@ -219,9 +219,9 @@ TEST(CutFiles, ProgramStreamsCutAnywhereSeekAndStepToTheirFrames)
     }
 }
 
-// A damaged picture header in a cut MXF file: its temporal reference far beyond its group, the same as another's, or
-// the header unreadable. That picture may be left out; every other keeps its own time, and the groups after are
-// found where they lie.
+// A damaged header in a cut MXF file: a picture's temporal reference far beyond its group or the same as another's,
+// a picture header unreadable, or the header of the first group. The pictures without a place are left out, and the
+// first one held is shown on opening; every other keeps its own time, and the groups after are found where they lie.
 TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
 {
     test_support::TempDir folder;
@@ -251,6 +251,8 @@ TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
     const int b_frame = from(3);
     QByteArray unreadable = content;
     unreadable[p_frame + 2] = 2;
+    QByteArray no_first_group = content;
+    no_first_group[no_first_group.indexOf(QByteArray("\0\0\1\xb8", 4)) + 2] = 2;
     // The decoder does not read the temporal reference; without the P-frame, it makes those that refer to it up from
     // the anchor picture before, and only the seeks away from it can be checked.
     const struct {
@@ -264,6 +266,7 @@ TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
         {"B-frame as the one before", with_reference(b_frame, reference_of(b_frame) - 1), true},
         {"P-frame as the anchor before", with_reference(p_frame, reference_of(p_frame) - 3), true},
         {"P-frame unreadable", unreadable, false},
+        {"first group header unreadable", no_first_group, true},
     };
     for (const auto& [what, damaged, decodes] : cases) {
         SCOPED_TRACE(what);
