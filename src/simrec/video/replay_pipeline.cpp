@@ -398,8 +398,8 @@ bool ZelReplayPipeline::without_stamps()
 
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
 // in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
-// decoding order, each as long as it has packets, one picture in each. The decoder gives each frame the stamp of the
-// packet that held its picture, whatever it drops or repeats.
+// decoding order, each as long as it has packets, one picture in each, or as its pictures placed tell where a packet
+// was lost. The decoder gives each frame the stamp of the packet that held its picture, whatever it drops or repeats.
 //
 // A picture is shown at most one place before its place in decoding order, and an anchor picture as many places after
 // as B-frames follow it; the reference has ten bits and wraps in a longer group. An anchor picture is shown after all
@@ -427,7 +427,7 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
         return false;
     }
     const int64_t decoded = count.group_packets++;
-    count.next_group = count.group_start + count.group_packets;
+    count.next_group = std::max(count.next_group, count.group_start + count.group_packets);
     if (!picture)
         return false;
     // The lap of the reference nearest its place in decoding order; the sum divided is above zero.
@@ -441,6 +441,8 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
     if (b_frame ? place >= count.last_anchor || place <= count.anchor_before : place <= count.latest)
         return false;
     count.latest = std::max(count.latest, place);
+    // A packet that the demuxer could not read leaves a gap that the pictures after tell.
+    count.next_group = std::max(count.next_group, place + 1);
     packet.pts = stamp_of(place);
     // A B-frame is shown before the anchor picture sent last.
     const bool passed = b_frame && skip_before_ != AV_NOPTS_VALUE && count.last_anchor >= 0 &&

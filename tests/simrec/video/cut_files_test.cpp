@@ -220,9 +220,10 @@ TEST(CutFiles, ProgramStreamsCutAnywhereSeekAndStepToTheirFrames)
 }
 
 // A damaged header in a cut MXF file: a picture's temporal reference far beyond its group or the same as another's,
-// a picture header unreadable, or the header of the first group. The pictures without a place are left out, and the
-// first one held is shown on opening; every other keeps its own time, and the groups after are found where they lie.
-TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
+// a picture header unreadable, the header of the first group, or a packet. The pictures without a place are left out,
+// and the first one held is shown on opening; every other keeps its own time, and the groups after are found where they
+// lie.
+TEST(CutFiles, DamagedPicturesInACutMxfFile)
 {
     test_support::TempDir folder;
     const QByteArray content =
@@ -251,6 +252,9 @@ TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
     const int b_frame = from(3);
     QByteArray unreadable = content;
     unreadable[p_frame + 2] = 2;
+    // The demuxer passes over a packet whose key it does not know.
+    QByteArray lost = content;
+    lost[lost.lastIndexOf(QByteArray("\x06\x0e\x2b\x34", 4), b_frame)] = 0;
     QByteArray no_first_group = content;
     no_first_group[no_first_group.indexOf(QByteArray("\0\0\1\xb8", 4)) + 2] = 2;
     // The decoder does not read the temporal reference; without the P-frame, it makes those that refer to it up from
@@ -267,6 +271,7 @@ TEST(CutFiles, DamagedPictureHeaderInACutMxfFile)
         {"P-frame as the anchor before", with_reference(p_frame, reference_of(p_frame) - 3), true},
         {"P-frame unreadable", unreadable, false},
         {"first group header unreadable", no_first_group, true},
+        {"B-frame lost", lost, true},
     };
     for (const auto& [what, damaged, decodes] : cases) {
         SCOPED_TRACE(what);
