@@ -20,6 +20,8 @@ constexpr int longest_decoded_step = 250;
 constexpr int decoder_threads = 8;
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
+/// More B-frames in a row than an MPEG-2 encoder sends.
+constexpr int64_t longest_b_run = 16;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
 /// For a seek: from the file's first byte.
@@ -396,8 +398,13 @@ bool ZelReplayPipeline::without_stamps()
 
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
 // in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
-// decoding order, each as long as it has pictures. The decoder gives each frame the stamp of the packet that held its
-// picture, whatever it drops or repeats.
+// decoding order, each as long as it has packets, one picture in each, or as its pictures placed tell where a packet
+// was lost. The decoder gives each frame the stamp of the packet that held its picture, whatever it drops or repeats.
+//
+// A picture is shown at most one place before its place in decoding order, and an anchor picture as many places after
+// as B-frames follow it; the reference has ten bits and wraps in a longer group. An anchor picture is shown after all
+// pictures decoded before it, a B-frame between the two anchors sent last. A picture whose reference breaks that is
+// damaged and gets no place: placed anyway, it would take the place of another, or hide those after it.
 bool ZelReplayPipeline::number_picture(AVPacket& packet)
 {
     GroupCount& count = groups_;
@@ -405,28 +412,43 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
     // Counted from elsewhere, no place is known.
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
-    const std::optional<MpegPicture> picture = mpeg_picture(packet);
-    if (!picture || count.lost)
+    if (count.lost)
         return false;
-    if (picture->group) {
+    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    if (picture && picture->group) {
         count.group_start = count.next_group;
-        count.group_pictures = 0;
-        count.group_span = 0;
+        count.group_packets = 0;
         if (packet.pos >= 0 && (groups_seen_.empty() || count.group_start > groups_seen_.back().start))
             groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
     }
-    if (count.group_start < 0)
+    // Before the first group header read, the pictures are counted without a place: that header may be damaged.
+    if (count.group_start < 0) {
+        ++count.next_group;
         return false;
-    ++count.group_pictures;
-    count.group_span = std::max<int64_t>(count.group_span, picture->temporal_reference + 1);
-    count.next_group = count.group_start + std::max(count.group_pictures, count.group_span);
-    const int64_t place = count.group_start + picture->temporal_reference;
+    }
+    const int64_t decoded = count.group_packets++;
+    count.next_group = std::max(count.next_group, count.group_start + count.group_packets);
+    if (!picture)
+        return false;
+    // The lap of the reference nearest its place in decoding order; the sum divided is above zero.
+    constexpr int64_t references = 1024;
+    const int64_t lap = (decoded - picture->temporal_reference + references / 2 + references) / references - 1;
+    const int64_t reference = picture->temporal_reference + lap * references;
+    if (reference < decoded - 1 || reference > decoded + longest_b_run)
+        return false;
+    const int64_t place = count.group_start + reference;
+    const bool b_frame = picture->coding_type == 3;
+    if (b_frame ? place >= count.last_anchor || place <= count.anchor_before : place <= count.latest)
+        return false;
+    count.latest = std::max(count.latest, place);
+    // A packet that the demuxer could not read leaves a gap that the pictures after tell.
+    count.next_group = std::max(count.next_group, place + 1);
     packet.pts = stamp_of(place);
     // A B-frame is shown before the anchor picture sent last.
-    const bool passed = picture->coding_type == 3 && skip_before_ != AV_NOPTS_VALUE && count.last_anchor >= 0 &&
+    const bool passed = b_frame && skip_before_ != AV_NOPTS_VALUE && count.last_anchor >= 0 &&
                         stamp_of(count.last_anchor) <= skip_before_;
-    if (picture->coding_type == 1 || picture->coding_type == 2)
-        count.last_anchor = place;
+    if (!b_frame)
+        count.anchor_before = std::exchange(count.last_anchor, place);
     return passed;
 }
 
@@ -862,6 +884,9 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     // The demuxer did not land where the group begins, and nothing was counted: from the first frame, then.
     if (!last && from_group && shown_index_ < 0 && restart(nullptr))
         last = count_on();
+    // The file holds no frame up to the one wanted, as where its first pictures are damaged: the first one it holds.
+    if (!last && shown_index_ < 0)
+        last = std::exchange(next_, std::nullopt);
     if (!last)
         return shown_index_ >= 0;
     show(std::move(*last));

@@ -199,10 +199,11 @@ private:
         int64_t next_group = 0;     ///< the place of the first picture shown of the next group that begins
         int64_t packets = 0;        ///< sent since that packet
         int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
-        int64_t group_pictures = 0; ///< of the group so far
-        int64_t group_span = 0;     ///< one past the highest temporal reference of the group so far
+        int64_t group_packets = 0;  ///< of the group so far
         int64_t last_given = -1;    ///< the place of the last frame that the decoder gave
         int64_t last_anchor = -1;   ///< the place of the last anchor picture sent
+        int64_t anchor_before = -1; ///< the place of the anchor picture sent before that
+        int64_t latest = -1;        ///< the latest place of a picture sent
         bool lost = false;          ///< the count did not begin where it should: no place is known
     };
     GroupCount groups_;

@@ -219,6 +219,85 @@ TEST(CutFiles, ProgramStreamsCutAnywhereSeekAndStepToTheirFrames)
     }
 }
 
+// A damaged header in a cut MXF file: a picture's temporal reference far beyond its group or the same as another's,
+// a picture header unreadable, the header of the first group, or a packet. The pictures without a place are left out,
+// and the first one held is shown on opening; every other keeps its own time, and the groups after are found where they
+// lie.
+TEST(CutFiles, DamagedPicturesInACutMxfFile)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "open.mxf",
+                                          {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf",
+                                           "2", "-sc_threshold", "1000000000"}));
+    // The picture headers in decoding order: where each begins, and its coding type.
+    std::vector<std::pair<int, int>> pictures;
+    for (int at = content.indexOf(QByteArray("\0\0\1\0", 4)); at >= 0 && at + 6 <= content.size();
+         at = content.indexOf(QByteArray("\0\0\1\0", 4), at + 4))
+        pictures.emplace_back(at, (uint8_t(content[at + 5]) >> 3) & 7);
+    ASSERT_GE(pictures.size(), 90u);
+    // The first P-frame and the first B-frame from the 40th picture on.
+    const auto from = [&](int type) {
+        return std::find_if(pictures.begin() + 40, pictures.end(), [&](const auto& p) { return p.second == type; })
+            ->first;
+    };
+    const auto with_reference = [&](int at, int reference) {
+        QByteArray damaged = content;
+        damaged[at + 4] = char(reference >> 2);
+        damaged[at + 5] = char((uint8_t(damaged[at + 5]) & 0x3f) | (reference & 3) << 6);
+        return damaged;
+    };
+    const auto reference_of = [&](int at) { return uint8_t(content[at + 4]) << 2 | uint8_t(content[at + 5]) >> 6; };
+    const int p_frame = from(2);
+    const int b_frame = from(3);
+    QByteArray unreadable = content;
+    unreadable[p_frame + 2] = 2;
+    // The demuxer passes over a packet whose key it does not know.
+    QByteArray lost = content;
+    lost[lost.lastIndexOf(QByteArray("\x06\x0e\x2b\x34", 4), b_frame)] = 0;
+    QByteArray no_first_group = content;
+    no_first_group[no_first_group.indexOf(QByteArray("\0\0\1\xb8", 4)) + 2] = 2;
+    // The decoder does not read the temporal reference; without the P-frame, it makes those that refer to it up from
+    // the anchor picture before, and only the seeks away from it can be checked.
+    const struct {
+        const char* what;
+        QByteArray damaged;
+        bool decodes;
+    } cases[] = {
+        {"P-frame at 1023", with_reference(p_frame, 1023), true},
+        {"P-frame at 30", with_reference(p_frame, 30), true},
+        {"B-frame at 1000", with_reference(b_frame, 1000), true},
+        {"B-frame as the one before", with_reference(b_frame, reference_of(b_frame) - 1), true},
+        {"P-frame as the anchor before", with_reference(p_frame, reference_of(p_frame) - 3), true},
+        {"P-frame unreadable", unreadable, false},
+        {"first group header unreadable", no_first_group, true},
+        {"B-frame lost", lost, true},
+    };
+    for (const auto& [what, damaged, decodes] : cases) {
+        SCOPED_TRACE(what);
+        Replay replay(folder.write("damaged.mxf", damaged.left(damaged.size() * 9 / 10)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& step) {
+            if (decodes && replay.frame() != std::lround(replay.time() * 25.0))
+                wrong.push_back(step + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s");
+        };
+        check("opened");
+        for (int i = 0; i < 90; ++i) {
+            replay.pipeline().step(1);
+            check("step " + std::to_string(i));
+        }
+        EXPECT_GE(replay.frame(), 80);
+        for (const int frame : {70, 20, 60}) {
+            replay.pipeline().seek(frame / 25.0);
+            EXPECT_EQ(replay.frame(), frame);
+            check("seek to " + std::to_string(frame));
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
