@@ -130,6 +130,12 @@ int ZelVideoEngine::open_live(int kind_number)
         return result;
     }
     live_ = std::move(pipeline);
+    // A recording or a grabber goes on without a picture; a preview is nothing but its picture.
+    if (kind == ZelLivePipeline::Kind::preview) {
+        const std::scoped_lock output_lock(output_mutex_);
+        if (!output_)
+            return no_video_widget;
+    }
     state_ = stopped;
     return ok;
 }

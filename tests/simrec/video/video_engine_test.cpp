@@ -293,6 +293,11 @@ TEST_F(LiveVideo, OpensOnlyWhatIsThere)
     engine.setDeviceName("No such camera");
     EXPECT_EQ(engine.openGrabber(), ZelVideoEngine::no_device);
     EXPECT_EQ(engine.openCapturePreview(), ZelVideoEngine::no_device);
+    // A recording and a grabber run without a picture; a preview is nothing but its picture.
+    engine.setDeviceName({});
+    EXPECT_EQ(engine.openCapturePreview(), ZelVideoEngine::no_video_widget);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    EXPECT_EQ(engine.openGrabber(), ZelVideoEngine::ok);
 
     // An unknown compressor records raw pictures.
     engine.setDeviceName({});
