@@ -74,16 +74,20 @@ int ZelVideoEngine::openReplay()
     clear_picture();
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
-    if (const int result = pipeline->open(file_name_); result != ZelReplayPipeline::opened) {
+    int result = pipeline->open(file_name_);
+    // A file that can be read needs a widget before its pictures are looked at.
+    if (result != ZelReplayPipeline::unreadable) {
+        const std::scoped_lock output_lock(output_mutex_);
+        if (!output_)
+            result = no_video_widget;
+    }
+    if (result != ZelReplayPipeline::opened) {
         qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name_), result);
+        if (result == no_video_widget)
+            replay_ = std::move(pipeline);
         return result;
     }
     replay_ = std::move(pipeline);
-    {
-        const std::scoped_lock output_lock(output_mutex_);
-        if (!output_)
-            return no_video_widget;
-    }
     state_ = stopped;
     return ok;
 }
@@ -130,6 +134,12 @@ int ZelVideoEngine::open_live(int kind_number)
         return result;
     }
     live_ = std::move(pipeline);
+    // A recording or a grabber goes on without a picture; a preview is nothing but its picture.
+    if (kind == ZelLivePipeline::Kind::preview) {
+        const std::scoped_lock output_lock(output_mutex_);
+        if (!output_)
+            return no_video_widget;
+    }
     state_ = stopped;
     return ok;
 }

@@ -224,14 +224,18 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
     EXPECT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::ok);
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
+    // A file that can be read lacks its widget first; with one, it may lack pictures.
     engine.setFileName(sound);
-    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_stream);
-    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
     engine.setFileName(video);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
 
     engine.setVideoWidget(&output);
+    engine.setFileName(sound);
+    EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_stream);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    engine.setFileName(video);
     ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
     EXPECT_EQ(engine.stepFrames(3), ZelVideoEngine::wrong_state);
     EXPECT_EQ(engine.setPositionAbs(3.0), ZelVideoEngine::ok);
@@ -293,6 +297,11 @@ TEST_F(LiveVideo, OpensOnlyWhatIsThere)
     engine.setDeviceName("No such camera");
     EXPECT_EQ(engine.openGrabber(), ZelVideoEngine::no_device);
     EXPECT_EQ(engine.openCapturePreview(), ZelVideoEngine::no_device);
+    // A recording and a grabber run without a picture; a preview is nothing but its picture.
+    engine.setDeviceName({});
+    EXPECT_EQ(engine.openCapturePreview(), ZelVideoEngine::no_video_widget);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    EXPECT_EQ(engine.openGrabber(), ZelVideoEngine::ok);
 
     // An unknown compressor records raw pictures.
     engine.setDeviceName({});
