@@ -7,11 +7,30 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
 
 namespace {
+
+/// The stream's frame rate. The demuxer measures an average over the part of the file that it read, which in a file
+/// cut short, whose length it guesses, can be a little off; where that average lies near the rate that the stream
+/// states, the stated one is exact. Far from it, the stated rate is that of the fields or of the time base, and the
+/// average holds.
+std::optional<double> frame_rate(const AVStream& stream)
+{
+    const auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
+    const AVRational average = stream.avg_frame_rate;
+    const AVRational stated = stream.r_frame_rate;
+    if (valid(average) && valid(stated) && std::abs(av_q2d(average) / av_q2d(stated) - 1.0) < 0.1)
+        return av_q2d(stated);
+    if (valid(average))
+        return av_q2d(average);
+    if (valid(stated))
+        return av_q2d(stated);
+    return std::nullopt;
+}
 
 Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 
@@ -114,9 +133,7 @@ int ZelReplayPipeline::open(const QString& path)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
-    AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
-    if (rate.num > 0 && rate.den > 0)
-        frames_per_second_ = av_q2d(rate);
+    frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps();
     if (!seek_to(start_pts_))

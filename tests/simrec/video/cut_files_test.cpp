@@ -33,10 +33,15 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     const QString mpg =
         make_grey(folder, "grey.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "mpeg"});
     const QString mxf = make_grey(folder, "grey.mxf", {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p"});
+    // Cut, these make the demuxer guess an average frame rate of 24.75 or 25.4 from the part it reads.
+    const QString fine_mxf =
+        make_grey(folder, "fine.mxf", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"});
+    const QString vob =
+        make_grey(folder, "grey.vob", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "vob"});
     int opened = 0;
-    for (const QString& whole : {mpg, mxf}) {
+    for (const QString& whole : {mpg, mxf, fine_mxf, vob}) {
         const QByteArray content = test_support::read_file(whole);
-        for (int percent = 10; percent <= 90; percent += 10) {
+        for (int percent = 5; percent <= 95; percent += 5) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
             SCOPED_TRACE(name.toStdString());
             Replay replay(folder.write(name, content.left(content.size() * percent / 100)));
