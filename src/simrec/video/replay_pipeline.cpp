@@ -136,14 +136,17 @@ int ZelReplayPipeline::open(const QString& path)
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps();
+    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
+    // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
+    // for it, and it starts before the first frame is decoded.
+    const bool scanned = !complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK);
+    if (scanned && unstamped_)
+        key_frames_ =
+            std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id, ZelKeyFrameIndex::Order::frame_count);
     if (!seek_to(start_pts_))
         return unreadable;
-    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
-    // runs beside the first frames and is used as far as it has come.
-    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
-        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
-                                                         unstamped_ ? ZelKeyFrameIndex::Order::frame_count
-                                                                    : ZelKeyFrameIndex::Order::stamps);
+    if (scanned && !unstamped_)
+        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
 }
