@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <random>
@@ -32,9 +33,10 @@ constexpr double frame_period = 1.0 / 25;
 /// H.264 is what libx264 writes with its defaults, the key frame interval apart: the medium preset, CRF 23, three
 /// B-frames with B-frames that others refer to, and three reference frames. MPEG-4 has two B-frames and a fixed
 /// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size. The H.264 minute also
-/// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index, and is
-/// written once more into an MPEG program stream, whose packets carry their stamps only where a pack begins.
-enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps };
+/// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index, is
+/// written once more into an MPEG program stream, whose packets carry their stamps only where a pack begins, and once
+/// more as a raw elementary stream, which has neither stamps nor an index.
+enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps, h264_raw };
 
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
 const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
@@ -53,7 +55,10 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
     if (path.isEmpty()) {
         // A program stream is encoded anew: its muxer takes H.264 only in start code framing, not as copied from MP4.
         const bool h264 = codec != FullHdCodec::mpeg4;
-        const char* extension = codec == FullHdCodec::h264_ps ? "mpg" : h264 ? "mp4" : "avi";
+        const char* extension = codec == FullHdCodec::h264_ps    ? "mpg"
+                                : codec == FullHdCodec::h264_raw ? "h264"
+                                : h264                           ? "mp4"
+                                                                 : "avi";
         const QString file = folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(extension));
         const QStringList encoder =
             h264 ? QStringList{"-c:v", "libx264"} : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
@@ -163,10 +168,44 @@ void step_and_seek_in_a_minute(benchmark::State& state)
 BENCHMARK(step_and_seek_in_a_minute)
     ->ArgsProduct({{50, 25},
                    {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts),
-                    int(FullHdCodec::h264_ps)}})
+                    int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
     ->ArgNames({"key_frame_interval", "codec"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
+    ->UseRealTime();
+
+/// A seek to a time anywhere in the minute made as soon as the file is open, before a scan of its key frames begun
+/// on opening can have come far; the argument chooses the codec and container.
+void seek_right_after_opening(benchmark::State& state)
+{
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> anywhere(0.0, 59.9);
+    std::vector<double> seeks;
+    int wrong = 0;
+    for (auto _ : state) {
+        FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
+        ZelVideoEngine& engine = replay.engine;
+        engine.start();
+        engine.pause();
+        const double target = anywhere(random);
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(target);
+        seeks.push_back(seconds_since(start));
+        double shown = -1;
+        engine.getTime(&shown, nullptr, nullptr);
+        wrong += std::floor(target / frame_period + 1e-6) != std::round(shown / frame_period);
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    state.counters["wrong_frames"] = wrong;
+}
+BENCHMARK(seek_right_after_opening)
+    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
+    ->ArgName("codec")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
     ->UseRealTime();
 
 /// Seeks from near the start to `target`, each iteration, and the median and worst time a seek took, with the time of

@@ -1,5 +1,7 @@
 #include "simrec/video/key_frame_index.h"
 
+#include "simrec/video/h264_units.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -10,11 +12,16 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
 } // namespace
 
-ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id)
+ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order)
 {
     // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
-    thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id] {
-        scan(path, stream_index, stream_id);
+    thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order] {
+        scan(path, stream_index, stream_id, order);
+        {
+            const std::scoped_lock lock(mutex_);
+            ended_ = true;
+        }
+        advanced_.notify_all();
     });
 }
 
@@ -36,6 +43,18 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_before(int64_t
     return *std::prev(after);
 }
 
+std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(int64_t pts) const
+{
+    std::unique_lock lock(mutex_);
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || pts < covered_; });
+    if (!usable_)
+        return std::nullopt;
+    const auto after = std::ranges::upper_bound(key_frames_, pts, {}, &KeyFrame::pts);
+    if (after == key_frames_.begin())
+        return std::nullopt;
+    return *std::prev(after);
+}
+
 void ZelKeyFrameIndex::give_up()
 {
     usable_ = false;
@@ -43,7 +62,7 @@ void ZelKeyFrameIndex::give_up()
     key_frames_.shrink_to_fit();
 }
 
-void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id)
+void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
 {
     // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
     // may grow later, as a recording still being written does: what lies beyond is left to the demuxer's seek.
@@ -80,6 +99,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     };
     meet_new_streams();
     int64_t last_key = INT64_MIN;
+    const bool counted = order == Order::frame_count;
+    int64_t frames = 0; ///< counted: the frames read so far
     while (!stop_) {
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
@@ -91,6 +112,14 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         }
         if (packet->stream_index != stream_index) {
             av_packet_unref(packet.get());
+            continue;
+        }
+        if (counted) {
+            const bool usable = count(*context->streams[stream_index], *packet, frames);
+            av_packet_unref(packet.get());
+            if (!usable)
+                return;
+            advanced_.notify_all();
             continue;
         }
         const int64_t decoded_at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
@@ -112,11 +141,33 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one.
-        if (decoded_at != AV_NOPTS_VALUE)
+        if (decoded_at != AV_NOPTS_VALUE) {
             covered_ = std::max(covered_, decoded_at);
+            advanced_.notify_all();
+        }
         for (const int64_t stamp : {decoded_at, pts}) {
             if (stamp != AV_NOPTS_VALUE)
                 last_stamp = std::max(last_stamp, stamp);
         }
     }
+}
+
+bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int64_t& frames)
+{
+    // The parser tells the structure of the last picture it found. A stream that holds fields, of which a frame takes
+    // two, is found out by its first pair.
+    const AVCodecParserContext* parser = av_stream_get_parser(&stream);
+    const ZelH264Units units(
+        std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
+    const bool idr = units.starts_afresh(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    const std::scoped_lock lock(mutex_);
+    if (parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
+                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD)) {
+        give_up();
+        return false;
+    }
+    if (idr && packet.pos >= 0)
+        key_frames_.push_back({frames, packet.pos});
+    covered_ = ++frames;
+    return true;
 }

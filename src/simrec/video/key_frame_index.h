@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,9 +26,15 @@ public:
         int64_t position = 0; ///< of the packet in the file, for a seek by bytes
     };
 
+    /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a
+    /// raw one's do, by the number of frames before it. Counted, only IDR pictures are key frames: no frame after
+    /// one is shown before it, so that its place among the frames shown is its place in the stream. One frame to a
+    /// packet: a stream with pictures of single fields is not counted.
+    enum class Order { stamps, frame_count };
+
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
     /// container (`AVStream::id`), which must both match.
-    ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id);
+    ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
     ZelKeyFrameIndex(const ZelKeyFrameIndex&) = delete;
@@ -37,9 +44,15 @@ public:
     /// last frame that the scan read, when no key frame comes before it, or when the file's stamps do not order its
     /// key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
+    /// Waits until the scan has passed `pts` or has ended, then the last key frame found at or before it, also where
+    /// the scan ended before it: for counted key frames, where no search of the demuxer's could do better than the
+    /// last one found. Empty only when none is found before it or the scan gave up.
+    std::optional<KeyFrame> await_at_or_before(int64_t pts) const;
 
 private:
-    void scan(const QString& path, int stream_index, int stream_id);
+    void scan(const QString& path, int stream_index, int stream_id, Order order);
+    /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
+    bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -48,6 +61,8 @@ private:
     /// Every key frame with a stamp below this is in `key_frames_`.
     int64_t covered_ = INT64_MIN;
     bool usable_ = true;
+    bool ended_ = false;
+    mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;
 };

@@ -136,11 +136,16 @@ int ZelReplayPipeline::open(const QString& path)
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps();
+    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
+    // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
+    // for it, and it starts before the first frame is decoded.
+    const bool scanned = !complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK);
+    if (scanned && unstamped_)
+        key_frames_ =
+            std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id, ZelKeyFrameIndex::Order::frame_count);
     if (!seek_to(start_pts_))
         return unreadable;
-    // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
-    // runs beside the first frames and is used as far as it has come.
-    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
+    if (scanned && !unstamped_)
         key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
@@ -277,6 +282,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     for (;;) {
         const int received = avcodec_receive_frame(decoder_.get(), frame.get());
         if (received == 0) {
+            // Frames of the place before the last seek, which the decoder was still working on.
+            if (h264_ && frame->reordered_opaque != generation_) {
+                av_frame_unref(frame.get());
+                continue;
+            }
             if (unstamped_) {
                 counted = count_frame(*frame);
                 if (!counted) {
@@ -284,11 +294,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                     continue;
                 }
                 break;
-            }
-            // Frames of the place before the last seek, which the decoder was still working on.
-            if (h264_ && frame->reordered_opaque != generation_) {
-                av_frame_unref(frame.get());
-                continue;
             }
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
@@ -391,12 +396,14 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
 // A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps, or
 // with B-frames give its anchor pictures none and its B-frames their decoding stamps, and on a seek its demuxer makes
 // the decoding stamps up from the place it guesses: only counting the frames from the first one tells where each lies.
+// So it is with a raw H.264 stream, whose packets carry no stamps at all.
 bool ZelReplayPipeline::without_stamps()
 {
-    // A demuxer that builds its index as it reads counts the frames itself. Others give packets no presentation
-    // stamps in a whole file too, as ASF does for video with B-frames: their decoding stamps are the file's own, and
-    // the frames are placed by them.
-    if (!complete_index_ || std::string_view(input_->iformat->name) != "mxf" ||
+    // A demuxer that builds its index as it reads counts the frames itself, from the stamps that it makes up where
+    // it can. Others give packets no presentation stamps in a whole file too, as ASF does for video with B-frames:
+    // their decoding stamps are the file's own, and the frames are placed by them.
+    const bool raw = !complete_index_ && h264_ && (input_->iformat->flags & AVFMT_GENERIC_INDEX);
+    if (!(raw || (complete_index_ && std::string_view(input_->iformat->name) == "mxf")) ||
         avformat_index_get_entries_count(stream_) > 0)
         return false;
     int read = 0;
@@ -405,8 +412,9 @@ bool ZelReplayPipeline::without_stamps()
         if (packet_->stream_index == stream_->index) {
             if (read++ == 0)
                 first_position_ = packet_->pos;
-            stamped = packet_->pts != AV_NOPTS_VALUE &&
-                      ((packet_->flags & AV_PKT_FLAG_KEY) || holds_anchor(*packet_) || !mpeg_picture(*packet_));
+            stamped = (packet_->pts != AV_NOPTS_VALUE &&
+                       ((packet_->flags & AV_PKT_FLAG_KEY) || holds_anchor(*packet_) || !mpeg_picture(*packet_))) ||
+                      (raw && packet_->dts != AV_NOPTS_VALUE);
         }
         av_packet_unref(packet_.get());
     }
@@ -842,23 +850,31 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     return true;
 }
 
-// Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from a group of MPEG
-// pictures counted before, or else from the first frame of the file. From the group before the one that holds the
+// Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from an IDR picture that
+// the scan of a raw H.264 stream counted, from a group of MPEG pictures counted before, or else from the first frame
+// of the file. From the group before the one that holds the
 // frame: the B-frames at the beginning of an open group refer to the last anchor picture of the group before.
 bool ZelReplayPipeline::count_to(int64_t wanted)
 {
     if (shown_index_ >= 0 && wanted == shown_index_)
         return true;
+    AVFormatContext* input = input_.get();
     const auto restart = [&](const Group* group) {
-        AVFormatContext* input = input_.get();
         if (group) {
             if (av_seek_frame(input, -1, group->position, AVSEEK_FLAG_BYTE) < 0)
                 return false;
-        } else if (av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) < 0 &&
-                   av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) < 0) {
-            return false;
+        } else {
+            // A demuxer without an index of its own finds a stamp only by reading the whole file.
+            const auto by_stamp = [&] {
+                return av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD) >= 0;
+            };
+            const auto by_byte = [&] { return av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0; };
+            if (complete_index_ ? !by_stamp() && !by_byte() : !by_byte() && !by_stamp())
+                return false;
         }
         avcodec_flush_buffers(decoder_.get());
+        // An H.264 decoder's frames carry the count of the seek that they belong to.
+        decoder_->reordered_opaque = ++generation_;
         draining_ = false;
         ends_cut_ = false;
         restart_pending_ = false;
@@ -867,6 +883,22 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         counted_frames_ = 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
                         : GroupCount{.from_position = first_position_};
+        shown_index_ = -1;
+        return true;
+    };
+    // An IDR picture: the decoder goes on with it after the frames that it holds, which are known by their tag.
+    const auto restart_at = [&](const ZelKeyFrameIndex::KeyFrame& key) {
+        if (av_seek_frame(input, -1, key.position, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        if (draining_)
+            avcodec_flush_buffers(decoder_.get());
+        draining_ = false;
+        ends_cut_ = false;
+        restart_pending_ = true;
+        held_.clear();
+        next_.reset();
+        counted_frames_ = key.pts;
+        groups_ = GroupCount{.from_position = key.position};
         shown_index_ = -1;
         return true;
     };
@@ -890,16 +922,24 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         skip_before_ = AV_NOPTS_VALUE;
         return last;
     };
+    // The scan of a raw stream reads far faster than the decoder decodes: it is waited for where it has not yet come
+    // so far.
+    const auto key = key_frames_ ? key_frames_->await_at_or_before(wanted) : std::nullopt;
+    const bool from_key =
+        key && (shown_index_ < 0 || wanted < shown_index_ || key->pts > shown_index_) && restart_at(*key);
     const auto after = std::ranges::upper_bound(groups_seen_, wanted, {}, &Group::start);
     // A copy: the decoding counts more groups.
     const std::optional<Group> group =
         after - groups_seen_.begin() >= 2 ? std::make_optional(*(after - 2)) : std::nullopt;
-    const bool from_group = group && (shown_index_ < 0 || wanted < shown_index_ || group->start > shown_index_);
-    if ((from_group || shown_index_ < 0 || wanted < shown_index_) && !restart(from_group ? &*group : nullptr))
+    const bool from_group =
+        !from_key && group && (shown_index_ < 0 || wanted < shown_index_ || group->start > shown_index_);
+    if (!from_key && (from_group || shown_index_ < 0 || wanted < shown_index_) &&
+        !restart(from_group ? &*group : nullptr))
         return false;
     std::optional<Decoded> last = count_on();
-    // The demuxer did not land where the group begins, and nothing was counted: from the first frame, then.
-    if (!last && from_group && shown_index_ < 0 && restart(nullptr))
+    // The demuxer did not land where the group or the key frame begins, and nothing was counted: from the first
+    // frame, then.
+    if (!last && (from_group || from_key) && shown_index_ < 0 && restart(nullptr))
         last = count_on();
     // The file holds no frame up to the one wanted, as where its first pictures are damaged: the first one it holds.
     if (!last && shown_index_ < 0)

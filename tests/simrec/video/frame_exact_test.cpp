@@ -204,6 +204,10 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         {"h264.ts", false, b_pyramid},
         {"mpeg2.mpg", false, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
         {"h264.mpg", false, b_pyramid},
+        // Raw streams: frames are counted, from the IDR pictures that the scan finds; an open group's key frames
+        // are none.
+        {"pyramid.h264", false, b_pyramid},
+        {"open.h264", false, {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"}},
         {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
         {"ntsc.mp4", true, h264},
         // Its last frame is a key frame, stored before the B-frame shown ahead of it.
