@@ -295,6 +295,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 }
                 break;
             }
+            // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
+            // the file was cut inside it.
+            if (frame->decode_error_flags && end_position_ >= 0 && frame->pkt_pos == end_position_) {
+                if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
+                    ends_cut_ = true;
+                av_frame_unref(frame.get());
+                continue;
+            }
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
             // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
@@ -649,6 +657,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (before_target && from_idr_ && passes_over(packet))
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // Its frame is known by the place, where no packet begins.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet))
+        packet.pos = end_position_ = file_.size();
     avcodec_send_packet(decoder_.get(), &packet);
 }
 
@@ -656,17 +667,19 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file. A whole program stream ends with its end code or with padding after the last packet, so that
-// a frame whose data run on to its last byte was cut, even where the cut came between two packets of the container.
+// last byte of the file. A file may end right after its last packet of the container, without an end code or padding,
+// so that such data are no sign of a cut by themselves: where the cut came between two packets of the container, the
+// MPEG video decoder tells, by concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose
+// threads each work on a frame, may give the last frames at the end from a thread that took them over before they were
+// concealed, without saying so: in a program stream, its frame whose data run on to the last byte is taken as cut.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool program_stream = std::string_view(input_->iformat->name) == "mpeg";
-    const bool cut =
-        parsed_stamps_ && file_.isOpen() ? (ends_inside_ || program_stream) && ends_the_file(packet) : damaged;
+    const bool guessed = h264_ && std::string_view(input_->iformat->name) == "mpeg";
+    const bool cut = parsed_stamps_ && file_.isOpen() ? (ends_inside_ || guessed) && ends_the_file(packet) : damaged;
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
