@@ -571,7 +571,18 @@ void ZelReplayPipeline::land(AVPacket& first)
         const auto lies_on = [&](int64_t count) {
             return counted && landed_dts != AV_NOPTS_VALUE && std::abs(*next_stamp - landed_dts - frames(count)) < half;
         };
-        const bool own = lies_on(between);
+        // The parser may also give the next stamps to the frame that ends in their packet of the container, before
+        // the one that begins in it: they lie a frame beyond the packet that carries them, and the packet read after
+        // it holds their frame. An MPEG picture begins with its header, so that the first packet holds a frame, whose
+        // stamps the first ones may be, only when it holds one.
+        const bool headed = !h264_ && holds_picture(*held_.front());
+        if (!h264_) {
+            const int64_t first = headed ? 0 : 1;
+            if (!lies_on(between - first) && !lies_on(between - first - 1) && lies_on(between - first + 1) &&
+                held_.size() > std::size_t(between + 1))
+                ++between;
+        }
+        const bool own = lies_on(between) && (h264_ || headed);
         const bool picture = own || holds_picture(*held_.front());
         if (counted) {
             // Counted back from the next stamps in decoding order. The parser makes the presentation stamps up from
