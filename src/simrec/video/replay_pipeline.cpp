@@ -668,7 +668,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (before_target && from_idr_ && passes_over(packet))
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-    // Its frame is known by the place, where no packet begins.
+    // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
+    // known by the place it is given, the file's size, where no packet begins.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet))
         packet.pos = end_position_ = file_.size();
     avcodec_send_packet(decoder_.get(), &packet);
