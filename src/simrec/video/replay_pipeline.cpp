@@ -295,6 +295,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 }
                 break;
             }
+            // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
+            // the file was cut inside it.
+            if (frame->decode_error_flags && end_position_ >= 0 && frame->pkt_pos == end_position_) {
+                if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
+                    ends_cut_ = true;
+                av_frame_unref(frame.get());
+                continue;
+            }
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
             // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
@@ -563,7 +571,18 @@ void ZelReplayPipeline::land(AVPacket& first)
         const auto lies_on = [&](int64_t count) {
             return counted && landed_dts != AV_NOPTS_VALUE && std::abs(*next_stamp - landed_dts - frames(count)) < half;
         };
-        const bool own = lies_on(between);
+        // The parser may also give the next stamps to the frame that ends in their packet of the container, before
+        // the one that begins in it: they lie a frame beyond the packet that carries them, and the packet read after
+        // it holds their frame. An MPEG picture begins with its header, so that the first packet holds a frame, whose
+        // stamps the first ones may be, only when it holds one.
+        const bool headed = !h264_ && holds_picture(*held_.front());
+        if (!h264_) {
+            const int64_t first = headed ? 0 : 1;
+            if (!lies_on(between - first) && !lies_on(between - first - 1) && lies_on(between - first + 1) &&
+                held_.size() > std::size_t(between + 1))
+                ++between;
+        }
+        const bool own = lies_on(between) && (h264_ || headed);
         const bool picture = own || holds_picture(*held_.front());
         if (counted) {
             // Counted back from the next stamps in decoding order. The parser makes the presentation stamps up from
@@ -649,6 +668,10 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (before_target && from_idr_ && passes_over(packet))
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
+    // known by the place it is given, the file's size, where no packet begins.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet))
+        packet.pos = end_position_ = file_.size();
     avcodec_send_packet(decoder_.get(), &packet);
 }
 
@@ -656,17 +679,19 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file. A whole program stream ends with its end code or with padding after the last packet, so that
-// a frame whose data run on to its last byte was cut, even where the cut came between two packets of the container.
+// last byte of the file. A file may end right after its last packet of the container, without an end code or padding,
+// so that such data are no sign of a cut by themselves: where the cut came between two packets of the container, the
+// MPEG video decoder tells, by concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose
+// threads each work on a frame, may give the last frames at the end from a thread that took them over before they were
+// concealed, without saying so: in a program stream, its frame whose data run on to the last byte is taken as cut.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool program_stream = std::string_view(input_->iformat->name) == "mpeg";
-    const bool cut =
-        parsed_stamps_ && file_.isOpen() ? (ends_inside_ || program_stream) && ends_the_file(packet) : damaged;
+    const bool guessed = h264_ && std::string_view(input_->iformat->name) == "mpeg";
+    const bool cut = parsed_stamps_ && file_.isOpen() ? (ends_inside_ || guessed) && ends_the_file(packet) : damaged;
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;

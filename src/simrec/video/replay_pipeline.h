@@ -186,6 +186,8 @@ private:
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
+    /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
+    int64_t end_position_ = -1;
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPicture> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave

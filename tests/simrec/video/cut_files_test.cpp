@@ -303,6 +303,81 @@ TEST(CutFiles, DamagedPicturesInACutMxfFile)
     }
 }
 
+/// The program stream without the padding, end code and empty pack headers after its last packet of video, as writers
+/// that add none leave it.
+QByteArray without_trailing_padding(const QByteArray& stream)
+{
+    const auto byte = [&](qsizetype at) { return at < stream.size() ? uint8_t(stream.at(at)) : 0u; };
+    qsizetype end = stream.size();
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        if (byte(at) != 0 || byte(at + 1) != 0 || byte(at + 2) != 1) {
+            ++at;
+            continue;
+        }
+        const uint8_t code = byte(at + 3);
+        qsizetype length = 0;
+        if (code == 0xba)
+            length = byte(at + 4) >> 6 == 1 ? 14 + (byte(at + 13) & 7) : 12;
+        else if (code == 0xb9)
+            length = 4;
+        else
+            length = 6 + (byte(at + 4) << 8 | byte(at + 5));
+        const bool media = code != 0xba && code != 0xb9 && code != 0xbe;
+        if (media)
+            end = stream.size();
+        else if (end == stream.size())
+            end = at;
+        at += length;
+    }
+    return stream.left(end);
+}
+
+// Writers that end a program stream right after its last packet, without padding or an end code, leave no sign of a
+// whole file at its end: every frame plays, and a seek finds each one.
+TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
+{
+    test_support::TempDir folder;
+    const QStringList groups = {"-g", "12", "-bf", "2", "-f", "mpeg"};
+    const std::vector<std::pair<QString, double>> wholes = {
+        {make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + groups), 25.0},
+        {make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + groups), 25.0},
+        {folder.filePath("ntsc.mpg"), 30000 / 1001.0},
+    };
+    const auto made = test_support::run_program(
+        "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                              "color=c=black:s=160x120:r=30000/1001:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N", "-c:v",
+                              "mpeg1video", "-q:v", "2"} +
+                      groups + QStringList{wholes.back().first});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    for (const auto& [whole, rate] : wholes) {
+        SCOPED_TRACE(whole.toStdString());
+        const QByteArray content = test_support::read_file(whole);
+        const QByteArray stripped = without_trailing_padding(content);
+        ASSERT_LT(stripped.size(), content.size());
+        const QString path = folder.write("stripped-" + QFileInfo(whole).fileName(), stripped);
+        const int frames = test_videos::probe(path).section(',', 1, 1).toInt();
+        ASSERT_GE(frames, 100);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected || std::abs(replay.time() * rate - expected) > 1e-3)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        int played = 1;
+        check("opening", 0);
+        while (replay.pipeline().step(1))
+            check("playing", played++);
+        EXPECT_EQ(played, frames);
+        for (int frame = frames - 1; frame >= 0; frame -= 3) {
+            replay.pipeline().seek((frame + 0.5) / rate);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)

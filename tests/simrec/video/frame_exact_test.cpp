@@ -290,7 +290,18 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
     const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
                                    "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
     const QStringList mpeg2 = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"};
-    const QStringList paths = make(folder, {{"mpeg2.mpg", false, mpeg2}, {"h264.mpg", false, b_pyramid}}, 60.0);
+    // Without B-frames, every picture is shown a frame after it is decoded, and the stamps of a pack may be given to
+    // the frame before the first that begins in it.
+    const QStringList no_b_frames = {"-g", "12", "-bf", "0"};
+    const QStringList paths =
+        make(folder,
+             {{"mpeg2.mpg", false, mpeg2},
+              {"h264.mpg", false, b_pyramid},
+              {"mpeg1.mpg", false, QStringList{"-c:v", "mpeg1video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+              {"mpeg1-i-p.mpg", false, QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + no_b_frames},
+              {"mpeg2-i-p.mpg", false, QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + no_b_frames},
+              {"h264-i-p.mpg", false, QStringList{"-c:v", "libx264"} + no_b_frames}},
+             60.0);
     // Frames of a pack or more, whose first one the demuxer's first seek to the start passes: the grey level
     // 20 + 2 (n mod 100) under a fine pattern that averages out.
     const QString level = R"(20+2*mod(N\,100)+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
@@ -315,6 +326,10 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
          "46.68 47.340948 48.742024 38.43362 step-19 step16 14.158944 step18 7.535516 56.359302 60.2"},
         {paths[1], 1500, 0,
          "53.696959 50.102565 42.134946 40.624133 step7 5.48779 step-21 32.005492 3.17614 step22 60.2"},
+        {paths[2], 1500, 0, "59.9 59.78 3.86 step-3"},
+        {paths[3], 1500, 0, "59.9 59.78 3.86 step-3"},
+        {paths[4], 1500, 0, "59.9 59.78 3.86 step-3"},
+        {paths[5], 1500, 0, "59.9 59.78 3.86 step-3"},
         {busy, 300, 10, "0.04 10.5 step-3"},
         {thinned, 300, 10, "2.788669 10.274531 step-4"},
     };
