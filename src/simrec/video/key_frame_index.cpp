@@ -155,14 +155,17 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
 bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int64_t& frames)
 {
     // The parser tells the structure of the last picture it found. A stream that holds fields, of which a frame takes
-    // two, is found out by its first pair.
+    // two, is found out by its first pair. A stream that begins with other pictures than an IDR one, as one recorded
+    // from the middle of a broadcast does, is not counted either: the decoder gives none or only some of the pictures
+    // before its first IDR picture, so that the packets before it do not tell how many frames are shown before it.
     const AVCodecParserContext* parser = av_stream_get_parser(&stream);
     const ZelH264Units units(
         std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const bool idr = units.starts_afresh(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
+                                  parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     const std::scoped_lock lock(mutex_);
-    if (parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
-                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD)) {
+    if (field || (frames == 0 && !idr)) {
         give_up();
         return false;
     }

@@ -29,7 +29,7 @@ public:
     /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a
     /// raw one's do, by the number of frames before it. Counted, only IDR pictures are key frames: no frame after
     /// one is shown before it, so that its place among the frames shown is its place in the stream. One frame to a
-    /// packet: a stream with pictures of single fields is not counted.
+    /// packet: a stream with pictures of single fields is not counted, nor one whose first picture is no IDR one.
     enum class Order { stamps, frame_count };
 
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the

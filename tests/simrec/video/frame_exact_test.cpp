@@ -258,6 +258,38 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     }
 }
 
+TEST(FrameExactReplay, ARawStreamThatBeginsWithinAGroupSeeksToTheFramesItPlays)
+{
+    // Recorded from the middle of a stream: its first pictures refer to ones before the file, and the decoder gives
+    // none of them. A seek shows at each time the frame that playing from the start shows there.
+    test_support::TempDir folder;
+    const QString whole = make(
+        folder, GreyFile{"whole.h264", false, {"-c:v", "libx264", "-g", "25", "-x264-params", "repeat-headers=1"}});
+    const auto probed =
+        test_support::run_program("ffprobe", {"-v", "quiet", "-show_entries", "packet=pos", "-of", "csv=p=0", whole});
+    const QStringList positions = QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(positions.size(), 7);
+    Replay replay(folder.write("within.h264", test_support::read_file(whole).mid(positions[7].toInt())));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> played = {replay.frame()};
+    while (replay.pipeline().step(1) && replay.frame() != played.back())
+        played.push_back(replay.frame());
+    const double last = replay.time();
+    // Guessed from the part the demuxer reads first, as the stream's first headers do not come first.
+    const double rate = replay.pipeline().frames_per_second();
+    ASSERT_GT(played.size(), 40U);
+    EXPECT_NEAR(last, double(played.size() - 1) / rate, 1e-6);
+
+    EXPECT_TRUE(replay.pipeline().seek(10.0));
+    EXPECT_EQ(replay.frame(), played.back());
+    EXPECT_DOUBLE_EQ(replay.time(), last);
+    for (const std::size_t frame : {played.size() - 2, std::size_t(30), played.size() / 2, std::size_t(1)}) {
+        EXPECT_TRUE(replay.pipeline().seek((double(frame) + 0.5) / rate));
+        EXPECT_EQ(replay.frame(), played[frame]) << frame;
+        EXPECT_NEAR(replay.time(), double(frame) / rate, 1e-6);
+    }
+}
+
 TEST(FrameExactReplay, ReachesTheLastFramesOfAnOpenGroupAtTheEnd)
 {
     // The last group begins with a key frame that is no IDR picture; the decoder loses the frame after it when it
