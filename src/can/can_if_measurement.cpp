@@ -151,11 +151,13 @@ int ZelCanIf::stop()
         guests_.front()->part_from_carrier();
     part_from_carrier();
     transport_->close_all();
-    if (port_->is_open())
+    // Closed first, so that the figures hold every frame that was sent while it was open.
+    const bool was_open = port_->is_open();
+    port_->close();
+    if (was_open)
         statistics_->publish_counts(can_time_now_us());
 
     const int result = ZelSignalIf::stop();
-    port_->close();
     signal_feed_->disconnect_all();
     conditions_->clear();
     return result;

@@ -50,16 +50,13 @@ std::span<CanFrame> CanPort::read()
 
 CanHwStatus CanPort::transmit(CanFrame& frame, FullQueue full_queue)
 {
-    const CanHwStatus status = hand_over(frame, &CANhwChannel::write, full_queue);
-    // What comes back is counted then.
-    if (status == CanHwStatus::Success && !frame.has_flag(CANMSG_FLAG_TXACK | CANMSG_FLAG_LIN_HEADER))
-        statistics_.count_sent(frame);
-    return status;
+    return hand_over(frame, &CANhwChannel::write, full_queue, Counting::sent);
 }
 
 int CanPort::set_lin_response(CanFrame frame)
 {
-    return hand_over(frame, &CANhwChannel::set_lin_response, FullQueue::reported) == CanHwStatus::Success ? 0 : -1;
+    const CanHwStatus status = hand_over(frame, &CANhwChannel::set_lin_response, FullQueue::reported, Counting::none);
+    return status == CanHwStatus::Success ? 0 : -1;
 }
 
 int CanPort::driver_send_block(int kind, std::span<const uint8_t> data)
@@ -68,7 +65,7 @@ int CanPort::driver_send_block(int kind, std::span<const uint8_t> data)
     return channel_ ? channel_->driver_send_block(kind, data) : -1;
 }
 
-CanHwStatus CanPort::hand_over(CanFrame& frame, Operation operation, FullQueue full_queue)
+CanHwStatus CanPort::hand_over(CanFrame& frame, Operation operation, FullQueue full_queue, Counting counting)
 {
     if (!is_open_)
         return CanHwStatus::ErrorChannelDown;
@@ -76,19 +73,28 @@ CanHwStatus CanPort::hand_over(CanFrame& frame, Operation operation, FullQueue f
         owner_.log_warning(tr("Transmission of CAN packets not allowed"));
         return CanHwStatus::ErrorNotSupported;
     }
-    if (const char* fault = owner_.is_lin() ? shape_lin_frame(frame) : shape_can_frame(frame)) {
-        report_once(frame, fault);
-        return CanHwStatus::ErrorInvalidFrame;
-    }
 
+    // Shaping reads the owner's settings and counting the statistics, which a measurement's start replaces: both
+    // happen under the lock that the close and the open take, so that no sender still at them when a measurement
+    // stops sees the next one's start.
     std::unique_lock lock(mutex_);
     if (!channel_)
         return CanHwStatus::ErrorChannelDown;
-    const CanHwStatus status = (*channel_.*operation)(frame);
+    const char* fault = owner_.is_lin() ? shape_lin_frame(frame) : shape_can_frame(frame);
+    CanHwStatus status = CanHwStatus::ErrorInvalidFrame;
+    if (!fault) {
+        status = (*channel_.*operation)(frame);
+        // What comes back is counted then.
+        if (status == CanHwStatus::Success && counting == Counting::sent &&
+            !frame.has_flag(CANMSG_FLAG_TXACK | CANMSG_FLAG_LIN_HEADER))
+            statistics_.count_sent(frame);
+    }
     lock.unlock();
 
     const bool is_expected = status == CanHwStatus::ErrorTxQueueFull && full_queue == FullQueue::expected;
-    if (status != CanHwStatus::Success && !is_expected)
+    if (fault)
+        report_once(frame, fault);
+    else if (status != CanHwStatus::Success && !is_expected)
         report_once(frame, can_status_name(status));
     return status;
 }

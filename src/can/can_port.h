@@ -44,19 +44,20 @@ public:
 
 private:
     enum class FullQueue { reported, expected };
+    enum class Counting { none, sent };
     using Operation = CanHwStatus (CANhwChannel::*)(const CanFrame&);
 
     CanHwStatus transmit(CanFrame& frame, FullQueue full_queue);
     /// Answers why the frame cannot be sent, or null.
     const char* shape_can_frame(CanFrame& frame) const;
     static const char* shape_lin_frame(CanFrame& frame);
-    CanHwStatus hand_over(CanFrame& frame, Operation operation, FullQueue full_queue);
+    CanHwStatus hand_over(CanFrame& frame, Operation operation, FullQueue full_queue, Counting counting);
     void report_once(const CanFrame& frame, const char* reason);
 
     const ZelCanIf& owner_;
     CanStatistics& statistics_;
 
-    std::mutex mutex_; ///< held to send, and to replace the channel
+    std::mutex mutex_; ///< held to shape, send and count a frame, and to replace the channel
     std::unique_ptr<CANhwChannel> channel_;
     std::atomic<bool> is_open_ = false;
     std::vector<const char*> reported_reasons_;

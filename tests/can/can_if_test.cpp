@@ -297,6 +297,39 @@ TEST(CanInterface, AConnectedInterfaceIsReadByOneThreadWhileEitherStopsFirst)
     }
 }
 
+TEST(CanInterface, CountsEveryFrameSentWhileMeasurementsStartAndStopUnderASender)
+{
+    CanRig rig;
+    ZelCanIf& sender = rig.add();
+    rig.add();
+    ZelSignal* counted = sender.signal_list().find("Statistic.StandardMessages");
+    ASSERT_TRUE(counted);
+
+    // The sender's thread has nothing in common with the measurement's but the interface, so a frame that it is still
+    // sending when a measurement stops must not be counted in the next, nor be lost between them.
+    std::atomic<bool> done = false;
+    std::atomic<uint64_t> sent = 0;
+    std::jthread traffic([&] {
+        for (uint32_t number = 0; !done; ++number) {
+            if (sender.send_message(can_frame(number % (CAN_MAX_STD_ID + 1))) == 0)
+                sent.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    uint64_t published = 0;
+    for (int round = 0; round < 40; ++round) {
+        ASSERT_TRUE(rig.start());
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 5 * 200));
+        rig.stop();
+        ZelSignalValue value;
+        counted->fetch_value(value);
+        published += uint64_t(value.to_double());
+    }
+    done = true;
+    traffic.join();
+    EXPECT_GT(sent, 0u);
+    EXPECT_EQ(published, sent);
+}
+
 TEST(CanInterface, FailsToStartOnAChannelThatCannotBeOpened)
 {
     for (const char* channel : {"can77", "Virtual LIN #1 (Channel 1)"}) {
