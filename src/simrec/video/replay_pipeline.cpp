@@ -54,6 +54,9 @@ constexpr std::size_t longest_landing = 1024;
 constexpr int64_t largest_landing = 16 << 20;
 /// The longest header of a program stream's packet up to the mark of its stamps: MPEG-1 allows 16 stuffing bytes.
 constexpr int longest_packet_header = 6 + 16 + 2 + 1;
+/// How many of a frame's last bytes are compared with those of the file to tell that it ends there. One that only ends
+/// alike is still shown unless the decoder had to conceal it.
+constexpr int tail_compared = 16;
 
 /// The stamps that the header of an MPEG program stream's packet holds.
 enum class HeaderStamps { none, presentation, both };
@@ -669,8 +672,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
-    // known by the place it is given, the file's size, where no packet begins.
-    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet))
+    // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
+    // container comes from several, with their headers between: only its last bytes are the file's.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet, tail_compared))
         packet.pos = end_position_ = file_.size();
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -698,13 +702,15 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     return cut;
 }
 
-bool ZelReplayPipeline::ends_the_file(const AVPacket& packet)
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
 {
     const qint64 size = file_.size();
-    if (packet.size <= 0 || size < packet.size || !file_.seek(size - packet.size))
+    const int compared = last > 0 ? std::min(last, packet.size) : packet.size;
+    if (compared <= 0 || size < compared || !file_.seek(size - compared))
         return false;
-    const QByteArray tail = file_.read(packet.size);
-    return tail.size() == packet.size && std::memcmp(tail.constData(), packet.data, std::size_t(packet.size)) == 0;
+    const QByteArray tail = file_.read(compared);
+    return tail.size() == compared &&
+           std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const

@@ -81,8 +81,9 @@ private:
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does.
     bool cut_short(const AVPacket& packet);
-    /// The packet's data are the last bytes of the file.
-    bool ends_the_file(const AVPacket& packet);
+    /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
+    /// compared.
+    bool ends_the_file(const AVPacket& packet, int last = 0);
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
     struct MpegPicture {
