@@ -299,8 +299,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 break;
             }
             // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
-            // the file was cut inside it.
-            if (frame->decode_error_flags && end_position_ >= 0 && frame->pkt_pos == end_position_) {
+            // the file was cut inside it. Where packets of other streams end the file, the frame of the last packet
+            // that went into the decoder may have been cut as well; an anchor picture comes out only at the end.
+            const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
+            if (frame->decode_error_flags && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
                     ends_cut_ = true;
                 av_frame_unref(frame.get());
@@ -676,6 +678,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // container comes from several, with their headers between: only its last bytes are the file's.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet, tail_compared))
         packet.pos = end_position_ = file_.size();
+    last_sent_position_ = packet.pos;
     avcodec_send_packet(decoder_.get(), &packet);
 }
 
@@ -1071,6 +1074,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
+    last_sent_position_ = -1;
     landing_unsure_ = false;
     held_.clear();
     first_time_ = std::nullopt;

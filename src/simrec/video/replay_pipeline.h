@@ -171,6 +171,7 @@ private:
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
     int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t last_sent_position_ = -1;        ///< the place of the packet that went into the decoder last
     int64_t counted_from_ = AV_NOPTS_VALUE;  ///< the decoding stamp from which packets without their own are counted
     int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since that stamp
     /// The container's packets may each hold several frames or part of one, and the demuxer's parser gives their

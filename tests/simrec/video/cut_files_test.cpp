@@ -379,8 +379,9 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
 }
 
 // Frames larger than a packet of the container run on through several, and a program stream cut between two of its
-// packets ends inside the frame whose data go on to its last byte. That frame, which the decoder would make up in
-// part from the one before, is left out; every frame shown is the one of its time.
+// packets ends inside the frame whose data go on to its last byte, or, with sound, often inside the last frame before
+// the sound's packets that end it. That frame, which the decoder would make up in part from the one before, is left
+// out; every frame shown is the one of its time.
 TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
 {
     test_support::TempDir folder;
@@ -389,7 +390,7 @@ TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
     const QString source = QString("color=c=black:s=320x240:r=25:d=2,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level);
     constexpr int pack = 2048;
     const QByteArray sound_packet("\0\0\1\xc0", 4);
-    for (const auto& [b_frames, sound] : {std::pair{"0", false}, {"2", false}}) {
+    for (const auto& [b_frames, sound] : {std::pair{"0", false}, {"2", false}, {"0", true}}) {
         const QString whole = folder.filePath(QString("busy%1%2.mpg").arg(b_frames, sound ? "-sound" : ""));
         QStringList options = {"-v", "error", "-y", "-f", "lavfi", "-i", source};
         if (sound)
