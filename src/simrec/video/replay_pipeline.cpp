@@ -1085,8 +1085,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t target, std::optional<Decoded> last)
 {
     const double time = time_of(target);
-    // Before the frame that holds the target at the nominal rate.
-    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)));
+    // Before the one before the frame that holds the target at the nominal rate: where that frame is left out, as
+    // one that the end of the file cut, the one before holds the target.
+    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1);
     const auto holds_target = [&](const Decoded& frame) {
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;

@@ -414,11 +414,22 @@ TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
             const QString name = QString("cut%1-%2").arg(cut).arg(QFileInfo(whole).fileName());
             Replay replay(folder.write(name, content.left(cut)));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << name.toStdString();
-            do {
-                if (replay.frame() - 10 != std::lround(replay.time() * 25.0))
-                    wrong.push_back(name.toStdString() + " showed frame " + std::to_string(replay.frame() - 10) +
+            const auto check = [&](const std::string& done, int expected) {
+                const int frame = replay.frame() - 10;
+                if (frame != std::lround(replay.time() * 25.0) || (expected >= 0 && frame != expected))
+                    wrong.push_back(name.toStdString() + ": " + done + " showed frame " + std::to_string(frame) +
                                     " at " + std::to_string(replay.time()) + " s");
+            };
+            std::vector<int> held;
+            do {
+                check("playing", -1);
+                held.push_back(replay.frame() - 10);
             } while (replay.pipeline().step(1));
+            // A seek to a frame left out shows the one before it that the file holds.
+            for (int frame = held.back(); frame >= std::max(0, held.back() - 4); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                check("seek to " + std::to_string(frame), *(std::upper_bound(held.begin(), held.end(), frame) - 1));
+            }
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
