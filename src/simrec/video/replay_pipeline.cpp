@@ -54,6 +54,9 @@ constexpr std::size_t longest_landing = 1024;
 constexpr int64_t largest_landing = 16 << 20;
 /// The longest header of a program stream's packet up to the mark of its stamps: MPEG-1 allows 16 stuffing bytes.
 constexpr int longest_packet_header = 6 + 16 + 2 + 1;
+/// How many of a frame's last bytes are compared with those of the file to tell that it ends there. One that only ends
+/// alike is still shown unless the decoder had to conceal it.
+constexpr int tail_compared = 16;
 
 /// The stamps that the header of an MPEG program stream's packet holds.
 enum class HeaderStamps { none, presentation, both };
@@ -296,8 +299,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 break;
             }
             // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
-            // the file was cut inside it.
-            if (frame->decode_error_flags && end_position_ >= 0 && frame->pkt_pos == end_position_) {
+            // the file was cut inside it. Where packets of other streams end the file, the frame of the last packet
+            // that went into the decoder may have been cut as well; an anchor picture comes out only at the end.
+            const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
+            if (frame->decode_error_flags && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
                     ends_cut_ = true;
                 av_frame_unref(frame.get());
@@ -669,9 +674,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         return;
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
-    // known by the place it is given, the file's size, where no packet begins.
-    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet))
+    // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
+    // container comes from several, with their headers between: only its last bytes are the file's.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet, tail_compared))
         packet.pos = end_position_ = file_.size();
+    last_sent_position_ = packet.pos;
     avcodec_send_packet(decoder_.get(), &packet);
 }
 
@@ -698,13 +705,15 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     return cut;
 }
 
-bool ZelReplayPipeline::ends_the_file(const AVPacket& packet)
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
 {
     const qint64 size = file_.size();
-    if (packet.size <= 0 || size < packet.size || !file_.seek(size - packet.size))
+    const int compared = last > 0 ? std::min(last, packet.size) : packet.size;
+    if (compared <= 0 || size < compared || !file_.seek(size - compared))
         return false;
-    const QByteArray tail = file_.read(packet.size);
-    return tail.size() == packet.size && std::memcmp(tail.constData(), packet.data, std::size_t(packet.size)) == 0;
+    const QByteArray tail = file_.read(compared);
+    return tail.size() == compared &&
+           std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
@@ -1065,6 +1074,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
+    last_sent_position_ = -1;
     landing_unsure_ = false;
     held_.clear();
     first_time_ = std::nullopt;
@@ -1075,8 +1085,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t target, std::optional<Decoded> last)
 {
     const double time = time_of(target);
-    // Before the frame that holds the target at the nominal rate.
-    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)));
+    // Before the one before the frame that holds the target at the nominal rate: where that frame is left out, as
+    // one that the end of the file cut, the one before holds the target.
+    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1);
     const auto holds_target = [&](const Decoded& frame) {
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;

@@ -81,8 +81,9 @@ private:
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does.
     bool cut_short(const AVPacket& packet);
-    /// The packet's data are the last bytes of the file.
-    bool ends_the_file(const AVPacket& packet);
+    /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
+    /// compared.
+    bool ends_the_file(const AVPacket& packet, int last = 0);
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
     struct MpegPicture {
@@ -170,6 +171,7 @@ private:
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
     int64_t first_dts_ = AV_NOPTS_VALUE;     ///< the decoding stamp of the file's first packet
     int64_t last_sent_dts_ = AV_NOPTS_VALUE; ///< of the packet that went into the decoder last
+    int64_t last_sent_position_ = -1;        ///< the place of the packet that went into the decoder last
     int64_t counted_from_ = AV_NOPTS_VALUE;  ///< the decoding stamp from which packets without their own are counted
     int64_t sent_since_landing_ = 0;         ///< packets that went into the decoder since that stamp
     /// The container's packets may each hold several frames or part of one, and the demuxer's parser gives their

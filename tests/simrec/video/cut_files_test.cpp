@@ -378,6 +378,63 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
     }
 }
 
+// Frames larger than a packet of the container run on through several, and a program stream cut between two of its
+// packets ends inside the frame whose data go on to its last byte, or, with sound, often inside the last frame before
+// the sound's packets that end it. That frame, which the decoder would make up in part from the one before, is left
+// out; every frame shown is the one of its time.
+TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
+{
+    test_support::TempDir folder;
+    // Grey level 20 + 2n under a fine pattern that averages out and that takes several packets a frame.
+    const QString level = R"(20+2*N+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
+    const QString source = QString("color=c=black:s=320x240:r=25:d=2,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level);
+    constexpr int pack = 2048;
+    const QByteArray sound_packet("\0\0\1\xc0", 4);
+    for (const auto& [b_frames, sound] : {std::pair{"0", false}, {"2", false}, {"0", true}}) {
+        const QString whole = folder.filePath(QString("busy%1%2.mpg").arg(b_frames, sound ? "-sound" : ""));
+        QStringList options = {"-v", "error", "-y", "-f", "lavfi", "-i", source};
+        if (sound)
+            options += {"-f", "lavfi", "-i", "sine=d=2", "-c:a", "mp2"};
+        options += {"-c:v",   "mpeg2video", "-q:v",    "2",  "-g",   "12", "-bf",
+                    b_frames, "-pix_fmt",   "yuv420p", "-f", "mpeg", whole};
+        const auto made = test_support::run_program("ffmpeg", options);
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        const QByteArray content = test_support::read_file(whole);
+        ASSERT_GT(content.size(), 50 * 4 * pack);
+        // Every tenth of the file, or with sound the first place after that where a packet of sound ends the file.
+        std::vector<qsizetype> cuts;
+        for (int percent = 10; percent <= 90; percent += 10) {
+            qsizetype at = content.size() * percent / 100 / pack * pack;
+            while (sound && at < content.size() && content.mid(at - pack, 32).indexOf(sound_packet) < 0)
+                at += pack;
+            cuts.push_back(at);
+        }
+        std::vector<std::string> wrong;
+        for (const qsizetype cut : cuts) {
+            const QString name = QString("cut%1-%2").arg(cut).arg(QFileInfo(whole).fileName());
+            Replay replay(folder.write(name, content.left(cut)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << name.toStdString();
+            const auto check = [&](const std::string& done, int expected) {
+                const int frame = replay.frame() - 10;
+                if (frame != std::lround(replay.time() * 25.0) || (expected >= 0 && frame != expected))
+                    wrong.push_back(name.toStdString() + ": " + done + " showed frame " + std::to_string(frame) +
+                                    " at " + std::to_string(replay.time()) + " s");
+            };
+            std::vector<int> held;
+            do {
+                check("playing", -1);
+                held.push_back(replay.frame() - 10);
+            } while (replay.pipeline().step(1));
+            // A seek to a frame left out shows the one before it that the file holds.
+            for (int frame = held.back(); frame >= std::max(0, held.back() - 4); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                check("seek to " + std::to_string(frame), *(std::upper_bound(held.begin(), held.end(), frame) - 1));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
