@@ -68,7 +68,213 @@ std::vector<std::optional<ZelH264PictureOrder::Picture>> read_orders(const Strea
     return pictures;
 }
 
+/// Writes the bits of a unit's payload, with its trailing bits, and the emulation-prevention bytes that keep start
+/// codes out of it.
+class BitWriter {
+public:
+    void bits(uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bit((value >> i) & 1);
+    }
+    void ue(uint32_t value)
+    {
+        const uint64_t code = uint64_t(value) + 1;
+        int length = 0;
+        while ((code >> length) > 1)
+            ++length;
+        bits(0, length);
+        for (int i = length; i >= 0; --i)
+            bit(uint32_t(code >> i) & 1);
+    }
+    void se(int32_t value) { ue(value > 0 ? uint32_t(2 * value - 1) : uint32_t(-2 * int64_t(value))); }
+
+    /// A unit with a start code before it.
+    std::vector<uint8_t> unit(uint8_t header)
+    {
+        bit(1);
+        while (used_ != 0)
+            bit(0);
+        std::vector<uint8_t> out = {0, 0, 0, 1, header};
+        int zeros = 0;
+        for (const uint8_t byte : bytes_) {
+            if (zeros >= 2 && byte <= 3) {
+                out.push_back(3);
+                ++escaped;
+                zeros = 0;
+            }
+            out.push_back(byte);
+            zeros = byte == 0 ? zeros + 1 : 0;
+        }
+        bytes_.clear();
+        return out;
+    }
+
+    int escaped = 0; ///< emulation-prevention bytes written
+
+private:
+    void bit(uint32_t value)
+    {
+        if (used_ == 0)
+            bytes_.push_back(0);
+        bytes_.back() |= uint8_t(value << (7 - used_));
+        used_ = (used_ + 1) % 8;
+    }
+
+    std::vector<uint8_t> bytes_;
+    int used_ = 0;
+};
+
+/// One picture of a made stream, in decoding order.
+struct Made {
+    char type;      ///< 'I' for IDR, 'i' another I, 'P' or 'B'
+    bool reference; ///< nal_ref_idc not 0
+    uint32_t frame_num;
+    uint32_t order_lsb = 0; ///< for order type 0
+    bool restarts = false;  ///< memory_management_control_operation 5
+    int64_t order = 0;      ///< expected
+};
+
+/// Baseline sequence and picture parameter sets with 4 bits of `frame_num`, and a slice header for each picture, whose
+/// first macroblock's number has 23 zeros in its code, so that every slice header is escaped.
+std::vector<std::vector<uint8_t>> make_stream(int order_type, const std::vector<Made>& pictures, int& escaped)
+{
+    BitWriter writer;
+    std::vector<std::vector<uint8_t>> units;
+    writer.bits(66, 8); // baseline
+    writer.bits(0, 8);
+    writer.bits(30, 8);
+    writer.ue(0); // seq_parameter_set_id
+    writer.ue(0); // log2_max_frame_num_minus4
+    writer.ue(uint32_t(order_type));
+    if (order_type == 0) {
+        writer.ue(0); // log2_max_pic_order_cnt_lsb_minus4: the lsb wraps at 16
+    } else if (order_type == 1) {
+        writer.bits(0, 1); // delta_pic_order_always_zero_flag
+        writer.se(-2);     // offset_for_non_ref_pic
+        writer.se(0);      // offset_for_top_to_bottom_field
+        writer.ue(1);      // num_ref_frames_in_pic_order_cnt_cycle
+        writer.se(4);      // offset_for_ref_frame[0]
+    }
+    writer.ue(1);      // max_num_ref_frames
+    writer.bits(0, 1); // gaps_in_frame_num_value_allowed_flag
+    writer.ue(0);      // pic_width_in_mbs_minus1
+    writer.ue(0);      // pic_height_in_map_units_minus1
+    writer.bits(1, 1); // frame_mbs_only_flag
+    writer.bits(1, 1); // direct_8x8_inference_flag
+    writer.bits(0, 2); // no cropping, no VUI
+    units.push_back(writer.unit(0x67));
+    writer.ue(0);      // pic_parameter_set_id
+    writer.ue(0);      // seq_parameter_set_id
+    writer.bits(0, 2); // CAVLC, no bottom field order
+    writer.ue(0);      // one slice group
+    writer.ue(0);      // num_ref_idx_l0_default_active_minus1
+    writer.ue(0);      // num_ref_idx_l1_default_active_minus1
+    writer.bits(0, 3); // no weighted prediction
+    writer.se(0);
+    writer.se(0);
+    writer.se(0);
+    writer.bits(0, 3); // deblocking control, constrained intra, redundant_pic_cnt
+    units.push_back(writer.unit(0x68));
+    for (const Made& picture : pictures) {
+        const bool idr = picture.type == 'I';
+        writer.ue((1u << 23) - 1); // first_mb_in_slice
+        writer.ue(picture.type == 'P' ? 5 : picture.type == 'B' ? 6 : 7);
+        writer.ue(0);
+        writer.bits(picture.frame_num, 4);
+        if (idr)
+            writer.ue(0);
+        if (order_type == 0)
+            writer.bits(picture.order_lsb, 4);
+        else if (order_type == 1)
+            writer.se(0); // delta_pic_order_cnt[0]
+        if (picture.type == 'B')
+            writer.bits(1, 1); // direct_spatial_mv_pred_flag
+        if (picture.type == 'P' || picture.type == 'B') {
+            writer.bits(0, 1); // num_ref_idx_active_override_flag
+            writer.bits(0, 1); // ref_pic_list_modification_flag_l0
+        }
+        if (picture.type == 'B')
+            writer.bits(0, 1); // ref_pic_list_modification_flag_l1
+        if (picture.reference && idr) {
+            writer.bits(0, 2);
+        } else if (picture.reference) {
+            writer.bits(picture.restarts ? 1 : 0, 1);
+            if (picture.restarts) {
+                writer.ue(1); // unmark a short-term picture, then
+                writer.ue(0);
+                writer.ue(5); // unmark all
+                writer.ue(0); // end
+            }
+        }
+        writer.se(0); // slice_qp_delta
+        const uint8_t header = uint8_t((picture.reference ? 0x60 : 0) | (idr ? 5 : 1));
+        units.push_back(writer.unit(header));
+    }
+    escaped = writer.escaped;
+    return units;
+}
+
 } // namespace
+
+TEST(H264PictureOrder, CountsTheOrderOfEachTypeAcrossWrapsAndRestarts)
+{
+    // I0 P2 B1 P4 B3 ... in decoding order, frame_num wrapping at 16, and for order type 0, its lsb at 16 as well.
+    std::vector<Made> type0 = {{'I', true, 0, 0, false, 0}};
+    std::vector<Made> type1 = {{'I', true, 0, 0, false, 0}};
+    for (uint32_t n = 1; n <= 20; ++n) {
+        const int64_t p = 4 * n;
+        type0.push_back({'P', true, n % 16, uint32_t(p % 16), false, p});
+        type0.push_back({'B', false, (n + 1) % 16, uint32_t((p - 2) % 16), false, p - 2});
+        type1.push_back({'P', true, n % 16, 0, false, p});
+        type1.push_back({'B', false, (n + 1) % 16, 0, false, p - 2});
+    }
+    // Type 2 has no B-frames; pictures that none refers to lie one before the next reference one.
+    std::vector<Made> type2 = {{'I', true, 0, 0, false, 0}};
+    for (uint32_t n = 1; n <= 20; ++n) {
+        type2.push_back({'P', false, n % 16, 0, false, 2 * n - 1});
+        type2.push_back({'P', true, n % 16, 0, false, 2 * n});
+    }
+    // A picture whose marking forgets all references counts as 0, and those after it count from it.
+    std::vector<Made> restarted = {{'I', true, 0, 0, false, 0},
+                                   {'P', true, 1, 2, false, 2},
+                                   {'P', true, 2, 4, true, 0},
+                                   {'P', true, 1, 2, false, 2},
+                                   {'B', false, 2, 1, false, 1}};
+    std::vector<Made> type1_restarted = {{'I', true, 0, 0, false, 0},
+                                         {'P', true, 1, 0, false, 4},
+                                         {'P', true, 2, 0, true, 0},
+                                         {'P', true, 1, 0, false, 4},
+                                         {'B', false, 2, 0, false, 2}};
+    const struct {
+        const char* name;
+        int order_type;
+        const std::vector<Made>& pictures;
+    } cases[] = {
+        {"order type 0", 0, type0},
+        {"order type 1", 1, type1},
+        {"order type 2", 2, type2},
+        {"order type 0, restarted", 0, restarted},
+        {"order type 1, restarted", 1, type1_restarted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int escaped = 0;
+        const auto units = make_stream(c.order_type, c.pictures, escaped);
+        EXPECT_GE(escaped, int(c.pictures.size()));
+        ZelH264PictureOrder order({});
+        std::vector<uint8_t> first = units[0];
+        first.insert(first.end(), units[1].begin(), units[1].end());
+        EXPECT_FALSE(order.read(first).has_value());
+        for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+            const auto picture = order.read(units[i + 2]);
+            ASSERT_TRUE(picture.has_value()) << i;
+            EXPECT_EQ(picture->order, c.pictures[i].order) << i;
+            EXPECT_EQ(picture->referenced, c.pictures[i].reference) << i;
+            EXPECT_EQ(picture->restarts, c.pictures[i].type == 'I' || c.pictures[i].restarts) << i;
+        }
+    }
+}
 
 TEST(H264PictureOrder, PlacesThePicturesAsTheirStampsDo)
 {
