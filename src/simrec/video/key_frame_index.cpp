@@ -219,13 +219,13 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const ZelH264Units units(
         std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
-    const bool idr = units.starts_afresh(data);
-    const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
-                                  parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if (!picture_order_)
         picture_order_.emplace(
             std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const std::optional<ZelH264PictureOrder::Picture> picture = picture_order_->read(data);
+    const bool idr = picture ? picture->idr : units.starts_afresh(data);
+    const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
+                                  parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if ((idr || (picture && picture->restarts)) && !orders_.empty())
         place_pictures(false);
     orders_.push_back(picture && !picture->field ? picture->order : unknown_order);
