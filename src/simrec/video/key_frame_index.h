@@ -19,7 +19,8 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 16 bytes, so that even an hour of key frames only is little memory.
+/// stamp. An entry costs 16 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
     struct KeyFrame {
