@@ -121,6 +121,7 @@ struct Sps {
     bool separate_planes = false;
     int bit_depth = 8;
     bool scaling_lists = false; ///< every other list present, some ending early
+    int64_t scaling_step = 127;
     int log2_max_frame_num = 4;
     int order_type = 0;
     int log2_max_lsb = 4;
@@ -186,7 +187,7 @@ struct Writer {
                     bits.se(1).se(1).se(1).se(1).se(-12); // ends early
                 } else if (i % 2 == 0) {
                     for (int j = 0; j < (i < 6 ? 16 : 64); ++j)
-                        bits.se(j % 3 == 0 ? 127 : j % 3 == 1 ? -128 : 1);
+                        bits.se(j % 3 == 0 ? set.scaling_step : j % 3 == 1 ? -128 : 1);
                 }
             }
         }
@@ -222,9 +223,12 @@ struct Writer {
             } else if (set.map_type >= 3 && set.map_type <= 5) {
                 bits.flag(true).ue(7);
             } else if (set.map_type == 6) {
+                int length = 0;
+                while ((1 << length) < set.slice_groups)
+                    ++length;
                 bits.ue(49);
                 for (int i = 0; i < 50; ++i)
-                    bits.u(set.slice_groups > 2 ? 2 : 1, i % set.slice_groups);
+                    bits.u(length, i % set.slice_groups);
             }
         }
         bits.ue(set.l0 - 1).ue(set.l1 - 1).flag(set.weighted).u(2, set.bipred).se(0).se(0).se(0);
@@ -735,6 +739,159 @@ TEST(H264PictureOrder, ReadsSlicesByTheirParameterSetsAsTheyChange)
         ASSERT_EQ(picture.has_value(), unit.expected.has_value());
         if (picture) {
             EXPECT_EQ(picture->order, *unit.expected);
+        }
+    }
+}
+
+TEST(H264PictureOrder, AnswersNothingForValuesOutOfTheirRanges)
+{
+    const Slice next{.frame_num = 1, .lsb = 2};
+    const std::vector<int64_t> widest(255, (int64_t(1) << 31) - 1);
+    const struct {
+        const char* name;
+        Sps sps;
+        Pps pps;
+        Slice second;
+        bool answered; ///< the IDR picture and the next
+        int64_t expected = 2;
+    } cases[] = {
+        {"the largest ids", {.id = 31}, {.id = 255, .sps = 31}, {.pps = 255, .frame_num = 1, .lsb = 2}, true},
+        {"the longest numbers", {.log2_max_frame_num = 16, .log2_max_lsb = 16}, {}, next, true},
+        {"the longest cycle of the widest offsets",
+         {.order_type = 1, .non_ref_offset = -widest[0], .top_to_bottom = widest[0], .ref_offsets = widest},
+         {},
+         next,
+         true,
+         widest[0]},
+        {"8 slice groups in a map", {}, {.slice_groups = 8, .map_type = 6}, next, true},
+        {"the most references, changes and markings",
+         {},
+         {.l0 = 32, .weighted = true},
+         {.frame_num = 1,
+          .lsb = 2,
+          .l0 = 32,
+          .list_changes = std::vector<std::pair<int, int>>(32, {0, 1}),
+          .mmcos = std::vector<std::vector<uint64_t>>(66, {1, 0})},
+         true},
+        {"a sequence set id of 32", {.id = 32}, {.sps = 32}, next, false},
+        {"frame_num of 17 bits", {.log2_max_frame_num = 17}, {}, next, false},
+        {"an order count of 17 bits", {.log2_max_lsb = 17}, {}, next, false},
+        {"order type 3", {.order_type = 3}, {}, next, false},
+        {"a cycle of 256 frames", {.order_type = 1, .ref_offsets = std::vector<int64_t>(256, 2)}, {}, next, false},
+        {"a cycle longer than its set", {.order_type = 1, .ref_offsets = {2}, .cycle = 4000000000}, {}, next, false},
+        {"chroma format 4", {.profile = 100, .chroma_format = 4}, {}, next, false},
+        {"15 bits a sample", {.profile = 100, .bit_depth = 15}, {}, next, false},
+        {"a scaling step of 128", {.profile = 100, .scaling_lists = true, .scaling_step = 128}, {}, next, false},
+        {"a picture set id of 256", {}, {.id = 256}, {.pps = 256, .frame_num = 1}, false},
+        {"9 slice groups", {}, {.slice_groups = 9}, next, false},
+        {"slice group map type 7", {}, {.slice_groups = 2, .map_type = 7}, next, false},
+        {"33 references by default", {}, {.l0 = 33}, next, false},
+        {"weighted bi-prediction of type 3", {}, {.bipred = 3}, next, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        const auto sets = joined({writer.write(c.sps), writer.write(c.pps)});
+        const auto first = writer.write(idr(c.pps.id));
+        ZelH264PictureOrder order({});
+        EXPECT_EQ(order.read(joined({sets, first})).has_value(), c.answered);
+        const auto second = order.read(writer.write(c.second));
+        ASSERT_EQ(second.has_value(), c.answered);
+        if (c.answered) {
+            EXPECT_EQ(second->order, c.expected);
+        }
+    }
+
+    // Slices out of range after a sound IDR picture.
+    const struct {
+        const char* name;
+        Slice slice;
+    } slices[] = {
+        {"slice type 10", {.slice_type = 10, .frame_num = 1, .lsb = 2}},
+        {"a picture set not sent", {.pps = 1, .frame_num = 1, .lsb = 2}},
+        {"33 references", {.frame_num = 1, .lsb = 2, .l0 = 33}},
+        {"a reference list change of type 6", {.frame_num = 1, .lsb = 2, .list_changes = {{6, 0}}}},
+        {"a reference list changed without end",
+         {.frame_num = 1, .lsb = 2, .list_changes = std::vector<std::pair<int, int>>(200, {0, 1})}},
+        {"a marking of type 7", {.frame_num = 1, .lsb = 2, .mmcos = {{7}}}},
+        {"markings without end", {.frame_num = 1, .lsb = 2, .mmcos = std::vector<std::vector<uint64_t>>(200, {1, 0})}},
+        {"an IDR picture id of 65536", {.nal_type = 5, .ref_idc = 3, .slice_type = 7, .idr_pic_id = 65536}},
+    };
+    for (const auto& c : slices) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        writer.pps[1] = {.id = 1};
+        ZelH264PictureOrder order({});
+        ASSERT_TRUE(order.read(joined({writer.write(Sps{}), writer.write(Pps{}), writer.write(idr())})).has_value());
+        EXPECT_FALSE(order.read(writer.write(c.slice)).has_value());
+        EXPECT_EQ(order.read(writer.write(next)).value().order, 2);
+    }
+}
+
+TEST(H264PictureOrder, ReadsOnSoundlyAfterDamagedUnits)
+{
+    // A stream of x264's and one of fields with every kind of order count, mended from the next IDR picture on.
+    test_support::TempDir folder;
+    const auto [mp4, raw] = make_h264(folder, "-x264-params keyint=5:scenecut=0");
+    std::vector<std::vector<std::vector<uint8_t>>> streams;
+    auto& encoded = streams.emplace_back();
+    for (const Unit& unit : read_stream(raw).units)
+        encoded.push_back(unit.bytes);
+    for (const int type : {0, 1, 2}) {
+        Writer writer;
+        const Sps sps{.profile = 100,
+                      .scaling_lists = true,
+                      .order_type = type,
+                      .non_ref_offset = -2,
+                      .top_to_bottom = 1,
+                      .ref_offsets = {3, 5, -1, 2},
+                      .frame_mbs_only = false};
+        auto& crafted = streams.emplace_back();
+        for (int group = 0; group < 2; ++group) {
+            Slice top = idr();
+            top.field = 0;
+            top.idr_pic_id = uint64_t(group);
+            crafted.push_back(joined({writer.write(sps), writer.write(Pps{.bottom_present = true, .weighted = true}),
+                                      writer.write(top), writer.write(Slice{.slice_type = 2, .field = 1, .lsb = 1})}));
+            for (int m = 1; m < 6; ++m) {
+                crafted.push_back(writer.write(Slice{.frame_num = m, .lsb = 8 * m % 16, .delta_bottom = 1}));
+                crafted.push_back(writer.write(Slice{.ref_idc = type == 2 ? 1 : 0,
+                                                     .slice_type = type == 2 ? 0 : 1,
+                                                     .frame_num = m + 1,
+                                                     .lsb = (8 * m - 4) % 16}));
+            }
+        }
+    }
+    for (const auto& stream : streams) {
+        const auto sound = [&] {
+            ZelH264PictureOrder order({});
+            std::vector<std::optional<ZelH264PictureOrder::Picture>> pictures;
+            for (const auto& unit : stream)
+                pictures.push_back(order.read(unit));
+            return pictures;
+        }();
+        // The stream's IDR pictures, each of which sends its parameter sets again.
+        std::vector<std::size_t> keys;
+        for (std::size_t i = 0; i < sound.size(); ++i) {
+            ASSERT_TRUE(sound[i].has_value()) << i;
+            if (sound[i]->idr)
+                keys.push_back(i);
+        }
+        ASSERT_GE(keys.size(), 2u);
+        for (std::size_t damaged = 0; damaged < keys[1]; ++damaged) {
+            const QByteArray bytes(reinterpret_cast<const char*>(stream[damaged].data()), int(stream[damaged].size()));
+            test_support::for_each_mutation(bytes, 300, [&](const QByteArray& mutated) {
+                ZelH264PictureOrder order({});
+                for (std::size_t i = 0; i < stream.size(); ++i) {
+                    const auto picture = i == damaged ? order.read({reinterpret_cast<const uint8_t*>(mutated.data()),
+                                                                    std::size_t(mutated.size())})
+                                                      : order.read(stream[i]);
+                    if (i >= keys[1]) {
+                        ASSERT_TRUE(picture.has_value()) << i;
+                        ASSERT_EQ(picture->order, sound[i]->order) << i;
+                    }
+                }
+            });
         }
     }
 }
