@@ -575,6 +575,17 @@ TEST(H264PictureOrder, CountsTheOrderOfEachTypeAcrossWrappingFrameNumbers)
 TEST(H264PictureOrder, RestartsTheOrderWhereAPictureForgetsAllReferences)
 {
     const std::vector<std::vector<uint64_t>> every_marking{{1, 0}, {2, 0}, {3, 1, 0}, {4, 2}, {6, 1}, {5}};
+    // Frame numbers 1 to 15 and 0 again, a picture forgetting at 1 and the next at 1: what the first wrap added to
+    // the frame numbers counts no more.
+    std::vector<Slice> wrapped;
+    std::vector<int64_t> wrapped_orders{0};
+    for (int m = 1; m <= 16; ++m) {
+        wrapped.push_back({.frame_num = m % 16});
+        wrapped_orders.push_back(2 * m);
+    }
+    wrapped.push_back({.frame_num = 1, .mmcos = {{5}}});
+    wrapped.push_back({.frame_num = 1});
+    wrapped_orders.insert(wrapped_orders.end(), {0, 2});
     const struct {
         const char* name;
         Sps sps;
@@ -609,6 +620,8 @@ TEST(H264PictureOrder, RestartsTheOrderWhereAPictureForgetsAllReferences)
          {.l0 = 4, .weighted = true},
          {{.frame_num = 1}, {.frame_num = 2, .mmcos = {{1, 0}, {5}}}, {.frame_num = 1}, {.ref_idc = 0, .frame_num = 2}},
          {0, 2, 0, 2, 3}},
+        {"type 2, after the frame numbers wrapped", {.order_type = 2}, {}, wrapped, wrapped_orders},
+        {"type 1, after the frame numbers wrapped", {.order_type = 1, .ref_offsets = {2}}, {}, wrapped, wrapped_orders},
         {"type 1, a referenced B slice weighted explicitly",
          {.order_type = 1, .ref_offsets = {2}},
          {.bipred = 1},
@@ -652,6 +665,10 @@ TEST(H264PictureOrder, PlacesFieldsAloneAndInPairs)
          {.order_type = 1, .non_ref_offset = -2, .top_to_bottom = 1, .ref_offsets = {4}, .frame_mbs_only = false},
          false,
          {0, 1, 4, 5, 2, 3}},
+        {"type 1, the bottom field shown first",
+         {.order_type = 1, .non_ref_offset = -2, .top_to_bottom = -1, .ref_offsets = {4}, .frame_mbs_only = false},
+         false,
+         {0, -1, 4, 3, 2, 1}},
         {"type 2", {.order_type = 2, .frame_mbs_only = false}, true, {0, 0, 2, 2, 4, 4}},
     };
     for (const auto& c : cases) {
