@@ -499,6 +499,37 @@ TEST(H264PictureOrder, ReadsTheParameterSetsOfAnMp4Record)
     bytes[0] = 0x7f;
     EXPECT_FALSE(order.read(bytes).has_value());
     EXPECT_EQ(order.read(stream.units[0].bytes).value().order, 0);
+
+    // Cut at any length, the record gives the pictures their orders or none; changed, it gives any answer but is
+    // read within its bounds, as are the samples after it.
+    const auto sound = read_orders(stream);
+    for (std::size_t length = 0; length < stream.configuration.size(); ++length) {
+        ZelH264PictureOrder order({stream.configuration.data(), length});
+        for (std::size_t i = 0; i < stream.units.size(); ++i) {
+            const auto picture = order.read(stream.units[i].bytes);
+            if (picture) {
+                ASSERT_EQ(picture->order, sound[i]->order) << length << ' ' << i;
+            }
+        }
+    }
+    const auto as_bytes = [](const QByteArray& data) {
+        return std::span(reinterpret_cast<const uint8_t*>(data.data()), std::size_t(data.size()));
+    };
+    const QByteArray record(reinterpret_cast<const char*>(stream.configuration.data()),
+                            int(stream.configuration.size()));
+    test_support::for_each_mutation(record, 500, [&](const QByteArray& mutated) {
+        ZelH264PictureOrder order(as_bytes(mutated));
+        for (const Unit& unit : stream.units)
+            order.read(unit.bytes);
+    });
+    const QByteArray first(reinterpret_cast<const char*>(stream.units[0].bytes.data()),
+                           int(stream.units[0].bytes.size()));
+    test_support::for_each_mutation(first, 500, [&](const QByteArray& mutated) {
+        ZelH264PictureOrder order(stream.configuration);
+        order.read(as_bytes(mutated));
+        for (const Unit& unit : stream.units)
+            order.read(unit.bytes);
+    });
 }
 
 TEST(H264PictureOrder, CountsTheOrderOfEachTypeAcrossWrappingFrameNumbers)
