@@ -349,6 +349,7 @@ TEST(H264PictureOrder, PlacesThePicturesAsTheirStampsDo)
         {"high 4:2:2", "-pix_fmt yuv422p", true, 4},
         {"high 4:4:4", "-pix_fmt yuv444p", true, 4},
         {"four slices a picture", "-x264-params slices=4", true, 4},
+        {"sixteen B-frames in a row, sixteen references", "-bf 16 -x264-params b-adapt=0:ref=16", true, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
