@@ -13,14 +13,18 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -65,6 +69,53 @@ double median_deviation_us(const Instants& instants)
     return median(deviations);
 }
 
+/// With the environment variable ZEL_BENCH_CYCLES set, the timers note with each beat the processor that it came on
+/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed: what a late cycle
+/// waited for.
+bool traces_cycles()
+{
+    static const bool traced = std::getenv("ZEL_BENCH_CYCLES") != nullptr;
+    return traced;
+}
+
+struct CycleNote {
+    int processor = -1;
+    long page_faults = 0;
+    long preemptions = 0;
+};
+
+CycleNote note_cycle()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {sched_getcpu(), usage.ru_minflt + usage.ru_majflt, usage.ru_nivcsw};
+}
+
+void print_worst_cycles(const std::string& name, const Instants& instants, const std::vector<CycleNote>& notes)
+{
+    if (notes.size() != instants.size() || instants.size() < 2)
+        return;
+    std::vector<size_t> cycles(instants.size() - 1);
+    std::iota(cycles.begin(), cycles.end(), 1);
+    const auto deviation_us = [&](size_t cycle) {
+        return std::abs(double(instants[cycle] - instants[cycle - 1] - period_ns)) / 1000;
+    };
+    constexpr size_t shown = 5;
+    const auto last = cycles.begin() + std::ptrdiff_t(std::min(shown, cycles.size()));
+    std::ranges::partial_sort(cycles, last, std::greater{}, deviation_us);
+    std::set<int> processors;
+    for (const CycleNote& note : notes)
+        processors.insert(note.processor);
+    std::fprintf(stderr, "%s: beats on %zu processors\n", name.c_str(), processors.size());
+    for (auto cycle = cycles.begin(); cycle != last; ++cycle) {
+        const CycleNote& before = notes[*cycle - 1];
+        const CycleNote& after = notes[*cycle];
+        std::fprintf(stderr, "  cycle %4zu: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
+                     *cycle, deviation_us(*cycle), before.processor, after.processor,
+                     after.page_faults - before.page_faults, after.preemptions - before.preemptions);
+    }
+}
+
 double processor_seconds(clockid_t clock)
 {
     timespec time{};
@@ -74,6 +125,7 @@ double processor_seconds(clockid_t clock)
 
 struct BareRun {
     Instants instants;
+    std::vector<CycleNote> notes;
     double processor_seconds = 0;
 };
 
@@ -100,9 +152,13 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
 
         BareRun result;
         result.instants.reserve(ticks + 1);
+        if (traces_cycles())
+            result.notes.reserve(ticks + 1);
         while (result.instants.size() <= ticks) {
             platform::wait_for_any(std::array{timer.handle()}, platform::wait_forever);
             result.instants.push_back(platform::monotonic_ns());
+            if (traces_cycles())
+                result.notes.push_back(note_cycle());
             timer.acknowledge();
         }
         result.processor_seconds = processor_seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -115,7 +171,12 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
 /// note them, it notes only the instant of the first.
 class Stopwatch : public ZelSignalConsumer {
 public:
-    explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal) { instants_.reserve(periods + 1); }
+    explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal)
+    {
+        instants_.reserve(periods + 1);
+        if (traces_cycles())
+            notes_.reserve(periods + 1);
+    }
 
     ZelSignal* signal() const override { return signal_; }
     void process_value(const ZelSignalValue&) override { beat(); }
@@ -130,6 +191,8 @@ public:
         if (now < notes_from_ns_.load(std::memory_order_relaxed) || instants_.size() > periods)
             return;
         instants_.push_back(now);
+        if (traces_cycles())
+            notes_.push_back(note_cycle());
         if (instants_.size() > periods)
             full_.set();
     }
@@ -149,6 +212,8 @@ public:
         state.counters[name + "_drift_percent"] = mean_period_error_percent(instants_);
         state.counters[name + "_deviation_us"] = median_deviation_us(instants_);
         state.counters[name + "_worst_us"] = worst_deviation_us(instants_);
+        if (traces_cycles())
+            print_worst_cycles(name, instants_, notes_);
     }
 
 private:
@@ -159,6 +224,7 @@ private:
     std::atomic<int64_t> notes_from_ns_ = no_beat_yet;
     ZelEvent first_beat_;
     Instants instants_;
+    std::vector<CycleNote> notes_;
     ZelEvent full_;
 };
 
@@ -263,7 +329,10 @@ void ten_millisecond_timers(benchmark::State& state)
         const int64_t first_tick_ns = next_beat_due_ns(script_watch.wait_for_first_beat());
         script_watch.note_from(first_tick_ns - period_ns / 2);
         wheel_watch.note_from(first_tick_ns - period_ns / 2);
-        const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns).instants;
+        const BareRun bare_run = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
+        const Instants& bare = bare_run.instants;
+        if (traces_cycles())
+            print_worst_cycles("bare", bare, bare_run.notes);
         state.counters["bare_deviation_us"] = median_deviation_us(bare);
         state.counters["bare_worst_us"] = worst_deviation_us(bare);
         wheel_watch.report_when_full(state, "wheel");
