@@ -55,6 +55,17 @@ double worst_deviation_us(const Instants& instants)
     return worst;
 }
 
+/// Intervals that differ from the period by more than a thread takes to wake on a processor that nothing else holds,
+/// many times over: how often a timer met a stall, where the worst tells only the longest one.
+int late_cycles(const Instants& instants)
+{
+    constexpr int64_t late_ns = 200'000;
+    int late = 0;
+    for (size_t i = 1; i < instants.size(); ++i)
+        late += std::abs(instants[i] - instants[i - 1] - period_ns) > late_ns;
+    return late;
+}
+
 double mean_period_error_percent(const Instants& instants)
 {
     const double mean = double(instants.back() - instants.front()) / double(instants.size() - 1);
@@ -212,6 +223,7 @@ public:
         state.counters[name + "_drift_percent"] = mean_period_error_percent(instants_);
         state.counters[name + "_deviation_us"] = median_deviation_us(instants_);
         state.counters[name + "_worst_us"] = worst_deviation_us(instants_);
+        state.counters[name + "_late_cycles"] = late_cycles(instants_);
         if (traces_cycles())
             print_worst_cycles(name, instants_, notes_);
     }
@@ -335,6 +347,7 @@ void ten_millisecond_timers(benchmark::State& state)
             print_worst_cycles("bare", bare, bare_run.notes);
         state.counters["bare_deviation_us"] = median_deviation_us(bare);
         state.counters["bare_worst_us"] = worst_deviation_us(bare);
+        state.counters["bare_late_cycles"] = late_cycles(bare);
         wheel_watch.report_when_full(state, "wheel");
         script_watch.report_when_full(state, "script");
         // How many times the bare timer's figures, of the same run, the median and the worst
@@ -368,6 +381,41 @@ void timer_pinning(benchmark::State& state)
                 state.counters[key + "_median_us"] = median_deviation_us(instants);
             }
         }
+    }
+}
+
+/// Ten bare timers at once, ticking at the same instants for 10 s: how far this machine's own stalls set threads that
+/// do the same apart. A pair misses the goal when one's worst lateness is more than twice the other's.
+void bare_timers_side_by_side(benchmark::State& state)
+{
+    constexpr int timers = 10;
+    const bool realtime = state.range(0) != 0;
+    for (auto _ : state) {
+        constexpr int64_t lead_ns = 20'000'000;
+        const int64_t first_tick_ns = platform::monotonic_ns() + lead_ns;
+        std::vector<std::future<BareRun>> runs;
+        for (int timer = 0; timer < timers; ++timer) {
+            runs.push_back(std::async(std::launch::async, [=] {
+                return run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
+            }));
+        }
+        std::vector<double> worst_us;
+        for (auto& run : runs)
+            worst_us.push_back(worst_deviation_us(run.get().instants));
+        int pairs = 0;
+        int missed = 0;
+        for (int first = 0; first < timers; ++first) {
+            for (int second = first + 1; second < timers; ++second) {
+                ++pairs;
+                const auto [least, most] = std::minmax(worst_us[first], worst_us[second]);
+                missed += most > most_worst_per_bare * std::max(least, 1.0);
+            }
+        }
+        std::ranges::sort(worst_us);
+        state.counters["least_worst_us"] = worst_us.front();
+        state.counters["median_worst_us"] = median(worst_us);
+        state.counters["most_worst_us"] = worst_us.back();
+        state.counters["pairs_missing_goal_percent"] = 100.0 * missed / pairs;
     }
 }
 
@@ -425,5 +473,6 @@ void program_and_other_pinnings(benchmark::internal::Benchmark* benchmark)
 }
 BENCHMARK(ten_millisecond_timers)->Apply(program_and_other_pinnings);
 BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(bare_timers_side_by_side)->ArgName("realtime")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(notify_consumer);
