@@ -131,6 +131,10 @@ int ZelReplayPipeline::open(const QString& path)
         file_.setFileName(path);
         if (!file_.open(QIODevice::ReadOnly))
             file_.setFileName(QString());
+        // The demuxer numbers a program stream's video by its packets' stream id.
+        const int id = stream_->id;
+        if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
+            stream_end_ = ZelProgramStreamEnd::read(file_, id & 0xff);
     }
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
@@ -675,8 +679,10 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
     // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
-    // container comes from several, with their headers between: only its last bytes are the file's.
-    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet, tail_compared))
+    // container comes from several, with their headers between: only its last bytes are the file's. A program
+    // stream's file tells where the video's last data end, and how many of them its last packet holds.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) &&
+        (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared)))
         packet.pos = end_position_ = file_.size();
     last_sent_position_ = packet.pos;
     avcodec_send_packet(decoder_.get(), &packet);
@@ -686,19 +692,28 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file. A file may end right after its last packet of the container, without an end code or padding,
-// so that such data are no sign of a cut by themselves: where the cut came between two packets of the container, the
-// MPEG video decoder tells, by concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose
-// threads each work on a frame, may give the last frames at the end from a thread that took them over before they were
-// concealed, without saying so: in a program stream, its frame whose data run on to the last byte is taken as cut.
+// last byte of the file.
+//
+// A program stream's file tells by itself: each of its packets states its length, so that a file cut inside one holds
+// fewer bytes than the last one's header says, while a whole file, which may end right after its last packet without
+// an end code or padding, ends with a complete one. The frame cut is the one that the video's last data in the file
+// end, whichever stream's packet the cut ends: where packets of sound follow the video, the rest of that frame would
+// have come after them. A cut between two packets leaves complete ones: there the MPEG video decoder tells, by
+// concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose threads each work on a frame, may
+// give the last frames at the end from a thread that took them over before they were concealed, without saying so:
+// its last frame is taken as cut where the file ends with a full pack, as a file of packs of one size cut between two
+// of them does, and a writer that pads its packs or leaves its last one short does not.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool guessed = h264_ && std::string_view(input_->iformat->name) == "mpeg";
-    const bool cut = parsed_stamps_ && file_.isOpen() ? (ends_inside_ || guessed) && ends_the_file(packet) : damaged;
+    bool cut = damaged;
+    if (stream_end_)
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
+    else if (parsed_stamps_ && file_.isOpen())
+        cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
@@ -714,6 +729,19 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
     const QByteArray tail = file_.read(compared);
     return tail.size() == compared &&
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
+}
+
+// Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
+// with their headers between.
+bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
+{
+    const int64_t compared = std::min<int64_t>(stream_end_->data_size, packet.size);
+    const int64_t from = stream_end_->data_end - compared;
+    if (compared <= 0 || from < 0 || !file_.seek(from))
+        return false;
+    const QByteArray data = file_.read(compared);
+    return data.size() == compared &&
+           std::memcmp(data.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const

@@ -3,6 +3,7 @@
 #include "simrec/video/av_types.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/program_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -84,6 +85,8 @@ private:
     /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
     /// compared.
     bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// The packet's data end where the last data of the video stream that a program stream's file holds end.
+    bool ends_the_video(const AVPacket& packet);
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
     struct MpegPicture {
@@ -183,6 +186,9 @@ private:
     std::deque<av::Packet> held_;
     /// The file read beside the demuxer, for the headers of its packets.
     QFile file_;
+    /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
+    /// last bytes hold no chain.
+    std::optional<ZelProgramStreamEnd> stream_end_;
     int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 

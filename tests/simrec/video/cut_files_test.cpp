@@ -341,6 +341,7 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
     const std::vector<std::pair<QString, double>> wholes = {
         {make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + groups), 25.0},
         {make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + groups), 25.0},
+        {make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} + groups), 25.0},
         {folder.filePath("ntsc.mpg"), 30000 / 1001.0},
     };
     const auto made = test_support::run_program(
@@ -429,6 +430,64 @@ TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
             for (int frame = held.back(); frame >= std::max(0, held.back() - 4); --frame) {
                 replay.pipeline().seek((frame + 0.5) / 25.0);
                 check("seek to " + std::to_string(frame), *(std::upper_bound(held.begin(), held.end(), frame) - 1));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// Small frames share a packet, and packets of sound follow them: a file cut inside the sound, or inside the packet
+// of video, ends before the rest of the last frame that it holds data of. Every frame shown is the one of its time.
+TEST(CutFiles, ProgramStreamCutWhereSmallFramesShareAPacketBeforeSound)
+{
+    test_support::TempDir folder;
+    const QString level = R"(20+2*N+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
+    const QString source = QString("color=c=black:s=96x64:r=25:d=2,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level);
+    const std::vector<std::pair<QString, QStringList>> codecs = {
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2"}},
+        {"h264.mpg", {"-c:v", "libx264", "-crf", "8", "-bf", "0"}},
+    };
+    for (const auto& [name, codec] : codecs) {
+        const QString whole = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i", "sine=d=2",
+                                  "-c:a", "mp2"} +
+                          codec + QStringList{"-g", "12", "-pix_fmt", "yuv420p", "-f", "mpeg", whole});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        // The picture of each frame as the whole file shows it: the encoder's losses move the grey a little.
+        std::vector<int> pictures;
+        {
+            Replay replay(whole);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            do
+                pictures.push_back(replay.frame());
+            while (replay.pipeline().step(1));
+        }
+        ASSERT_EQ(pictures.size(), 50u);
+        const auto picture_at = [&](double time) {
+            const long frame = std::lround(time * 25.0);
+            return frame >= 0 && frame < long(pictures.size()) ? pictures[std::size_t(frame)] : -1;
+        };
+        const QByteArray content = test_support::read_file(whole);
+        std::vector<std::string> wrong;
+        for (qsizetype cut = 3001; cut < content.size(); cut += 1993) {
+            Replay replay(folder.write("cut-" + name, content.left(cut)));
+            if (replay.opened() != ZelReplayPipeline::opened)
+                continue;
+            const auto check = [&](const std::string& done) {
+                if (replay.frame() != picture_at(replay.time()))
+                    wrong.push_back(name.toStdString() + " cut at " + std::to_string(cut) + ": " + done +
+                                    " showed the picture " + std::to_string(replay.frame()) + " at " +
+                                    std::to_string(replay.time()) + " s");
+            };
+            int played = 0;
+            do
+                check("playing");
+            while (replay.pipeline().step(1) && ++played < 100);
+            const int last = std::lround(replay.time() * 25.0);
+            for (int frame = last; frame >= std::max(0, last - 3); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                check("seek to " + std::to_string(frame));
             }
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
