@@ -43,6 +43,10 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
+/// The packets of video with stamps whose order tells whether a program stream's stamps run backwards, and the
+/// packets read at most to find them.
+constexpr int stamps_compared = 16;
+constexpr int longest_backwards_test = 256;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -142,7 +146,7 @@ int ZelReplayPipeline::open(const QString& path)
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
-    unstamped_ = without_stamps();
+    unstamped_ = without_stamps() || stamps_run_backwards();
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it, and it starts before the first frame is decoded.
@@ -438,6 +442,43 @@ bool ZelReplayPipeline::without_stamps()
     return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
 }
 
+// The packets of a program stream's video that begin a frame state its stamps, which rise through the file, but for a
+// gap in the recording; within a few frames, reordered pictures and the stamps that the demuxer makes up for the frames
+// between go back and forth. Where the first packets end up below where they began, as in a file whose stamps were
+// written backwards, the stamps place no frame: the frames are counted from the first one, in the order that the
+// decoder gives them.
+bool ZelReplayPipeline::stamps_run_backwards()
+{
+    if (!stream_end_)
+        return false;
+    int64_t position = -1;
+    int64_t first = AV_NOPTS_VALUE;
+    int64_t last = AV_NOPTS_VALUE;
+    int stamped = 0;
+    for (int read = 0;
+         read < longest_backwards_test && stamped < stamps_compared && av_read_frame(input_.get(), packet_.get()) >= 0;
+         ++read) {
+        if (packet_->stream_index == stream_->index) {
+            if (position < 0)
+                position = packet_->pos;
+            const int64_t stamp = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+            if (packet_->pts != AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
+                if (first == AV_NOPTS_VALUE)
+                    first = stamp;
+                last = stamp;
+                ++stamped;
+            }
+        }
+        av_packet_unref(packet_.get());
+    }
+    if (stamped < 2 || last >= first)
+        return false;
+    qCDebug(replay_log, "The stamps of the video run backwards, from %g s to %g s", time_of(first), time_of(last));
+    first_position_ = position;
+    counted_in_order_ = true;
+    return true;
+}
+
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
 // in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
 // decoding order, each as long as it has packets, one picture in each, or as its pictures placed tell where a packet
@@ -500,7 +541,7 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
 std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 {
     const AVCodecID codec = stream_->codecpar->codec_id;
-    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+    if (counted_in_order_ || (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO))
         return counted_frames_++;
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -662,7 +703,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    const bool passed = unstamped_ && number_picture(packet);
+    const bool passed = unstamped_ && !counted_in_order_ && number_picture(packet);
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);

@@ -101,6 +101,8 @@ private:
     /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
     /// demuxer keeps no index.
     bool without_stamps();
+    /// The stamps of the first packets of a program stream's video run backwards.
+    bool stamps_run_backwards();
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.
@@ -201,6 +203,8 @@ private:
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
     bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
     int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
+    /// The file has stamps that place no frame: even MPEG pictures are counted as the decoder gives them.
+    bool counted_in_order_ = false;
     /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
     /// packet or a group found before: a picture's place is that of the first picture shown of its group plus its
     /// temporal reference.
