@@ -138,7 +138,8 @@ int ZelReplayPipeline::open(const QString& path)
         // The demuxer numbers a program stream's video by its packets' stream id.
         const int id = stream_->id;
         if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
-            stream_end_ = ZelProgramStreamEnd::read(file_, id & 0xff);
+            program_stream_video_ = id & 0xff;
+        read_stream_end();
     }
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
@@ -449,7 +450,7 @@ bool ZelReplayPipeline::without_stamps()
 // decoder gives them.
 bool ZelReplayPipeline::stamps_run_backwards()
 {
-    if (!stream_end_)
+    if (program_stream_video_ == 0)
         return false;
     int64_t position = -1;
     int64_t first = AV_NOPTS_VALUE;
@@ -722,9 +723,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
     // container comes from several, with their headers between: only its last bytes are the file's. A program
     // stream's file tells where the video's last data end, and how many of them its last packet holds.
-    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) &&
-        (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared)))
-        packet.pos = end_position_ = file_.size();
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
+        read_stream_end();
+        if (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared))
+            packet.pos = end_position_ = file_.size();
+    }
     last_sent_position_ = packet.pos;
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -751,6 +754,7 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
     bool cut = damaged;
+    read_stream_end();
     if (stream_end_)
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
     else if (parsed_stamps_ && file_.isOpen())
@@ -770,6 +774,15 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
     const QByteArray tail = file_.read(compared);
     return tail.size() == compared &&
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
+}
+
+// A file that grew since it was read, as one still being recorded, ends elsewhere now.
+void ZelReplayPipeline::read_stream_end()
+{
+    if (program_stream_video_ != 0 && file_.size() != stream_end_size_) {
+        stream_end_size_ = file_.size();
+        stream_end_ = ZelProgramStreamEnd::read(file_, program_stream_video_);
+    }
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,

@@ -87,6 +87,8 @@ private:
     bool ends_the_file(const AVPacket& packet, int last = 0);
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
+    /// Reads how a program stream's file ends, once for each size that it has.
+    void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
     struct MpegPicture {
@@ -191,7 +193,9 @@ private:
     /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
     /// last bytes hold no chain.
     std::optional<ZelProgramStreamEnd> stream_end_;
-    int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
+    int64_t stream_end_size_ = -1; ///< the size of the file when its end was read
+    int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
+    int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
