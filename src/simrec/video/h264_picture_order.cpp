@@ -245,16 +245,15 @@ bool ZelH264PictureOrder::each_unit(std::span<const uint8_t> access_unit, int le
         return true;
     }
     // Start codes are 00 00 01; a unit never holds that sequence itself, and the zeros before a start code belong to
-    // none. Each 1 is found at the speed of a search for a byte: an access unit may be large.
+    // none. Most of an access unit is slice data, so the search goes from one byte 1 to the next.
     constexpr std::size_t none = SIZE_MAX;
-    const uint8_t* const data = access_unit.data();
-    const std::size_t size = access_unit.size();
     std::size_t begin = none;
-    for (std::size_t at = 2; at < size; ++at) {
-        const auto* one = static_cast<const uint8_t*>(std::memchr(data + at, 1, size - at));
-        if (!one)
+    const uint8_t* const data = access_unit.data();
+    for (std::size_t at = 2; at < access_unit.size(); ++at) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(data + at, 1, access_unit.size() - at));
+        if (!found)
             break;
-        at = std::size_t(one - data);
+        at = std::size_t(found - data);
         if (data[at - 1] != 0 || data[at - 2] != 0)
             continue;
         if (begin != none) {
@@ -264,9 +263,8 @@ bool ZelH264PictureOrder::each_unit(std::span<const uint8_t> access_unit, int le
             visit(access_unit.subspan(begin, end - begin));
         }
         begin = at + 1;
-        ++at; // the unit's header: no start code ends in it
     }
-    if (begin != none && begin < size)
+    if (begin != none && begin < access_unit.size())
         visit(access_unit.subspan(begin));
     return begin != none;
 }
