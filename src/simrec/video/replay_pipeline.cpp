@@ -735,8 +735,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    const bool passed =
-        unstamped_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
+    const bool passed = unstamped_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
