@@ -300,6 +300,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 continue;
             }
             if (unstamped_) {
+                // In a raw H.264 stream, the picture that the end of the file cut, made up in part.
+                if (h264_ && frame->decode_error_flags && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
                 counted = count_frame(*frame);
                 if (!counted) {
                     av_frame_unref(frame.get());
@@ -536,14 +541,40 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
     return passed;
 }
 
-// MPEG-1 and MPEG-2 frames carry the place of their picture; the frames of other codecs are counted as the decoder
-// gives them. Frames are shown in order: one placed at or before the last is a picture given again, or one whose
-// header is damaged.
+// Places each H.264 picture sent, from the IDR picture that the decoding began at, by the scan's ranking of the
+// pictures by their order: a picture that the decoder leaves out, or that the end of the file cut, moves no other.
+// Where the count began elsewhere than at the place it should, or the scan gave up, the frames are counted instead.
+bool ZelReplayPipeline::place_picture(AVPacket& packet)
+{
+    GroupCount& count = groups_;
+    packet.pts = AV_NOPTS_VALUE;
+    const int64_t decoded = count.next_group + count.packets;
+    if (count.packets++ == 0 && packet.pos != count.from_position)
+        count.lost = true;
+    if (count.lost || !key_frames_)
+        return false;
+    const std::optional<int64_t> place = key_frames_->await_place(decoded);
+    if (!place)
+        return false;
+    count.placed = true;
+    packet.pts = stamp_of(*place);
+    return skip_before_ != AV_NOPTS_VALUE && packet.pts < skip_before_;
+}
+
+// MPEG-1 and MPEG-2 frames carry the place of their picture, and so do the H.264 ones that the scan placed; the
+// frames of other codecs are counted as the decoder gives them. Frames are shown in order: one placed at or before the
+// last is a picture given again, or one whose header is damaged.
 std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 {
     const AVCodecID codec = stream_->codecpar->codec_id;
-    if (counted_in_order_ || (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO))
+    if (counted_in_order_)
         return counted_frames_++;
+    if (codec == AV_CODEC_ID_H264 && (frame.pts != AV_NOPTS_VALUE || groups_.placed)) {
+        if (frame.pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+    } else if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) {
+        return counted_frames_++;
+    }
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
     const int64_t place = std::llround(time_of(frame.pts) * frames_per_second_);
@@ -704,7 +735,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    const bool passed = unstamped_ && !counted_in_order_ && number_picture(packet);
+    const bool passed = unstamped_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -1014,7 +1045,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = key.pts;
-        groups_ = GroupCount{.from_position = key.position};
+        // The IDR picture's place in decoding order is its place among the frames shown.
+        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts};
         shown_index_ = -1;
         return true;
     };
@@ -1022,7 +1054,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     // shown before that anchor need no decoding. Only the MPEG pictures are placed before they are decoded.
     const auto count_on = [&] {
         const AVCodecID codec = stream_->codecpar->codec_id;
-        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO)
+        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264)
             skip_before_ = stamp_of(wanted);
         std::optional<Decoded> last;
         while (!last || last->index < wanted) {

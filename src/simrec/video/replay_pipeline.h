@@ -109,6 +109,8 @@ private:
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.
     bool number_picture(AVPacket& packet);
+    /// Likewise for the H.264 picture of a packet sent in a raw stream, placed by the order that the scan read.
+    bool place_picture(AVPacket& packet);
     /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
     std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
@@ -223,6 +225,7 @@ private:
         int64_t anchor_before = -1; ///< the place of the anchor picture sent before that
         int64_t latest = -1;        ///< the latest place of a picture sent
         bool lost = false;          ///< the count did not begin where it should: no place is known
+        bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
