@@ -91,8 +91,10 @@ TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
     const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2"};
     // Each frame differs from the one before, and the encoder begins a closed group at each anchor picture unless
     // told not to; then its groups are open, with P-frames between.
-    for (const QString& whole : {make_grey(folder, "grey.mxf", options),
-                                 make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"})}) {
+    for (const QString& whole :
+         {make_grey(folder, "grey.mxf", options),
+          make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"}),
+          make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"})}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 100; percent += 10) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
