@@ -94,14 +94,14 @@ private:
                 known.push_back(held.picture->order);
         }
         known.push_back(order);
-        std::erase_if(known, [&](int64_t other) { return other > order; });
         std::ranges::sort(known);
         const auto [end, last] = std::ranges::unique(known);
         known.erase(end, last);
-        // Without a step seen before, three orders at least tell it.
+        // Without a step seen in pictures whose ranks were sure, three orders at least tell it.
         std::optional<int64_t> step = step_;
         for (std::size_t i = 1; !step_ && known.size() >= 3 && i < known.size(); ++i)
             step = std::min(step.value_or(INT64_MAX), known[i] - known[i - 1]);
+        std::erase_if(known, [&](int64_t other) { return other > order; });
         for (std::size_t i = 1; i < known.size(); ++i) {
             if (!step || known[i] - known[i - 1] != *step)
                 return false;
@@ -133,7 +133,7 @@ private:
             if (!end_lost || runs_evenly(order))
                 rank = before;
             for (const int64_t other : recent_) {
-                if (other != order && (!step_ || std::abs(other - order) < *step_))
+                if (!end_lost && other != order && (!step_ || std::abs(other - order) < *step_))
                     step_ = std::abs(other - order);
             }
             recent_.push_back(order);
@@ -146,8 +146,9 @@ private:
 
     const std::size_t window_;
     std::deque<Pending> pending_;
-    std::deque<int64_t> recent_;  ///< the orders of the last pictures of the group given back
-    int64_t given_ = 0;           ///< pictures of the group given back with their order
-    std::optional<int64_t> step_; ///< the smallest difference between the orders of two pictures of one group
+    std::deque<int64_t> recent_; ///< the orders of the last pictures of the group given back
+    int64_t given_ = 0;          ///< pictures of the group given back with their order
+    /// The smallest difference between the orders of two pictures of one group, of those whose ranks were sure.
+    std::optional<int64_t> step_;
     bool in_group_ = false;
 };
