@@ -44,7 +44,7 @@ public:
     {
         // The group before has ended: every picture of it is known.
         if (picture && picture->restarts)
-            release_all(0, take);
+            release_all(false, take);
         pending_.push_back({std::move(item), picture});
         while (pending_.size() > window_)
             release(take);
@@ -52,8 +52,9 @@ public:
 
     /// The stream ends: the pictures held are given back. Where it may have lost pictures at its end, as a file cut
     /// short does, one cut off could have been shown before those held: a picture held gets a rank only where the
-    /// orders known of its group run up to its own in the smallest step between two orders of one group seen so far,
-    /// so that none is missing below it.
+    /// orders known of its group run up to its own in even steps, so that none is missing below it. The step is the
+    /// smallest between two orders of one group among the pictures placed for sure, or else among those known of the
+    /// group, three at least.
     template <typename Take>
     void finish(bool end_lost, Take take)
     {
