@@ -695,11 +695,14 @@ void ZelReplayPipeline::place_picture(ZelPresentationRanks<av::Packet>::Ranked r
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
     if (!unstamped_) {
-        // The demuxer's stamp of a picture that restarts the order is its place in decoding order, and so the place
-        // of the first picture shown of its group: every picture decoded before it is shown before it.
-        if (restarts)
-            rank_origin_ =
-                packet.dts != AV_NOPTS_VALUE ? std::llround(time_of(packet.dts) * frames_per_second_) : int64_t(-1);
+        // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
+        // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
+        // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
+        // where it does.
+        if (restarts) {
+            const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+            rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
+        }
         if (ranked.rank && rank_origin_ >= 0)
             packet.pts = stamp_of(rank_origin_ + *ranked.rank);
         placed_.push_back(std::move(ranked.item));
