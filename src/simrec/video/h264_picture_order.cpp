@@ -1,6 +1,7 @@
 #include "simrec/video/h264_picture_order.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -244,18 +245,24 @@ bool ZelH264PictureOrder::each_unit(std::span<const uint8_t> access_unit, int le
         return true;
     }
     // Start codes are 00 00 01; a unit never holds that sequence itself, and the zeros before a start code belong to
-    // none.
+    // none. Most of an access unit is slice data, so the search goes from one byte 1 to the next.
     constexpr std::size_t none = SIZE_MAX;
     std::size_t begin = none;
-    std::size_t zeros = 0;
-    for (std::size_t at = 0; at < access_unit.size(); ++at) {
-        const uint8_t byte = access_unit[at];
-        if (byte == 1 && zeros >= 2) {
-            if (begin != none)
-                visit(access_unit.subspan(begin, at - zeros - begin));
-            begin = at + 1;
+    const uint8_t* const data = access_unit.data();
+    for (std::size_t at = 2; at < access_unit.size(); ++at) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(data + at, 1, access_unit.size() - at));
+        if (!found)
+            break;
+        at = std::size_t(found - data);
+        if (data[at - 1] != 0 || data[at - 2] != 0)
+            continue;
+        if (begin != none) {
+            std::size_t end = at - 2;
+            while (end > begin && data[end - 1] == 0)
+                --end;
+            visit(access_unit.subspan(begin, end - begin));
         }
-        zeros = byte == 0 ? zeros + 1 : 0;
+        begin = at + 1;
     }
     if (begin != none && begin < access_unit.size())
         visit(access_unit.subspan(begin));

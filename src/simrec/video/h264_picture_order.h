@@ -28,7 +28,7 @@ public:
         /// 5): its order is 0, and the order of those after counts from it.
         bool restarts = false;
         bool referenced = false; ///< `nal_ref_idc` is not 0: another picture may refer to it
-        bool field = false;      ///< a picture of a single field, not a frame
+        bool field = false;      ///< of fields, not a frame: a single field, or both of a pair in one unit
         int64_t order = 0;       ///< its picture order count; for a pair of fields in one unit, the lower one
     };
 

@@ -45,6 +45,10 @@ constexpr int64_t longest_b_run = 16;
 constexpr std::size_t longest_reorder = 16;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
+/// The packets of video with stamps whose order tells whether a program stream's stamps run backwards, and the
+/// packets read at most to find them.
+constexpr int stamps_compared = 16;
+constexpr int longest_backwards_test = 256;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
 /// Times closer than this are the same; far below any frame's duration.
@@ -133,6 +137,11 @@ int ZelReplayPipeline::open(const QString& path)
         file_.setFileName(path);
         if (!file_.open(QIODevice::ReadOnly))
             file_.setFileName(QString());
+        // The demuxer numbers a program stream's video by its packets' stream id.
+        const int id = stream_->id;
+        if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
+            program_stream_video_ = id & 0xff;
+        read_stream_end();
     }
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
@@ -147,7 +156,7 @@ int ZelReplayPipeline::open(const QString& path)
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
-    unstamped_ = without_stamps();
+    unstamped_ = without_stamps() || stamps_run_backwards();
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it, and it starts before the first frame is decoded.
@@ -455,6 +464,43 @@ bool ZelReplayPipeline::without_stamps()
     return read > 0 && !stamped && avformat_index_get_entries_count(stream_) == 0;
 }
 
+// The packets of a program stream's video that begin a frame state its stamps, which rise through the file, but for a
+// gap in the recording; within a few frames, reordered pictures and the stamps that the demuxer makes up for the frames
+// between go back and forth. Where the first packets end up below where they began, as in a file whose stamps were
+// written backwards, the stamps place no frame: the frames are counted from the first one, in the order that the
+// decoder gives them.
+bool ZelReplayPipeline::stamps_run_backwards()
+{
+    if (program_stream_video_ == 0)
+        return false;
+    int64_t position = -1;
+    int64_t first = AV_NOPTS_VALUE;
+    int64_t last = AV_NOPTS_VALUE;
+    int stamped = 0;
+    for (int read = 0;
+         read < longest_backwards_test && stamped < stamps_compared && av_read_frame(input_.get(), packet_.get()) >= 0;
+         ++read) {
+        if (packet_->stream_index == stream_->index) {
+            if (position < 0)
+                position = packet_->pos;
+            const int64_t stamp = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+            if (packet_->pts != AV_NOPTS_VALUE && stamp != AV_NOPTS_VALUE) {
+                if (first == AV_NOPTS_VALUE)
+                    first = stamp;
+                last = stamp;
+                ++stamped;
+            }
+        }
+        av_packet_unref(packet_.get());
+    }
+    if (stamped < 2 || last >= first)
+        return false;
+    qCDebug(replay_log, "The stamps of the video run backwards, from %g s to %g s", time_of(first), time_of(last));
+    first_position_ = position;
+    counted_in_order_ = true;
+    return true;
+}
+
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
 // in an open group is a B-frame decoded after the group's first anchor picture. The groups follow each other in
 // decoding order, each as long as it has packets, one picture in each, or as its pictures placed tell where a packet
@@ -517,7 +563,7 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
 std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 {
     const AVCodecID codec = stream_->codecpar->codec_id;
-    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO && !ranks_)
+    if (counted_in_order_ || (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO && !ranks_))
         return counted_frames_++;
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -765,7 +811,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    const bool passed = unstamped_ && !ranks_ && number_picture(packet);
+    const bool passed = unstamped_ && !ranks_ && !counted_in_order_ && number_picture(packet);
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -783,9 +829,13 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
     // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
-    // container comes from several, with their headers between: only its last bytes are the file's.
-    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb) && ends_the_file(packet, tail_compared))
-        packet.pos = end_position_ = file_.size();
+    // container comes from several, with their headers between: only its last bytes are the file's. A program
+    // stream's file tells where the video's last data end, and how many of them its last packet holds.
+    if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
+        read_stream_end();
+        if (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared))
+            packet.pos = end_position_ = file_.size();
+    }
     last_sent_position_ = packet.pos;
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -794,19 +844,29 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // it would show a picture made up in part, or from nothing where the decoder begins with it. Where the demuxer's parser
 // cuts the frames out of the container's packets, the packet of the container that the end cuts marks all the frames
 // found in it as damaged, and the one that the cut reaches into comes last, unmarked: the one whose data run on to the
-// last byte of the file. A file may end right after its last packet of the container, without an end code or padding,
-// so that such data are no sign of a cut by themselves: where the cut came between two packets of the container, the
-// MPEG video decoder tells, by concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose
-// threads each work on a frame, may give the last frames at the end from a thread that took them over before they were
-// concealed, without saying so: in a program stream, its frame whose data run on to the last byte is taken as cut.
+// last byte of the file.
+//
+// A program stream's file tells by itself: each of its packets states its length, so that a file cut inside one holds
+// fewer bytes than the last one's header says, while a whole file, which may end right after its last packet without
+// an end code or padding, ends with a complete one. The frame cut is the one that the video's last data in the file
+// end, whichever stream's packet the cut ends: where packets of sound follow the video, the rest of that frame would
+// have come after them. A cut between two packets leaves complete ones: there the MPEG video decoder tells, by
+// concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose threads each work on a frame, may
+// give the last frames at the end from a thread that took them over before they were concealed, without saying so:
+// its last frame is taken as cut where the file ends with a full pack, as a file of packs of one size cut between two
+// of them does, and a writer that pads its packs or leaves its last one short does not.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
     const bool damaged = packet.flags & AV_PKT_FLAG_CORRUPT;
     ends_inside_ = ends_inside_ || damaged;
-    const bool guessed = h264_ && std::string_view(input_->iformat->name) == "mpeg";
-    const bool cut = parsed_stamps_ && file_.isOpen() ? (ends_inside_ || guessed) && ends_the_file(packet) : damaged;
+    bool cut = damaged;
+    read_stream_end();
+    if (stream_end_)
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
+    else if (parsed_stamps_ && file_.isOpen())
+        cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
@@ -822,6 +882,28 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
     const QByteArray tail = file_.read(compared);
     return tail.size() == compared &&
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
+}
+
+// A file that grew since it was read, as one still being recorded, ends elsewhere now.
+void ZelReplayPipeline::read_stream_end()
+{
+    if (program_stream_video_ != 0 && file_.size() != stream_end_size_) {
+        stream_end_size_ = file_.size();
+        stream_end_ = ZelProgramStreamEnd::read(file_, program_stream_video_);
+    }
+}
+
+// Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
+// with their headers between.
+bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
+{
+    const int64_t compared = std::min<int64_t>(stream_end_->data_size, packet.size);
+    const int64_t from = stream_end_->data_end - compared;
+    if (compared <= 0 || from < 0 || !file_.seek(from))
+        return false;
+    const QByteArray data = file_.read(compared);
+    return data.size() == compared &&
+           std::memcmp(data.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const

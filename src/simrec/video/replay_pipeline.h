@@ -5,6 +5,7 @@
 #include "simrec/video/h264_units.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/presentation_ranks.h"
+#include "simrec/video/program_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -86,6 +87,10 @@ private:
     /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
     /// compared.
     bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// The packet's data end where the last data of the video stream that a program stream's file holds end.
+    bool ends_the_video(const AVPacket& packet);
+    /// Reads how a program stream's file ends, once for each size that it has.
+    void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
     struct MpegPicture {
@@ -100,6 +105,8 @@ private:
     /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
     /// demuxer keeps no index.
     bool without_stamps();
+    /// The stamps of the first packets of a program stream's video run backwards.
+    bool stamps_run_backwards();
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.
@@ -193,7 +200,12 @@ private:
     std::deque<av::Packet> held_;
     /// The file read beside the demuxer, for the headers of its packets.
     QFile file_;
-    int64_t drained_ = 0; ///< frames without a decoding stamp that the decoder gave after the end of the file
+    /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
+    /// last bytes hold no chain.
+    std::optional<ZelProgramStreamEnd> stream_end_;
+    int64_t stream_end_size_ = -1; ///< the size of the file when its end was read
+    int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
+    int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
@@ -205,6 +217,8 @@ private:
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
     bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
     int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
+    /// The file has stamps that place no frame: even MPEG pictures are counted as the decoder gives them.
+    bool counted_in_order_ = false;
     /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
     /// packet or a group found before: a picture's place is that of the first picture shown of its group plus its
     /// temporal reference.

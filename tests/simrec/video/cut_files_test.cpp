@@ -345,6 +345,7 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
     const std::vector<std::pair<QString, double>> wholes = {
         {make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + groups), 25.0},
         {make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + groups), 25.0},
+        {make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} + groups), 25.0},
         {folder.filePath("ntsc.mpg"), 30000 / 1001.0},
     };
     const auto made = test_support::run_program(
@@ -439,6 +440,64 @@ TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
     }
 }
 
+// Small frames share a packet, and packets of sound follow them: a file cut inside the sound, or inside the packet
+// of video, ends before the rest of the last frame that it holds data of. Every frame shown is the one of its time.
+TEST(CutFiles, ProgramStreamCutWhereSmallFramesShareAPacketBeforeSound)
+{
+    test_support::TempDir folder;
+    const QString level = R"(20+2*N+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
+    const QString source = QString("color=c=black:s=96x64:r=25:d=2,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level);
+    const std::vector<std::pair<QString, QStringList>> codecs = {
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2"}},
+        {"h264.mpg", {"-c:v", "libx264", "-crf", "8", "-bf", "0"}},
+    };
+    for (const auto& [name, codec] : codecs) {
+        const QString whole = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i", "sine=d=2",
+                                  "-c:a", "mp2"} +
+                          codec + QStringList{"-g", "12", "-pix_fmt", "yuv420p", "-f", "mpeg", whole});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        // The picture of each frame as the whole file shows it: the encoder's losses move the grey a little.
+        std::vector<int> pictures;
+        {
+            Replay replay(whole);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            do
+                pictures.push_back(replay.frame());
+            while (replay.pipeline().step(1));
+        }
+        ASSERT_EQ(pictures.size(), 50u);
+        const auto picture_at = [&](double time) {
+            const long frame = std::lround(time * 25.0);
+            return frame >= 0 && frame < long(pictures.size()) ? pictures[std::size_t(frame)] : -1;
+        };
+        const QByteArray content = test_support::read_file(whole);
+        std::vector<std::string> wrong;
+        for (qsizetype cut = 3001; cut < content.size(); cut += 1993) {
+            Replay replay(folder.write("cut-" + name, content.left(cut)));
+            if (replay.opened() != ZelReplayPipeline::opened)
+                continue;
+            const auto check = [&](const std::string& done) {
+                if (replay.frame() != picture_at(replay.time()))
+                    wrong.push_back(name.toStdString() + " cut at " + std::to_string(cut) + ": " + done +
+                                    " showed the picture " + std::to_string(replay.frame()) + " at " +
+                                    std::to_string(replay.time()) + " s");
+            };
+            int played = 0;
+            do
+                check("playing");
+            while (replay.pipeline().step(1) && ++played < 100);
+            const int last = std::lround(replay.time() * 25.0);
+            for (int frame = last; frame >= std::max(0, last - 3); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                check("seek to " + std::to_string(frame));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
@@ -454,4 +513,91 @@ TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
     }
 }
 
+/// The program stream with every stamp of its packets' headers mirrored below `mirror` (in 90 kHz ticks): they run
+/// backwards, from far on down to near the mirror's distance.
+QByteArray with_stamps_backwards(QByteArray stream, int64_t mirror)
+{
+    const auto byte = [&](qsizetype at) { return at < stream.size() ? uint8_t(stream.at(at)) : 0u; };
+    const auto mirror_stamp = [&](qsizetype at) {
+        if (at + 5 > stream.size())
+            return;
+        const int64_t stamp = int64_t(byte(at) >> 1 & 7) << 30 | int64_t(byte(at + 1)) << 22 |
+                              int64_t(byte(at + 2) >> 1) << 15 | int64_t(byte(at + 3)) << 7 | byte(at + 4) >> 1;
+        const int64_t value = mirror - stamp;
+        stream[int(at)] = char((byte(at) & 0xf0) | (value >> 29 & 0x0e) | 1);
+        stream[int(at + 1)] = char(value >> 22);
+        stream[int(at + 2)] = char((value >> 14 & 0xfe) | 1);
+        stream[int(at + 3)] = char(value >> 7);
+        stream[int(at + 4)] = char((value << 1 & 0xfe) | 1);
+    };
+    for (qsizetype at = 0; at + 6 <= stream.size();) {
+        const uint8_t code = byte(at + 3);
+        qsizetype length = 6 + (byte(at + 4) << 8 | byte(at + 5));
+        if (code == 0xba) {
+            length = byte(at + 4) >> 6 == 1 ? 14 + (byte(at + 13) & 7) : 12;
+        } else if (code == 0xb9) {
+            length = 4;
+        } else if (code == 0xbd || (code >= 0xc0 && code <= 0xef)) {
+            if ((byte(at + 6) & 0xc0) == 0x80) {
+                const uint8_t flags = byte(at + 7) >> 6;
+                if (flags & 2)
+                    mirror_stamp(at + 9);
+                if (flags == 3)
+                    mirror_stamp(at + 14);
+            } else {
+                qsizetype header = at + 6;
+                while (byte(header) == 0xff)
+                    ++header;
+                if ((byte(header) & 0xc0) == 0x40)
+                    header += 2;
+                if (byte(header) >> 4 >= 2)
+                    mirror_stamp(header);
+                if (byte(header) >> 4 == 3)
+                    mirror_stamp(header + 5);
+            }
+        }
+        at += length;
+    }
+    return stream;
+}
+
 } // namespace
+
+// The stamps of a program stream that run backwards place no frame: it plays
+// from its first frame at time 0, each frame a frame's duration after the one
+// before, and a seek finds each one.
+TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
+{
+    test_support::TempDir folder;
+    const QStringList groups = {"-g", "12", "-f", "mpeg"};
+    const QStringList wholes = {
+        make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2"} + groups),
+        make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2", "-bf", "0"} + groups),
+        make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p"} + groups),
+    };
+    for (const QString& whole : wholes) {
+        SCOPED_TRACE(whole.toStdString());
+        const QString path = folder.write("backwards-" + QFileInfo(whole).fileName(),
+                                          with_stamps_backwards(test_support::read_file(whole), 100 * 90000));
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        check("opening", 0);
+        int played = 1;
+        while (replay.pipeline().step(1))
+            check("playing", played++);
+        EXPECT_EQ(played, 100);
+        for (const int frame : {37, 99, 12, 60, 0, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_TRUE(replay.pipeline().step(-3));
+        check("step back", 95);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}

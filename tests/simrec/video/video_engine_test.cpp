@@ -525,7 +525,8 @@ TEST_F(VideoEngine, FramesThatDoNotDecodeArePassedOverAndSeeksAmongThemShowTheFr
 TEST_F(VideoEngine, SeeksInAFileThatGrewSinceItWasOpenedShowTheFramesAddedWithTheirTimes)
 {
     engine.setVideoWidget(&output);
-    for (const auto& [name, codec] : {std::pair("grows.avi", "mpeg4"), std::pair("grows.mkv", "mpeg4")}) {
+    for (const auto& [name, codec] :
+         {std::pair("grows.avi", "mpeg4"), std::pair("grows.mkv", "mpeg4"), std::pair("grows.mpg", "mpeg2video")}) {
         const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
         SCOPED_TRACE(name);
         const QString path = folder.write(QString("cut-") + name, whole.left(whole.size() * 45 / 100));
