@@ -715,7 +715,7 @@ void ZelReplayPipeline::take_in(AVPacket& packet)
         deliver(packet);
 }
 
-// A picture of a single field is not placed, nor are those after it: the stream goes on as though it had no order.
+// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
 void ZelReplayPipeline::rank_picture(AVPacket& packet)
 {
     av::Packet held = av::make_packet();

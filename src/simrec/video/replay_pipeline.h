@@ -238,7 +238,7 @@ private:
     /// H.264 in MXF: the container's stamps of such pictures are their decoding times, so that each frame is placed
     /// by its picture order count instead, as the group of pictures it belongs to begins at an IDR picture. The
     /// place of a group's first picture is its place in decoding order: the stamp that the demuxer gives it, or, in
-    /// a file without stamps, its count as for MPEG pictures. Off for a stream of single fields.
+    /// a file without stamps, its count as for MPEG pictures. Off for a stream of fields.
     std::optional<ZelH264PictureOrder> picture_order_;
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
