@@ -363,7 +363,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ranks_ && !ranks_->empty()) {
-            ranks_->finish(unstamped_, [this](auto ranked) { place_picture(std::move(ranked)); });
+            ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
             continue;
         }
         if (read < 0) {
@@ -733,10 +733,10 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
         picture_order_.reset();
         return;
     }
-    ranks_->add(std::move(held), picture, [this](auto ranked) { place_picture(std::move(ranked)); });
+    ranks_->add(std::move(held), picture, [this](auto ranked) { place_ranked(std::move(ranked)); });
 }
 
-void ZelReplayPipeline::place_picture(ZelPresentationRanks<av::Packet>::Ranked ranked)
+void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked)
 {
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;

@@ -128,7 +128,7 @@ private:
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
-    void place_picture(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
     /// After a seek: the pictures held and queued belong to the place left behind.
     void forget_ranks();
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
