@@ -38,8 +38,9 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
         make_grey(folder, "fine.mxf", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"});
     const QString vob =
         make_grey(folder, "grey.vob", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "vob"});
+    const QString h264_mxf = make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"});
     int opened = 0;
-    for (const QString& whole : {mpg, mxf, fine_mxf, vob}) {
+    for (const QString& whole : {mpg, mxf, fine_mxf, vob, h264_mxf}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 5; percent <= 95; percent += 5) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
@@ -203,7 +204,8 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
 
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
 // its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
-// their picture headers alone; whole, the file keeps its index and its stamps. A walk of seeks and steps, the same
+// their picture headers alone, H.264 ones by their picture order counts; whole, the file keeps its index and its
+// stamps, which for H.264 are the decoding times. A walk of seeks and steps, the same
 // for every cut, compares each frame shown with the time reported and, away from the cut, with the time asked for.
 TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
 {
@@ -211,8 +213,10 @@ TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
     const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2"};
     // Each frame differs from the one before, and the encoder begins a closed group at each anchor picture unless
     // told not to; then its groups are open, with P-frames between.
-    for (const QString& whole : {make_grey(folder, "grey.mxf", options),
-                                 make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"})}) {
+    for (const QString& whole :
+         {make_grey(folder, "grey.mxf", options),
+          make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"}),
+          make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"})}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 100; percent += 10) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
