@@ -65,6 +65,23 @@ std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
     return decoded + shifts_[std::size_t(decoded)];
 }
 
+bool ZelKeyFrameIndex::await_held(int64_t place) const
+{
+    // A picture is shown at most a shift's range from its place in decoding order.
+    const int64_t from = std::max<int64_t>(0, place - INT8_MAX);
+    const int64_t to = place - INT8_MIN;
+    std::unique_lock lock(mutex_);
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || to < int64_t(shifts_.size()); });
+    if (!usable_)
+        return false;
+    for (int64_t decoded = from; decoded <= to && decoded < int64_t(shifts_.size()); ++decoded) {
+        const int8_t shift = shifts_[std::size_t(decoded)];
+        if (shift != unplaced && decoded + shift == place)
+            return true;
+    }
+    return false;
+}
+
 void ZelKeyFrameIndex::give_up()
 {
     usable_ = false;

@@ -57,6 +57,9 @@ public:
     /// shown among. Empty where the picture's order is unknown, as a damaged one's, beyond the last packet read, and
     /// when the scan gave up.
     std::optional<int64_t> await_place(int64_t decoded) const;
+    /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
+    /// False also where the file lacks it, as where its end cut it, and where the scan gave up.
+    bool await_held(int64_t place) const;
 
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
