@@ -109,7 +109,9 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
             group_.lowest = known;
         }
         group_.lowest = std::min(group_.lowest, known);
+        group_.highest = std::max(group_.highest, known);
         group_.step = std::gcd(group_.step, known - group_.first);
+        ++group_.known;
     }
     orders_.push_back(known);
     if (orders_.size() - group_.unplaced > std::size_t(reorder_window))
@@ -119,7 +121,9 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
 void ZelKeyFrameIndex::end_group()
 {
     place_pictures(orders_.size(), false);
-    order_step_ = std::gcd(order_step_, group_.step);
+    // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
+    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1))
+        order_step_ = group_.step;
     orders_.clear();
     group_ = {};
 }
@@ -142,10 +146,13 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             if (orders_[other] != unknown_order && (orders_[other] < order || (orders_[other] == order && other < i)))
                 ++place;
         }
+        // A cut takes at most the pictures that the decoder holds back: an order that tells more is damaged, or the
+        // group's orders lie unevenly.
         const int64_t from_first = order - group_.lowest;
-        if (last && step > 0) {
-            place = from_first % step == 0 ? from_first / step : INT64_MIN;
-        }
+        if (last && step > 0 && from_first % step != 0)
+            place = INT64_MIN;
+        else if (last && step > 0 && from_first / step - place <= reorder_window)
+            place = std::max(place, from_first / step);
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
         shifts.push_back(place == INT64_MIN || shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));

@@ -98,9 +98,11 @@ private:
         int64_t ranked_before = 0; ///< likewise, with a known order
         int64_t first = unknown_order;
         int64_t lowest = unknown_order;
-        int64_t step = 0; ///< between the orders of the group's frames one after the other
+        int64_t highest = unknown_order;
+        int64_t known = 0; ///< pictures with a known order
+        int64_t step = 0;  ///< between the orders of the group's frames one after the other
     } group_;
-    int64_t order_step_ = 0; ///< likewise, in the groups placed so far
+    int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     std::optional<ZelH264PictureOrder> picture_order_;
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;

@@ -239,4 +239,38 @@ TEST_F(KeyFrameIndex, PlacesThePicturesOfALongGroupBeforeItsEnd)
     }
 }
 
+TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
+{
+    // Two groups of 50; the slice header of a picture that no other refers to, in the first, is overwritten, so that
+    // its order is read wrong or not at all.
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("clean.h264");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -x264-params "
+                          "keyint=50:scenecut=0:b-pyramid=none -pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    std::vector<std::optional<int64_t>> places;
+    {
+        const ZelKeyFrameIndex clean(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (int64_t i = 0; i < 100; ++i)
+            places.push_back(clean.await_place(i));
+    }
+    QByteArray content = test_support::read_file(raw);
+    int unreferenced = 0;
+    qsizetype damaged = -1;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0 && damaged < 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        const uint8_t header = uint8_t(content.at(int(at + 3)));
+        if ((header & 0x1f) == 1 && (header >> 5) == 0 && ++unreferenced == 10)
+            damaged = at + 4;
+    }
+    ASSERT_GT(damaged, 0);
+    content.replace(damaged, 3, QByteArray(3, char(0xff)));
+    const ZelKeyFrameIndex index(folder.write("damaged.h264", content), 0, 0, ZelKeyFrameIndex::Order::frame_count);
+    for (int64_t i = 50; i < 100; ++i)
+        EXPECT_EQ(index.await_place(i), places[std::size_t(i)]) << i;
+}
+
 } // namespace
