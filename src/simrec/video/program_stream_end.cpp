@@ -51,6 +51,7 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
     std::optional<std::size_t> unit;        ///< where the last unit begins
     std::optional<std::size_t> unit_before; ///< where the one before begins
     uint8_t last_code = 0;
+    bool data_last = false; ///< the packet before is the one that holds the last data of the stream asked for
     while (at < size) {
         const std::size_t left = size - at;
         constexpr std::array<uint8_t, 3> prefix = {0, 0, 1};
@@ -69,6 +70,7 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
         if (code < end_code)
             return std::nullopt;
         std::size_t length = 4;
+        bool holds_data = false;
         if (code == pack_code) {
             if (left < 5)
                 return cut(0);
@@ -87,6 +89,8 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
         } else if (code != end_code) {
             if (code != system_header_code && last_code != pack_code && last_code != system_header_code)
                 unit_before = std::exchange(unit, at);
+            if (code == padding_code && data_last)
+                end.data_padded = true;
             if (left < 6)
                 return cut(0);
             length = 6 + (std::size_t(tail[at + 4]) << 8 | tail[at + 5]);
@@ -96,12 +100,15 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
                 if (start && *start < int64_t(present)) {
                     end.data_end = offset + int64_t(at + present);
                     end.data_size = int64_t(present) - *start;
+                    end.data_padded = false;
+                    holds_data = true;
                 }
             }
             if (length > left)
                 return cut(code);
         }
         last_code = code;
+        data_last = holds_data;
         at += length;
     }
     // A file of a single pack has none before it to measure by: that of a disc's sector, which writers use.

@@ -19,6 +19,9 @@ struct ZelProgramStreamEnd {
     /// and how many bytes of them it holds. -1 and 0 when the bytes read hold none.
     int64_t data_end = -1;
     int64_t data_size = 0;
+    /// That last packet of the stream asked for is followed by padding within its pack: its writer had no more of the
+    /// stream to put there, as at the end of a frame that it flushed, and the cut, if any, came after that frame.
+    bool data_padded = false;
     /// The file ends with a whole pack as long as the one before (or, with none before, as a disc's sector of 2048
     /// bytes), whose last packet is no padding: as where a file of packs of one size is cut between two of them. A
     /// writer that pads its packs pads the last one too, and one that does not leaves the last pack shorter.

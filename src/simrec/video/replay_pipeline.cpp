@@ -746,7 +746,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose threads each work on a frame, may
 // give the last frames at the end from a thread that took them over before they were concealed, without saying so:
 // its last frame is taken as cut where the file ends with a full pack, as a file of packs of one size cut between two
-// of them does, and a writer that pads its packs or leaves its last one short does not.
+// of them does, and a writer that pads its packs or leaves its last one short does not. Neither holds where padding
+// follows the video's last packet in its pack: a writer pads there only when it has no more of the video to put in, as
+// at the end of the stream, so that a cut in the sound or padding after it leaves every frame whole.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
@@ -756,7 +758,8 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     bool cut = damaged;
     read_stream_end();
     if (stream_end_)
-        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded &&
+              ends_the_video(packet);
     else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.

@@ -161,3 +161,29 @@ TEST(ProgramStreamEnd, TellsAFullLastPack)
         EXPECT_EQ(end->full_last_pack, test.full) << test.name;
     }
 }
+
+// Padding right after the video's last packet, in its pack, shows that the writer had no more video to put there.
+TEST(ProgramStreamEnd, TellsVideoDataThatPaddingFollows)
+{
+    const Bytes padding = {0, 0, 1, 0xbe, 0, 4, 0xff, 0xff, 0xff, 0xff};
+    const Bytes first = join({pack(), packet(video, 100)});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool padded;
+    } cases[] = {
+        {"padding after the video", join({first, padding}), true},
+        {"sound after the padded video", join({first, padding, pack(), packet(sound, 40), padding}), true},
+        {"cut inside the padding", join({first, Bytes(padding.begin(), padding.begin() + 5)}), true},
+        {"cut in the sound after the padded video", join({first, padding, pack(), packet(sound, 5, 40)}), true},
+        {"sound between", join({first, packet(sound, 40), padding}), false},
+        {"a pack header between", join({first, pack(), padding}), false},
+        {"more video after the padding", join({first, padding, pack(), packet(video, 30)}), false},
+        {"video cut inside", join({pack(), packet(video, 30, 100)}), false},
+    };
+    for (const auto& test : cases) {
+        const auto end = ZelProgramStreamEnd::read(test.bytes, 0, video);
+        ASSERT_TRUE(end.has_value()) << test.name;
+        EXPECT_EQ(end->data_padded, test.padded) << test.name;
+    }
+}
