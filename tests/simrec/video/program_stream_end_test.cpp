@@ -187,3 +187,24 @@ TEST(ProgramStreamEnd, TellsVideoDataThatPaddingFollows)
         EXPECT_EQ(end->data_padded, test.padded) << test.name;
     }
 }
+
+// Damaged bytes far before the end break the chain from every pack before them; the packs after them still tell.
+TEST(ProgramStreamEnd, FindsTheChainAfterDamageInsideTheLastBytes)
+{
+    Bytes stream;
+    for (int i = 0; i < 300; ++i) {
+        stream = join({stream, pack(), packet(video, 1000), packet(sound, 40)});
+        if (i == 200)
+            stream.insert(stream.end(), 50, 0x11);
+    }
+    const Bytes cut = join({stream, pack(), packet(video, 300, 400)});
+    QByteArray file(reinterpret_cast<const char*>(cut.data()), qsizetype(cut.size()));
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const auto end = ZelProgramStreamEnd::read(buffer, video);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->cut);
+    EXPECT_EQ(end->cut_stream, video);
+    EXPECT_EQ(end->data_end, int64_t(cut.size()));
+    EXPECT_EQ(end->data_size, 300);
+}
