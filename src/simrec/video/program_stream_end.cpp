@@ -142,9 +142,10 @@ std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(std::span<const uin
     }
 }
 
-std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(QIODevice& file, int stream_id, int64_t window)
+std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(QIODevice& file, int stream_id, int64_t window,
+                                                             std::optional<int64_t> end)
 {
-    const int64_t size = file.size();
+    const int64_t size = std::min<int64_t>(file.size(), end.value_or(file.size()));
     const int64_t offset = std::max<int64_t>(0, size - std::max<int64_t>(window, 0));
     if (size <= 0 || !file.seek(offset))
         return std::nullopt;

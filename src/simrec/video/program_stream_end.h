@@ -29,8 +29,10 @@ struct ZelProgramStreamEnd {
 
     /// Reads at most the last `window` bytes of the file for the chain; none where they hold no chain that runs on to
     /// the end of the file, as in a file that is no program stream. `stream_id` is the one of the packets whose data
-    /// are asked for.
-    static std::optional<ZelProgramStreamEnd> read(QIODevice& file, int stream_id, int64_t window = default_window);
+    /// are asked for. With `end`, the file is taken to end there, as it did when a reader came to its end before it
+    /// grew.
+    static std::optional<ZelProgramStreamEnd> read(QIODevice& file, int stream_id, int64_t window = default_window,
+                                                   std::optional<int64_t> end = std::nullopt);
     /// The same on bytes in memory: `tail` is what the file holds from `offset` to its end.
     static std::optional<ZelProgramStreamEnd> read(std::span<const uint8_t> tail, int64_t offset, int stream_id);
 

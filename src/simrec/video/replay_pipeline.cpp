@@ -779,12 +779,16 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
-// A file that grew since it was read, as one still being recorded, ends elsewhere now.
+// A file that grew since it was read, as one still being recorded, ends elsewhere now. Once the demuxer came to its
+// end, the end is where the demuxer found it, though the file may have grown since: the packets of that end are those
+// still to be sent.
 void ZelReplayPipeline::read_stream_end()
 {
-    if (program_stream_video_ != 0 && file_.size() != stream_end_size_) {
-        stream_end_size_ = file_.size();
-        stream_end_ = ZelProgramStreamEnd::read(file_, program_stream_video_);
+    const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
+    if (program_stream_video_ != 0 && size != stream_end_size_) {
+        stream_end_size_ = size;
+        stream_end_ =
+            ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
     }
 }
 

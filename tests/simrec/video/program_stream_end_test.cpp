@@ -208,3 +208,21 @@ TEST(ProgramStreamEnd, FindsTheChainAfterDamageInsideTheLastBytes)
     EXPECT_EQ(end->data_end, int64_t(cut.size()));
     EXPECT_EQ(end->data_size, 300);
 }
+
+// A file still being written: its end, as a reader found it, lies inside the packet that has come on since.
+TEST(ProgramStreamEnd, ReadsAFileAsFarAsItWasRead)
+{
+    const Bytes whole = join({pack(), packet(video, 100), pack(), packet(video, 60)});
+    QByteArray file(reinterpret_cast<const char*>(whole.data()), qsizetype(whole.size()));
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const int64_t reached = int64_t(whole.size()) - 20;
+    const auto end = ZelProgramStreamEnd::read(buffer, video, ZelProgramStreamEnd::default_window, reached);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->cut);
+    EXPECT_EQ(end->data_end, reached);
+    EXPECT_EQ(end->data_size, 40);
+    const auto grown = ZelProgramStreamEnd::read(buffer, video);
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_FALSE(grown->cut);
+}
