@@ -13,14 +13,18 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <future>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -51,6 +55,17 @@ double worst_deviation_us(const Instants& instants)
     return worst;
 }
 
+/// Intervals that differ from the period by more than a thread takes to wake on a processor that nothing else holds,
+/// many times over: how often a timer met a stall, where the worst tells only the longest one.
+int late_cycles(const Instants& instants)
+{
+    constexpr int64_t late_ns = 200'000;
+    int late = 0;
+    for (size_t i = 1; i < instants.size(); ++i)
+        late += std::abs(instants[i] - instants[i - 1] - period_ns) > late_ns;
+    return late;
+}
+
 double mean_period_error_percent(const Instants& instants)
 {
     const double mean = double(instants.back() - instants.front()) / double(instants.size() - 1);
@@ -65,6 +80,53 @@ double median_deviation_us(const Instants& instants)
     return median(deviations);
 }
 
+/// With the environment variable ZEL_BENCH_CYCLES set, the timers note with each beat the processor that it came on
+/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed: what a late cycle
+/// waited for.
+bool traces_cycles()
+{
+    static const bool traced = std::getenv("ZEL_BENCH_CYCLES") != nullptr;
+    return traced;
+}
+
+struct CycleNote {
+    int processor = -1;
+    long page_faults = 0;
+    long preemptions = 0;
+};
+
+CycleNote note_cycle()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {sched_getcpu(), usage.ru_minflt + usage.ru_majflt, usage.ru_nivcsw};
+}
+
+void print_worst_cycles(const std::string& name, const Instants& instants, const std::vector<CycleNote>& notes)
+{
+    if (notes.size() != instants.size() || instants.size() < 2)
+        return;
+    std::vector<size_t> cycles(instants.size() - 1);
+    std::iota(cycles.begin(), cycles.end(), 1);
+    const auto deviation_us = [&](size_t cycle) {
+        return std::abs(double(instants[cycle] - instants[cycle - 1] - period_ns)) / 1000;
+    };
+    constexpr size_t shown = 5;
+    const auto last = cycles.begin() + std::ptrdiff_t(std::min(shown, cycles.size()));
+    std::ranges::partial_sort(cycles, last, std::greater{}, deviation_us);
+    std::set<int> processors;
+    for (const CycleNote& note : notes)
+        processors.insert(note.processor);
+    std::fprintf(stderr, "%s: beats on %zu processors\n", name.c_str(), processors.size());
+    for (auto cycle = cycles.begin(); cycle != last; ++cycle) {
+        const CycleNote& before = notes[*cycle - 1];
+        const CycleNote& after = notes[*cycle];
+        std::fprintf(stderr, "  cycle %4zu: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
+                     *cycle, deviation_us(*cycle), before.processor, after.processor,
+                     after.page_faults - before.page_faults, after.preemptions - before.preemptions);
+    }
+}
+
 double processor_seconds(clockid_t clock)
 {
     timespec time{};
@@ -74,6 +136,7 @@ double processor_seconds(clockid_t clock)
 
 struct BareRun {
     Instants instants;
+    std::vector<CycleNote> notes;
     double processor_seconds = 0;
 };
 
@@ -100,9 +163,13 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
 
         BareRun result;
         result.instants.reserve(ticks + 1);
+        if (traces_cycles())
+            result.notes.reserve(ticks + 1);
         while (result.instants.size() <= ticks) {
             platform::wait_for_any(std::array{timer.handle()}, platform::wait_forever);
             result.instants.push_back(platform::monotonic_ns());
+            if (traces_cycles())
+                result.notes.push_back(note_cycle());
             timer.acknowledge();
         }
         result.processor_seconds = processor_seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -115,7 +182,12 @@ BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinn
 /// note them, it notes only the instant of the first.
 class Stopwatch : public ZelSignalConsumer {
 public:
-    explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal) { instants_.reserve(periods + 1); }
+    explicit Stopwatch(ZelSignal* signal = nullptr) : signal_(signal)
+    {
+        instants_.reserve(periods + 1);
+        if (traces_cycles())
+            notes_.reserve(periods + 1);
+    }
 
     ZelSignal* signal() const override { return signal_; }
     void process_value(const ZelSignalValue&) override { beat(); }
@@ -130,6 +202,8 @@ public:
         if (now < notes_from_ns_.load(std::memory_order_relaxed) || instants_.size() > periods)
             return;
         instants_.push_back(now);
+        if (traces_cycles())
+            notes_.push_back(note_cycle());
         if (instants_.size() > periods)
             full_.set();
     }
@@ -149,6 +223,9 @@ public:
         state.counters[name + "_drift_percent"] = mean_period_error_percent(instants_);
         state.counters[name + "_deviation_us"] = median_deviation_us(instants_);
         state.counters[name + "_worst_us"] = worst_deviation_us(instants_);
+        state.counters[name + "_late_cycles"] = late_cycles(instants_);
+        if (traces_cycles())
+            print_worst_cycles(name, instants_, notes_);
     }
 
 private:
@@ -159,6 +236,7 @@ private:
     std::atomic<int64_t> notes_from_ns_ = no_beat_yet;
     ZelEvent first_beat_;
     Instants instants_;
+    std::vector<CycleNote> notes_;
     ZelEvent full_;
 };
 
@@ -263,9 +341,13 @@ void ten_millisecond_timers(benchmark::State& state)
         const int64_t first_tick_ns = next_beat_due_ns(script_watch.wait_for_first_beat());
         script_watch.note_from(first_tick_ns - period_ns / 2);
         wheel_watch.note_from(first_tick_ns - period_ns / 2);
-        const Instants bare = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns).instants;
+        const BareRun bare_run = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
+        const Instants& bare = bare_run.instants;
+        if (traces_cycles())
+            print_worst_cycles("bare", bare, bare_run.notes);
         state.counters["bare_deviation_us"] = median_deviation_us(bare);
         state.counters["bare_worst_us"] = worst_deviation_us(bare);
+        state.counters["bare_late_cycles"] = late_cycles(bare);
         wheel_watch.report_when_full(state, "wheel");
         script_watch.report_when_full(state, "script");
         // How many times the bare timer's figures, of the same run, the median and the worst
@@ -299,6 +381,41 @@ void timer_pinning(benchmark::State& state)
                 state.counters[key + "_median_us"] = median_deviation_us(instants);
             }
         }
+    }
+}
+
+/// Ten bare timers at once, ticking at the same instants for 10 s: how far this machine's own stalls set threads that
+/// do the same apart. A pair misses the goal when one's worst lateness is more than twice the other's.
+void bare_timers_side_by_side(benchmark::State& state)
+{
+    constexpr int timers = 10;
+    const bool realtime = state.range(0) != 0;
+    for (auto _ : state) {
+        constexpr int64_t lead_ns = 20'000'000;
+        const int64_t first_tick_ns = platform::monotonic_ns() + lead_ns;
+        std::vector<std::future<BareRun>> runs;
+        for (int timer = 0; timer < timers; ++timer) {
+            runs.push_back(std::async(std::launch::async, [=] {
+                return run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
+            }));
+        }
+        std::vector<double> worst_us;
+        for (auto& run : runs)
+            worst_us.push_back(worst_deviation_us(run.get().instants));
+        int pairs = 0;
+        int missed = 0;
+        for (int first = 0; first < timers; ++first) {
+            for (int second = first + 1; second < timers; ++second) {
+                ++pairs;
+                const auto [least, most] = std::minmax(worst_us[first], worst_us[second]);
+                missed += most > most_worst_per_bare * std::max(least, 1.0);
+            }
+        }
+        std::ranges::sort(worst_us);
+        state.counters["least_worst_us"] = worst_us.front();
+        state.counters["median_worst_us"] = median(worst_us);
+        state.counters["most_worst_us"] = worst_us.back();
+        state.counters["pairs_missing_goal_percent"] = 100.0 * missed / pairs;
     }
 }
 
@@ -356,5 +473,6 @@ void program_and_other_pinnings(benchmark::internal::Benchmark* benchmark)
 }
 BENCHMARK(ten_millisecond_timers)->Apply(program_and_other_pinnings);
 BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(bare_timers_side_by_side)->ArgName("realtime")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(notify_consumer);

@@ -6,9 +6,11 @@
 #include "interfaces/signal_registrations.h"
 #include "interfaces/startup_options.h"
 #include "interfaces/wheel_driver.h"
+#include "platform/clock.h"
 #include "platform/periodic_timer.h"
 #include "platform/scheduling.h"
 
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -54,12 +56,39 @@ private:
     int queued_in_a_row_ = 0;
 };
 
-void set_rt_priority()
+bool set_rt_priority()
 {
-    if (const int error = platform::set_thread_realtime(true))
+    const int error = platform::set_thread_realtime(true);
+    if (error)
         qCDebug(runtime_log, "Zel Error: SetThreadPriority() failed, prio=%d, stat=0x%08x",
                 platform::realtime_thread_priority, error);
+    return error == 0;
 }
+
+/// A thread of real-time priority wakes on the processor that it last ran on, and waits there for any thread of normal
+/// policy that holds the processor in the kernel, which a kernel without preemption lets run for milliseconds. Such
+/// threads gather on the timer thread's processor: the timers of idle processors move to one that is awake, as the
+/// timer thread keeps its own every millisecond, and the threads they wake start there, the kernel's housekeeping
+/// among them. This notices a tick that came that late, after which the thread moves to another processor, at most
+/// once in a while, so that a machine busy everywhere does not have it wander.
+class LateTickGuard {
+public:
+    bool is_move_due(const platform::PeriodicTimer& timebase)
+    {
+        const int64_t now_ns = platform::monotonic_ns();
+        if (now_ns - timebase.last_due_ns() < late_ns || now_ns - last_move_ns_ < least_stay_ns)
+            return false;
+        last_move_ns_ = now_ns;
+        return true;
+    }
+
+private:
+    /// Ten times as late as a tick on a processor that nothing else holds
+    static constexpr int64_t late_ns = 200'000;
+    static constexpr int64_t least_stay_ns = 100'000'000;
+
+    int64_t last_move_ns_ = std::numeric_limits<int64_t>::min() / 2;
+};
 
 } // namespace
 
@@ -181,7 +210,7 @@ bool ZelRtThread::polls_without_sleeping() const
 
 void ZelRtThread::run()
 {
-    apply_scheduling();
+    const bool moves_off_late_processors = apply_scheduling() && keeps_time();
 
     std::optional<ZelWheelDriver> wheel_driver;
     if (owner_.is_primary() && owner_.timer_wheel()) {
@@ -196,24 +225,31 @@ void ZelRtThread::run()
 
     TickRule tick_rule;
     StarvationGuard starvation_guard;
+    LateTickGuard late_tick_guard;
     const bool has_timebase = timebase.handle() != platform::no_handle;
     for (;;) {
         const ZelWakeUp reason = wait_set_.wait(timebase.handle(), next_timeout_ms(has_timebase));
         if (reason == ZelWakeUp::stop)
             break;
-        if (reason == ZelWakeUp::timebase)
+        bool move_due = false;
+        if (reason == ZelWakeUp::timebase) {
             timebase.acknowledge();
+            move_due = moves_off_late_processors && late_tick_guard.is_move_due(timebase);
+        }
         serve(reason);
         if (starvation_guard.is_starving(reason))
             serve_all_behind(reason);
         if (tick_rule.is_tick_due(reason) && wheel_driver && wheel_driver->advance() > 0)
             serve_hooks_of_expired_timers();
+        // After the tick's work, which the move would delay further
+        if (move_due)
+            platform::move_thread_to_another_processor();
     }
 
     for_all_aboard(&ZelRtThread::stop_communication);
 }
 
-void ZelRtThread::apply_scheduling() const
+bool ZelRtThread::apply_scheduling() const
 {
     platform::minimise_timer_slack();
     // Without a real-time priority, a timer waits on a busy processor for the running thread's slice to end, some
@@ -224,10 +260,10 @@ void ZelRtThread::apply_scheduling() const
     const ZelStartupOptions& options = startup_options();
     if (keeps_time()) {
         qCDebug(runtime_log, "Primary signal interface: name=%s", qUtf8Printable(owner_.name()));
-        // A thread that waits for its timer is left to the scheduler, which moves it off a processor that interrupts
-        // or other work keep busy. Pinned, to the first processor or the last, it was later at its worst than left
-        // free, and a thread of normal priority by tens of milliseconds. Only a thread that spins for its timer is
-        // given a processor of its own.
+        // A thread that waits for its timer is left to the scheduler, which moves one of normal policy off a processor
+        // that interrupts or other work keep busy; at real-time priority it moves itself after a late tick. Pinned, to
+        // the first processor or the last, it was later at its worst than left free, and a thread of normal priority by
+        // tens of milliseconds. Only a thread that spins for its timer is given a processor of its own.
         const bool pinned = options.raises_threads() && polls_without_sleeping();
         const auto change = pinned ? platform::pin_thread_to_first_processor() : std::nullopt;
         if (change)
@@ -238,7 +274,8 @@ void ZelRtThread::apply_scheduling() const
     if (!options.raises_threads())
         owner_.log_warning(ZelSignalIf::tr("No realtime thread priority set !"));
     else if (!polls_without_sleeping()) // spinning at real-time priority would lock its processor up
-        set_rt_priority();
+        return set_rt_priority();
+    return false;
 }
 
 void ZelRtThread::start_timebase(platform::PeriodicTimer& timebase) const

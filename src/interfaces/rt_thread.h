@@ -60,7 +60,8 @@ private:
     bool polls_without_sleeping() const;
 
     void run();
-    void apply_scheduling() const;
+    /// True when the thread has real-time priority.
+    bool apply_scheduling() const;
     void start_timebase(platform::PeriodicTimer& timebase) const;
     int next_timeout_ms(bool has_timebase);
     void serve(ZelWakeUp reason);

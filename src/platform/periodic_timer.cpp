@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <sys/timerfd.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace platform {
@@ -25,6 +24,9 @@ bool PeriodicTimer::start(std::chrono::nanoseconds first_delay, std::chrono::nan
     const auto first_tick = std::chrono::nanoseconds(monotonic_ns()) + first_delay;
     const itimerspec schedule{to_timespec(period), to_timespec(first_tick)};
 
+    first_due_ns_ = first_tick.count();
+    period_ns_ = period.count();
+    ticks_taken_ = 0;
     descriptor_ = Descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
     if (descriptor_ && timerfd_settime(handle(), TFD_TIMER_ABSTIME, &schedule, nullptr) != 0)
         descriptor_.close();
@@ -34,7 +36,8 @@ bool PeriodicTimer::start(std::chrono::nanoseconds first_delay, std::chrono::nan
 void PeriodicTimer::acknowledge()
 {
     uint64_t ticks = 0;
-    std::ignore = read(handle(), &ticks, sizeof ticks);
+    if (read(handle(), &ticks, sizeof ticks) == sizeof ticks)
+        ticks_taken_ += int64_t(ticks);
 }
 
 } // namespace platform

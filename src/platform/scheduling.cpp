@@ -137,6 +137,22 @@ std::optional<AffinityChange> pin_thread_to_last_processor()
     return pin_thread_to_one(true);
 }
 
+bool move_thread_to_another_processor()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2)
+        return false;
+    const int current = sched_getcpu();
+    if (current < 0 || current >= CPU_SETSIZE || !CPU_ISSET(current, &allowed))
+        return false;
+    cpu_set_t others = allowed;
+    CPU_CLR(current, &others);
+    // The system moves the thread before the first call returns; the second one moves it nowhere.
+    const bool moved = sched_setaffinity(0, sizeof others, &others) == 0;
+    sched_setaffinity(0, sizeof allowed, &allowed);
+    return moved;
+}
+
 void pause_processor()
 {
 #if defined(__x86_64__) || defined(__i386__)

@@ -50,6 +50,10 @@ std::optional<AffinityChange> pin_thread_to_first_processor();
 /// Confines the calling thread to the last processor that it may use. The first one often serves more interrupts.
 std::optional<AffinityChange> pin_thread_to_last_processor();
 
+/// Moves the calling thread to another of the processors that it may use, and leaves it free to use them all
+/// afterwards. False when it may use only one, or the system refuses.
+bool move_thread_to_another_processor();
+
 /// Tells the processor that the calling thread is spinning.
 void pause_processor();
 

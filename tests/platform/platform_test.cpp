@@ -1,6 +1,8 @@
+#include "platform/clock.h"
 #include "platform/consumed_file.h"
 #include "platform/event.h"
 #include "platform/output_file.h"
+#include "platform/periodic_timer.h"
 #include "platform/resident_heap.h"
 #include "platform/scheduling.h"
 #include "support/environment.h"
@@ -72,6 +74,56 @@ TEST(Scheduling, AShortSliceRequestKeepsTheThreadsPolicyAndNiceValue)
             EXPECT_EQ(sched_getscheduler(0) & ~SCHED_RESET_ON_FORK, SCHED_FIFO);
         }
     }).join();
+}
+
+TEST(Scheduling, AMoveToAnotherProcessorLeavesTheThreadItsProcessors)
+{
+    std::thread([] {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        if (CPU_COUNT(&allowed) < 2) {
+            EXPECT_FALSE(platform::move_thread_to_another_processor());
+        } else {
+            const int before = sched_getcpu();
+            ASSERT_TRUE(platform::move_thread_to_another_processor());
+            EXPECT_NE(sched_getcpu(), before);
+            cpu_set_t after;
+            ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+            EXPECT_TRUE(CPU_EQUAL(&after, &allowed));
+        }
+
+        // A thread confined to one processor stays there.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        EXPECT_FALSE(platform::move_thread_to_another_processor());
+        cpu_set_t kept;
+        ASSERT_EQ(sched_getaffinity(0, sizeof kept, &kept), 0);
+        EXPECT_TRUE(CPU_EQUAL(&kept, &one));
+    }).join();
+}
+
+TEST(PeriodicTimer, TellsWhenTheLastTickTakenFellDue)
+{
+    using namespace std::chrono_literals;
+    constexpr int64_t period_ns = 1'000'000;
+    platform::PeriodicTimer timer;
+    const int64_t started_ns = platform::monotonic_ns();
+    ASSERT_TRUE(timer.start(2ms, 1ms));
+    const int64_t first_due_ns = timer.last_due_ns() + period_ns; // none taken yet
+    EXPECT_GE(first_due_ns, started_ns + 2 * period_ns);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(platform::wait_for_any(std::array{timer.handle()}, 1000), 0);
+        std::this_thread::sleep_for(3ms); // several ticks fall due before they are taken
+        const int64_t before_ns = platform::monotonic_ns();
+        timer.acknowledge();
+        const int64_t due_ns = timer.last_due_ns();
+        EXPECT_EQ((due_ns - first_due_ns) % period_ns, 0);
+        EXPECT_GE(due_ns, before_ns - period_ns);
+        EXPECT_LE(due_ns, platform::monotonic_ns());
+    }
 }
 
 TEST(OutputFile, AppendsPatchesAndNeverOverwritesInCreateMode)

@@ -38,8 +38,9 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
         make_grey(folder, "fine.mxf", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"});
     const QString vob =
         make_grey(folder, "grey.vob", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "vob"});
+    const QString h264_mxf = make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"});
     int opened = 0;
-    for (const QString& whole : {mpg, mxf, fine_mxf, vob}) {
+    for (const QString& whole : {mpg, mxf, fine_mxf, vob, h264_mxf}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 5; percent <= 95; percent += 5) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
@@ -81,9 +82,130 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     EXPECT_GE(opened, 17);
 }
 
+/// The frames of a whole file, as ffmpeg decodes them, to tell which of them a picture shown is.
+class FrameBook {
+public:
+    FrameBook(const QString& path, QSize size) : size_(size)
+    {
+        const auto decoded = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        EXPECT_EQ(decoded.exit_code, 0) << decoded.errors.constData();
+        frames_ = decoded.output;
+    }
+
+    int frames() const { return int(frames_.size() / frame_bytes()); }
+
+    /// The frame that the picture shows, or -1 for none, as for one made up in part.
+    int find(const QImage& picture) const
+    {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+        if (image.size() != size_)
+            return -1;
+        int best = -1;
+        double best_difference = 1e9;
+        for (int frame = 0; frame < frames(); ++frame) {
+            const auto* pixels = reinterpret_cast<const uint8_t*>(frames_.constData()) + frame * frame_bytes();
+            int64_t difference = 0;
+            for (int y = 0; y < size_.height(); ++y) {
+                const uint8_t* line = image.constScanLine(y);
+                for (int x = 0; x < size_.width() * 3; ++x)
+                    difference += std::abs(int(line[x]) - int(pixels[y * size_.width() * 3 + x]));
+            }
+            const double mean = double(difference) / double(frame_bytes());
+            if (mean < best_difference) {
+                best_difference = mean;
+                best = frame;
+            }
+        }
+        return best_difference < 0.5 ? best : -1;
+    }
+
+private:
+    qsizetype frame_bytes() const { return qsizetype(size_.width()) * size_.height() * 3; }
+
+    QSize size_;
+    QByteArray frames_;
+};
+
+// A raw H.264 stream has no stamps: its frames are placed by the order of their pictures, which the scan of the file
+// reads. The end of the file cuts a picture, which the decoder makes up in part or leaves out, and with B-frames it may
+// take those shown before the last anchor picture; the frames left are each shown under their own time.
+TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
+{
+    test_support::TempDir folder;
+    int opened = 0;
+    for (const char* b_frames : {"3", "0"}) {
+        const QString whole = folder.filePath(QString("b%1.h264").arg(b_frames));
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 25 -bf %1 "
+                              "-pix_fmt yuv420p")
+                              .arg(b_frames)
+                              .split(' ') +
+                          QStringList{whole});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        const FrameBook book(whole, QSize(192, 108));
+        ASSERT_EQ(book.frames(), 100);
+        const QByteArray content = test_support::read_file(whole);
+        for (int percent = 10; percent <= 90; percent += 10) {
+            const QString name = QString("cut%1-b%2.h264").arg(percent).arg(b_frames);
+            SCOPED_TRACE(name.toStdString());
+            ZelVideoCounters counters;
+            std::mutex mutex;
+            QImage shown;
+            ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
+                                       [&](const QImage& image, double) {
+                                           const std::scoped_lock lock(mutex);
+                                           shown = image;
+                                       });
+            ASSERT_EQ(pipeline.open(folder.write(name, content.left(content.size() * percent / 100))),
+                      ZelReplayPipeline::opened);
+            ++opened;
+            const auto frame = [&] {
+                const std::scoped_lock lock(mutex);
+                return book.find(shown);
+            };
+            std::vector<std::string> wrong;
+            // The picture that the end of the file cut is made up in part, and no frame of the whole file. The
+            // decoder's threads do not always tell, so that it is left out only at times: it lies among the last
+            // frames, with the B-frames decoded after it gone.
+            int last = -1;
+            const auto check = [&](const std::string& what, int expected) {
+                const int place = int(std::lround(pipeline.position() * 25.0));
+                const int found = frame() < 0 && std::abs(place - last) <= 4 ? place : frame();
+                if (found < 0 || std::abs(pipeline.position() * 25.0 - found) > 1e-3 ||
+                    (expected >= 0 && found != expected))
+                    wrong.push_back(what + ": frame " + std::to_string(found) + " at " +
+                                    std::to_string(pipeline.position()) + " s");
+            };
+            check("opened", 0);
+            pipeline.seek(10.0);
+            last = int(std::lround(pipeline.position() * 25.0));
+            check("seek to 10 s", -1);
+            EXPECT_GE(last, percent - 12);
+            pipeline.seek(2.0);
+            check("seek to 2 s", last >= 50 ? 50 : last);
+            pipeline.step(3);
+            check("step by 3", last >= 53 ? 53 : last);
+            pipeline.seek(last / 25.0 - 0.2);
+            check("seek to 5 before the last", -1);
+            pipeline.step(2);
+            check("step by 2", -1);
+            // Where the decoder tells of the cut picture, it is left out.
+            pipeline.step(10);
+            check("step past the end", -1);
+            EXPECT_NEAR(pipeline.position() * 25.0, last, 4 + 1e-3);
+            pipeline.step(-1);
+            check("step back by 1", -1);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+    EXPECT_EQ(opened, 18);
+}
+
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
 // its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
-// their picture headers alone; whole, the file keeps its index and its stamps. A walk of seeks and steps, the same
+// their picture headers alone, H.264 ones by their picture order counts; whole, the file keeps its index and its
+// stamps, which for H.264 are the decoding times. A walk of seeks and steps, the same
 // for every cut, compares each frame shown with the time reported and, away from the cut, with the time asked for.
 TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
 {
@@ -91,8 +213,10 @@ TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
     const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2"};
     // Each frame differs from the one before, and the encoder begins a closed group at each anchor picture unless
     // told not to; then its groups are open, with P-frames between.
-    for (const QString& whole : {make_grey(folder, "grey.mxf", options),
-                                 make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"})}) {
+    for (const QString& whole :
+         {make_grey(folder, "grey.mxf", options),
+          make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"}),
+          make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"})}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 100; percent += 10) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
@@ -341,6 +465,7 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
     const std::vector<std::pair<QString, double>> wholes = {
         {make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + groups), 25.0},
         {make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + groups), 25.0},
+        {make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p"} + groups), 25.0},
         {folder.filePath("ntsc.mpg"), 30000 / 1001.0},
     };
     const auto made = test_support::run_program(
@@ -435,6 +560,64 @@ TEST(CutFiles, ProgramStreamCutBetweenPacketsInsideAFrame)
     }
 }
 
+// Small frames share a packet, and packets of sound follow them: a file cut inside the sound, or inside the packet
+// of video, ends before the rest of the last frame that it holds data of. Every frame shown is the one of its time.
+TEST(CutFiles, ProgramStreamCutWhereSmallFramesShareAPacketBeforeSound)
+{
+    test_support::TempDir folder;
+    const QString level = R"(20+2*N+if(mod(X+Y+N\,2)\,6\,-6)+if(mod(floor(X/3)+floor(Y/5)\,3)\,2\,-4))";
+    const QString source = QString("color=c=black:s=96x64:r=25:d=2,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level);
+    const std::vector<std::pair<QString, QStringList>> codecs = {
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2"}},
+        {"h264.mpg", {"-c:v", "libx264", "-crf", "8", "-bf", "0"}},
+    };
+    for (const auto& [name, codec] : codecs) {
+        const QString whole = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i", "sine=d=2",
+                                  "-c:a", "mp2"} +
+                          codec + QStringList{"-g", "12", "-pix_fmt", "yuv420p", "-f", "mpeg", whole});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        // The picture of each frame as the whole file shows it: the encoder's losses move the grey a little.
+        std::vector<int> pictures;
+        {
+            Replay replay(whole);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            do
+                pictures.push_back(replay.frame());
+            while (replay.pipeline().step(1));
+        }
+        ASSERT_EQ(pictures.size(), 50u);
+        const auto picture_at = [&](double time) {
+            const long frame = std::lround(time * 25.0);
+            return frame >= 0 && frame < long(pictures.size()) ? pictures[std::size_t(frame)] : -1;
+        };
+        const QByteArray content = test_support::read_file(whole);
+        std::vector<std::string> wrong;
+        for (qsizetype cut = 3001; cut < content.size(); cut += 1993) {
+            Replay replay(folder.write("cut-" + name, content.left(cut)));
+            if (replay.opened() != ZelReplayPipeline::opened)
+                continue;
+            const auto check = [&](const std::string& done) {
+                if (replay.frame() != picture_at(replay.time()))
+                    wrong.push_back(name.toStdString() + " cut at " + std::to_string(cut) + ": " + done +
+                                    " showed the picture " + std::to_string(replay.frame()) + " at " +
+                                    std::to_string(replay.time()) + " s");
+            };
+            int played = 0;
+            do
+                check("playing");
+            while (replay.pipeline().step(1) && ++played < 100);
+            const int last = std::lround(replay.time() * 25.0);
+            for (int frame = last; frame >= std::max(0, last - 3); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                check("seek to " + std::to_string(frame));
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
@@ -450,4 +633,91 @@ TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
     }
 }
 
+/// The program stream with every stamp of its packets' headers mirrored below `mirror` (in 90 kHz ticks): they run
+/// backwards, from far on down to near the mirror's distance.
+QByteArray with_stamps_backwards(QByteArray stream, int64_t mirror)
+{
+    const auto byte = [&](qsizetype at) { return at < stream.size() ? uint8_t(stream.at(at)) : 0u; };
+    const auto mirror_stamp = [&](qsizetype at) {
+        if (at + 5 > stream.size())
+            return;
+        const int64_t stamp = int64_t(byte(at) >> 1 & 7) << 30 | int64_t(byte(at + 1)) << 22 |
+                              int64_t(byte(at + 2) >> 1) << 15 | int64_t(byte(at + 3)) << 7 | byte(at + 4) >> 1;
+        const int64_t value = mirror - stamp;
+        stream[int(at)] = char((byte(at) & 0xf0) | (value >> 29 & 0x0e) | 1);
+        stream[int(at + 1)] = char(value >> 22);
+        stream[int(at + 2)] = char((value >> 14 & 0xfe) | 1);
+        stream[int(at + 3)] = char(value >> 7);
+        stream[int(at + 4)] = char((value << 1 & 0xfe) | 1);
+    };
+    for (qsizetype at = 0; at + 6 <= stream.size();) {
+        const uint8_t code = byte(at + 3);
+        qsizetype length = 6 + (byte(at + 4) << 8 | byte(at + 5));
+        if (code == 0xba) {
+            length = byte(at + 4) >> 6 == 1 ? 14 + (byte(at + 13) & 7) : 12;
+        } else if (code == 0xb9) {
+            length = 4;
+        } else if (code == 0xbd || (code >= 0xc0 && code <= 0xef)) {
+            if ((byte(at + 6) & 0xc0) == 0x80) {
+                const uint8_t flags = byte(at + 7) >> 6;
+                if (flags & 2)
+                    mirror_stamp(at + 9);
+                if (flags == 3)
+                    mirror_stamp(at + 14);
+            } else {
+                qsizetype header = at + 6;
+                while (byte(header) == 0xff)
+                    ++header;
+                if ((byte(header) & 0xc0) == 0x40)
+                    header += 2;
+                if (byte(header) >> 4 >= 2)
+                    mirror_stamp(header);
+                if (byte(header) >> 4 == 3)
+                    mirror_stamp(header + 5);
+            }
+        }
+        at += length;
+    }
+    return stream;
+}
+
 } // namespace
+
+// The stamps of a program stream that run backwards place no frame: it plays
+// from its first frame at time 0, each frame a frame's duration after the one
+// before, and a seek finds each one.
+TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
+{
+    test_support::TempDir folder;
+    const QStringList groups = {"-g", "12", "-f", "mpeg"};
+    const QStringList wholes = {
+        make_grey(folder, "mpeg2.mpg", QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2"} + groups),
+        make_grey(folder, "mpeg1.mpg", QStringList{"-c:v", "mpeg1video", "-q:v", "2", "-bf", "0"} + groups),
+        make_grey(folder, "h264.mpg", QStringList{"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p"} + groups),
+    };
+    for (const QString& whole : wholes) {
+        SCOPED_TRACE(whole.toStdString());
+        const QString path = folder.write("backwards-" + QFileInfo(whole).fileName(),
+                                          with_stamps_backwards(test_support::read_file(whole), 100 * 90000));
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        check("opening", 0);
+        int played = 1;
+        while (replay.pipeline().step(1))
+            check("playing", played++);
+        EXPECT_EQ(played, 100);
+        for (const int frame : {37, 99, 12, 60, 0, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_TRUE(replay.pipeline().step(-3));
+        check("step back", 95);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}

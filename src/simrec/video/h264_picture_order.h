@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+/// Reads where the pictures of an H.264 stream are shown: the picture order count of each access unit, from the
+/// sequence and picture parameter sets and the slice headers, carried across access units in decoding order.
+///
+/// Units are framed as `ZelH264Units` frames them: with an avcC record as the configuration, each unit has its length
+/// before it, and the record's own parameter sets are read; otherwise start codes lie between the units, and any
+/// parameter sets in the configuration are read likewise.
+///
+/// Every read is checked against the end of its unit. What cannot be read, because it is damaged, refers to a
+/// parameter set not seen, or lies beyond what is handled here, gives no answer; the pictures before and after it
+/// are read as if it were missing. Not handled, and so no answer: pictures before the first IDR one (and after
+/// `restart`), the redundant copies of a picture, and the extensions for scalable and multi-view streams, whose units
+/// are passed over. Where gaps in `frame_num` are allowed, the frames that a decoder infers for them are not; this
+/// changes no picture order count, as they have none, and the next one counts from the last picture received.
+class ZelH264PictureOrder {
+public:
+    struct Picture {
+        bool idr = false; ///< decoded from nothing before it
+        /// An IDR picture, or one whose marking of references forgets them all (memory_management_control_operation
+        /// 5): its order is 0, and the order of those after counts from it.
+        bool restarts = false;
+        bool referenced = false; ///< `nal_ref_idc` is not 0: another picture may refer to it
+        bool field = false;      ///< of fields, not a frame: a single field, or both of a pair in one unit
+        int64_t order = 0;       ///< its picture order count; for a pair of fields in one unit, the lower one
+    };
+
+    explicit ZelH264PictureOrder(std::span<const uint8_t> configuration);
+    ~ZelH264PictureOrder();
+    ZelH264PictureOrder(ZelH264PictureOrder&&) noexcept;
+    ZelH264PictureOrder& operator=(ZelH264PictureOrder&&) noexcept;
+
+    /// Reads the next access unit in decoding order: its parameter sets are kept, and its picture is answered. Empty
+    /// for a unit without a picture and for one whose order is unknown.
+    std::optional<Picture> read(std::span<const uint8_t> access_unit);
+    /// Forgets the pictures read before, as after a seek: the order is known again from the next IDR picture on. The
+    /// parameter sets are kept.
+    void restart();
+
+private:
+    struct SequenceSet;
+    struct PictureSet;
+    struct Slice;
+
+    void read_unit(std::span<const uint8_t> unit, std::optional<Picture>& answer, std::optional<Slice>& last);
+    void read_sequence_set(std::span<const uint8_t> payload);
+    void read_picture_set(std::span<const uint8_t> payload);
+    std::optional<Slice> read_slice(std::span<const uint8_t> payload, int ref_idc, int type) const;
+    /// The order of a picture whose first slice this is, and the bookkeeping for the ones after it.
+    std::optional<int64_t> place(const Slice& slice);
+    template <typename Visit>
+    bool each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit) const;
+
+    int length_size_ = 0; ///< bytes of each unit's length; 0 for start codes
+    std::array<std::unique_ptr<SequenceSet>, 32> sequence_sets_;
+    std::array<std::unique_ptr<PictureSet>, 256> picture_sets_;
+
+    /// What the next picture's order counts from.
+    struct Previous {
+        bool known = false;
+        int64_t order_msb = 0;        ///< of the last reference picture, for order type 0
+        int64_t order_lsb = 0;        ///< likewise
+        int64_t frame_num_offset = 0; ///< of the last picture, for order types 1 and 2
+        int64_t frame_num = 0;        ///< likewise
+    } previous_;
+};
