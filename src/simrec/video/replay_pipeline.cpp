@@ -90,6 +90,14 @@ std::optional<HeaderStamps> header_stamps(std::span<const uint8_t> header)
     return (header[at] & 0xe0) == 0x20 ? flagged[header[at] >> 4 & 3] : HeaderStamps::none;
 }
 
+/// The packet brings the decoder a new configuration beside its data. Other side data, such as the stream identifier
+/// that a transport stream's demuxer gives every packet, leave the decoder as it is.
+bool reconfigures(const AVPacket& packet)
+{
+    return av_packet_get_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, nullptr) ||
+           av_packet_get_side_data(&packet, AV_PKT_DATA_PARAM_CHANGE, nullptr);
+}
+
 } // namespace
 
 ZelReplayPipeline::ZelReplayPipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show)
@@ -970,7 +978,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
-    const bool afresh = first && h264_ && first->side_data_elems == 0 &&
+    const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
     if (!afresh)
@@ -1008,8 +1016,7 @@ int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 // frame counts what it passes over while it recovers, and without those frames it shows others.
 bool ZelReplayPipeline::passes_over(const AVPacket& packet) const
 {
-    return h264_ && packet.side_data_elems == 0 &&
-           h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
+    return h264_ && !reconfigures(packet) && h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
 }
 
 int64_t ZelReplayPipeline::StampChoice::pick(int64_t pts, int64_t dts)
