@@ -35,8 +35,9 @@ constexpr double frame_period = 1.0 / 25;
 /// quantiser of 4, since that encoder's default rate of 200 kbit/s is no picture at this size. The H.264 minute also
 /// comes copied into a transport stream, whose demuxer finds its place by bisecting the file and has no index, is
 /// written once more into an MPEG program stream, whose packets carry their stamps only where a pack begins, and once
-/// more as a raw elementary stream, which has neither stamps nor an index.
-enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps, h264_raw };
+/// more as a raw elementary stream, which has neither stamps nor an index. Copied into an MXF file, whose index gives
+/// each picture its decoding time as its presentation stamp, it is placed by its pictures' order counts.
+enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps, h264_raw, h264_mxf };
 
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
 const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
@@ -44,10 +45,13 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
     static test_support::TempDir folder;
     static std::map<std::pair<int, FullHdCodec>, QString> paths;
     QString& path = paths[{key_frame_interval, codec}];
-    if (path.isEmpty() && codec == FullHdCodec::h264_ts) {
-        const QString file = folder.filePath(QString("full_hd_%1.ts").arg(key_frame_interval));
+    if (path.isEmpty() && (codec == FullHdCodec::h264_ts || codec == FullHdCodec::h264_mxf)) {
+        const bool mxf = codec == FullHdCodec::h264_mxf;
+        const QString file = folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(mxf ? "mxf" : "ts"));
+        // The MXF muxer takes H.264 only with its parameter sets in the stream.
         const auto result = test_support::run_program(
-            "ffmpeg", {"-v", "error", "-i", full_hd_video(key_frame_interval), "-c", "copy", file});
+            "ffmpeg", QStringList{"-v", "error", "-i", full_hd_video(key_frame_interval), "-c", "copy"} +
+                          (mxf ? QStringList{"-bsf:v", "h264_mp4toannexb"} : QStringList{}) + QStringList{file});
         if (result.exit_code != 0)
             qFatal("ffmpeg: %s", result.errors.constData());
         path = file;
@@ -168,7 +172,7 @@ void step_and_seek_in_a_minute(benchmark::State& state)
 BENCHMARK(step_and_seek_in_a_minute)
     ->ArgsProduct({{50, 25},
                    {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts),
-                    int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
+                    int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw), int(FullHdCodec::h264_mxf)}})
     ->ArgNames({"key_frame_interval", "codec"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
@@ -297,14 +301,22 @@ void far_seeks_in_ten_minutes(benchmark::State& state)
 }
 BENCHMARK(far_seeks_in_ten_minutes)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-/// Seeks back while paused in a minute of 640 × 480 MPEG-2 with B-frames in an MXF file: whole, with its index (the
-/// argument 0), or cut to 55 % of its bytes, so that it lost its index with its footer and its frames are known only
-/// by counting from the first (1). Each seek goes from the end to a time in the first half.
+/// Seeks back while paused in a minute of 640 × 480 MPEG-2 with B-frames in an MXF file (the second argument 0), or
+/// of the 1920 × 1080 H.264 minute copied into one (1): whole, with its index (the first argument 0), or cut to 55 %
+/// of its bytes, so that it lost its index with its footer and its frames are known only by counting from the first
+/// (1). Each seek goes from the end to a time in the first half.
 void backward_seeks_in_an_mxf_minute(benchmark::State& state)
 {
     static test_support::TempDir folder;
     static QString whole;
-    if (whole.isEmpty()) {
+    if (state.range(1) != 0) {
+        const QString& h264 = full_hd_video(50, FullHdCodec::h264_mxf);
+        const QString cut = folder.filePath("cut_h264.mxf");
+        if (!QFile::exists(cut)) {
+            const QByteArray content = test_support::read_file(h264);
+            folder.write("cut_h264.mxf", content.left(qsizetype(qint64(content.size()) * 55 / 100)));
+        }
+    } else if (whole.isEmpty()) {
         whole = folder.filePath("minute.mxf");
         const auto result = test_support::run_program(
             "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=60", "-c:v",
@@ -317,7 +329,11 @@ void backward_seeks_in_an_mxf_minute(benchmark::State& state)
     ZelVideoOutput output;
     ZelVideoEngine engine;
     engine.setVideoWidget(&output);
-    engine.setFileName(state.range(0) == 0 ? whole : folder.filePath("cut.mxf"));
+    if (state.range(1) != 0)
+        engine.setFileName(state.range(0) == 0 ? full_hd_video(50, FullHdCodec::h264_mxf)
+                                               : folder.filePath("cut_h264.mxf"));
+    else
+        engine.setFileName(state.range(0) == 0 ? whole : folder.filePath("cut.mxf"));
     if (engine.openReplay() != ZelVideoEngine::ok) {
         state.SkipWithError("cannot open the video");
         return;
@@ -339,9 +355,8 @@ void backward_seeks_in_an_mxf_minute(benchmark::State& state)
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
 BENCHMARK(backward_seeks_in_an_mxf_minute)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("cut")
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"cut", "h264"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
     ->UseRealTime();

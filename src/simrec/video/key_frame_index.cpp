@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -55,11 +56,64 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(i
     return *std::prev(after);
 }
 
+std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
+{
+    std::unique_lock lock(mutex_);
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || decoded < int64_t(shifts_.size()); });
+    if (!usable_ || decoded < 0 || decoded >= int64_t(shifts_.size()) || shifts_[std::size_t(decoded)] == unplaced)
+        return std::nullopt;
+    return decoded + shifts_[std::size_t(decoded)];
+}
+
 void ZelKeyFrameIndex::give_up()
 {
     usable_ = false;
     key_frames_.clear();
     key_frames_.shrink_to_fit();
+    shifts_.clear();
+    shifts_.shrink_to_fit();
+}
+
+// No picture after an IDR picture is shown before it, nor any after one whose marking of references restarts the
+// order: the pictures between two such are shown among each other alone, by their order. One whose order is unknown
+// gets no place, and those known are ranked among themselves, so that their places fill the frames that the packets
+// count. The last ones of the file may lack pictures that the end cut, shown before others that it left: there the
+// order tells the place, in the steps that it takes from frame to frame in the file before, or else in steps of 2,
+// of a field each, or of 1 where they are finer.
+void ZelKeyFrameIndex::place_pictures(bool last)
+{
+    std::vector<std::size_t> ranked;
+    ranked.reserve(orders_.size());
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+        if (orders_[i] != unknown_order)
+            ranked.push_back(i);
+    }
+    std::ranges::stable_sort(ranked, {}, [&](std::size_t i) { return orders_[i]; });
+    int64_t step = 0;
+    for (std::size_t rank = 1; rank < ranked.size(); ++rank)
+        step = std::gcd(step, orders_[ranked[rank]] - orders_[ranked[rank - 1]]);
+    if (!last)
+        order_step_ = std::gcd(order_step_, step);
+    else
+        step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
+    std::vector<int8_t> shifts(orders_.size(), unplaced);
+    for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
+        const int64_t from_first = orders_[ranked[rank]] - orders_[ranked.front()];
+        if (last && step > 0 && from_first % step != 0)
+            continue;
+        const int64_t place = last && step > 0 ? from_first / step : int64_t(rank);
+        const int64_t shift = place - int64_t(ranked[rank]);
+        // Far more than a decoder holds back: a damaged order.
+        if (shift > INT8_MAX || shift <= INT8_MIN)
+            continue;
+        shifts[ranked[rank]] = int8_t(shift);
+    }
+    orders_.clear();
+    {
+        const std::scoped_lock lock(mutex_);
+        shifts_.insert(shifts_.end(), shifts.begin(), shifts.end());
+    }
+    advanced_.notify_all();
 }
 
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
@@ -104,8 +158,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     while (!stop_) {
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
-        if (read == AVERROR_EOF)
+        if (read == AVERROR_EOF) {
+            if (counted && usable_)
+                place_pictures(true);
             return finish(stream_index >= 0);
+        }
         if (read < 0) {
             qCDebug(index_log, "Scanning '%s' ended: %s", qUtf8Printable(path), qUtf8Printable(av::error_text(read)));
             return finish(false);
@@ -161,9 +218,17 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const AVCodecParserContext* parser = av_stream_get_parser(&stream);
     const ZelH264Units units(
         std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
-    const bool idr = units.starts_afresh(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
+    if (!picture_order_)
+        picture_order_.emplace(
+            std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
+    const std::optional<ZelH264PictureOrder::Picture> picture = picture_order_->read(data);
+    const bool idr = picture ? picture->idr : units.starts_afresh(data);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
+    if ((idr || (picture && picture->restarts)) && !orders_.empty())
+        place_pictures(false);
+    orders_.push_back(picture && !picture->field ? picture->order : unknown_order);
     const std::scoped_lock lock(mutex_);
     if (field || (frames == 0 && !idr)) {
         give_up();

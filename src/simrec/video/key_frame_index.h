@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/h264_picture_order.h"
 
 #include <QString>
 
@@ -18,7 +19,8 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 16 bytes, so that even an hour of key frames only is little memory.
+/// stamp. An entry costs 16 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
     struct KeyFrame {
@@ -30,6 +32,7 @@ public:
     /// raw one's do, by the number of frames before it. Counted, only IDR pictures are key frames: no frame after
     /// one is shown before it, so that its place among the frames shown is its place in the stream. One frame to a
     /// packet: a stream with pictures of single fields is not counted, nor one whose first picture is no IDR one.
+    /// Counted, the scan also reads the order in which the pictures are shown (see `await_place`).
     enum class Order { stamps, frame_count };
 
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
@@ -48,11 +51,19 @@ public:
     /// the scan ended before it: for counted key frames, where no search of the demuxer's could do better than the
     /// last one found. Empty only when none is found before it or the scan gave up.
     std::optional<KeyFrame> await_at_or_before(int64_t pts) const;
+    /// For counted key frames: the place among the frames shown of the picture that the packet at `decoded` in
+    /// decoding order holds, from the stream's first. Waits until the scan has read all the pictures that it may be
+    /// shown among. Empty where the picture's order is unknown, as a damaged one's, beyond the last packet read, and
+    /// when the scan gave up.
+    std::optional<int64_t> await_place(int64_t decoded) const;
 
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
+    /// Places the pictures read since the last IDR picture, or the last that restarts the order, by their order;
+    /// `last` at the end of the file.
+    void place_pictures(bool last);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -62,6 +73,16 @@ private:
     int64_t covered_ = INT64_MIN;
     bool usable_ = true;
     bool ended_ = false;
+    /// For counted key frames, a byte for each frame: its place among the frames shown less its place in decoding
+    /// order, or `unplaced`. An hour of 25 frames a second takes 90 kB.
+    std::vector<int8_t> shifts_;
+    static constexpr int8_t unplaced = INT8_MIN;
+    /// Read by the scan's thread alone: the orders of the pictures read after those in `shifts_`, `unknown_order`
+    /// where it is unknown.
+    std::vector<int64_t> orders_;
+    int64_t order_step_ = 0; ///< between the orders of frames one after the other, in the pictures placed so far
+    static constexpr int64_t unknown_order = INT64_MIN;
+    std::optional<ZelH264PictureOrder> picture_order_;
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;

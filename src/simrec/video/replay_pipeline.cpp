@@ -41,6 +41,8 @@ constexpr int decoder_threads = 8;
 constexpr int longest_damaged_run = 64;
 /// More B-frames in a row than an MPEG-2 encoder sends.
 constexpr int64_t longest_b_run = 16;
+/// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
+constexpr std::size_t longest_reorder = 16;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
 /// The packets of video with stamps whose order tells whether a program stream's stamps run backwards, and the
@@ -86,6 +88,14 @@ std::optional<HeaderStamps> header_stamps(std::span<const uint8_t> header)
     if (at >= header.size())
         return std::nullopt;
     return (header[at] & 0xe0) == 0x20 ? flagged[header[at] >> 4 & 3] : HeaderStamps::none;
+}
+
+/// The packet brings the decoder a new configuration beside its data. Other side data, such as the stream identifier
+/// that a transport stream's demuxer gives every packet, leave the decoder as it is.
+bool reconfigures(const AVPacket& packet)
+{
+    return av_packet_get_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, nullptr) ||
+           av_packet_get_side_data(&packet, AV_PKT_DATA_PARAM_CHANGE, nullptr);
 }
 
 } // namespace
@@ -144,6 +154,13 @@ int ZelReplayPipeline::open(const QString& path)
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+    // The MXF demuxer gives an H.264 picture the temporal offset that the file's index holds for it, which writers
+    // leave at 0: its presentation stamp is its decoding stamp.
+    if (h264_ && std::string_view(context->iformat->name) == "mxf") {
+        picture_order_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+        ranks_.emplace(longest_reorder);
+    }
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
@@ -300,6 +317,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 continue;
             }
             if (unstamped_) {
+                // In a raw H.264 stream, the picture that the end of the file cut, made up in part.
+                if (h264_ && frame->decode_error_flags && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
                 counted = count_frame(*frame);
                 if (!counted) {
                     av_frame_unref(frame.get());
@@ -338,13 +360,25 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         }
         if (draining_)
             return std::nullopt;
+        if (!placed_.empty()) {
+            const av::Packet placed = std::move(placed_.front());
+            placed_.pop_front();
+            deliver(*placed);
+            continue;
+        }
         if (!held_.empty()) {
             const av::Packet held = std::move(held_.front());
             held_.pop_front();
-            deliver(*held);
+            take_in(*held);
             continue;
         }
         const int read = av_read_frame(input_.get(), packet_.get());
+        // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
+        // pictures shown before the last ones.
+        if (read < 0 && ranks_ && !ranks_->empty()) {
+            ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
+            continue;
+        }
         if (read < 0) {
             if (std::exchange(restart_pending_, false))
                 restart_decoder(nullptr);
@@ -536,14 +570,40 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
     return passed;
 }
 
-// MPEG-1 and MPEG-2 frames carry the place of their picture; the frames of other codecs are counted as the decoder
-// gives them. Frames are shown in order: one placed at or before the last is a picture given again, or one whose
-// header is damaged.
+// Places each H.264 picture sent, from the IDR picture that the decoding began at, by the scan's ranking of the
+// pictures by their order: a picture that the decoder leaves out, or that the end of the file cut, moves no other.
+// Where the count began elsewhere than at the place it should, or the scan gave up, the frames are counted instead.
+bool ZelReplayPipeline::place_picture(AVPacket& packet)
+{
+    GroupCount& count = groups_;
+    packet.pts = AV_NOPTS_VALUE;
+    const int64_t decoded = count.next_group + count.packets;
+    if (count.packets++ == 0 && packet.pos != count.from_position)
+        count.lost = true;
+    if (count.lost || !key_frames_)
+        return false;
+    const std::optional<int64_t> place = key_frames_->await_place(decoded);
+    if (!place)
+        return false;
+    count.placed = true;
+    packet.pts = stamp_of(*place);
+    return skip_before_ != AV_NOPTS_VALUE && packet.pts < skip_before_;
+}
+
+// MPEG-1 and MPEG-2 frames carry the place of their picture, and so do the H.264 ones that the scan placed; the
+// frames of other codecs are counted as the decoder gives them. Frames are shown in order: one placed at or before the
+// last is a picture given again, or one whose header is damaged.
 std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 {
     const AVCodecID codec = stream_->codecpar->codec_id;
-    if (counted_in_order_ || (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO))
+    if (counted_in_order_)
         return counted_frames_++;
+    if (codec == AV_CODEC_ID_H264 && (ranks_ || frame.pts != AV_NOPTS_VALUE || groups_.placed)) {
+        if (frame.pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+    } else if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) {
+        return counted_frames_++;
+    }
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
     const int64_t place = std::llround(time_of(frame.pts) * frames_per_second_);
@@ -558,7 +618,7 @@ void ZelReplayPipeline::send(AVPacket& packet)
     if (std::exchange(restart_pending_, false))
         land(packet);
     else
-        deliver(packet);
+        take_in(packet);
 }
 
 // Where the demuxer lands within the file, its parser gives the first frame that it finds the stamps of the
@@ -574,7 +634,7 @@ void ZelReplayPipeline::land(AVPacket& first)
     if (!held_.back()) {
         held_.clear();
         restart_decoder(&first);
-        deliver(first);
+        take_in(first);
         return;
     }
     av_packet_move_ref(held_.back().get(), &first);
@@ -656,7 +716,7 @@ void ZelReplayPipeline::land(AVPacket& first)
     restart_decoder(held_.front().get());
     const av::Packet front = std::move(held_.front());
     held_.pop_front();
-    deliver(*front);
+    take_in(*front);
 }
 
 // The demuxer makes up the stamps of a frame that begins in a packet of the container without any, and they tell
@@ -686,6 +746,92 @@ bool ZelReplayPipeline::holds_picture(const AVPacket& packet) const
     return !std::ranges::search(data, picture_start).empty();
 }
 
+void ZelReplayPipeline::take_in(AVPacket& packet)
+{
+    if (ranks_)
+        rank_picture(packet);
+    else
+        deliver(packet);
+}
+
+// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
+void ZelReplayPipeline::rank_picture(AVPacket& packet)
+{
+    av::Packet held = av::make_packet();
+    if (!held) {
+        deliver(packet);
+        return;
+    }
+    av_packet_move_ref(held.get(), &packet);
+    const std::optional<ZelH264PictureOrder::Picture> picture =
+        picture_order_->read(std::span(held->data, std::size_t(std::max(0, held->size))));
+    if (picture && picture->field) {
+        ranks_->finish(false, [this](auto ranked) { placed_.push_back(std::move(ranked.item)); });
+        placed_.push_back(std::move(held));
+        ranks_.reset();
+        picture_order_.reset();
+        return;
+    }
+    ranks_->add(std::move(held), picture, [this](auto ranked) { place_ranked(std::move(ranked)); });
+}
+
+void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked)
+{
+    AVPacket& packet = *ranked.item;
+    const bool restarts = ranked.picture && ranked.picture->restarts;
+    if (!unstamped_) {
+        // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
+        // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
+        // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
+        // where it does.
+        if (restarts) {
+            const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+            rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
+        }
+        if (ranked.rank && rank_origin_ >= 0)
+            packet.pts = stamp_of(rank_origin_ + *ranked.rank);
+        placed_.push_back(std::move(ranked.item));
+        return;
+    }
+    // Counted as MPEG pictures are: from the packet at which the count begins, one picture to a packet.
+    GroupCount& count = groups_;
+    packet.pts = AV_NOPTS_VALUE;
+    if (count.packets++ == 0 && packet.pos != count.from_position)
+        count.lost = true;
+    if (!count.lost) {
+        if (restarts) {
+            count.group_start = count.next_group;
+            count.group_packets = 0;
+            // A seek decodes from an IDR picture; another one that restarts the order still refers to pictures
+            // before it.
+            if (ranked.picture->idr && packet.pos >= 0 &&
+                (groups_seen_.empty() || count.group_start > groups_seen_.back().start))
+                groups_seen_.push_back({.position = packet.pos, .start = count.group_start});
+        }
+        if (count.group_start < 0) {
+            ++count.next_group;
+        } else {
+            count.next_group = std::max(count.next_group, count.group_start + ++count.group_packets);
+            if (ranked.rank) {
+                const int64_t place = count.group_start + *ranked.rank;
+                count.next_group = std::max(count.next_group, place + 1);
+                packet.pts = stamp_of(place);
+            }
+        }
+    }
+    placed_.push_back(std::move(ranked.item));
+}
+
+void ZelReplayPipeline::forget_ranks()
+{
+    placed_.clear();
+    if (ranks_)
+        ranks_->clear();
+    if (picture_order_)
+        picture_order_->restart();
+    rank_origin_ = -1;
+}
+
 void ZelReplayPipeline::deliver(AVPacket& packet)
 {
     // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
@@ -704,7 +850,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
-    const bool passed = unstamped_ && !counted_in_order_ && number_picture(packet);
+    const bool passed =
+        unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
@@ -712,8 +859,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
-    const bool before_target = passed || (!unstamped_ && !decoding_stamps_ && skip_before_ != AV_NOPTS_VALUE &&
-                                          packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+    const bool before_target =
+        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && skip_before_ != AV_NOPTS_VALUE &&
+                   packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -837,11 +985,12 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
-    const bool afresh = first && h264_ && first->side_data_elems == 0 &&
+    const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
+    forget_ranks();
     stamps_.restart();
     anchor_sent_.reset();
     anchor_before_.reset();
@@ -874,8 +1023,7 @@ int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 // frame counts what it passes over while it recovers, and without those frames it shows others.
 bool ZelReplayPipeline::passes_over(const AVPacket& packet) const
 {
-    return h264_ && packet.side_data_elems == 0 &&
-           h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
+    return h264_ && !reconfigures(packet) && h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
 }
 
 int64_t ZelReplayPipeline::StampChoice::pick(int64_t pts, int64_t dts)
@@ -1002,6 +1150,9 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         ends_cut_ = false;
         restart_pending_ = false;
         held_.clear();
+        forget_ranks();
+        // Placed H.264 pictures are passed over only from the first IDR picture on.
+        from_idr_ = ranks_.has_value();
         next_.reset();
         counted_frames_ = 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
@@ -1021,7 +1172,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = key.pts;
-        groups_ = GroupCount{.from_position = key.position};
+        // The IDR picture's place in decoding order is its place among the frames shown.
+        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts};
         shown_index_ = -1;
         return true;
     };
@@ -1029,7 +1181,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     // shown before that anchor need no decoding. Only the MPEG pictures are placed before they are decoded.
     const auto count_on = [&] {
         const AVCodecID codec = stream_->codecpar->codec_id;
-        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO)
+        if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO || codec == AV_CODEC_ID_H264)
             skip_before_ = stamp_of(wanted);
         std::optional<Decoded> last;
         while (!last || last->index < wanted) {
@@ -1051,9 +1203,11 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     const bool from_key =
         key && (shown_index_ < 0 || wanted < shown_index_ || key->pts > shown_index_) && restart_at(*key);
     const auto after = std::ranges::upper_bound(groups_seen_, wanted, {}, &Group::start);
-    // A copy: the decoding counts more groups.
+    // A copy: the decoding counts more groups. The groups of H.264 pictures begin at IDR pictures, which refer to
+    // nothing before them.
+    const std::ptrdiff_t back = ranks_ ? 1 : 2;
     const std::optional<Group> group =
-        after - groups_seen_.begin() >= 2 ? std::make_optional(*(after - 2)) : std::nullopt;
+        after - groups_seen_.begin() >= back ? std::make_optional(*(after - back)) : std::nullopt;
     const bool from_group =
         !from_key && group && (shown_index_ < 0 || wanted < shown_index_ || group->start > shown_index_);
     if (!from_key && (from_group || shown_index_ < 0 || wanted < shown_index_) &&
@@ -1166,6 +1320,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     last_sent_position_ = -1;
     landing_unsure_ = false;
     held_.clear();
+    forget_ranks();
     first_time_ = std::nullopt;
     return decode_to(target, std::nullopt);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
@@ -109,6 +111,8 @@ private:
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.
     bool number_picture(AVPacket& packet);
+    /// Likewise for the H.264 picture of a packet sent in a raw stream, placed by the order that the scan read.
+    bool place_picture(AVPacket& packet);
     /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
     std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
@@ -119,8 +123,16 @@ private:
     bool stamped_in_file(const AVPacket& packet);
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
-    /// Sends a packet that the decoder takes after the restart.
+    /// Sends a packet that the decoder takes after the restart, or, where H.264 pictures are placed by their order,
+    /// holds it until its place is known.
+    void take_in(AVPacket& packet);
     void deliver(AVPacket& packet);
+    /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
+    void rank_picture(AVPacket& packet);
+    /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
+    void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    /// After a seek: the pictures held and queued belong to the place left behind.
+    void forget_ranks();
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
     void restart_decoder(const AVPacket* first);
     /// The packet comes before the seek's target and the decoder would pass over it.
@@ -223,8 +235,17 @@ private:
         int64_t anchor_before = -1; ///< the place of the anchor picture sent before that
         int64_t latest = -1;        ///< the latest place of a picture sent
         bool lost = false;          ///< the count did not begin where it should: no place is known
+        bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
+    /// H.264 in MXF: the container's stamps of such pictures are their decoding times, so that each frame is placed
+    /// by its picture order count instead, as the group of pictures it belongs to begins at an IDR picture. The
+    /// place of a group's first picture is its place in decoding order: the stamp that the demuxer gives it, or, in
+    /// a file without stamps, its count as for MPEG pictures. Off for a stream of fields.
+    std::optional<ZelH264PictureOrder> picture_order_;
+    std::optional<ZelPresentationRanks<av::Packet>> ranks_;
+    std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
+    int64_t rank_origin_ = -1;      ///< with stamps: the place of the first picture of the group being placed
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.
     struct Group {

@@ -40,8 +40,9 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
         make_grey(folder, "fine.mxf", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p"});
     const QString vob =
         make_grey(folder, "grey.vob", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "vob"});
+    const QString h264_mxf = make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"});
     int opened = 0;
-    for (const QString& whole : {mpg, mxf, fine_mxf, vob}) {
+    for (const QString& whole : {mpg, mxf, fine_mxf, vob, h264_mxf}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 5; percent <= 95; percent += 5) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());
@@ -83,9 +84,130 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     EXPECT_GE(opened, 17);
 }
 
+/// The frames of a whole file, as ffmpeg decodes them, to tell which of them a picture shown is.
+class FrameBook {
+public:
+    FrameBook(const QString& path, QSize size) : size_(size)
+    {
+        const auto decoded = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        EXPECT_EQ(decoded.exit_code, 0) << decoded.errors.constData();
+        frames_ = decoded.output;
+    }
+
+    int frames() const { return int(frames_.size() / frame_bytes()); }
+
+    /// The frame that the picture shows, or -1 for none, as for one made up in part.
+    int find(const QImage& picture) const
+    {
+        const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+        if (image.size() != size_)
+            return -1;
+        int best = -1;
+        double best_difference = 1e9;
+        for (int frame = 0; frame < frames(); ++frame) {
+            const auto* pixels = reinterpret_cast<const uint8_t*>(frames_.constData()) + frame * frame_bytes();
+            int64_t difference = 0;
+            for (int y = 0; y < size_.height(); ++y) {
+                const uint8_t* line = image.constScanLine(y);
+                for (int x = 0; x < size_.width() * 3; ++x)
+                    difference += std::abs(int(line[x]) - int(pixels[y * size_.width() * 3 + x]));
+            }
+            const double mean = double(difference) / double(frame_bytes());
+            if (mean < best_difference) {
+                best_difference = mean;
+                best = frame;
+            }
+        }
+        return best_difference < 0.5 ? best : -1;
+    }
+
+private:
+    qsizetype frame_bytes() const { return qsizetype(size_.width()) * size_.height() * 3; }
+
+    QSize size_;
+    QByteArray frames_;
+};
+
+// A raw H.264 stream has no stamps: its frames are placed by the order of their pictures, which the scan of the file
+// reads. The end of the file cuts a picture, which the decoder makes up in part or leaves out, and with B-frames it may
+// take those shown before the last anchor picture; the frames left are each shown under their own time.
+TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
+{
+    test_support::TempDir folder;
+    int opened = 0;
+    for (const char* b_frames : {"3", "0"}) {
+        const QString whole = folder.filePath(QString("b%1.h264").arg(b_frames));
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 25 -bf %1 "
+                              "-pix_fmt yuv420p")
+                              .arg(b_frames)
+                              .split(' ') +
+                          QStringList{whole});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        const FrameBook book(whole, QSize(192, 108));
+        ASSERT_EQ(book.frames(), 100);
+        const QByteArray content = test_support::read_file(whole);
+        for (int percent = 10; percent <= 90; percent += 10) {
+            const QString name = QString("cut%1-b%2.h264").arg(percent).arg(b_frames);
+            SCOPED_TRACE(name.toStdString());
+            ZelVideoCounters counters;
+            std::mutex mutex;
+            QImage shown;
+            ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
+                                       [&](const QImage& image, double) {
+                                           const std::scoped_lock lock(mutex);
+                                           shown = image;
+                                       });
+            ASSERT_EQ(pipeline.open(folder.write(name, content.left(content.size() * percent / 100))),
+                      ZelReplayPipeline::opened);
+            ++opened;
+            const auto frame = [&] {
+                const std::scoped_lock lock(mutex);
+                return book.find(shown);
+            };
+            std::vector<std::string> wrong;
+            // The picture that the end of the file cut is made up in part, and no frame of the whole file. The
+            // decoder's threads do not always tell, so that it is left out only at times: it lies among the last
+            // frames, with the B-frames decoded after it gone.
+            int last = -1;
+            const auto check = [&](const std::string& what, int expected) {
+                const int place = int(std::lround(pipeline.position() * 25.0));
+                const int found = frame() < 0 && std::abs(place - last) <= 4 ? place : frame();
+                if (found < 0 || std::abs(pipeline.position() * 25.0 - found) > 1e-3 ||
+                    (expected >= 0 && found != expected))
+                    wrong.push_back(what + ": frame " + std::to_string(found) + " at " +
+                                    std::to_string(pipeline.position()) + " s");
+            };
+            check("opened", 0);
+            pipeline.seek(10.0);
+            last = int(std::lround(pipeline.position() * 25.0));
+            check("seek to 10 s", -1);
+            EXPECT_GE(last, percent - 12);
+            pipeline.seek(2.0);
+            check("seek to 2 s", last >= 50 ? 50 : last);
+            pipeline.step(3);
+            check("step by 3", last >= 53 ? 53 : last);
+            pipeline.seek(last / 25.0 - 0.2);
+            check("seek to 5 before the last", -1);
+            pipeline.step(2);
+            check("step by 2", -1);
+            // Where the decoder tells of the cut picture, it is left out.
+            pipeline.step(10);
+            check("step past the end", -1);
+            EXPECT_NEAR(pipeline.position() * 25.0, last, 4 + 1e-3);
+            pipeline.step(-1);
+            check("step back by 1", -1);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+    EXPECT_EQ(opened, 18);
+}
+
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
 // its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
-// their picture headers alone; whole, the file keeps its index and its stamps. A walk of seeks and steps, the same
+// their picture headers alone, H.264 ones by their picture order counts; whole, the file keeps its index and its
+// stamps, which for H.264 are the decoding times. A walk of seeks and steps, the same
 // for every cut, compares each frame shown with the time reported and, away from the cut, with the time asked for.
 TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
 {
@@ -93,8 +215,10 @@ TEST(CutFiles, WalkThroughACutMxfFileWithBFrames)
     const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2"};
     // Each frame differs from the one before, and the encoder begins a closed group at each anchor picture unless
     // told not to; then its groups are open, with P-frames between.
-    for (const QString& whole : {make_grey(folder, "grey.mxf", options),
-                                 make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"})}) {
+    for (const QString& whole :
+         {make_grey(folder, "grey.mxf", options),
+          make_grey(folder, "open.mxf", options + QStringList{"-sc_threshold", "1000000000"}),
+          make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-g", "12", "-pix_fmt", "yuv420p"})}) {
         const QByteArray content = test_support::read_file(whole);
         for (int percent = 10; percent <= 100; percent += 10) {
             const QString name = QString("cut%1-%2").arg(percent).arg(QFileInfo(whole).fileName());

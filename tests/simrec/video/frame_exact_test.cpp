@@ -204,6 +204,10 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         {"h264.ts", false, b_pyramid},
         {"mpeg2.mpg", false, {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
         {"h264.mpg", false, b_pyramid},
+        // The index that ffmpeg writes gives every H.264 picture the temporal offset 0, and so its decoding time as
+        // its presentation stamp; other writers fill the offsets in, and the demuxer moves the decoding stamps back.
+        {"pyramid.mxf", false, b_pyramid},
+        {"offsets.mxf", false, b_pyramid},
         // Raw streams: frames are counted, from the IDR pictures that the scan finds; an open group's key frames
         // are none.
         {"pyramid.h264", false, b_pyramid},
@@ -214,6 +218,7 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         {"ntsc.avi", true, {"-c:v", "mpeg4", "-q:v", "2", "-g", "12", "-bf", "2"}},
     };
     const QStringList paths = make(folder, files);
+    test_videos::write_mxf_temporal_offsets(folder.filePath("offsets.mxf"));
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].name.toStdString());
         Replay replay(paths[int(i)]);

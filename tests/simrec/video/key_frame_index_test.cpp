@@ -131,4 +131,56 @@ TEST_F(KeyFrameIndex, AnswersNothingBeyondTheEndOfTheFileAsItWasRead)
     }
 }
 
+TEST_F(KeyFrameIndex, PlacesThePicturesOfARawStreamAsTheStampsOfItsCopyInAnMp4File)
+{
+    // 100 frames, with B-frames in a pyramid, then a cut that takes the last B-frames with the anchor picture decoded
+    // before them: the pictures left keep their places.
+    test_support::TempDir folder;
+    const QString mp4 = folder.filePath("picture.mp4");
+    const QString raw = folder.filePath("picture.h264");
+    auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 25 -bf 3 -b_strategy 0 "
+                          "-x264-params b-pyramid=normal:scenecut=0 -pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{mp4});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    made = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-i", mp4, "-c", "copy", "-bsf:v", "h264_mp4toannexb", "-f", "h264", raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+
+    ASSERT_NO_FATAL_FAILURE(open(mp4));
+    AVFormatContext* context = input.get();
+    const AVStream& stream = *context->streams[0];
+    std::vector<int64_t> places; ///< in decoding order
+    std::vector<int64_t> ends;   ///< of each packet in the raw stream
+    av::Packet packet = av::make_packet();
+    int64_t size = 0;
+    while (av_read_frame(context, packet.get()) >= 0) {
+        places.push_back(av_rescale_q(packet->pts - stream.start_time, stream.time_base, AVRational{1, 25}));
+        size += packet->size;
+        ends.push_back(size);
+        av_packet_unref(packet.get());
+    }
+    ASSERT_EQ(places.size(), 100u);
+
+    {
+        const ZelKeyFrameIndex index(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            EXPECT_EQ(index.await_place(int64_t(i)), places[i]) << i;
+        EXPECT_EQ(index.await_place(100), std::nullopt);
+        EXPECT_EQ(index.await_at_or_before(99)->pts, 75);
+    }
+
+    // The last anchor picture is decoded first of the last frames; the cut keeps it and the first B-frame after it.
+    const auto anchor = std::ranges::max_element(places.begin() + 90, places.end()) - places.begin();
+    const QByteArray content = test_support::read_file(raw);
+    // Its parameter sets and SEI message make the raw stream's first packet longer than its copy in the MP4 file.
+    const int64_t headers = content.size() - size;
+    const QString cut = folder.write("cut.h264", content.left(headers + ends[std::size_t(anchor) + 1]));
+    const ZelKeyFrameIndex index(cut, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+    for (std::size_t i = 0; i <= std::size_t(anchor) + 1; ++i)
+        EXPECT_EQ(index.await_place(int64_t(i)), places[i]) << i;
+    EXPECT_EQ(index.await_place(anchor + 2), std::nullopt);
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace test_videos {
 
@@ -103,6 +104,50 @@ inline void blank_avi_frames(const QString& path, int first, int end)
         at += 8 + size + (size & 1);
     }
     ASSERT_GE(frame, end) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
+/// Writes into the index of an MXF file that ffmpeg made the temporal offset of each frame, which that muxer leaves at
+/// 0 for H.264: how many frames further on in the file the frame shown at that place lies. Each frame's stamp, as
+/// ffprobe reports the frames in the order they are shown, is then its place in the file.
+inline void write_mxf_temporal_offsets(const QString& path)
+{
+    const auto probed = test_support::run_program(
+        "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts", "-of", "csv=p=0", path});
+    std::vector<int> decoded;
+    for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.section(',', 0, 0).trimmed().isEmpty())
+            decoded.push_back(line.section(',', 0, 0).toInt());
+    }
+    ASSERT_FALSE(decoded.empty()) << qUtf8Printable(path);
+    QByteArray content = test_support::read_file(path);
+    // The index table segment's key, its length in BER, then local sets of a 2-byte tag and a 2-byte length; the entry
+    // array (tag 3F0A) holds a count and a size, then the entries, each beginning with its temporal offset.
+    const QByteArray key = QByteArray::fromHex("060e2b34025301010d01020101100100");
+    int patched = 0;
+    for (int at = content.indexOf(key); at >= 0; at = content.indexOf(key, at + 1)) {
+        int set = at + key.size();
+        int length = uint8_t(content[set++]);
+        if (length & 0x80) {
+            const int bytes = int(length & 0x7f);
+            length = 0;
+            for (int i = 0; i < bytes; ++i)
+                length = length << 8 | uint8_t(content[set++]);
+        }
+        for (int item = set; item + 4 <= set + length && item + 4 <= content.size();) {
+            const int tag = qFromBigEndian<quint16>(content.constData() + item);
+            const int size = qFromBigEndian<quint16>(content.constData() + item + 2);
+            if (tag == 0x3f0a && item + 12 <= content.size()) {
+                const quint32 count = qFromBigEndian<quint32>(content.constData() + item + 4);
+                const quint32 entry = qFromBigEndian<quint32>(content.constData() + item + 8);
+                for (quint32 i = 0; i < count && i < decoded.size(); ++i, ++patched)
+                    content[item + 12 + int(i * entry)] = char(decoded[i] - int(i));
+            }
+            item += 4 + size;
+        }
+    }
+    ASSERT_GT(patched, 0) << qUtf8Printable(path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
 }

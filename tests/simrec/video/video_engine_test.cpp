@@ -37,9 +37,12 @@ protected:
     ZelVideoEngine engine{clock};
 };
 
+// The MXF file's stamps of H.264 pictures are their decoding times, which with B-frames are not the order they are
+// shown in.
 TEST_F(VideoEngine, StepsAndSeeksToExactFramesInAviAndMxf)
 {
-    for (const auto& [name, codec] : {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video")}) {
+    for (const auto& [name, codec] :
+         {std::pair("grey.avi", "mpeg4"), std::pair("grey.mxf", "mpeg2video"), std::pair("h264.mxf", "libx264")}) {
         SCOPED_TRACE(name);
         engine.setVideoWidget(&output);
         engine.setFileName(test_videos::make_grey_video(folder, name, codec));

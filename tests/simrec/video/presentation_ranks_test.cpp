@@ -1,0 +1,92 @@
+#include "simrec/video/presentation_ranks.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+using Picture = ZelH264PictureOrder::Picture;
+
+/// A picture in decoding order: its order count, and whether it restarts the order; no order for one not read.
+struct Unit {
+    std::optional<int64_t> order;
+    bool restarts = false;
+};
+
+constexpr int64_t none = -1;
+
+/// The ranks given back, in decoding order, with `none` for a picture without one.
+std::vector<int64_t> ranks(const std::vector<Unit>& units, std::size_t window, bool end_lost = false)
+{
+    ZelPresentationRanks<int> ranked(window);
+    std::vector<int64_t> given;
+    std::vector<int> items;
+    const auto take = [&](const ZelPresentationRanks<int>::Ranked& picture) {
+        items.push_back(picture.item);
+        given.push_back(picture.rank.value_or(none));
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::optional<Picture> picture;
+        if (units[i].order)
+            picture = Picture{.idr = units[i].restarts, .restarts = units[i].restarts, .order = *units[i].order};
+        ranked.add(int(i), picture, take);
+    }
+    ranked.finish(end_lost, take);
+    // Every unit comes back once, in the order it went in.
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i], int(i));
+    EXPECT_EQ(items.size(), units.size());
+    return given;
+}
+
+Unit restart(int64_t order = 0)
+{
+    return {order, true};
+}
+
+TEST(PresentationRanks, RanksEachPictureAmongThoseOfItsGroupByOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<Unit> units;
+        std::size_t window;
+        std::vector<int64_t> expected;
+    };
+    // A pyramid of B-frames as libx264 writes it: I0 P4 B2 b1 b3, two orders to a frame.
+    const std::vector<Unit> pyramid = {restart(), {8}, {4}, {2}, {6}, {16}, {12}, {10}, {14}, restart(), {4}, {2}, {6}};
+    const std::vector<Case> cases = {
+        {"pyramid", pyramid, 16, {0, 4, 2, 1, 3, 8, 6, 5, 7, 0, 2, 1, 3}},
+        // The window only just covers the reordering: pictures given back long before still count.
+        {"narrow window", pyramid, 3, {0, 4, 2, 1, 3, 8, 6, 5, 7, 0, 2, 1, 3}},
+        // A long group, longer than the orders kept of it.
+        {"long group",
+         {restart(), {4}, {2}, {8}, {6}, {12}, {10}, {16}, {14}, {20}, {18}},
+         2,
+         {0, 2, 1, 4, 3, 6, 5, 8, 7, 10, 9}},
+        // Before the first restart nothing is placed; a picture not read is not placed and takes no place.
+        {"unknown", {{4}, {2}, restart(), {4}, {}, {2}, {6}}, 16, {none, none, 0, 2, none, 1, 3}},
+        // Orders that do not start at 0 and step by one.
+        {"offset orders", {restart(10), {13}, {11}, {12}, {14}}, 16, {0, 3, 1, 2, 4}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(ranks(test.units, test.window), test.expected);
+    }
+}
+
+// Where the end is lost, a picture held at the end keeps its rank only where no order is missing below it.
+TEST(PresentationRanks, AtALostEndPlacesOnlyPicturesWithNoneMissingBelow)
+{
+    // The second group is cut after b5, before b7 (order 14): P8 (16) would be shown after it.
+    const std::vector<Unit> cut = {restart(), {8}, {4}, {2}, {6}, restart(), {8}, {4}, {2}, {6}, {16}, {12}, {10}};
+    EXPECT_EQ(ranks(cut, 16, true), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, none, 6, 5}));
+    // Whole, the same pictures are all placed.
+    EXPECT_EQ(ranks(cut, 16, false), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, 7, 6, 5}));
+    // Two orders alone do not tell the step: the one after the IDR picture could have had one before it.
+    EXPECT_EQ(ranks({restart(), {4}}, 16, true), (std::vector<int64_t>{0, none}));
+    EXPECT_EQ(ranks({restart(), {4}, {2}}, 16, true), (std::vector<int64_t>{0, 2, 1}));
+}
+
+} // namespace
