@@ -52,9 +52,9 @@ public:
 
     /// The stream ends: the pictures held are given back. Where it may have lost pictures at its end, as a file cut
     /// short does, one cut off could have been shown before those held: a picture held gets a rank only where the
-    /// orders known of its group run up to its own in even steps, so that none is missing below it. The step is the
-    /// smallest between two orders of one group among the pictures placed for sure, or else among those known of the
-    /// group, three at least.
+    /// orders of its group run from the group's first up to its own in even steps, so that none is missing below it:
+    /// where its rank is as many steps as its order lies above the first. The step is the smallest between two orders
+    /// of one group among the pictures placed for sure, or else among those known of the group, three at least.
     template <typename Take>
     void finish(bool end_lost, Take take)
     {
@@ -85,29 +85,27 @@ private:
             release(take, end_lost);
     }
 
-    /// The orders known of the group, those given back among the last few and those held, run in the step up to
-    /// `order`.
-    bool runs_evenly(int64_t order) const
+    /// No order of the group is missing below `order`, which has `before` orders of the group below it.
+    bool runs_evenly(int64_t order, int64_t before) const
     {
-        std::vector<int64_t> known(recent_.begin(), recent_.end());
-        for (const Pending& held : pending_) {
-            if (held.picture)
-                known.push_back(held.picture->order);
-        }
-        known.push_back(order);
-        std::ranges::sort(known);
-        const auto [end, last] = std::ranges::unique(known);
-        known.erase(end, last);
-        // Without a step seen in pictures whose ranks were sure, three orders at least tell it.
+        if (order == first_order_)
+            return before == 0;
         std::optional<int64_t> step = step_;
-        for (std::size_t i = 1; !step_ && known.size() >= 3 && i < known.size(); ++i)
-            step = std::min(step.value_or(INT64_MAX), known[i] - known[i - 1]);
-        std::erase_if(known, [&](int64_t other) { return other > order; });
-        for (std::size_t i = 1; i < known.size(); ++i) {
-            if (!step || known[i] - known[i - 1] != *step)
-                return false;
+        if (!step) {
+            // Without a step seen in pictures whose ranks were sure, three orders at least tell it.
+            std::vector<int64_t> known(recent_.begin(), recent_.end());
+            for (const Pending& held : pending_) {
+                if (held.picture)
+                    known.push_back(held.picture->order);
+            }
+            known.push_back(order);
+            std::ranges::sort(known);
+            const auto [end, last] = std::ranges::unique(known);
+            known.erase(end, last);
+            for (std::size_t i = 1; known.size() >= 3 && i < known.size(); ++i)
+                step = std::min(step.value_or(INT64_MAX), known[i] - known[i - 1]);
         }
-        return true;
+        return step && *step > 0 && order - first_order_ == before * *step;
     }
 
     template <typename Take>
@@ -118,6 +116,7 @@ private:
         if (front.picture && front.picture->restarts) {
             in_group_ = true;
             given_ = 0;
+            first_order_ = front.picture->order;
             recent_.clear();
         }
         std::optional<int64_t> rank;
@@ -131,7 +130,7 @@ private:
                     break;
                 before += later.picture && later.picture->order < order;
             }
-            if (!end_lost || runs_evenly(order))
+            if (!end_lost || runs_evenly(order, before))
                 rank = before;
             for (const int64_t other : recent_) {
                 if (!end_lost && other != order && (!step_ || std::abs(other - order) < *step_))
@@ -151,5 +150,6 @@ private:
     int64_t given_ = 0;          ///< pictures of the group given back with their order
     /// The smallest difference between the orders of two pictures of one group, of those whose ranks were sure.
     std::optional<int64_t> step_;
+    int64_t first_order_ = 0; ///< of the picture that began the group
     bool in_group_ = false;
 };

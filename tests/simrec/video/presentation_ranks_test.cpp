@@ -84,6 +84,13 @@ TEST(PresentationRanks, AtALostEndPlacesOnlyPicturesWithNoneMissingBelow)
     EXPECT_EQ(ranks(cut, 16, true), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, none, 6, 5}));
     // Whole, the same pictures are all placed.
     EXPECT_EQ(ranks(cut, 16, false), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, 7, 6, 5}));
+    // A group longer than the window: the orders given back long before still count as known.
+    const std::vector<Unit> long_group = {restart(), {8},  {4},  {2},  {6},  {16}, {12},
+                                          {10},      {14}, {24}, {20}, {18}, {22}};
+    EXPECT_EQ(ranks(long_group, 3, true), (std::vector<int64_t>{0, 4, 2, 1, 3, 8, 6, 5, 7, 12, 10, 9, 11}));
+    // The same group cut after B10 (order 20): b9 and b11 are missing below P12.
+    EXPECT_EQ(ranks({long_group.begin(), long_group.end() - 2}, 3, true),
+              (std::vector<int64_t>{0, 4, 2, 1, 3, 8, 6, 5, 7, none, none}));
     // Two orders alone do not tell the step: the one after the IDR picture could have had one before it.
     EXPECT_EQ(ranks({restart(), {4}}, 16, true), (std::vector<int64_t>{0, none}));
     EXPECT_EQ(ranks({restart(), {4}, {2}}, 16, true), (std::vector<int64_t>{0, 2, 1}));
