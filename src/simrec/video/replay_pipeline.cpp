@@ -368,6 +368,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ranks_ && !ranks_->empty()) {
+            ranked_to_end_ = true;
             ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
             continue;
         }
@@ -817,6 +818,7 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
+    ranked_to_end_ = false;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)
@@ -851,9 +853,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
+    // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
+    // placed, as past the end of a file cut short, the last of them is the frame shown.
     const bool before_target =
-        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && skip_before_ != AV_NOPTS_VALUE &&
-                   packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && !ranked_to_end_ &&
+                   skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))

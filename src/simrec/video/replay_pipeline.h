@@ -245,6 +245,7 @@ private:
     std::optional<ZelH264PictureOrder> picture_order_;
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
+    bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
     int64_t rank_origin_ = -1;      ///< with stamps: the place of the first picture of the group being placed
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.

@@ -721,3 +721,35 @@ TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+namespace {
+
+// B-frames that no picture refers to are passed over on the way to a seek's target; where the target lies past the end
+// of a cut H.264 MXF file, the last picture placed may be one, and it is the frame a seek past the end shows, the one
+// that playing on from the start ends with.
+TEST(CutFiles, SeekPastTheEndOfACutH264MxfFileShowsItsLastFrame)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-x264-params", "b-pyramid=none", "-pix_fmt", "yuv420p"});
+    const QByteArray content = test_support::read_file(whole);
+    for (int percent = 10; percent < 100; percent += 10) {
+        const QString name = QString("cut%1-h264.mxf").arg(percent);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.write(name, content.left(content.size() * percent / 100));
+        int last = -1;
+        {
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            do
+                last = replay.frame();
+            while (replay.pipeline().step(1));
+        }
+        Replay replay(path);
+        replay.pipeline().seek(100.0);
+        EXPECT_EQ(replay.frame(), last);
+        EXPECT_NEAR(replay.time() * 25.0, last, 1e-3);
+    }
+}
+
+} // namespace
