@@ -33,6 +33,10 @@ public:
         /// From 0, among the pictures shown of its group; empty for a picture whose order is unknown, and for one
         /// before the first group begins.
         std::optional<int64_t> rank;
+        /// For the picture that a group begins with after `land_on_next`: how many of those held after it are shown
+        /// before it. They belong to the group before and get no rank.
+        std::optional<int64_t> leading;
+        bool leads = false; ///< one of those: it belongs to the group before
     };
 
     explicit ZelPresentationRanks(std::size_t window) : window_(std::max<std::size_t>(window, 1)) {}
@@ -45,7 +49,8 @@ public:
         // The group before has ended: every picture of it is known.
         if (picture && picture->restarts)
             release_all(false, take);
-        pending_.push_back({std::move(item), picture});
+        const bool lands = picture && std::exchange(land_, false) && !picture->restarts;
+        pending_.push_back({std::move(item), picture, lands});
         while (pending_.size() > window_)
             release(take);
     }
@@ -68,7 +73,13 @@ public:
         recent_.clear();
         given_ = 0;
         in_group_ = false;
+        land_ = false;
     }
+
+    /// After `clear`: the next picture whose order is known begins a group even where it does not restart the order,
+    /// as a key frame of an open group that a seek lands on does. The pictures held after it and shown before it,
+    /// which refer to the group before, get no rank, nor count for the others.
+    void land_on_next() { land_ = true; }
 
     bool empty() const { return pending_.empty(); }
 
@@ -76,6 +87,7 @@ private:
     struct Pending {
         Item item;
         std::optional<Picture> picture;
+        bool lands = false; ///< begins a group without restarting the order
     };
 
     template <typename Take>
@@ -113,14 +125,23 @@ private:
     {
         Pending front = std::move(pending_.front());
         pending_.pop_front();
-        if (front.picture && front.picture->restarts) {
+        std::optional<int64_t> leading;
+        if (front.picture && (front.picture->restarts || front.lands)) {
             in_group_ = true;
             given_ = 0;
             first_order_ = front.picture->order;
             recent_.clear();
+            if (front.lands) {
+                leading = 0;
+                for (const Pending& later : pending_) {
+                    if (later.picture && later.picture->restarts)
+                        break;
+                    *leading += later.picture && later.picture->order < first_order_;
+                }
+            }
         }
         std::optional<int64_t> rank;
-        if (front.picture && in_group_) {
+        if (front.picture && in_group_ && front.picture->order >= first_order_) {
             const int64_t order = front.picture->order;
             // Those given back before that are shown after it lie among the last few; those held that are shown
             // before it belong to its group up to the next restart.
@@ -128,7 +149,7 @@ private:
             for (const Pending& later : pending_) {
                 if (later.picture && later.picture->restarts)
                     break;
-                before += later.picture && later.picture->order < order;
+                before += later.picture && later.picture->order < order && later.picture->order >= first_order_;
             }
             if (!end_lost || runs_evenly(order, before))
                 rank = before;
@@ -141,7 +162,8 @@ private:
                 recent_.pop_front();
             ++given_;
         }
-        take(Ranked{std::move(front.item), front.picture, rank});
+        const bool leads = front.picture && in_group_ && front.picture->order < first_order_;
+        take(Ranked{std::move(front.item), front.picture, rank, leading, leads});
     }
 
     const std::size_t window_;
@@ -152,4 +174,5 @@ private:
     std::optional<int64_t> step_;
     int64_t first_order_ = 0; ///< of the picture that began the group
     bool in_group_ = false;
+    bool land_ = false; ///< the next picture with a known order begins a group
 };

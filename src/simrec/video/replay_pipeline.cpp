@@ -777,10 +777,18 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
         // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
         // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
         // where it does.
-        if (restarts) {
+        if (restarts || ranked.leading) {
             const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
             rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
+            // A key frame of an open group that a seek landed on is shown after the pictures decoded before it, and
+            // after those that follow it and refer to the group before. Where the presentation stamp is not the
+            // decoding one, the index's temporal offsets have placed it already.
+            if (ranked.leading && rank_origin_ >= 0 && packet.pts == packet.dts)
+                rank_origin_ += *ranked.leading;
         }
+        // Those pictures are not shown after a seek: they would be decoded from references that are not there.
+        if (ranked.leads)
+            return;
         if (ranked.rank && rank_origin_ >= 0)
             packet.pts = stamp_of(rank_origin_ + *ranked.rank);
         placed_.push_back(std::move(ranked.item));
@@ -980,6 +988,11 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     forget_ranks();
+    // A key frame of an open group: the pictures from it on are ranked from it.
+    if (ranks_ && first && !afresh && !unstamped_) {
+        picture_order_->restart(true);
+        ranks_->land_on_next();
+    }
     stamps_.restart();
     anchor_sent_.reset();
     anchor_before_.reset();

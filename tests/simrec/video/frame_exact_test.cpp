@@ -194,6 +194,7 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
                                    "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
     const QStringList mpeg4 = {"-c:v", "mpeg4", "-q:v", "1", "-g", "12", "-bf", "2"};
+    const QStringList open_gop = {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"};
     const std::vector<GreyFile> files = {
         {"pyramid.mp4", false, b_pyramid},
         {"h264.mkv", false, h264},
@@ -208,10 +209,14 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         // its presentation stamp; other writers fill the offsets in, and the demuxer moves the decoding stamps back.
         {"pyramid.mxf", false, b_pyramid},
         {"offsets.mxf", false, b_pyramid},
+        // Only the first picture is an IDR one: a seek lands on an I picture after which B-frames shown before it
+        // follow.
+        {"open.mxf", false, open_gop},
+        {"open-offsets.mxf", false, open_gop},
         // Raw streams: frames are counted, from the IDR pictures that the scan finds; an open group's key frames
         // are none.
         {"pyramid.h264", false, b_pyramid},
-        {"open.h264", false, {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"}},
+        {"open.h264", false, open_gop},
         {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
         {"ntsc.mp4", true, h264},
         // Its last frame is a key frame, stored before the B-frame shown ahead of it.
@@ -219,6 +224,7 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     };
     const QStringList paths = make(folder, files);
     test_videos::write_mxf_temporal_offsets(folder.filePath("offsets.mxf"));
+    test_videos::write_mxf_temporal_offsets(folder.filePath("open-offsets.mxf"));
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].name.toStdString());
         Replay replay(paths[int(i)]);

@@ -97,3 +97,40 @@ TEST(PresentationRanks, AtALostEndPlacesOnlyPicturesWithNoneMissingBelow)
 }
 
 } // namespace
+
+namespace {
+
+// After a seek to a key frame of an open group, the group is counted from that picture; the B-frames after it that
+// are shown before it belong to the group before.
+TEST(PresentationRanks, AfterALandingRanksFromTheKeyFrameLeavingOutThoseShownBeforeIt)
+{
+    ZelPresentationRanks<int> ranked(16);
+    ranked.add(0, Picture{.order = 4}, [](auto) {});
+    ranked.clear();
+    ranked.land_on_next();
+    struct Given {
+        std::optional<int64_t> rank;
+        std::optional<int64_t> leading;
+        bool leads = false;
+        bool operator==(const Given&) const = default;
+    };
+    std::vector<Given> given;
+    const auto take = [&](const auto& picture) { given.push_back({picture.rank, picture.leading, picture.leads}); };
+    // An unknown picture first, then I20 b16 b18 P26 b22 b24, and an IDR picture that begins the next group.
+    ranked.add(1, std::nullopt, take);
+    for (const int64_t order : {20, 16, 18, 26, 22, 24})
+        ranked.add(2, Picture{.order = order}, take);
+    ranked.add(3, Picture{.idr = true, .restarts = true, .order = 0}, take);
+    ranked.finish(false, take);
+    const std::vector<Given> expected = {{std::nullopt, std::nullopt, false},
+                                         {0, 2, false},
+                                         {std::nullopt, std::nullopt, true},
+                                         {std::nullopt, std::nullopt, true},
+                                         {3, std::nullopt, false},
+                                         {1, std::nullopt, false},
+                                         {2, std::nullopt, false},
+                                         {0, std::nullopt, false}};
+    EXPECT_EQ(given, expected);
+}
+
+} // namespace
