@@ -72,6 +72,7 @@ public:
         pending_.clear();
         recent_.clear();
         given_ = 0;
+        unknown_given_ = 0;
         in_group_ = false;
         land_ = false;
     }
@@ -120,6 +121,20 @@ private:
         return step && *step > 0 && order - first_order_ == before * *step;
     }
 
+    /// A picture whose order could not be read may be shown before one of a known order, or after it, so that the
+    /// count of those below `order` may fall short by as many. Where the orders of the group run in even steps, the
+    /// order tells the rank all the same: that many steps above the group's first, where up to `unknown` are missing
+    /// below it.
+    std::optional<int64_t> even_rank(int64_t order, int64_t before, int64_t unknown) const
+    {
+        if (unknown == 0 || !step_ || *step_ <= 0 || (order - first_order_) % *step_ != 0)
+            return std::nullopt;
+        const int64_t even = (order - first_order_) / *step_;
+        if (even < before || even - before > unknown)
+            return std::nullopt;
+        return even;
+    }
+
     template <typename Take>
     void release(Take take, bool end_lost = false)
     {
@@ -129,6 +144,7 @@ private:
         if (front.picture && (front.picture->restarts || front.lands)) {
             in_group_ = true;
             given_ = 0;
+            unknown_given_ = 0;
             first_order_ = front.picture->order;
             recent_.clear();
             if (front.lands) {
@@ -146,12 +162,16 @@ private:
             // Those given back before that are shown after it lie among the last few; those held that are shown
             // before it belong to its group up to the next restart.
             int64_t before = given_ - std::ranges::count_if(recent_, [&](int64_t other) { return other > order; });
+            int64_t unknown = unknown_given_;
             for (const Pending& later : pending_) {
                 if (later.picture && later.picture->restarts)
                     break;
                 before += later.picture && later.picture->order < order && later.picture->order >= first_order_;
+                unknown += !later.picture;
             }
-            if (!end_lost || runs_evenly(order, before))
+            if (!end_lost)
+                rank = std::max(before, even_rank(order, before, unknown).value_or(before));
+            else if (runs_evenly(order, before))
                 rank = before;
             for (const int64_t other : recent_) {
                 if (!end_lost && other != order && (!step_ || std::abs(other - order) < *step_))
@@ -162,6 +182,7 @@ private:
                 recent_.pop_front();
             ++given_;
         }
+        unknown_given_ += !front.picture && in_group_;
         const bool leads = front.picture && in_group_ && front.picture->order < first_order_;
         take(Ranked{std::move(front.item), front.picture, rank, leading, leads});
     }
@@ -170,6 +191,7 @@ private:
     std::deque<Pending> pending_;
     std::deque<int64_t> recent_; ///< the orders of the last pictures of the group given back
     int64_t given_ = 0;          ///< pictures of the group given back with their order
+    int64_t unknown_given_ = 0;  ///< pictures of the group given back whose order could not be read
     /// The smallest difference between the orders of two pictures of one group, of those whose ranks were sure.
     std::optional<int64_t> step_;
     int64_t first_order_ = 0; ///< of the picture that began the group

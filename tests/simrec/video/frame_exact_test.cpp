@@ -448,3 +448,38 @@ TEST(FrameExactReplay, AProgramStreamWithAGapKeepsTheTimesOfItsFrames)
     EXPECT_EQ(replay.frame(), 48);
     EXPECT_NEAR(replay.time(), 6.92, 1e-3);
 }
+
+namespace {
+
+// A B-frame whose slice header cannot be read has no known order: the pictures after it in its group, shown before or
+// after it, keep their places all the same, as the orders of the group run in even steps.
+TEST(FrameExactReplay, AnH264MxfPictureWhoseOrderIsUnreadMovesNoOther)
+{
+    test_support::TempDir folder;
+    const QString path = make(folder, {"whole.mxf", false, {"-c:v", "libx264"}});
+    QByteArray content = test_support::read_file(path);
+    // The slices of pictures that no other refers to, in decoding order; the 15th loses its header.
+    const QByteArray slice("\0\0\1\1", 4);
+    int at = -1;
+    for (int found = 0; found < 15; ++found) {
+        at = content.indexOf(slice, at + 1);
+        ASSERT_GE(at, 0) << found;
+    }
+    content.replace(at + 4, 4, QByteArray(4, '\0'));
+    Replay replay(folder.write("damaged.mxf", content));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> moved;
+    int left_out = 0;
+    for (int frame = 0; frame < 75; ++frame) {
+        replay.pipeline().seek(frame / 25.0);
+        EXPECT_NEAR(replay.time() * 25.0, replay.frame(), 1e-3) << frame;
+        if (replay.frame() == frame - 1)
+            ++left_out;
+        else if (replay.frame() != frame)
+            moved.push_back(frame);
+    }
+    EXPECT_LE(left_out, 1);
+    EXPECT_TRUE(moved.empty()) << moved.size() << " moved, the first " << moved.front();
+}
+
+} // namespace

@@ -67,6 +67,12 @@ TEST(PresentationRanks, RanksEachPictureAmongThoseOfItsGroupByOrder)
          {0, 2, 1, 4, 3, 6, 5, 8, 7, 10, 9}},
         // Before the first restart nothing is placed; a picture not read is not placed and takes no place.
         {"unknown", {{4}, {2}, restart(), {4}, {}, {2}, {6}}, 16, {none, none, 0, 2, none, 1, 3}},
+        // A picture not read of a group whose orders run in even steps, learnt from the group before: those after
+        // it keep their ranks.
+        {"unknown in an even group",
+         {restart(), {8}, {4}, {2}, {6}, restart(), {8}, {4}, {}, {6}, {16}, {12}, {10}, {14}},
+         16,
+         {0, 4, 2, 1, 3, 0, 4, 2, none, 3, 8, 6, 5, 7}},
         // Orders that do not start at 0 and step by one.
         {"offset orders", {restart(10), {13}, {11}, {12}, {14}}, 16, {0, 3, 1, 2, 4}},
     };
