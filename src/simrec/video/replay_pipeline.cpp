@@ -773,6 +773,13 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
     if (!unstamped_) {
+        // Where the index holds the temporal offsets, the presentation stamps of B-frames lie before those of the
+        // pictures decoded before them.
+        if (packet.pts != AV_NOPTS_VALUE) {
+            presentation_stamps_ =
+                presentation_stamps_ || (last_ranked_pts_ != AV_NOPTS_VALUE && packet.pts < last_ranked_pts_);
+            last_ranked_pts_ = packet.pts;
+        }
         // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
         // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
         // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
@@ -781,9 +788,9 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
             const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
             rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
             // A key frame of an open group that a seek landed on is shown after the pictures decoded before it, and
-            // after those that follow it and refer to the group before. Where the presentation stamp is not the
-            // decoding one, the index's temporal offsets have placed it already.
-            if (ranked.leading && rank_origin_ >= 0 && packet.pts == packet.dts)
+            // after those that follow it and refer to the group before, unless the index's temporal offsets placed
+            // it already.
+            if (ranked.leading && rank_origin_ >= 0 && !presentation_stamps_)
                 rank_origin_ += *ranked.leading;
         }
         // Those pictures are not shown after a seek: they would be decoded from references that are not there.
@@ -827,6 +834,7 @@ void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
     ranked_to_end_ = false;
+    last_ranked_pts_ = AV_NOPTS_VALUE;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)

@@ -246,7 +246,11 @@ private:
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
     bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
-    int64_t rank_origin_ = -1;      ///< with stamps: the place of the first picture of the group being placed
+    /// The stamps of H.264 pictures in a file with stamps were seen to run out of decoding order: they are their
+    /// presentation stamps.
+    bool presentation_stamps_ = false;
+    int64_t last_ranked_pts_ = AV_NOPTS_VALUE; ///< of the last such picture placed since the last seek
+    int64_t rank_origin_ = -1; ///< with stamps: the place of the first picture of the group being placed
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.
     struct Group {

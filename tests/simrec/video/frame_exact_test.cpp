@@ -213,6 +213,8 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         // follow.
         {"open.mxf", false, open_gop},
         {"open-offsets.mxf", false, open_gop},
+        // With one B-frame between anchors, the demuxer makes up decoding stamps unlike the presentation ones.
+        {"open-one-b.mxf", false, {"-c:v", "libx264", "-g", "25", "-bf", "1", "-x264-params", "open-gop=1"}},
         // Raw streams: frames are counted, from the IDR pictures that the scan finds; an open group's key frames
         // are none.
         {"pyramid.h264", false, b_pyramid},
