@@ -807,9 +807,10 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
     if (!count.lost) {
-        if (restarts) {
+        if (restarts || ranked.leading) {
             count.group_start = count.next_group;
             count.group_packets = 0;
+            count.leading = ranked.leading.value_or(0);
             // A seek decodes from an IDR picture; another one that restarts the order still refers to pictures
             // before it.
             if (ranked.picture->idr && packet.pos >= 0 &&
@@ -821,7 +822,7 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
         } else {
             count.next_group = std::max(count.next_group, count.group_start + ++count.group_packets);
             if (ranked.rank) {
-                const int64_t place = count.group_start + *ranked.rank;
+                const int64_t place = count.group_start + count.leading + *ranked.rank;
                 count.next_group = std::max(count.next_group, place + 1);
                 packet.pts = stamp_of(place);
             }
@@ -1164,6 +1165,12 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         forget_ranks();
         // Placed H.264 pictures are passed over only from the first IDR picture on.
         from_idr_ = ranks_.has_value();
+        // A file that begins within an open group, as a copy cut out of a longer one does, is placed from its first
+        // key frame.
+        if (ranks_ && !group) {
+            picture_order_->restart(true);
+            ranks_->land_on_next();
+        }
         next_.reset();
         counted_frames_ = 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}

@@ -230,6 +230,9 @@ private:
         int64_t packets = 0;        ///< sent since that packet
         int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
         int64_t group_packets = 0;  ///< of the group so far
+        /// H.264: those after the group's first picture that are shown before it, which refer to pictures not in the
+        /// file, where the count began within an open group.
+        int64_t leading = 0;
         int64_t last_given = -1;    ///< the place of the last frame that the decoder gave
         int64_t last_anchor = -1;   ///< the place of the last anchor picture sent
         int64_t anchor_before = -1; ///< the place of the anchor picture sent before that

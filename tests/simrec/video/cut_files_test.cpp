@@ -753,3 +753,41 @@ TEST(CutFiles, SeekPastTheEndOfACutH264MxfFileShowsItsLastFrame)
 }
 
 } // namespace
+
+namespace {
+
+// An H.264 MXF file copied out of a longer recording from a key frame of an open group holds no IDR picture, and cut
+// short it has no stamps: its pictures are placed from that key frame on, each under its own time.
+TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
+{
+    test_support::TempDir folder;
+    // Written as a raw stream, the parameter sets come again before each key frame, as the MXF muxer needs them.
+    const QString raw = make_grey(folder, "open.h264",
+                                  {"-c:v", "libx264", "-g", "25", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"});
+    const QString whole = folder.filePath("open.mp4");
+    const QString copy = folder.filePath("copy.mxf");
+    for (const QStringList& arguments :
+         {QStringList{"-r", "25", "-i", raw, "-c", "copy", whole},
+          QStringList{"-ss", "1.0", "-i", whole, "-c", "copy", "-bsf:v", "h264_mp4toannexb", copy}}) {
+        const auto copied = test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
+        ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    }
+    const QByteArray content = test_support::read_file(copy);
+    Replay replay(folder.write("cut.mxf", content.left(content.size() * 7 / 10)));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // The grey level of the first frame shown tells where in the recording the copy begins.
+    const int offset = replay.frame();
+    EXPECT_GE(offset, 20);
+    int frames = 0;
+    do {
+        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
+        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
+        ++frames;
+    } while (replay.pipeline().step(1));
+    EXPECT_GE(frames, 40);
+    replay.pipeline().seek(0.4);
+    EXPECT_EQ(replay.frame(), offset + 10);
+    EXPECT_NEAR(replay.time(), 0.4, 1e-3);
+}
+
+} // namespace
