@@ -376,6 +376,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ranks_ && !ranks_->empty()) {
+            ranked_to_end_ = true;
             ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
             continue;
         }
@@ -780,14 +781,29 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
     if (!unstamped_) {
+        // Where the index holds the temporal offsets, the presentation stamps of B-frames lie before those of the
+        // pictures decoded before them.
+        if (packet.pts != AV_NOPTS_VALUE) {
+            presentation_stamps_ =
+                presentation_stamps_ || (last_ranked_pts_ != AV_NOPTS_VALUE && packet.pts < last_ranked_pts_);
+            last_ranked_pts_ = packet.pts;
+        }
         // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
         // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
         // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
         // where it does.
-        if (restarts) {
+        if (restarts || ranked.leading) {
             const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
             rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
+            // A key frame of an open group that a seek landed on is shown after the pictures decoded before it, and
+            // after those that follow it and refer to the group before, unless the index's temporal offsets placed
+            // it already.
+            if (ranked.leading && rank_origin_ >= 0 && !presentation_stamps_)
+                rank_origin_ += *ranked.leading;
         }
+        // Those pictures are not shown after a seek: they would be decoded from references that are not there.
+        if (ranked.leads)
+            return;
         if (ranked.rank && rank_origin_ >= 0)
             packet.pts = stamp_of(rank_origin_ + *ranked.rank);
         placed_.push_back(std::move(ranked.item));
@@ -799,9 +815,10 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
     if (!count.lost) {
-        if (restarts) {
+        if (restarts || ranked.leading) {
             count.group_start = count.next_group;
             count.group_packets = 0;
+            count.leading = ranked.leading.value_or(0);
             // A seek decodes from an IDR picture; another one that restarts the order still refers to pictures
             // before it.
             if (ranked.picture->idr && packet.pos >= 0 &&
@@ -813,7 +830,7 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
         } else {
             count.next_group = std::max(count.next_group, count.group_start + ++count.group_packets);
             if (ranked.rank) {
-                const int64_t place = count.group_start + *ranked.rank;
+                const int64_t place = count.group_start + count.leading + *ranked.rank;
                 count.next_group = std::max(count.next_group, place + 1);
                 packet.pts = stamp_of(place);
             }
@@ -825,6 +842,8 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
+    ranked_to_end_ = false;
+    last_ranked_pts_ = AV_NOPTS_VALUE;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)
@@ -859,9 +878,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
+    // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
+    // placed, as past the end of a file cut short, the last of them is the frame shown.
     const bool before_target =
-        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && skip_before_ != AV_NOPTS_VALUE &&
-                   packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && !ranked_to_end_ &&
+                   skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -991,6 +1012,11 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     forget_ranks();
+    // A key frame of an open group: the pictures from it on are ranked from it.
+    if (ranks_ && first && !afresh && !unstamped_) {
+        picture_order_->restart(true);
+        ranks_->land_on_next();
+    }
     stamps_.restart();
     anchor_sent_.reset();
     anchor_before_.reset();
@@ -1153,6 +1179,12 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         forget_ranks();
         // Placed H.264 pictures are passed over only from the first IDR picture on.
         from_idr_ = ranks_.has_value();
+        // A file that begins within an open group, as a copy cut out of a longer one does, is placed from its first
+        // key frame.
+        if (ranks_ && !group) {
+            picture_order_->restart(true);
+            ranks_->land_on_next();
+        }
         next_.reset();
         counted_frames_ = 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
