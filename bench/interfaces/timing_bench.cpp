@@ -142,8 +142,10 @@ struct BareRun {
 
 enum class Pinning { none, first_processor, last_processor };
 
-/// The best that this machine can do: a thread that only waits for a periodic timer, scheduled as the program's timer
-/// thread is. Its first tick comes a period after it starts, or at the instant given.
+/// What this machine does for a thread that only waits for a periodic timer, with the program's timer thread's
+/// priority, slack and slices. It stays where the scheduler puts it: unlike the program's thread at real-time priority,
+/// it does not move to another processor after a late tick. Its first tick comes a period after it starts, or at the
+/// instant given.
 BareRun run_bare_timer(std::chrono::nanoseconds tick, size_t ticks, Pinning pinning = Pinning::none,
                        bool realtime = true, std::optional<int64_t> first_tick_ns = std::nullopt)
 {

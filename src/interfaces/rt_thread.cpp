@@ -1,6 +1,7 @@
 #include "interfaces/rt_thread.h"
 
 #include "base/time_base.h"
+#include "interfaces/late_tick_guard.h"
 #include "interfaces/log_format.h"
 #include "interfaces/signal_if.h"
 #include "interfaces/signal_registrations.h"
@@ -10,7 +11,6 @@
 #include "platform/periodic_timer.h"
 #include "platform/scheduling.h"
 
-#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -64,31 +64,6 @@ bool set_rt_priority()
                 platform::realtime_thread_priority, error);
     return error == 0;
 }
-
-/// A thread of real-time priority wakes on the processor that it last ran on, and waits there for any thread of normal
-/// policy that holds the processor in the kernel, which a kernel without preemption lets run for milliseconds. Such
-/// threads gather on the timer thread's processor: the timers of idle processors move to one that is awake, as the
-/// timer thread keeps its own every millisecond, and the threads they wake start there, the kernel's housekeeping
-/// among them. This notices a tick that came that late, after which the thread moves to another processor, at most
-/// once in a while, so that a machine busy everywhere does not have it wander.
-class LateTickGuard {
-public:
-    bool is_move_due(const platform::PeriodicTimer& timebase)
-    {
-        const int64_t now_ns = platform::monotonic_ns();
-        if (now_ns - timebase.last_due_ns() < late_ns || now_ns - last_move_ns_ < least_stay_ns)
-            return false;
-        last_move_ns_ = now_ns;
-        return true;
-    }
-
-private:
-    /// Ten times as late as a tick on a processor that nothing else holds
-    static constexpr int64_t late_ns = 200'000;
-    static constexpr int64_t least_stay_ns = 100'000'000;
-
-    int64_t last_move_ns_ = std::numeric_limits<int64_t>::min() / 2;
-};
 
 } // namespace
 
@@ -225,7 +200,7 @@ void ZelRtThread::run()
 
     TickRule tick_rule;
     StarvationGuard starvation_guard;
-    LateTickGuard late_tick_guard;
+    ZelLateTickGuard late_tick_guard;
     const bool has_timebase = timebase.handle() != platform::no_handle;
     for (;;) {
         const ZelWakeUp reason = wait_set_.wait(timebase.handle(), next_timeout_ms(has_timebase));
@@ -233,8 +208,9 @@ void ZelRtThread::run()
             break;
         bool move_due = false;
         if (reason == ZelWakeUp::timebase) {
-            timebase.acknowledge();
-            move_due = moves_off_late_processors && late_tick_guard.is_move_due(timebase);
+            const bool ticked = timebase.acknowledge() > 0;
+            move_due = moves_off_late_processors && ticked &&
+                       late_tick_guard.is_move_due(timebase.earliest_taken_due_ns(), platform::monotonic_ns());
         }
         serve(reason);
         if (starvation_guard.is_starving(reason))

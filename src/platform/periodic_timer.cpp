@@ -27,17 +27,21 @@ bool PeriodicTimer::start(std::chrono::nanoseconds first_delay, std::chrono::nan
     first_due_ns_ = first_tick.count();
     period_ns_ = period.count();
     ticks_taken_ = 0;
+    earliest_taken_due_ns_ = 0;
     descriptor_ = Descriptor(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK));
     if (descriptor_ && timerfd_settime(handle(), TFD_TIMER_ABSTIME, &schedule, nullptr) != 0)
         descriptor_.close();
     return bool(descriptor_);
 }
 
-void PeriodicTimer::acknowledge()
+int64_t PeriodicTimer::acknowledge()
 {
     uint64_t ticks = 0;
-    if (read(handle(), &ticks, sizeof ticks) == sizeof ticks)
-        ticks_taken_ += int64_t(ticks);
+    if (read(handle(), &ticks, sizeof ticks) != sizeof ticks || ticks == 0)
+        return 0;
+    earliest_taken_due_ns_ = first_due_ns_ + ticks_taken_ * period_ns_;
+    ticks_taken_ += int64_t(ticks);
+    return int64_t(ticks);
 }
 
 } // namespace platform

@@ -12,11 +12,11 @@ class PeriodicTimer {
 public:
     /// False when the system has no timer to give.
     bool start(std::chrono::nanoseconds first_delay, std::chrono::nanoseconds period);
-    /// Takes the ticks so far away.
-    void acknowledge();
-    /// When the last tick taken away fell due, on the monotonic clock; how late a thread woke by it is the difference
-    /// from now.
-    int64_t last_due_ns() const { return first_due_ns_ + (ticks_taken_ - 1) * period_ns_; }
+    /// Takes the ticks so far away, and answers how many there were.
+    int64_t acknowledge();
+    /// When the earliest of the ticks that the last acknowledgement took away fell due, on the monotonic clock: the
+    /// one that woke a thread waiting for the timer, however many fell due before the thread came to take them.
+    int64_t earliest_taken_due_ns() const { return earliest_taken_due_ns_; }
 
     /// `no_handle` until it is started.
     Handle handle() const { return descriptor_.handle(); }
@@ -26,6 +26,7 @@ private:
     int64_t first_due_ns_ = 0;
     int64_t period_ns_ = 0;
     int64_t ticks_taken_ = 0;
+    int64_t earliest_taken_due_ns_ = 0;
 };
 
 } // namespace platform

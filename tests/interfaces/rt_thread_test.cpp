@@ -1,4 +1,5 @@
 #include "base/timer_wheel.h"
+#include "interfaces/late_tick_guard.h"
 #include "interfaces/measurement_time.h"
 #include "interfaces/rt_job.h"
 #include "interfaces/runtime_events.h"
@@ -287,6 +288,30 @@ TEST(WheelDriver, FollowsTheClockButByAtMostASecondAtOnce)
     EXPECT_THAT(pauses, ElementsAre(2, 3, 4, 5, 6, 7, 8, 9));
     EXPECT_EQ(host.log(), "Warning in Fake 1: Timebase gained 2500 ms (time_ms=3510, ct=1010)!!!\n"
                           "Warning in Fake 1: Timebase gained 1500 ms (time_ms=3510, ct=2010)!!!\n");
+}
+
+TEST(LateTickGuard, MovesAfterALateTickButNotOften)
+{
+    constexpr int64_t ms = 1'000'000;
+    constexpr int64_t late = ZelLateTickGuard::late_ns;
+    constexpr int64_t stay = ZelLateTickGuard::least_stay_ns;
+    const struct {
+        const char* what;
+        int64_t due_ns;
+        int64_t now_ns;
+        bool moves;
+    } wake_ups[] = {
+        {"on time", 11 * ms, 11 * ms + 20'000, false},
+        {"just short of late", 13 * ms, 13 * ms + late - 1, false},
+        {"late", 15 * ms, 15 * ms + late, true},
+        {"late again, too soon after the move", 17 * ms, 18 * ms, false},
+        {"late, the stay over", 15 * ms + late + stay - ms, 15 * ms + late + stay, true},
+        {"late by three periods and more", 301 * ms, 304 * ms + 100'000, true},
+    };
+    ZelLateTickGuard guard;
+    for (const auto& wake_up : wake_ups) {
+        EXPECT_EQ(guard.is_move_due(wake_up.due_ns, wake_up.now_ns), wake_up.moves) << wake_up.what;
+    }
 }
 
 TEST_F(RtThread, WorkThatKeepsQueueingItselfStarvesNeitherJobsNorTheReceiveStep)

@@ -104,25 +104,44 @@ TEST(Scheduling, AMoveToAnotherProcessorLeavesTheThreadItsProcessors)
     }).join();
 }
 
-TEST(PeriodicTimer, TellsWhenTheLastTickTakenFellDue)
+TEST(PeriodicTimer, TellsWhenTheEarliestOfTheTicksTakenFellDue)
 {
     using namespace std::chrono_literals;
     constexpr int64_t period_ns = 1'000'000;
     platform::PeriodicTimer timer;
     const int64_t started_ns = platform::monotonic_ns();
     ASSERT_TRUE(timer.start(2ms, 1ms));
-    const int64_t first_due_ns = timer.last_due_ns() + period_ns; // none taken yet
-    EXPECT_GE(first_due_ns, started_ns + 2 * period_ns);
+    const int64_t first_due_from_ns = started_ns + 2 * period_ns;
+    const int64_t first_due_until_ns = platform::monotonic_ns() + 2 * period_ns;
 
+    // Each take follows on from the last, however many ticks it takes, and one that finds none changes nothing.
+    int64_t next_due_ns = 0;
+    const auto take = [&] {
+        const int64_t before_ns = timer.earliest_taken_due_ns();
+        const int64_t ticks = timer.acknowledge();
+        const int64_t due_ns = timer.earliest_taken_due_ns();
+        if (ticks == 0) {
+            EXPECT_EQ(due_ns, before_ns);
+        } else if (next_due_ns == 0) {
+            EXPECT_GE(due_ns, first_due_from_ns);
+            EXPECT_LE(due_ns, first_due_until_ns);
+        } else {
+            EXPECT_EQ(due_ns, next_due_ns);
+        }
+        if (ticks > 0)
+            next_due_ns = due_ns + ticks * period_ns;
+        return ticks;
+    };
+    take(); // most likely none due yet
+
+    // Several ticks fall due before they are taken; the one that woke the thread is the earliest of them.
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(platform::wait_for_any(std::array{timer.handle()}, 1000), 0);
-        std::this_thread::sleep_for(3ms); // several ticks fall due before they are taken
-        const int64_t before_ns = platform::monotonic_ns();
-        timer.acknowledge();
-        const int64_t due_ns = timer.last_due_ns();
-        EXPECT_EQ((due_ns - first_due_ns) % period_ns, 0);
-        EXPECT_GE(due_ns, before_ns - period_ns);
-        EXPECT_LE(due_ns, platform::monotonic_ns());
+        const int64_t woken_ns = platform::monotonic_ns();
+        std::this_thread::sleep_for(3ms);
+        EXPECT_GE(take(), 3);
+        EXPECT_LE(timer.earliest_taken_due_ns(), woken_ns);
+        take();
     }
 }
 

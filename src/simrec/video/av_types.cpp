@@ -104,7 +104,7 @@ QImage ImageConverter::convert(const AVFrame& frame)
     if (frame.width <= 0 || frame.height <= 0)
         return {};
     context_ = sws_getCachedContext(context_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                    frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!context_)
         return {};
     QImage& picture = unshared_picture(frame.width, frame.height);

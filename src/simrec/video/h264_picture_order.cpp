@@ -278,9 +278,10 @@ std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<
     return answer;
 }
 
-void ZelH264PictureOrder::restart()
+void ZelH264PictureOrder::restart(bool relative)
 {
     previous_ = {};
+    relative_ = relative;
 }
 
 void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional<Picture>& answer,
@@ -538,8 +539,12 @@ std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
     if (slice.idr) {
         previous_ = {.known = true};
     } else if (!previous_.known) {
-        return {};
+        if (!relative_)
+            return {};
+        // The picture's own order bits and frame number, as though a reference picture before it had them.
+        previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
     }
+    relative_ = false;
     int64_t top = 0;
     int64_t bottom = 0;
     int64_t frame_num_offset = 0;

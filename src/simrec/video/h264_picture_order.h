@@ -41,8 +41,9 @@ public:
     /// for a unit without a picture and for one whose order is unknown.
     std::optional<Picture> read(std::span<const uint8_t> access_unit);
     /// Forgets the pictures read before, as after a seek: the order is known again from the next IDR picture on. The
-    /// parameter sets are kept.
-    void restart();
+    /// parameter sets are kept. Where `relative`, it is known from the next picture on, counted from an origin of its
+    /// own until an IDR picture comes: the orders of those pictures stand right against one another only.
+    void restart(bool relative = false);
 
 private:
     struct SequenceSet;
@@ -70,4 +71,5 @@ private:
         int64_t frame_num_offset = 0; ///< of the last picture, for order types 1 and 2
         int64_t frame_num = 0;        ///< likewise
     } previous_;
+    bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
 };

@@ -90,6 +90,14 @@ std::optional<HeaderStamps> header_stamps(std::span<const uint8_t> header)
     return (header[at] & 0xe0) == 0x20 ? flagged[header[at] >> 4 & 3] : HeaderStamps::none;
 }
 
+/// The packet brings the decoder a new configuration beside its data. Other side data, such as the stream identifier
+/// that a transport stream's demuxer gives every packet, leave the decoder as it is.
+bool reconfigures(const AVPacket& packet)
+{
+    return av_packet_get_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, nullptr) ||
+           av_packet_get_side_data(&packet, AV_PKT_DATA_PARAM_CHANGE, nullptr);
+}
+
 } // namespace
 
 ZelReplayPipeline::ZelReplayPipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show)
@@ -368,6 +376,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ranks_ && !ranks_->empty()) {
+            ranked_to_end_ = true;
             ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
             continue;
         }
@@ -783,14 +792,29 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
     if (!unstamped_) {
+        // Where the index holds the temporal offsets, the presentation stamps of B-frames lie before those of the
+        // pictures decoded before them.
+        if (packet.pts != AV_NOPTS_VALUE) {
+            presentation_stamps_ =
+                presentation_stamps_ || (last_ranked_pts_ != AV_NOPTS_VALUE && packet.pts < last_ranked_pts_);
+            last_ranked_pts_ = packet.pts;
+        }
         // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
         // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
         // index holds the temporal offsets or not; the demuxer moves the decoding stamps back by the reordering
         // where it does.
-        if (restarts) {
+        if (restarts || ranked.leading) {
             const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
             rank_origin_ = stamp != AV_NOPTS_VALUE ? std::llround(time_of(stamp) * frames_per_second_) : int64_t(-1);
+            // A key frame of an open group that a seek landed on is shown after the pictures decoded before it, and
+            // after those that follow it and refer to the group before, unless the index's temporal offsets placed
+            // it already.
+            if (ranked.leading && rank_origin_ >= 0 && !presentation_stamps_)
+                rank_origin_ += *ranked.leading;
         }
+        // Those pictures are not shown after a seek: they would be decoded from references that are not there.
+        if (ranked.leads)
+            return;
         if (ranked.rank && rank_origin_ >= 0)
             packet.pts = stamp_of(rank_origin_ + *ranked.rank);
         placed_.push_back(std::move(ranked.item));
@@ -802,9 +826,10 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
     if (!count.lost) {
-        if (restarts) {
+        if (restarts || ranked.leading) {
             count.group_start = count.next_group;
             count.group_packets = 0;
+            count.leading = ranked.leading.value_or(0);
             // A seek decodes from an IDR picture; another one that restarts the order still refers to pictures
             // before it.
             if (ranked.picture->idr && packet.pos >= 0 &&
@@ -816,7 +841,7 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
         } else {
             count.next_group = std::max(count.next_group, count.group_start + ++count.group_packets);
             if (ranked.rank) {
-                const int64_t place = count.group_start + *ranked.rank;
+                const int64_t place = count.group_start + count.leading + *ranked.rank;
                 count.next_group = std::max(count.next_group, place + 1);
                 packet.pts = stamp_of(place);
             }
@@ -828,6 +853,8 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
+    ranked_to_end_ = false;
+    last_ranked_pts_ = AV_NOPTS_VALUE;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)
@@ -862,9 +889,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_before_ = std::exchange(anchor_sent_, picture);
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
+    // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
+    // placed, as past the end of a file cut short, the last of them is the frame shown.
     const bool before_target =
-        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && skip_before_ != AV_NOPTS_VALUE &&
-                   packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+        passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && !ranked_to_end_ &&
+                   skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -897,7 +926,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose threads each work on a frame, may
 // give the last frames at the end from a thread that took them over before they were concealed, without saying so:
 // its last frame is taken as cut where the file ends with a full pack, as a file of packs of one size cut between two
-// of them does, and a writer that pads its packs or leaves its last one short does not.
+// of them does, and a writer that pads its packs or leaves its last one short does not. Neither holds where padding
+// follows the video's last packet in its pack: a writer pads there only when it has no more of the video to put in, as
+// at the end of the stream, so that a cut in the sound or padding after it leaves every frame whole.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
@@ -907,7 +938,8 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     bool cut = damaged;
     read_stream_end();
     if (stream_end_)
-        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded &&
+              ends_the_video(packet);
     else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
@@ -927,12 +959,16 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
-// A file that grew since it was read, as one still being recorded, ends elsewhere now.
+// A file that grew since it was read, as one still being recorded, ends elsewhere now. Once the demuxer came to its
+// end, the end is where the demuxer found it, though the file may have grown since: the packets of that end are those
+// still to be sent.
 void ZelReplayPipeline::read_stream_end()
 {
-    if (program_stream_video_ != 0 && file_.size() != stream_end_size_) {
-        stream_end_size_ = file_.size();
-        stream_end_ = ZelProgramStreamEnd::read(file_, program_stream_video_);
+    const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
+    if (program_stream_video_ != 0 && size != stream_end_size_) {
+        stream_end_size_ = size;
+        stream_end_ =
+            ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
     }
 }
 
@@ -981,12 +1017,17 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
-    const bool afresh = first && h264_ && first->side_data_elems == 0 &&
+    const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     forget_ranks();
+    // A key frame of an open group: the pictures from it on are ranked from it.
+    if (ranks_ && first && !afresh && !unstamped_) {
+        picture_order_->restart(true);
+        ranks_->land_on_next();
+    }
     stamps_.restart();
     anchor_sent_.reset();
     anchor_before_.reset();
@@ -1019,8 +1060,7 @@ int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 // frame counts what it passes over while it recovers, and without those frames it shows others.
 bool ZelReplayPipeline::passes_over(const AVPacket& packet) const
 {
-    return h264_ && packet.side_data_elems == 0 &&
-           h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
+    return h264_ && !reconfigures(packet) && h264_->unreferenced(std::span(packet.data, std::size_t(packet.size)));
 }
 
 int64_t ZelReplayPipeline::StampChoice::pick(int64_t pts, int64_t dts)
@@ -1150,6 +1190,12 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         forget_ranks();
         // Placed H.264 pictures are passed over only from the first IDR picture on.
         from_idr_ = ranks_.has_value();
+        // A file that begins within an open group, as a copy cut out of a longer one does, is placed from its first
+        // key frame.
+        if (ranks_ && !group) {
+            picture_order_->restart(true);
+            ranks_->land_on_next();
+        }
         next_.reset();
         counted_frames_ = 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}

@@ -231,6 +231,9 @@ private:
         int64_t packets = 0;        ///< sent since that packet
         int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
         int64_t group_packets = 0;  ///< of the group so far
+        /// H.264: those after the group's first picture that are shown before it, which refer to pictures not in the
+        /// file, where the count began within an open group.
+        int64_t leading = 0;
         int64_t last_given = -1;    ///< the place of the last frame that the decoder gave
         int64_t last_anchor = -1;   ///< the place of the last anchor picture sent
         int64_t anchor_before = -1; ///< the place of the anchor picture sent before that
@@ -248,7 +251,12 @@ private:
     std::optional<ZelH264PictureOrder> picture_order_;
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
-    int64_t rank_origin_ = -1;      ///< with stamps: the place of the first picture of the group being placed
+    bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
+    /// The stamps of H.264 pictures in a file with stamps were seen to run out of decoding order: they are their
+    /// presentation stamps.
+    bool presentation_stamps_ = false;
+    int64_t last_ranked_pts_ = AV_NOPTS_VALUE; ///< of the last such picture placed since the last seek
+    int64_t rank_origin_ = -1; ///< with stamps: the place of the first picture of the group being placed
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.
     struct Group {

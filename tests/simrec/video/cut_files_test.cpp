@@ -1,9 +1,11 @@
+#include "simrec/video/program_stream_end.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <random>
 
 using test_videos::grey_frame;
@@ -655,6 +657,47 @@ TEST(CutFiles, ProgramStreamCutWhereSmallFramesShareAPacketBeforeSound)
     }
 }
 
+// A writer puts the last of its video in a packet that padding follows within the pack, and the rest of its sound,
+// often a second of it, after that: a file cut there holds every frame whole and plays them all.
+TEST(CutFiles, ProgramStreamCutAfterItsVideoPlaysEveryFrame)
+{
+    test_support::TempDir folder;
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4"};
+    const std::vector<std::pair<QString, QStringList>> files = {
+        {"mpeg1.mpg", {"-c:v", "mpeg1video", "-q:v", "2", "-f", "mpeg"}},
+        {"mpeg2.mpg", sound + QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-c:a", "mp2", "-f", "mpeg"}},
+        {"mpeg2.vob", sound + QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-c:a", "ac3", "-f", "vob"}},
+        {"h264.mpg", sound + QStringList{"-c:v", "libx264", "-c:a", "mp2", "-f", "mpeg"}},
+    };
+    for (const auto& [name, options] : files) {
+        const QString whole = make_grey(folder, name, options + QStringList{"-g", "12", "-pix_fmt", "yuv420p"});
+        const QByteArray content = test_support::read_file(whole);
+        const auto bytes =
+            std::span(reinterpret_cast<const uint8_t*>(content.constData()), std::size_t(content.size()));
+        // The muxer numbers H.264 apart from MPEG video.
+        const auto probed =
+            test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=id",
+                                                  "-of", "csv=p=0", whole});
+        const int video = QString::fromUtf8(probed.output).section(',', 0, 0).toInt(nullptr, 16) & 0xff;
+        const auto end = ZelProgramStreamEnd::read(bytes, 0, video);
+        ASSERT_TRUE(end && end->data_padded && end->data_end < content.size()) << qUtf8Printable(name);
+        // Inside the padding's header, inside the padding or the sound, and one byte before the end.
+        const int64_t size = content.size();
+        for (const int64_t cut : {end->data_end + 5, (end->data_end + size) / 2, size - 1}) {
+            SCOPED_TRACE(name.toStdString() + " cut at " + std::to_string(cut));
+            Replay replay(folder.write("cut-" + name, content.left(qsizetype(cut))));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            std::vector<int> shown;
+            do
+                shown.push_back(replay.frame());
+            while (replay.pipeline().step(1) && shown.size() < 120);
+            std::vector<int> all(100);
+            std::iota(all.begin(), all.end(), 0);
+            EXPECT_EQ(shown, all);
+        }
+    }
+}
+
 // ASF gives the packets of H.264 with B-frames decoding stamps alone, none a presentation stamp; the file is whole
 // and has its index, so it is no file without stamps: it opens, and a seek back lands on its frame at once.
 TEST(CutFiles, WholeFileWithDecodingStampsAloneIsSeekable)
@@ -758,3 +801,73 @@ TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+namespace {
+
+// B-frames that no picture refers to are passed over on the way to a seek's target; where the target lies past the end
+// of a cut H.264 MXF file, the last picture placed may be one, and it is the frame a seek past the end shows, the one
+// that playing on from the start ends with.
+TEST(CutFiles, SeekPastTheEndOfACutH264MxfFileShowsItsLastFrame)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        make_grey(folder, "h264.mxf", {"-c:v", "libx264", "-x264-params", "b-pyramid=none", "-pix_fmt", "yuv420p"});
+    const QByteArray content = test_support::read_file(whole);
+    for (int percent = 10; percent < 100; percent += 10) {
+        const QString name = QString("cut%1-h264.mxf").arg(percent);
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.write(name, content.left(content.size() * percent / 100));
+        int last = -1;
+        {
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            do
+                last = replay.frame();
+            while (replay.pipeline().step(1));
+        }
+        Replay replay(path);
+        replay.pipeline().seek(100.0);
+        EXPECT_EQ(replay.frame(), last);
+        EXPECT_NEAR(replay.time() * 25.0, last, 1e-3);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An H.264 MXF file copied out of a longer recording from a key frame of an open group holds no IDR picture, and cut
+// short it has no stamps: its pictures are placed from that key frame on, each under its own time.
+TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
+{
+    test_support::TempDir folder;
+    // Written as a raw stream, the parameter sets come again before each key frame, as the MXF muxer needs them.
+    const QString raw = make_grey(folder, "open.h264",
+                                  {"-c:v", "libx264", "-g", "25", "-x264-params", "open-gop=1", "-pix_fmt", "yuv420p"});
+    const QString whole = folder.filePath("open.mp4");
+    const QString copy = folder.filePath("copy.mxf");
+    for (const QStringList& arguments :
+         {QStringList{"-r", "25", "-i", raw, "-c", "copy", whole},
+          QStringList{"-ss", "1.0", "-i", whole, "-c", "copy", "-bsf:v", "h264_mp4toannexb", copy}}) {
+        const auto copied = test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
+        ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    }
+    const QByteArray content = test_support::read_file(copy);
+    Replay replay(folder.write("cut.mxf", content.left(content.size() * 7 / 10)));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // The grey level of the first frame shown tells where in the recording the copy begins.
+    const int offset = replay.frame();
+    EXPECT_GE(offset, 20);
+    int frames = 0;
+    do {
+        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
+        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
+        ++frames;
+    } while (replay.pipeline().step(1));
+    EXPECT_GE(frames, 40);
+    replay.pipeline().seek(0.4);
+    EXPECT_EQ(replay.frame(), offset + 10);
+    EXPECT_NEAR(replay.time(), 0.4, 1e-3);
+}
+
+} // namespace

@@ -194,6 +194,7 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
                                    "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
     const QStringList mpeg4 = {"-c:v", "mpeg4", "-q:v", "1", "-g", "12", "-bf", "2"};
+    const QStringList open_gop = {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"};
     const std::vector<GreyFile> files = {
         {"pyramid.mp4", false, b_pyramid},
         {"h264.mkv", false, h264},
@@ -208,10 +209,16 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
         // its presentation stamp; other writers fill the offsets in, and the demuxer moves the decoding stamps back.
         {"pyramid.mxf", false, b_pyramid},
         {"offsets.mxf", false, b_pyramid},
+        // Only the first picture is an IDR one: a seek lands on an I picture after which B-frames shown before it
+        // follow.
+        {"open.mxf", false, open_gop},
+        {"open-offsets.mxf", false, open_gop},
+        // With one B-frame between anchors, the demuxer makes up decoding stamps unlike the presentation ones.
+        {"open-one-b.mxf", false, {"-c:v", "libx264", "-g", "25", "-bf", "1", "-x264-params", "open-gop=1"}},
         // Raw streams: frames are counted, from the IDR pictures that the scan finds; an open group's key frames
         // are none.
         {"pyramid.h264", false, b_pyramid},
-        {"open.h264", false, {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"}},
+        {"open.h264", false, open_gop},
         {"refresh.mp4", false, {"-c:v", "libx264", "-g", "10", "-x264-params", "intra-refresh=1"}},
         {"ntsc.mp4", true, h264},
         // Its last frame is a key frame, stored before the B-frame shown ahead of it.
@@ -219,6 +226,7 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     };
     const QStringList paths = make(folder, files);
     test_videos::write_mxf_temporal_offsets(folder.filePath("offsets.mxf"));
+    test_videos::write_mxf_temporal_offsets(folder.filePath("open-offsets.mxf"));
     for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(files[i].name.toStdString());
         Replay replay(paths[int(i)]);
@@ -442,3 +450,38 @@ TEST(FrameExactReplay, AProgramStreamWithAGapKeepsTheTimesOfItsFrames)
     EXPECT_EQ(replay.frame(), 48);
     EXPECT_NEAR(replay.time(), 6.92, 1e-3);
 }
+
+namespace {
+
+// A B-frame whose slice header cannot be read has no known order: the pictures after it in its group, shown before or
+// after it, keep their places all the same, as the orders of the group run in even steps.
+TEST(FrameExactReplay, AnH264MxfPictureWhoseOrderIsUnreadMovesNoOther)
+{
+    test_support::TempDir folder;
+    const QString path = make(folder, {"whole.mxf", false, {"-c:v", "libx264"}});
+    QByteArray content = test_support::read_file(path);
+    // The slices of pictures that no other refers to, in decoding order; the 15th loses its header.
+    const QByteArray slice("\0\0\1\1", 4);
+    int at = -1;
+    for (int found = 0; found < 15; ++found) {
+        at = content.indexOf(slice, at + 1);
+        ASSERT_GE(at, 0) << found;
+    }
+    content.replace(at + 4, 4, QByteArray(4, '\0'));
+    Replay replay(folder.write("damaged.mxf", content));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> moved;
+    int left_out = 0;
+    for (int frame = 0; frame < 75; ++frame) {
+        replay.pipeline().seek(frame / 25.0);
+        EXPECT_NEAR(replay.time() * 25.0, replay.frame(), 1e-3) << frame;
+        if (replay.frame() == frame - 1)
+            ++left_out;
+        else if (replay.frame() != frame)
+            moved.push_back(frame);
+    }
+    EXPECT_LE(left_out, 1);
+    EXPECT_TRUE(moved.empty()) << moved.size() << " moved, the first " << moved.front();
+}
+
+} // namespace

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -30,7 +31,7 @@ av::Frame noise_frame(AVPixelFormat format, int width, int height, unsigned seed
 QImage converted_at_once(const AVFrame& frame)
 {
     SwsContext* context = sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                         frame.height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     const int stride = frame.width * 4 + 256;
     std::vector<uint8_t> memory(std::size_t(stride) * std::size_t(frame.height));
     uint8_t* planes[4] = {memory.data(), nullptr, nullptr, nullptr};
@@ -65,6 +66,13 @@ TEST(ImageConverter, ConvertsEachFormatAndSizeAsAFreshConversion)
         ASSERT_EQ(image.size(), QSize(width, height));
         EXPECT_EQ(image.format(), QImage::Format_RGB32);
         EXPECT_TRUE(image == converted_at_once(*frame));
+        // A picture of that format holds 0xff in each pixel's top byte, which painting and comparing may read.
+        bool opaque = true;
+        for (int y = 0; y < height && opaque; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            opaque = std::all_of(row, row + width, [](QRgb pixel) { return qAlpha(pixel) == 0xff; });
+        }
+        EXPECT_TRUE(opaque);
     }
     AVFrame empty{};
     EXPECT_TRUE(converter.convert(empty).isNull());

@@ -67,6 +67,12 @@ TEST(PresentationRanks, RanksEachPictureAmongThoseOfItsGroupByOrder)
          {0, 2, 1, 4, 3, 6, 5, 8, 7, 10, 9}},
         // Before the first restart nothing is placed; a picture not read is not placed and takes no place.
         {"unknown", {{4}, {2}, restart(), {4}, {}, {2}, {6}}, 16, {none, none, 0, 2, none, 1, 3}},
+        // A picture not read of a group whose orders run in even steps, learnt from the group before: those after
+        // it keep their ranks.
+        {"unknown in an even group",
+         {restart(), {8}, {4}, {2}, {6}, restart(), {8}, {4}, {}, {6}, {16}, {12}, {10}, {14}},
+         16,
+         {0, 4, 2, 1, 3, 0, 4, 2, none, 3, 8, 6, 5, 7}},
         // Orders that do not start at 0 and step by one.
         {"offset orders", {restart(10), {13}, {11}, {12}, {14}}, 16, {0, 3, 1, 2, 4}},
     };
@@ -84,9 +90,53 @@ TEST(PresentationRanks, AtALostEndPlacesOnlyPicturesWithNoneMissingBelow)
     EXPECT_EQ(ranks(cut, 16, true), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, none, 6, 5}));
     // Whole, the same pictures are all placed.
     EXPECT_EQ(ranks(cut, 16, false), (std::vector<int64_t>{0, 4, 2, 1, 3, 0, 4, 2, 1, 3, 7, 6, 5}));
+    // A group longer than the window: the orders given back long before still count as known.
+    const std::vector<Unit> long_group = {restart(), {8},  {4},  {2},  {6},  {16}, {12},
+                                          {10},      {14}, {24}, {20}, {18}, {22}};
+    EXPECT_EQ(ranks(long_group, 3, true), (std::vector<int64_t>{0, 4, 2, 1, 3, 8, 6, 5, 7, 12, 10, 9, 11}));
+    // The same group cut after B10 (order 20): b9 and b11 are missing below P12.
+    EXPECT_EQ(ranks({long_group.begin(), long_group.end() - 2}, 3, true),
+              (std::vector<int64_t>{0, 4, 2, 1, 3, 8, 6, 5, 7, none, none}));
     // Two orders alone do not tell the step: the one after the IDR picture could have had one before it.
     EXPECT_EQ(ranks({restart(), {4}}, 16, true), (std::vector<int64_t>{0, none}));
     EXPECT_EQ(ranks({restart(), {4}, {2}}, 16, true), (std::vector<int64_t>{0, 2, 1}));
+}
+
+} // namespace
+
+namespace {
+
+// After a seek to a key frame of an open group, the group is counted from that picture; the B-frames after it that
+// are shown before it belong to the group before.
+TEST(PresentationRanks, AfterALandingRanksFromTheKeyFrameLeavingOutThoseShownBeforeIt)
+{
+    ZelPresentationRanks<int> ranked(16);
+    ranked.add(0, Picture{.order = 4}, [](auto) {});
+    ranked.clear();
+    ranked.land_on_next();
+    struct Given {
+        std::optional<int64_t> rank;
+        std::optional<int64_t> leading;
+        bool leads = false;
+        bool operator==(const Given&) const = default;
+    };
+    std::vector<Given> given;
+    const auto take = [&](const auto& picture) { given.push_back({picture.rank, picture.leading, picture.leads}); };
+    // An unknown picture first, then I20 b16 b18 P26 b22 b24, and an IDR picture that begins the next group.
+    ranked.add(1, std::nullopt, take);
+    for (const int64_t order : {20, 16, 18, 26, 22, 24})
+        ranked.add(2, Picture{.order = order}, take);
+    ranked.add(3, Picture{.idr = true, .restarts = true, .order = 0}, take);
+    ranked.finish(false, take);
+    const std::vector<Given> expected = {{std::nullopt, std::nullopt, false},
+                                         {0, 2, false},
+                                         {std::nullopt, std::nullopt, true},
+                                         {std::nullopt, std::nullopt, true},
+                                         {3, std::nullopt, false},
+                                         {1, std::nullopt, false},
+                                         {2, std::nullopt, false},
+                                         {0, std::nullopt, false}};
+    EXPECT_EQ(given, expected);
 }
 
 } // namespace
