@@ -65,6 +65,23 @@ std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
     return decoded + shifts_[std::size_t(decoded)];
 }
 
+bool ZelKeyFrameIndex::await_held(int64_t place) const
+{
+    // A picture is shown at most a shift's range from its place in decoding order.
+    const int64_t from = std::max<int64_t>(0, place - INT8_MAX);
+    const int64_t to = place - INT8_MIN;
+    std::unique_lock lock(mutex_);
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || to < int64_t(shifts_.size()); });
+    if (!usable_)
+        return false;
+    for (int64_t decoded = from; decoded <= to && decoded < int64_t(shifts_.size()); ++decoded) {
+        const int8_t shift = shifts_[std::size_t(decoded)];
+        if (shift != unplaced && decoded + shift == place)
+            return true;
+    }
+    return false;
+}
+
 void ZelKeyFrameIndex::give_up()
 {
     usable_ = false;
@@ -77,38 +94,80 @@ void ZelKeyFrameIndex::give_up()
 // No picture after an IDR picture is shown before it, nor any after one whose marking of references restarts the
 // order: the pictures between two such are shown among each other alone, by their order. One whose order is unknown
 // gets no place, and those known are ranked among themselves, so that their places fill the frames that the packets
-// count. The last ones of the file may lack pictures that the end cut, shown before others that it left: there the
-// order tells the place, in the steps that it takes from frame to frame in the file before, or else in steps of 2,
-// of a field each, or of 1 where they are finer.
-void ZelKeyFrameIndex::place_pictures(bool last)
+// count. A decoder holds back at most 16 frames to reorder them, so that a picture's rank is known once the pictures
+// decoded up to `reorder_window` after it are read, and those decoded as far before it are all shown before it: a
+// group however long is placed as the scan goes, and a seek waits only for the pictures just after its target. The
+// last ones of the file may lack pictures that the end cut, shown before others that it left: there the order tells
+// the place, in the steps that it takes from frame to frame in the file before, or else in steps of 2, of a field
+// each, or of 1 where they are finer.
+void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
 {
-    std::vector<std::size_t> ranked;
-    ranked.reserve(orders_.size());
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        if (orders_[i] != unknown_order)
-            ranked.push_back(i);
+    const int64_t known = order.value_or(unknown_order);
+    if (known != unknown_order) {
+        if (group_.lowest == unknown_order) {
+            group_.first = known;
+            group_.lowest = known;
+        }
+        group_.lowest = std::min(group_.lowest, known);
+        group_.highest = std::max(group_.highest, known);
+        group_.step = std::gcd(group_.step, known - group_.first);
+        ++group_.known;
     }
-    std::ranges::stable_sort(ranked, {}, [&](std::size_t i) { return orders_[i]; });
-    int64_t step = 0;
-    for (std::size_t rank = 1; rank < ranked.size(); ++rank)
-        step = std::gcd(step, orders_[ranked[rank]] - orders_[ranked[rank - 1]]);
-    if (!last)
-        order_step_ = std::gcd(order_step_, step);
-    else
-        step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
-    std::vector<int8_t> shifts(orders_.size(), unplaced);
-    for (std::size_t rank = 0; rank < ranked.size(); ++rank) {
-        const int64_t from_first = orders_[ranked[rank]] - orders_[ranked.front()];
-        if (last && step > 0 && from_first % step != 0)
-            continue;
-        const int64_t place = last && step > 0 ? from_first / step : int64_t(rank);
-        const int64_t shift = place - int64_t(ranked[rank]);
-        // Far more than a decoder holds back: a damaged order.
-        if (shift > INT8_MAX || shift <= INT8_MIN)
-            continue;
-        shifts[ranked[rank]] = int8_t(shift);
-    }
+    orders_.push_back(known);
+    if (orders_.size() - group_.unplaced > std::size_t(reorder_window))
+        place_pictures(orders_.size() - std::size_t(reorder_window), false);
+}
+
+void ZelKeyFrameIndex::end_group()
+{
+    place_pictures(orders_.size(), false);
+    // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
+    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1))
+        order_step_ = group_.step;
     orders_.clear();
+    group_ = {};
+}
+
+void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
+{
+    int64_t step = group_.step;
+    if (last)
+        step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
+    std::vector<int8_t> shifts;
+    shifts.reserve(end - group_.unplaced);
+    for (std::size_t i = group_.unplaced; i < end; ++i) {
+        const int64_t order = orders_[i];
+        if (order == unknown_order) {
+            shifts.push_back(unplaced);
+            continue;
+        }
+        int64_t place = group_.ranked_before;
+        for (std::size_t other = 0; other < orders_.size(); ++other) {
+            if (orders_[other] != unknown_order && (orders_[other] < order || (orders_[other] == order && other < i)))
+                ++place;
+        }
+        // A cut takes at most the pictures that the decoder holds back: an order that tells more is damaged, or the
+        // group's orders lie unevenly.
+        const int64_t from_first = order - group_.lowest;
+        if (last && step > 0 && from_first % step != 0)
+            place = INT64_MIN;
+        else if (last && step > 0 && from_first / step - place <= reorder_window)
+            place = std::max(place, from_first / step);
+        const int64_t shift = place - (group_.dropped + int64_t(i));
+        // Far more than a decoder holds back: a damaged order.
+        shifts.push_back(place == INT64_MIN || shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));
+    }
+    group_.unplaced = end;
+    // Those decoded a whole window before the next to place are shown before it and all after it.
+    while (group_.unplaced > std::size_t(reorder_window)) {
+        if (orders_.front() != unknown_order)
+            ++group_.ranked_before;
+        orders_.pop_front();
+        ++group_.dropped;
+        --group_.unplaced;
+    }
+    if (shifts.empty())
+        return;
     {
         const std::scoped_lock lock(mutex_);
         shifts_.insert(shifts_.end(), shifts.begin(), shifts.end());
@@ -160,7 +219,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (counted && usable_)
-                place_pictures(true);
+                place_pictures(orders_.size(), true);
             return finish(stream_index >= 0);
         }
         if (read < 0) {
@@ -227,8 +286,8 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if ((idr || (picture && picture->restarts)) && !orders_.empty())
-        place_pictures(false);
-    orders_.push_back(picture && !picture->field ? picture->order : unknown_order);
+        end_group();
+    add_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt);
     const std::scoped_lock lock(mutex_);
     if (field || (frames == 0 && !idr)) {
         give_up();

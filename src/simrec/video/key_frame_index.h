@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,14 +57,22 @@ public:
     /// shown among. Empty where the picture's order is unknown, as a damaged one's, beyond the last packet read, and
     /// when the scan gave up.
     std::optional<int64_t> await_place(int64_t decoded) const;
+    /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
+    /// False also where the file lacks it, as where its end cut it, and where the scan gave up.
+    bool await_held(int64_t place) const;
 
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
-    /// Places the pictures read since the last IDR picture, or the last that restarts the order, by their order;
-    /// `last` at the end of the file.
-    void place_pictures(bool last);
+    /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and
+    /// places those whose rank among the group is known by now.
+    void add_picture(std::optional<int64_t> order);
+    /// Places the group's pictures left, as the next one begins.
+    void end_group();
+    /// Places the pictures of the group from the first not yet placed up to `end` in `orders_`; `last` at the end of
+    /// the file.
+    void place_pictures(std::size_t end, bool last);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -77,11 +86,23 @@ private:
     /// order, or `unplaced`. An hour of 25 frames a second takes 90 kB.
     std::vector<int8_t> shifts_;
     static constexpr int8_t unplaced = INT8_MIN;
-    /// Read by the scan's thread alone: the orders of the pictures read after those in `shifts_`, `unknown_order`
-    /// where it is unknown.
-    std::vector<int64_t> orders_;
-    int64_t order_step_ = 0; ///< between the orders of frames one after the other, in the pictures placed so far
+    /// Read by the scan's thread alone: the orders of the last pictures read of the group, `unknown_order` where it is
+    /// unknown, at most two windows of them.
+    std::deque<int64_t> orders_;
     static constexpr int64_t unknown_order = INT64_MIN;
+    /// Pictures decoded this many apart are shown in the order decoded.
+    static constexpr int reorder_window = 32;
+    struct Group {
+        std::size_t unplaced = 0;  ///< in `orders_`, the first picture not yet placed
+        int64_t dropped = 0;       ///< pictures of the group before those in `orders_`
+        int64_t ranked_before = 0; ///< likewise, with a known order
+        int64_t first = unknown_order;
+        int64_t lowest = unknown_order;
+        int64_t highest = unknown_order;
+        int64_t known = 0; ///< pictures with a known order
+        int64_t step = 0;  ///< between the orders of the group's frames one after the other
+    } group_;
+    int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     std::optional<ZelH264PictureOrder> picture_order_;
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;

@@ -588,7 +588,18 @@ bool ZelReplayPipeline::place_picture(AVPacket& packet)
         return false;
     count.placed = true;
     packet.pts = stamp_of(*place);
-    return skip_before_ != AV_NOPTS_VALUE && packet.pts < skip_before_;
+    return skip_before_ != AV_NOPTS_VALUE && packet.pts < skip_before_ && target_held();
+}
+
+// A picture before the target is passed over only where another comes at the target: where the file lacks that
+// frame, as where its end cut it, the last picture before it is the one to show, whether another refers to it or not.
+bool ZelReplayPipeline::target_held()
+{
+    if (held_target_.first != skip_before_) {
+        const int64_t place = std::llround(time_of(skip_before_) * frames_per_second_);
+        held_target_ = {skip_before_, key_frames_->await_held(place)};
+    }
+    return held_target_.second;
 }
 
 // MPEG-1 and MPEG-2 frames carry the place of their picture, and so do the H.264 ones that the scan placed; the

@@ -113,6 +113,7 @@ private:
     bool number_picture(AVPacket& packet);
     /// Likewise for the H.264 picture of a packet sent in a raw stream, placed by the order that the scan read.
     bool place_picture(AVPacket& packet);
+    bool target_held();
     /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
     std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
@@ -241,6 +242,8 @@ private:
         bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
+    /// The stamp that a seek passes over pictures before, and whether the scan found a picture shown there.
+    std::pair<int64_t, bool> held_target_ = {AV_NOPTS_VALUE, false};
     /// H.264 in MXF: the container's stamps of such pictures are their decoding times, so that each frame is placed
     /// by its picture order count instead, as the group of pictures it belongs to begins at an IDR picture. The
     /// place of a group's first picture is its place in decoding order: the stamp that the demuxer gives it, or, in

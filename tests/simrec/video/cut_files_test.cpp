@@ -169,13 +169,15 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
             std::vector<std::string> wrong;
             // The picture that the end of the file cut is made up in part, and no frame of the whole file. The
             // decoder's threads do not always tell, so that it is left out only at times: it lies among the last
-            // frames, with the B-frames decoded after it gone.
+            // frames, with the B-frames decoded after it gone. Cut late in the picture, it may even look like its
+            // own frame, and then shows where a seek past the end, which left it out, showed the frame before.
             int last = -1;
             const auto check = [&](const std::string& what, int expected) {
                 const int place = int(std::lround(pipeline.position() * 25.0));
                 const int found = frame() < 0 && std::abs(place - last) <= 4 ? place : frame();
+                const bool cut_one = found == place && place > last && place - last <= 4;
                 if (found < 0 || std::abs(pipeline.position() * 25.0 - found) > 1e-3 ||
-                    (expected >= 0 && found != expected))
+                    (expected >= 0 && found != expected && !cut_one))
                     wrong.push_back(what + ": frame " + std::to_string(found) + " at " +
                                     std::to_string(pipeline.position()) + " s");
             };
@@ -202,6 +204,41 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
         }
     }
     EXPECT_EQ(opened, 18);
+}
+
+// With B-frames that no other picture refers to, a cut leaves gaps among the last frames: a seek into one shows the
+// frame before it, as a step backwards does, though that frame is one that a seek passes over on its way elsewhere.
+TEST(CutFiles, SeeksIntoTheGapsThatACutLeavesInARawH264StreamShowTheFrameBefore)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        make_grey(folder, "whole.h264", {"-c:v", "libx264", "-x264-params", "b-pyramid=none", "-pix_fmt", "yuv420p"});
+    const QByteArray content = test_support::read_file(whole);
+    int gaps = 0;
+    for (int percent = 20; percent <= 90; percent += 10) {
+        const QString name = QString("cut%1.h264").arg(percent);
+        SCOPED_TRACE(name.toStdString());
+        Replay replay(folder.write(name, content.left(content.size() * percent / 100)));
+        if (replay.opened() != ZelReplayPipeline::opened)
+            continue;
+        // The frames that stepping on from the first one shows.
+        std::vector<int> frames{replay.frame()};
+        for (double before = -1; replay.time() != before;) {
+            before = replay.time();
+            replay.pipeline().step(1);
+            if (replay.time() != before)
+                frames.push_back(replay.frame());
+        }
+        // Backwards, so that each seek decodes from the IDR picture before its target.
+        for (int target = frames.back(); target >= 0; --target) {
+            replay.pipeline().seek(target / 25.0);
+            const int expected = *std::prev(std::ranges::upper_bound(frames, target));
+            gaps += expected != target;
+            EXPECT_EQ(replay.frame(), expected) << "seek to frame " << target;
+            EXPECT_NEAR(replay.time() * 25.0, expected, 1e-3) << "seek to frame " << target;
+        }
+    }
+    EXPECT_GT(gaps, 0);
 }
 
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and

@@ -5,6 +5,12 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +187,90 @@ TEST_F(KeyFrameIndex, PlacesThePicturesOfARawStreamAsTheStampsOfItsCopyInAnMp4Fi
     for (std::size_t i = 0; i <= std::size_t(anchor) + 1; ++i)
         EXPECT_EQ(index.await_place(int64_t(i)), places[i]) << i;
     EXPECT_EQ(index.await_place(anchor + 2), std::nullopt);
+}
+
+TEST_F(KeyFrameIndex, PlacesThePicturesOfALongGroupBeforeItsEnd)
+{
+    // One IDR picture at the start and none after it, as in a stream refreshed without them: the pictures are placed
+    // while the file is still being read, and seeks and the first frame need not wait for the whole file.
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("one_group.h264");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=12 -c:v libx264 -x264-params "
+                          "keyint=1000:scenecut=0 -pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    std::vector<std::optional<int64_t>> places;
+    {
+        const ZelKeyFrameIndex whole(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (int64_t i = 0; i < 300; ++i)
+            places.push_back(whole.await_place(i));
+    }
+    ASSERT_TRUE(std::ranges::all_of(places, [](const auto& place) { return place.has_value(); }));
+    EXPECT_EQ(*std::ranges::max_element(places), 299);
+
+    // The first half of the file comes through a pipe, the rest only once the places asked for are answered.
+    const QString pipe = folder.filePath("pipe.h264");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray content = test_support::read_file(raw);
+    std::promise<void> answered;
+    std::thread writer([&, done = answered.get_future()] {
+        QFile file(pipe);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        file.write(content.left(content.size() / 2));
+        done.wait();
+        file.write(content.mid(content.size() / 2));
+    });
+    {
+        const ZelKeyFrameIndex index(pipe, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        auto early = std::async(std::launch::async, [&] {
+            std::vector<std::optional<int64_t>> found;
+            for (int64_t i = 0; i < 50; ++i)
+                found.push_back(index.await_place(i));
+            return found;
+        });
+        const bool in_time = early.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        answered.set_value();
+        writer.join();
+        ASSERT_TRUE(in_time);
+        EXPECT_EQ(early.get(), std::vector(places.begin(), places.begin() + 50));
+        EXPECT_EQ(index.await_place(299), places[299]);
+    }
+}
+
+TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
+{
+    // Two groups of 50; the slice header of a picture that no other refers to, in the first, is overwritten, so that
+    // its order is read wrong or not at all.
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("clean.h264");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -x264-params "
+                          "keyint=50:scenecut=0:b-pyramid=none -pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    std::vector<std::optional<int64_t>> places;
+    {
+        const ZelKeyFrameIndex clean(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (int64_t i = 0; i < 100; ++i)
+            places.push_back(clean.await_place(i));
+    }
+    QByteArray content = test_support::read_file(raw);
+    int unreferenced = 0;
+    qsizetype damaged = -1;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0 && damaged < 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        const uint8_t header = uint8_t(content.at(int(at + 3)));
+        if ((header & 0x1f) == 1 && (header >> 5) == 0 && ++unreferenced == 10)
+            damaged = at + 4;
+    }
+    ASSERT_GT(damaged, 0);
+    content.replace(damaged, 3, QByteArray(3, char(0xff)));
+    const ZelKeyFrameIndex index(folder.write("damaged.h264", content), 0, 0, ZelKeyFrameIndex::Order::frame_count);
+    for (int64_t i = 50; i < 100; ++i)
+        EXPECT_EQ(index.await_place(i), places[std::size_t(i)]) << i;
 }
 
 } // namespace
