@@ -43,6 +43,8 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
 constexpr std::size_t longest_reorder = 16;
+/// H.264 pictures of a program stream held at most for a stamp that tells the place of their group.
+constexpr std::size_t longest_unplaced_group = 600;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
 /// The packets of video with stamps whose order tells whether a program stream's stamps run backwards, and the
@@ -165,6 +167,14 @@ int ZelReplayPipeline::open(const QString& path)
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
+    // the others are placed by their order. Decided before the first picture is sent, so that the frames of every
+    // seek are known by their stamps and those before the target can be passed over.
+    if (h264_ && program_stream_video_ != 0 && !unstamped_) {
+        picture_order_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+        ranks_.emplace(longest_reorder);
+    }
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it, and it starts before the first frame is decoded.
@@ -375,8 +385,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const int read = av_read_frame(input_.get(), packet_.get());
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
-        if (read < 0 && ranks_ && !ranks_->empty()) {
-            ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
+        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty())) {
+            finish_ranks();
             continue;
         }
         if (read < 0) {
@@ -779,6 +789,10 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 {
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
+    if (!unstamped_ && program_stream_video_ != 0) {
+        place_in_program_stream(std::move(ranked));
+        return;
+    }
     if (!unstamped_) {
         // A picture that restarts the order is the first shown of its group, at its place in decoding order: every
         // picture decoded before it is shown before it. Its presentation stamp tells that place whether the file's
@@ -822,9 +836,67 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     placed_.push_back(std::move(ranked.item));
 }
 
+// A picture's own stamp is its place: its group's first picture shown lies as many frames before it as its rank
+// tells, and a gap in the recording moves the group. A group that begins without its own stamp follows the group
+// before, whose pictures are all shown before it; after a seek, it waits for the first picture of it that has one.
+void ZelReplayPipeline::place_in_program_stream(ZelPresentationRanks<av::Packet>::Ranked ranked)
+{
+    AVPacket& packet = *ranked.item;
+    const auto place_of = [this](int64_t stamp) { return std::llround(time_of(stamp) * frames_per_second_); };
+    if (ranked.picture && ranked.picture->restarts) {
+        release_waiting(-1);
+        rank_origin_ = next_origin_;
+        next_origin_ = -1;
+    }
+    if (ranked.rank && packet.pts != AV_NOPTS_VALUE) {
+        rank_origin_ = place_of(packet.pts) - *ranked.rank;
+        release_waiting(rank_origin_);
+    }
+    if (!ranked.rank || rank_origin_ < 0) {
+        // In turn behind those that wait; pictures without a rank keep what stamps they have.
+        if (waiting_.empty() && !ranked.rank) {
+            placed_.push_back(std::move(ranked.item));
+            return;
+        }
+        waiting_.push_back(std::move(ranked));
+        // A group whose place stays unknown for longer goes on as the demuxer stamps it.
+        if (waiting_.size() > longest_unplaced_group)
+            release_waiting(-1);
+        return;
+    }
+    const int64_t place = rank_origin_ + *ranked.rank;
+    packet.pts = stamp_of(place);
+    next_origin_ = std::max(next_origin_, place + 1);
+    placed_.push_back(std::move(ranked.item));
+}
+
+void ZelReplayPipeline::release_waiting(int64_t origin)
+{
+    for (auto& waiting : waiting_) {
+        if (origin >= 0 && waiting.rank) {
+            const int64_t place = origin + *waiting.rank;
+            waiting.item->pts = stamp_of(place);
+            next_origin_ = std::max(next_origin_, place + 1);
+        }
+        placed_.push_back(std::move(waiting.item));
+    }
+    waiting_.clear();
+}
+
+void ZelReplayPipeline::finish_ranks()
+{
+    // Where the end of the file cut pictures off, one of them may have been shown before those held.
+    const bool end_lost = unstamped_ || (program_stream_video_ != 0 && (ends_cut_ || ends_inside_));
+    if (ranks_)
+        ranks_->finish(end_lost, [this](auto ranked) { place_ranked(std::move(ranked)); });
+    release_waiting(-1);
+}
+
 void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
+    waiting_.clear();
+    next_origin_ = -1;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)

@@ -131,6 +131,15 @@ private:
     void rank_picture(AVPacket& packet);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
     void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    /// In a program stream, where only the first picture that begins in a packet of the container has its stamps:
+    /// gives each ranked picture the place of its group's first picture shown plus its rank, that place told by a
+    /// picture of the group with its own stamp or by the group before, and holds those of a group whose place is not
+    /// known yet.
+    void place_in_program_stream(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    /// Queues the pictures that wait for the place of their group, placed from `origin` where it is known.
+    void release_waiting(int64_t origin);
+    /// At the end of the file: the pictures still held are all known.
+    void finish_ranks();
     /// After a seek: the pictures held and queued belong to the place left behind.
     void forget_ranks();
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
@@ -246,6 +255,11 @@ private:
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
     int64_t rank_origin_ = -1;      ///< with stamps: the place of the first picture of the group being placed
+    /// In a program stream: the place of the first picture shown of the group that comes next, as the last picture
+    /// of the group being placed tells; none where it is not known.
+    int64_t next_origin_ = -1;
+    /// In a program stream: ranked pictures of a group whose place no picture has told yet, in decoding order.
+    std::deque<ZelPresentationRanks<av::Packet>::Ranked> waiting_;
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.
     struct Group {
