@@ -352,7 +352,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
             // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
-            if (draining_ && ends_cut_ && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
+            if (draining_ && (ends_cut_ || (ranks_ && end_lost())) && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
                 frame->pkt_dts == AV_NOPTS_VALUE && !flushed_anchor_index()) {
                 av_frame_unref(frame.get());
                 continue;
@@ -776,6 +776,7 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
     const std::optional<ZelH264PictureOrder::Picture> picture =
         picture_order_->read(std::span(held->data, std::size_t(std::max(0, held->size))));
     if (picture && picture->field) {
+        release_waiting(-1);
         ranks_->finish(false, [this](auto ranked) { placed_.push_back(std::move(ranked.item)); });
         placed_.push_back(std::move(held));
         ranks_.reset();
@@ -885,11 +886,15 @@ void ZelReplayPipeline::release_waiting(int64_t origin)
 
 void ZelReplayPipeline::finish_ranks()
 {
-    // Where the end of the file cut pictures off, one of them may have been shown before those held.
-    const bool end_lost = unstamped_ || (program_stream_video_ != 0 && (ends_cut_ || ends_inside_));
     if (ranks_)
-        ranks_->finish(end_lost, [this](auto ranked) { place_ranked(std::move(ranked)); });
+        ranks_->finish(end_lost(), [this](auto ranked) { place_ranked(std::move(ranked)); });
     release_waiting(-1);
+}
+
+// Where the end of the file cut pictures off, one of them may have been shown before those held.
+bool ZelReplayPipeline::end_lost() const
+{
+    return unstamped_ || (program_stream_video_ != 0 && (ends_cut_ || ends_inside_));
 }
 
 void ZelReplayPipeline::forget_ranks()

@@ -140,6 +140,8 @@ private:
     void release_waiting(int64_t origin);
     /// At the end of the file: the pictures still held are all known.
     void finish_ranks();
+    /// The end of the file may have cut off pictures that are shown before those that the file holds.
+    bool end_lost() const;
     /// After a seek: the pictures held and queued belong to the place left behind.
     void forget_ranks();
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
