@@ -30,6 +30,7 @@
 #include "seeds.h"
 #include "services.h"
 #include "simrec/simrec_if.h"
+#include "simrec/video/program_stream_end.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
 #include "support/window_rig.h"
@@ -258,6 +259,39 @@ void read_simrec_data(const QString& path)
     rig.host.clear_log();
 }
 
+/// The end of a program stream, told from all of its last bytes and from the last few only, where the chain is found
+/// inside a packet; for the stream ids of MPEG video and of H.264.
+void read_program_stream_end(const QString& path)
+{
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly), "the file opens");
+    for (const int64_t window : {ZelProgramStreamEnd::default_window, int64_t(700)}) {
+        for (const int stream : {0xe0, 0xe2}) {
+            const std::optional<ZelProgramStreamEnd> end = ZelProgramStreamEnd::read(file, stream, window);
+            if (!end)
+                continue;
+            require(end->data_end <= file.size() && end->data_size >= 0 && end->data_size <= 0xffff,
+                    "the video's last data lie inside the file and one packet");
+            require(end->data_end >= 0 || end->data_size == 0, "no data without a place");
+            require(!end->data_padded || end->data_end >= 0, "padding follows data that are there");
+        }
+    }
+}
+
+/// A pack of MPEG-2 with a system header, video, sound and padding, then one of MPEG-1 cut inside its video.
+std::vector<QByteArray> program_stream_seeds()
+{
+    const QByteArray pack2 = QByteArray::fromHex("000001ba440004000401000003f8");
+    const QByteArray system = QByteArray::fromHex("000001bb000b800001047fe0e0e8c0c020");
+    const QByteArray video = QByteArray::fromHex("000001e0001081800521000100010000010000000000");
+    const QByteArray sound = QByteArray::fromHex("000001c0000c8180052100010001fffd4455");
+    const QByteArray padding = QByteArray::fromHex("000001be0004ffffffff");
+    const QByteArray pack1 = QByteArray::fromHex("000001ba2100010001800001");
+    const QByteArray video1 = QByteArray::fromHex("000001e00012ffff600031000100011100010001000001b3");
+    const QByteArray whole = pack2 + system + video + sound + padding + pack2 + video + padding;
+    return {whole, whole + QByteArray::fromHex("000001b9"), pack1 + video1 + pack1 + video1.left(12)};
+}
+
 auto files(const QStringList& patterns)
 {
     return [patterns] { return source_files(patterns); };
@@ -305,6 +339,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"cnp", read_panel, files({"fuzz/seeds/*.cnp"})},
         {"text", read_text, files({"examples/demo/*", "fuzz/seeds/*.sig"})},
         {"csv", read_simrec_data, files({"fuzz/seeds/*.csv"})},
+        {"mpg", read_program_stream_end, program_stream_seeds},
     };
 
     std::ranges::move(master_peers(), std::back_inserter(readers));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,8 +15,6 @@ constexpr uint8_t pack_code = 0xba;
 constexpr uint8_t system_header_code = 0xbb;
 constexpr uint8_t padding_code = 0xbe;
 constexpr std::size_t sector = 2048;
-/// Pack headers tried as the beginning of the chain before the bytes count as no program stream.
-constexpr int most_tries = 64;
 
 /// Where the data of a packet of sound, video or private data begin, counted from its start code; none where the bytes
 /// present end before its header does. MPEG-2 headers state their length; MPEG-1 ones have stuffing, the decoder's
@@ -40,8 +39,10 @@ std::optional<int64_t> data_start(std::span<const uint8_t> packet, uint8_t code)
     }
 }
 
-/// Follows the chain from `from` to the end of the bytes; none where it breaks before.
-std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size_t from, int64_t offset, int stream_id)
+/// Follows the chain from `from` to the end of the bytes; none where it breaks before, or where it comes to a place
+/// `passed` that a chain broken before went through: from there it is the same chain. Marks the places it goes through.
+std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size_t from, int64_t offset, int stream_id,
+                                        std::vector<bool>& passed)
 {
     ZelProgramStreamEnd end;
     const std::size_t size = tail.size();
@@ -51,14 +52,21 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
     std::optional<std::size_t> unit;        ///< where the last unit begins
     std::optional<std::size_t> unit_before; ///< where the one before begins
     uint8_t last_code = 0;
+    bool data_last = false; ///< the packet before is the one that holds the last data of the stream asked for
     while (at < size) {
+        if (passed[at])
+            return std::nullopt;
+        passed[at] = true;
         const std::size_t left = size - at;
         constexpr std::array<uint8_t, 3> prefix = {0, 0, 1};
         for (std::size_t i = 0; i < std::min<std::size_t>(left, 3); ++i) {
             if (tail[at + i] != prefix[i])
                 return std::nullopt;
         }
-        const auto cut = [&](int stream) {
+        // A pack header that the bytes end inside of is no chain by itself: it may be data that look like one.
+        const auto cut = [&](int stream) -> std::optional<ZelProgramStreamEnd> {
+            if (at == from)
+                return std::nullopt;
             end.cut = true;
             end.cut_stream = stream;
             return end;
@@ -69,6 +77,7 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
         if (code < end_code)
             return std::nullopt;
         std::size_t length = 4;
+        bool holds_data = false;
         if (code == pack_code) {
             if (left < 5)
                 return cut(0);
@@ -87,6 +96,8 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
         } else if (code != end_code) {
             if (code != system_header_code && last_code != pack_code && last_code != system_header_code)
                 unit_before = std::exchange(unit, at);
+            if (code == padding_code && data_last)
+                end.data_padded = true;
             if (left < 6)
                 return cut(0);
             length = 6 + (std::size_t(tail[at + 4]) << 8 | tail[at + 5]);
@@ -96,12 +107,15 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
                 if (start && *start < int64_t(present)) {
                     end.data_end = offset + int64_t(at + present);
                     end.data_size = int64_t(present) - *start;
+                    end.data_padded = false;
+                    holds_data = true;
                 }
             }
             if (length > left)
                 return cut(code);
         }
         last_code = code;
+        data_last = holds_data;
         at += length;
     }
     // A file of a single pack has none before it to measure by: that of a disc's sector, which writers use.
@@ -115,22 +129,23 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
 std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(std::span<const uint8_t> tail, int64_t offset,
                                                              int stream_id)
 {
+    // The bytes may begin inside a packet, whose data may hold what looks like a pack header, and damage may break
+    // the chain anywhere: each pack header found is tried in turn, and each place is walked through once at most.
     constexpr std::array<uint8_t, 4> pack_start = {0, 0, 1, pack_code};
-    auto from = tail.begin();
-    for (int tries = 0; tries < most_tries; ++tries) {
-        const auto found = std::search(from, tail.end(), pack_start.begin(), pack_start.end());
-        if (found == tail.end())
-            break;
-        if (auto end = walk(tail, std::size_t(found - tail.begin()), offset, stream_id))
+    std::vector<bool> passed(tail.size());
+    for (auto from = tail.begin();; ++from) {
+        from = std::search(from, tail.end(), pack_start.begin(), pack_start.end());
+        if (from == tail.end())
+            return std::nullopt;
+        if (auto end = walk(tail, std::size_t(from - tail.begin()), offset, stream_id, passed))
             return end;
-        from = found + 1;
     }
-    return std::nullopt;
 }
 
-std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(QIODevice& file, int stream_id, int64_t window)
+std::optional<ZelProgramStreamEnd> ZelProgramStreamEnd::read(QIODevice& file, int stream_id, int64_t window,
+                                                             std::optional<int64_t> end)
 {
-    const int64_t size = file.size();
+    const int64_t size = std::min<int64_t>(file.size(), end.value_or(file.size()));
     const int64_t offset = std::max<int64_t>(0, size - std::max<int64_t>(window, 0));
     if (size <= 0 || !file.seek(offset))
         return std::nullopt;

@@ -971,7 +971,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // concealing the frame that they hold (see `decode_next`). The H.264 decoder, whose threads each work on a frame, may
 // give the last frames at the end from a thread that took them over before they were concealed, without saying so:
 // its last frame is taken as cut where the file ends with a full pack, as a file of packs of one size cut between two
-// of them does, and a writer that pads its packs or leaves its last one short does not.
+// of them does, and a writer that pads its packs or leaves its last one short does not. Neither holds where padding
+// follows the video's last packet in its pack: a writer pads there only when it has no more of the video to put in, as
+// at the end of the stream, so that a cut in the sound or padding after it leaves every frame whole.
 bool ZelReplayPipeline::cut_short(const AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
@@ -981,7 +983,8 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     bool cut = damaged;
     read_stream_end();
     if (stream_end_)
-        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && ends_the_video(packet);
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded &&
+              ends_the_video(packet);
     else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
@@ -1001,12 +1004,16 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
            std::memcmp(tail.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
 }
 
-// A file that grew since it was read, as one still being recorded, ends elsewhere now.
+// A file that grew since it was read, as one still being recorded, ends elsewhere now. Once the demuxer came to its
+// end, the end is where the demuxer found it, though the file may have grown since: the packets of that end are those
+// still to be sent.
 void ZelReplayPipeline::read_stream_end()
 {
-    if (program_stream_video_ != 0 && file_.size() != stream_end_size_) {
-        stream_end_size_ = file_.size();
-        stream_end_ = ZelProgramStreamEnd::read(file_, program_stream_video_);
+    const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
+    if (program_stream_video_ != 0 && size != stream_end_size_) {
+        stream_end_size_ = size;
+        stream_end_ =
+            ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
     }
 }
 

@@ -1,9 +1,11 @@
+#include "simrec/video/program_stream_end.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <random>
 
 using test_videos::grey_frame;
@@ -615,6 +617,47 @@ TEST(CutFiles, ProgramStreamCutWhereSmallFramesShareAPacketBeforeSound)
             }
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// A writer puts the last of its video in a packet that padding follows within the pack, and the rest of its sound,
+// often a second of it, after that: a file cut there holds every frame whole and plays them all.
+TEST(CutFiles, ProgramStreamCutAfterItsVideoPlaysEveryFrame)
+{
+    test_support::TempDir folder;
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4"};
+    const std::vector<std::pair<QString, QStringList>> files = {
+        {"mpeg1.mpg", {"-c:v", "mpeg1video", "-q:v", "2", "-f", "mpeg"}},
+        {"mpeg2.mpg", sound + QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-c:a", "mp2", "-f", "mpeg"}},
+        {"mpeg2.vob", sound + QStringList{"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-c:a", "ac3", "-f", "vob"}},
+        {"h264.mpg", sound + QStringList{"-c:v", "libx264", "-c:a", "mp2", "-f", "mpeg"}},
+    };
+    for (const auto& [name, options] : files) {
+        const QString whole = make_grey(folder, name, options + QStringList{"-g", "12", "-pix_fmt", "yuv420p"});
+        const QByteArray content = test_support::read_file(whole);
+        const auto bytes =
+            std::span(reinterpret_cast<const uint8_t*>(content.constData()), std::size_t(content.size()));
+        // The muxer numbers H.264 apart from MPEG video.
+        const auto probed =
+            test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=id",
+                                                  "-of", "csv=p=0", whole});
+        const int video = QString::fromUtf8(probed.output).section(',', 0, 0).toInt(nullptr, 16) & 0xff;
+        const auto end = ZelProgramStreamEnd::read(bytes, 0, video);
+        ASSERT_TRUE(end && end->data_padded && end->data_end < content.size()) << qUtf8Printable(name);
+        // Inside the padding's header, inside the padding or the sound, and one byte before the end.
+        const int64_t size = content.size();
+        for (const int64_t cut : {end->data_end + 5, (end->data_end + size) / 2, size - 1}) {
+            SCOPED_TRACE(name.toStdString() + " cut at " + std::to_string(cut));
+            Replay replay(folder.write("cut-" + name, content.left(qsizetype(cut))));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            std::vector<int> shown;
+            do
+                shown.push_back(replay.frame());
+            while (replay.pipeline().step(1) && shown.size() < 120);
+            std::vector<int> all(100);
+            std::iota(all.begin(), all.end(), 0);
+            EXPECT_EQ(shown, all);
+        }
     }
 }
 

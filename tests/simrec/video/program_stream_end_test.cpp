@@ -161,3 +161,68 @@ TEST(ProgramStreamEnd, TellsAFullLastPack)
         EXPECT_EQ(end->full_last_pack, test.full) << test.name;
     }
 }
+
+// Padding right after the video's last packet, in its pack, shows that the writer had no more video to put there.
+TEST(ProgramStreamEnd, TellsVideoDataThatPaddingFollows)
+{
+    const Bytes padding = {0, 0, 1, 0xbe, 0, 4, 0xff, 0xff, 0xff, 0xff};
+    const Bytes first = join({pack(), packet(video, 100)});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool padded;
+    } cases[] = {
+        {"padding after the video", join({first, padding}), true},
+        {"sound after the padded video", join({first, padding, pack(), packet(sound, 40), padding}), true},
+        {"cut inside the padding", join({first, Bytes(padding.begin(), padding.begin() + 5)}), true},
+        {"cut in the sound after the padded video", join({first, padding, pack(), packet(sound, 5, 40)}), true},
+        {"sound between", join({first, packet(sound, 40), padding}), false},
+        {"a pack header between", join({first, pack(), padding}), false},
+        {"more video after the padding", join({first, padding, pack(), packet(video, 30)}), false},
+        {"video cut inside", join({pack(), packet(video, 30, 100)}), false},
+    };
+    for (const auto& test : cases) {
+        const auto end = ZelProgramStreamEnd::read(test.bytes, 0, video);
+        ASSERT_TRUE(end.has_value()) << test.name;
+        EXPECT_EQ(end->data_padded, test.padded) << test.name;
+    }
+}
+
+// Damaged bytes far before the end break the chain from every pack before them; the packs after them still tell.
+TEST(ProgramStreamEnd, FindsTheChainAfterDamageInsideTheLastBytes)
+{
+    Bytes stream;
+    for (int i = 0; i < 300; ++i) {
+        stream = join({stream, pack(), packet(video, 1000), packet(sound, 40)});
+        if (i == 200)
+            stream.insert(stream.end(), 50, 0x11);
+    }
+    const Bytes cut = join({stream, pack(), packet(video, 300, 400)});
+    QByteArray file(reinterpret_cast<const char*>(cut.data()), qsizetype(cut.size()));
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const auto end = ZelProgramStreamEnd::read(buffer, video);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->cut);
+    EXPECT_EQ(end->cut_stream, video);
+    EXPECT_EQ(end->data_end, int64_t(cut.size()));
+    EXPECT_EQ(end->data_size, 300);
+}
+
+// A file still being written: its end, as a reader found it, lies inside the packet that has come on since.
+TEST(ProgramStreamEnd, ReadsAFileAsFarAsItWasRead)
+{
+    const Bytes whole = join({pack(), packet(video, 100), pack(), packet(video, 60)});
+    QByteArray file(reinterpret_cast<const char*>(whole.data()), qsizetype(whole.size()));
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    const int64_t reached = int64_t(whole.size()) - 20;
+    const auto end = ZelProgramStreamEnd::read(buffer, video, ZelProgramStreamEnd::default_window, reached);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_TRUE(end->cut);
+    EXPECT_EQ(end->data_end, reached);
+    EXPECT_EQ(end->data_size, 40);
+    const auto grown = ZelProgramStreamEnd::read(buffer, video);
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_FALSE(grown->cut);
+}
