@@ -351,9 +351,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
-            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
-            if (draining_ && (ends_cut_ || (ranks_ && end_lost())) && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
-                frame->pkt_dts == AV_NOPTS_VALUE && !flushed_anchor_index()) {
+            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one. So is
+            // a program stream's H.264 picture at such an end that its order could not place.
+            const bool unplaced = (draining_ && ends_cut_) || (ranks_ && program_stream_video_ != 0 && end_lost());
+            if (unplaced && !unstamped_ && frame->pts == AV_NOPTS_VALUE && frame->pkt_dts == AV_NOPTS_VALUE &&
+                !flushed_anchor_index()) {
                 av_frame_unref(frame.get());
                 continue;
             }
