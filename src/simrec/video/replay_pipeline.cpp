@@ -941,6 +941,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     const bool before_target =
         passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && skip_before_ != AV_NOPTS_VALUE &&
                    packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+    if (before_target)
+        passed_over_ = std::max(passed_over_, packet.pts);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -1196,8 +1198,23 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     }
     if (!last)
         return false;
-    show(std::move(*last));
+    show(std::move(*look_again(from, target, std::move(*last))));
     return true;
+}
+
+// Frames are passed over up to the one before the frame that holds the target. Where the file leaves out several
+// frames before the target, as pictures at a cut end whose place cannot be known, one passed over may lie nearer the
+// target than the frame found: the seek decodes once more, passing over none.
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::look_again(int64_t from, int64_t target, Decoded found)
+{
+    if (passed_over_ == AV_NOPTS_VALUE || time_of(passed_over_) <= found.time + time_slack)
+        return found;
+    pass_over_ = false;
+    std::optional<Decoded> again = decode_from(from, target);
+    pass_over_ = true;
+    if (!again)
+        return found;
+    return again;
 }
 
 // Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from an IDR picture that
@@ -1410,7 +1427,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     const double time = time_of(target);
     // Before the one before the frame that holds the target at the nominal rate: where that frame is left out, as
     // one that the end of the file cut, the one before holds the target.
-    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1);
+    skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
+    passed_over_ = AV_NOPTS_VALUE;
     const auto holds_target = [&](const Decoded& frame) {
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;

@@ -163,6 +163,9 @@ private:
     int64_t last_place_held(int64_t beyond);
     /// A seek of the demuxer to the key frame at or before the stamp finds a frame in the file.
     bool lands_in_file(int64_t stamp);
+    /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
+    /// nearer the target, the one that decoding once more without passing over any finds.
+    std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
     /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.
@@ -189,6 +192,8 @@ private:
     bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
     int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
     int64_t skip_before_ = AV_NOPTS_VALUE; ///< while seeking: the target's time stamp
+    bool pass_over_ = true;                ///< a seek passes over the frames before its target
+    int64_t passed_over_ = AV_NOPTS_VALUE; ///< the latest stamp of a frame that the seek under way passed over
     std::optional<ZelH264Units> h264_;     ///< for an H.264 stream
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count

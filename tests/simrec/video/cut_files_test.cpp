@@ -771,23 +771,28 @@ TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
 TEST(CutFiles, SmallH264PicturesWithBFramesInAProgramStreamKeepTheirTimes)
 {
     test_support::TempDir folder;
+    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
+                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
     struct Made {
         QString name;
         QString size;
         bool sound = false;
+        /// Where not groups of 25 with B-frames that others refer to; the encoder's defaults make one group of the
+        /// whole file.
+        QStringList encoder = {};
     };
     const std::vector<Made> files = {{"small.mpg", "96x64"},
                                      {"sound.mpg", "96x64", true},
                                      {"qvga.mpg", "320x240"},
-                                     {"qvga-sound.mpg", "320x240", true}};
-    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
-                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
+                                     {"qvga-sound.mpg", "320x240", true},
+                                     {"one-group.mpg", "96x64", true, {"-c:v", "libx264"}}};
     for (const Made& made : files) {
         const QString whole = folder.filePath(made.name);
         const QString source = QString("color=c=black:s=%1:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(made.size);
         const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4", "-c:a", "mp2", "-b:a", "64k"};
         const QStringList arguments = QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source} +
-                                      (made.sound ? sound : QStringList{}) + b_pyramid +
+                                      (made.sound ? sound : QStringList{}) +
+                                      (made.encoder.isEmpty() ? b_pyramid : made.encoder) +
                                       QStringList{"-pix_fmt", "yuv420p", "-f", "mpeg", whole};
         const auto encoded = test_support::run_program("ffmpeg", arguments);
         ASSERT_EQ(encoded.exit_code, 0) << encoded.errors.constData();
