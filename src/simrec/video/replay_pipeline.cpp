@@ -43,6 +43,8 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
 constexpr std::size_t longest_reorder = 16;
+/// H.264 pictures of a program stream held at most for a stamp that tells the place of their group.
+constexpr std::size_t longest_unplaced_group = 600;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
 constexpr int longest_unstamped_run = 16;
 /// The packets of video with stamps whose order tells whether a program stream's stamps run backwards, and the
@@ -165,6 +167,14 @@ int ZelReplayPipeline::open(const QString& path)
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
+    // the others are placed by their order. Decided before the first picture is sent, so that the frames of every
+    // seek are known by their stamps and those before the target can be passed over.
+    if (h264_ && program_stream_video_ != 0 && !unstamped_) {
+        picture_order_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+        ranks_.emplace(longest_reorder);
+    }
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it, and it starts before the first frame is decoded.
@@ -341,9 +351,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             // The last picture that the decoder held back comes out at the end without any stamp. Where the file
             // ends in the middle of a frame, the frames decoded after that picture and shown before it may be gone
-            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one.
-            if (draining_ && ends_cut_ && !unstamped_ && frame->pts == AV_NOPTS_VALUE &&
-                frame->pkt_dts == AV_NOPTS_VALUE && !flushed_anchor_index()) {
+            // with the cut, and its time cannot be known: it is left out rather than shown under a wrong one. So is
+            // a program stream's H.264 picture at such an end that its order could not place.
+            const bool unplaced = (draining_ && ends_cut_) || (ranks_ && program_stream_video_ != 0 && end_lost());
+            if (unplaced && !unstamped_ && frame->pts == AV_NOPTS_VALUE && frame->pkt_dts == AV_NOPTS_VALUE &&
+                !flushed_anchor_index()) {
                 av_frame_unref(frame.get());
                 continue;
             }
@@ -375,9 +387,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const int read = av_read_frame(input_.get(), packet_.get());
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
-        if (read < 0 && ranks_ && !ranks_->empty()) {
+        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty())) {
             ranked_to_end_ = true;
-            ranks_->finish(unstamped_, [this](auto ranked) { place_ranked(std::move(ranked)); });
+            finish_ranks();
             continue;
         }
         if (read < 0) {
@@ -778,6 +790,7 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
     const std::optional<ZelH264PictureOrder::Picture> picture =
         picture_order_->read(std::span(held->data, std::size_t(std::max(0, held->size))));
     if (picture && picture->field) {
+        release_waiting(-1);
         ranks_->finish(false, [this](auto ranked) { placed_.push_back(std::move(ranked.item)); });
         placed_.push_back(std::move(held));
         ranks_.reset();
@@ -791,6 +804,10 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 {
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
+    if (!unstamped_ && program_stream_video_ != 0) {
+        place_in_program_stream(std::move(ranked));
+        return;
+    }
     if (!unstamped_) {
         // Where the index holds the temporal offsets, the presentation stamps of B-frames lie before those of the
         // pictures decoded before them.
@@ -850,11 +867,73 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
     placed_.push_back(std::move(ranked.item));
 }
 
+// A picture's own stamp is its place: its group's first picture shown lies as many frames before it as its rank
+// tells, and a gap in the recording moves the group. A group that begins without its own stamp follows the group
+// before, whose pictures are all shown before it; after a seek, it waits for the first picture of it that has one.
+void ZelReplayPipeline::place_in_program_stream(ZelPresentationRanks<av::Packet>::Ranked ranked)
+{
+    AVPacket& packet = *ranked.item;
+    const auto place_of = [this](int64_t stamp) { return std::llround(time_of(stamp) * frames_per_second_); };
+    if (ranked.picture && ranked.picture->restarts) {
+        release_waiting(-1);
+        rank_origin_ = next_origin_;
+        next_origin_ = -1;
+    }
+    if (ranked.rank && packet.pts != AV_NOPTS_VALUE) {
+        rank_origin_ = place_of(packet.pts) - *ranked.rank;
+        release_waiting(rank_origin_);
+    }
+    if (!ranked.rank || rank_origin_ < 0) {
+        // In turn behind those that wait; pictures without a rank keep what stamps they have.
+        if (waiting_.empty() && !ranked.rank) {
+            placed_.push_back(std::move(ranked.item));
+            return;
+        }
+        waiting_.push_back(std::move(ranked));
+        // A group whose place stays unknown for longer goes on as the demuxer stamps it.
+        if (waiting_.size() > longest_unplaced_group)
+            release_waiting(-1);
+        return;
+    }
+    const int64_t place = rank_origin_ + *ranked.rank;
+    packet.pts = stamp_of(place);
+    next_origin_ = std::max(next_origin_, place + 1);
+    placed_.push_back(std::move(ranked.item));
+}
+
+void ZelReplayPipeline::release_waiting(int64_t origin)
+{
+    for (auto& waiting : waiting_) {
+        if (origin >= 0 && waiting.rank) {
+            const int64_t place = origin + *waiting.rank;
+            waiting.item->pts = stamp_of(place);
+            next_origin_ = std::max(next_origin_, place + 1);
+        }
+        placed_.push_back(std::move(waiting.item));
+    }
+    waiting_.clear();
+}
+
+void ZelReplayPipeline::finish_ranks()
+{
+    if (ranks_)
+        ranks_->finish(end_lost(), [this](auto ranked) { place_ranked(std::move(ranked)); });
+    release_waiting(-1);
+}
+
+// Where the end of the file cut pictures off, one of them may have been shown before those held.
+bool ZelReplayPipeline::end_lost() const
+{
+    return unstamped_ || (program_stream_video_ != 0 && (ends_cut_ || ends_inside_));
+}
+
 void ZelReplayPipeline::forget_ranks()
 {
     placed_.clear();
     ranked_to_end_ = false;
     last_ranked_pts_ = AV_NOPTS_VALUE;
+    waiting_.clear();
+    next_origin_ = -1;
     if (ranks_)
         ranks_->clear();
     if (picture_order_)
@@ -894,6 +973,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     const bool before_target =
         passed || ((ranks_ || (!unstamped_ && !decoding_stamps_)) && !ranked_to_end_ &&
                    skip_before_ != AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && packet.pts < skip_before_);
+    if (before_target)
+        passed_over_ = std::max(passed_over_, packet.pts);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
     if (before_target && from_idr_ && passes_over(packet))
@@ -1023,8 +1104,9 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     if (!afresh)
         avcodec_flush_buffers(decoder_.get());
     forget_ranks();
-    // A key frame of an open group: the pictures from it on are ranked from it.
-    if (ranks_ && first && !afresh && !unstamped_) {
+    // A key frame of an open group in an MXF file: the pictures from it on are ranked from it. Those of a program
+    // stream are placed from the stamps that some of them carry.
+    if (ranks_ && first && !afresh && !unstamped_ && program_stream_video_ == 0) {
         picture_order_->restart(true);
         ranks_->land_on_next();
     }
@@ -1154,8 +1236,23 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     }
     if (!last)
         return false;
-    show(std::move(*last));
+    show(std::move(*look_again(from, target, std::move(*last))));
     return true;
+}
+
+// Frames are passed over up to the one before the frame that holds the target. Where the file leaves out several
+// frames before the target, as pictures at a cut end whose place cannot be known, one passed over may lie nearer the
+// target than the frame found: the seek decodes once more, passing over none.
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::look_again(int64_t from, int64_t target, Decoded found)
+{
+    if (passed_over_ == AV_NOPTS_VALUE || time_of(passed_over_) <= found.time + time_slack)
+        return found;
+    pass_over_ = false;
+    std::optional<Decoded> again = decode_from(from, target);
+    pass_over_ = true;
+    if (!again)
+        return found;
+    return again;
 }
 
 // Decodes on from the frame shown, or, when the frame wanted lies before it or far after it, from an IDR picture that
@@ -1374,7 +1471,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     const double time = time_of(target);
     // Before the one before the frame that holds the target at the nominal rate: where that frame is left out, as
     // one that the end of the file cut, the one before holds the target.
-    skip_before_ = stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1);
+    skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
+    passed_over_ = AV_NOPTS_VALUE;
     const auto holds_target = [&](const Decoded& frame) {
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;

@@ -132,6 +132,17 @@ private:
     void rank_picture(AVPacket& packet);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
     void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    /// In a program stream, where only the first picture that begins in a packet of the container has its stamps:
+    /// gives each ranked picture the place of its group's first picture shown plus its rank, that place told by a
+    /// picture of the group with its own stamp or by the group before, and holds those of a group whose place is not
+    /// known yet.
+    void place_in_program_stream(ZelPresentationRanks<av::Packet>::Ranked ranked);
+    /// Queues the pictures that wait for the place of their group, placed from `origin` where it is known.
+    void release_waiting(int64_t origin);
+    /// At the end of the file: the pictures still held are all known.
+    void finish_ranks();
+    /// The end of the file may have cut off pictures that are shown before those that the file holds.
+    bool end_lost() const;
     /// After a seek: the pictures held and queued belong to the place left behind.
     void forget_ranks();
     /// Makes the decoder go on from the first packet after a seek, or from the end of the file when that is null.
@@ -153,6 +164,9 @@ private:
     int64_t last_place_held(int64_t beyond);
     /// A seek of the demuxer to the key frame at or before the stamp finds a frame in the file.
     bool lands_in_file(int64_t stamp);
+    /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
+    /// nearer the target, the one that decoding once more without passing over any finds.
+    std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
     /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// The time stamp of a frame in the stream.
@@ -179,6 +193,8 @@ private:
     bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
     int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
     int64_t skip_before_ = AV_NOPTS_VALUE; ///< while seeking: the target's time stamp
+    bool pass_over_ = true;                ///< a seek passes over the frames before its target
+    int64_t passed_over_ = AV_NOPTS_VALUE; ///< the latest stamp of a frame that the seek under way passed over
     std::optional<ZelH264Units> h264_;     ///< for an H.264 stream
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
@@ -257,6 +273,11 @@ private:
     bool presentation_stamps_ = false;
     int64_t last_ranked_pts_ = AV_NOPTS_VALUE; ///< of the last such picture placed since the last seek
     int64_t rank_origin_ = -1; ///< with stamps: the place of the first picture of the group being placed
+    /// In a program stream: the place of the first picture shown of the group that comes next, as the last picture
+    /// of the group being placed tells; none where it is not known.
+    int64_t next_origin_ = -1;
+    /// In a program stream: ranked pictures of a group whose place no picture has told yet, in decoding order.
+    std::deque<ZelPresentationRanks<av::Packet>::Ranked> waiting_;
     /// The groups counted so far, in the order of their places: where each begins in the file, and the place of its
     /// first picture shown.
     struct Group {

@@ -871,3 +871,67 @@ TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
 }
 
 } // namespace
+
+// Small H.264 pictures with B-frames, several to a packet of the program stream: only the first that begins in a
+// packet carries its stamps, and the others are placed by their picture order from it. Whole or cut anywhere, every
+// frame shows under its own time, the last ones of a cut file too.
+TEST(CutFiles, SmallH264PicturesWithBFramesInAProgramStreamKeepTheirTimes)
+{
+    test_support::TempDir folder;
+    const QStringList b_pyramid = {"-c:v", "libx264",     "-g", "25",           "-bf",
+                                   "3",    "-b_strategy", "0",  "-x264-params", "b-pyramid=normal"};
+    struct Made {
+        QString name;
+        QString size;
+        bool sound = false;
+        /// Where not groups of 25 with B-frames that others refer to; the encoder's defaults make one group of the
+        /// whole file.
+        QStringList encoder = {};
+    };
+    const std::vector<Made> files = {{"small.mpg", "96x64"},
+                                     {"sound.mpg", "96x64", true},
+                                     {"qvga.mpg", "320x240"},
+                                     {"qvga-sound.mpg", "320x240", true},
+                                     {"one-group.mpg", "96x64", true, {"-c:v", "libx264"}}};
+    for (const Made& made : files) {
+        const QString whole = folder.filePath(made.name);
+        const QString source = QString("color=c=black:s=%1:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N").arg(made.size);
+        const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4", "-c:a", "mp2", "-b:a", "64k"};
+        const QStringList arguments = QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source} +
+                                      (made.sound ? sound : QStringList{}) +
+                                      (made.encoder.isEmpty() ? b_pyramid : made.encoder) +
+                                      QStringList{"-pix_fmt", "yuv420p", "-f", "mpeg", whole};
+        const auto encoded = test_support::run_program("ffmpeg", arguments);
+        ASSERT_EQ(encoded.exit_code, 0) << encoded.errors.constData();
+        const QByteArray content = test_support::read_file(whole);
+        std::vector<std::string> wrong;
+        for (qsizetype cut = 997; cut < content.size() + 997; cut += 997) {
+            const qsizetype size = std::min<qsizetype>(cut, content.size());
+            Replay replay(folder.write("cut-" + made.name, content.left(size)));
+            if (replay.opened() != ZelReplayPipeline::opened)
+                continue;
+            const std::string where = made.name.toStdString() + " of " + std::to_string(size) + " bytes: ";
+            std::vector<int> held;
+            int played = 0;
+            int last = -1;
+            do {
+                held.push_back(replay.frame());
+                if (replay.frame() != std::lround(replay.time() * 25.0) || replay.frame() <= last)
+                    wrong.push_back(where + "playing showed frame " + std::to_string(replay.frame()) + " at " +
+                                    std::to_string(replay.time()) + " s after frame " + std::to_string(last));
+                last = replay.frame();
+            } while (replay.pipeline().step(1) && ++played < 120);
+            if (size == content.size() && last != 99)
+                wrong.push_back(where + "played up to frame " + std::to_string(last));
+            for (int frame = last; frame >= std::max(0, last - 4); --frame) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                const auto after = std::upper_bound(held.begin(), held.end(), frame);
+                const int expected = after == held.begin() ? held.front() : *(after - 1);
+                if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
+                    wrong.push_back(where + "a seek to frame " + std::to_string(frame) + " showed frame " +
+                                    std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) + " s");
+            }
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
