@@ -338,6 +338,9 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
     // Without B-frames, every picture is shown a frame after it is decoded, and the stamps of a pack may be given to
     // the frame before the first that begins in it.
     const QStringList no_b_frames = {"-g", "12", "-bf", "0"};
+    // Groups open to the one before, whose key frames are no IDR pictures: a seek lands on one and places the
+    // pictures after it from the stamps that some of them carry.
+    const QStringList open_gop = {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"};
     const QStringList paths =
         make(folder,
              {{"mpeg2.mpg", false, mpeg2},
@@ -345,7 +348,8 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
               {"mpeg1.mpg", false, QStringList{"-c:v", "mpeg1video", "-q:v", "2", "-g", "12", "-bf", "2"}},
               {"mpeg1-i-p.mpg", false, QStringList{"-c:v", "mpeg1video", "-q:v", "2"} + no_b_frames},
               {"mpeg2-i-p.mpg", false, QStringList{"-c:v", "mpeg2video", "-q:v", "2"} + no_b_frames},
-              {"h264-i-p.mpg", false, QStringList{"-c:v", "libx264"} + no_b_frames}},
+              {"h264-i-p.mpg", false, QStringList{"-c:v", "libx264"} + no_b_frames},
+              {"h264-open.mpg", false, open_gop}},
              60.0);
     // Frames of a pack or more, whose first one the demuxer's first seek to the start passes: the grey level
     // 20 + 2 (n mod 100) under a fine pattern that averages out.
@@ -375,6 +379,7 @@ TEST(FrameExactReplay, ProgramStreamsSeekAndStepToTheFrameOfTheirTime)
         {paths[3], 1500, 0, "59.9 59.78 3.86 step-3"},
         {paths[4], 1500, 0, "59.9 59.78 3.86 step-3"},
         {paths[5], 1500, 0, "59.9 59.78 3.86 step-3"},
+        {paths[6], 1500, 0, "59.9 59.78 3.86 step-3 2.0 step5 1.0 step-1"},
         {busy, 300, 10, "0.04 10.5 step-3"},
         {thinned, 300, 10, "2.788669 10.274531 step-4"},
     };
