@@ -26,6 +26,32 @@ protected:
         ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
     }
 
+    /// A raw H.264 stream of that many seconds of the test picture, with those encoder parameters.
+    static QString make_raw(const test_support::TempDir& folder, const QString& name, int seconds,
+                            const QString& parameters)
+    {
+        const QString raw = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=%1 -c:v libx264 -x264-params %2 "
+                              "-pix_fmt yuv420p")
+                              .arg(seconds)
+                              .arg(parameters)
+                              .split(' ') +
+                          QStringList{raw});
+        EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+        return raw;
+    }
+
+    /// The places that a scan of the whole raw stream gives its first pictures.
+    static std::vector<std::optional<int64_t>> places_of(const QString& raw, int64_t pictures)
+    {
+        const ZelKeyFrameIndex index(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        std::vector<std::optional<int64_t>> places;
+        for (int64_t i = 0; i < pictures; ++i)
+            places.push_back(index.await_place(i));
+        return places;
+    }
+
     av::Input input;
 };
 
@@ -194,19 +220,9 @@ TEST_F(KeyFrameIndex, PlacesThePicturesOfALongGroupBeforeItsEnd)
     // One IDR picture at the start and none after it, as in a stream refreshed without them: the pictures are placed
     // while the file is still being read, and seeks and the first frame need not wait for the whole file.
     test_support::TempDir folder;
-    const QString raw = folder.filePath("one_group.h264");
-    const auto made = test_support::run_program(
-        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=12 -c:v libx264 -x264-params "
-                          "keyint=1000:scenecut=0 -pix_fmt yuv420p")
-                          .split(' ') +
-                      QStringList{raw});
-    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
-    std::vector<std::optional<int64_t>> places;
-    {
-        const ZelKeyFrameIndex whole(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
-        for (int64_t i = 0; i < 300; ++i)
-            places.push_back(whole.await_place(i));
-    }
+    const QString raw = make_raw(folder, "one_group.h264", 12, "keyint=1000:scenecut=0");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 300);
     ASSERT_TRUE(std::ranges::all_of(places, [](const auto& place) { return place.has_value(); }));
     EXPECT_EQ(*std::ranges::max_element(places), 299);
 
@@ -244,19 +260,9 @@ TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
     // Two groups of 50; the slice header of a picture that no other refers to, in the first, is overwritten, so that
     // its order is read wrong or not at all.
     test_support::TempDir folder;
-    const QString raw = folder.filePath("clean.h264");
-    const auto made = test_support::run_program(
-        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -x264-params "
-                          "keyint=50:scenecut=0:b-pyramid=none -pix_fmt yuv420p")
-                          .split(' ') +
-                      QStringList{raw});
-    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
-    std::vector<std::optional<int64_t>> places;
-    {
-        const ZelKeyFrameIndex clean(raw, 0, 0, ZelKeyFrameIndex::Order::frame_count);
-        for (int64_t i = 0; i < 100; ++i)
-            places.push_back(clean.await_place(i));
-    }
+    const QString raw = make_raw(folder, "clean.h264", 4, "keyint=50:scenecut=0:b-pyramid=none");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
     QByteArray content = test_support::read_file(raw);
     int unreferenced = 0;
     qsizetype damaged = -1;
