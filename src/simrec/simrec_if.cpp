@@ -311,9 +311,10 @@ bool ZelSimRecIf::is_recording() const
 void ZelSimRecIf::setup_video(bool for_start)
 {
     engine_->close();
+    // Also while inactive: the engine must not keep the picture of a window that has gone.
+    engine_->setVideoWidget(video_output_);
     if (!is_active())
         return;
-    engine_->setVideoWidget(video_output_);
     engine_->setFileName(video_file_);
     engine_->setDeviceName(capture_device_);
     engine_->setCompressorName(compressor_);

@@ -317,6 +317,27 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
     EXPECT_TRUE(host.logged("Unable to replay the video file '" + damaged + "'")) << host.log().toStdString();
 }
 
+TEST_F(SimRec, LeavesAWindowAloneOnceItHasGone)
+{
+    QObject window;
+    ZelVideoOutput output;
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay,
+               .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+    simrec.register_video_window(&window, &output);
+    ASSERT_TRUE(wait_until([&] { return !output.frame().isNull(); }));
+
+    // Switched off, and then the window closes: what the engine does next must not reach the window's picture.
+    ZelSimRecIf::Settings inactive = simrec.settings();
+    inactive.active = false;
+    simrec.apply_settings(inactive);
+    simrec.unregister_video_window(&window);
+    ASSERT_TRUE(wait_until([&] { return output.frame().isNull(); }));
+    int changes = 0;
+    QObject::connect(&output, &ZelVideoOutput::frame_changed, [&] { ++changes; });
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture});
+    EXPECT_FALSE(wait_until([&] { return changes > 0; }, 300));
+}
+
 class SimRecCapture : public SimRec {
 protected:
     SimRecCapture() { qputenv(video_test_source_variable, "1"); }

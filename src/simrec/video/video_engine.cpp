@@ -295,11 +295,14 @@ int ZelVideoEngine::setRate(double rate)
 int ZelVideoEngine::adjustRate(double delta)
 {
     const std::scoped_lock lock(mutex_);
+    // As for a rate that is set: nothing open is a failure, even when there is nothing to change.
+    if (!replay_ && !live_)
+        return missing_object;
     if (delta == 0.0)
         return ok;
     if (replay_)
         return replay_->set_rate(replay_->rate() + delta) ? ok : render_failed;
-    return live_ ? render_failed : missing_object;
+    return render_failed;
 }
 
 int ZelVideoEngine::toggleFullScreen()

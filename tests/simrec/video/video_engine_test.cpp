@@ -219,6 +219,7 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
     EXPECT_EQ(engine.stop(), ZelVideoEngine::missing_object);
     EXPECT_EQ(engine.setRate(1.0), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.adjustRate(0.0), ZelVideoEngine::missing_object);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_file_name);
     engine.setFileName(folder.filePath("missing.avi"));
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::render_failed);
