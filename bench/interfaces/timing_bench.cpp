@@ -82,8 +82,8 @@ double median_deviation_us(const Instants& instants)
 }
 
 /// With the environment variable ZEL_BENCH_CYCLES set, the timers note with each beat the processor that it came on
-/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed: what a late cycle
-/// waited for.
+/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed with the instants
+/// at which they ended: what a late cycle waited for.
 bool traces_cycles()
 {
     static const bool traced = std::getenv("ZEL_BENCH_CYCLES") != nullptr;
@@ -122,9 +122,11 @@ void print_worst_cycles(const std::string& name, const Instants& instants, const
     for (auto cycle = cycles.begin(); cycle != last; ++cycle) {
         const CycleNote& before = notes[*cycle - 1];
         const CycleNote& after = notes[*cycle];
-        std::fprintf(stderr, "  cycle %4zu: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
-                     *cycle, deviation_us(*cycle), before.processor, after.processor,
-                     after.page_faults - before.page_faults, after.preemptions - before.preemptions);
+        // The monotonic clock's instant, by which a trace of the system's scheduler is read for the cycle
+        std::fprintf(stderr,
+                     "  cycle %4zu at %.6f s: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
+                     *cycle, double(instants[*cycle]) / std::nano::den, deviation_us(*cycle), before.processor,
+                     after.processor, after.page_faults - before.page_faults, after.preemptions - before.preemptions);
     }
 }
 
