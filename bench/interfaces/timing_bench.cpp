@@ -11,6 +11,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -81,8 +82,8 @@ double median_deviation_us(const Instants& instants)
 }
 
 /// With the environment variable ZEL_BENCH_CYCLES set, the timers note with each beat the processor that it came on
-/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed: what a late cycle
-/// waited for.
+/// and their thread's page faults and preemptions so far, and the worst cycles of each are printed with the instants
+/// at which they ended: what a late cycle waited for.
 bool traces_cycles()
 {
     static const bool traced = std::getenv("ZEL_BENCH_CYCLES") != nullptr;
@@ -121,9 +122,11 @@ void print_worst_cycles(const std::string& name, const Instants& instants, const
     for (auto cycle = cycles.begin(); cycle != last; ++cycle) {
         const CycleNote& before = notes[*cycle - 1];
         const CycleNote& after = notes[*cycle];
-        std::fprintf(stderr, "  cycle %4zu: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
-                     *cycle, deviation_us(*cycle), before.processor, after.processor,
-                     after.page_faults - before.page_faults, after.preemptions - before.preemptions);
+        // The monotonic clock's instant, by which a trace of the system's scheduler is read for the cycle
+        std::fprintf(stderr,
+                     "  cycle %4zu at %.6f s: %7.1f us off, processor %d -> %d, %ld page faults, %ld preemptions\n",
+                     *cycle, double(instants[*cycle]) / std::nano::den, deviation_us(*cycle), before.processor,
+                     after.processor, after.page_faults - before.page_faults, after.preemptions - before.preemptions);
     }
 }
 
@@ -300,13 +303,16 @@ int repin_measurement_threads(const std::set<pid_t>& before, Pinning pinning)
 /// priority or none of them. A script arms its timer again only after the wheel has moved, so whenever the system
 /// holds the thread up, that one falls behind. The measurement's threads stay on the processor that the program
 /// chooses, or are moved to another pinning, to compare the choices; the bare timer is pinned to none. It ticks when
-/// the script's beats fall due, so that both meet the same moments of a busy machine.
+/// the script's beats fall due, so that both meet the same moments of a busy machine. Beside it, more bare loops may
+/// tick at the same instants: where one bare loop misses the goal against another as often as the script against the
+/// first, a single run's ratio tells the machine's stalls, not the program's.
 void ten_millisecond_timers(benchmark::State& state)
 {
     const bool realtime = state.range(0) != 0;
     // Left where the program puts it, or moved
     const bool moved = state.range(1) >= 0;
     const auto pinning = static_cast<Pinning>(std::max<int64_t>(state.range(1), 0));
+    const int64_t bare_loops = std::max<int64_t>(state.range(2), 1);
     constexpr const char* pinning_names[] = {"none", "first processor", "last processor"};
     state.SetLabel(moved ? std::string("moved to ") + pinning_names[int(pinning)] : "as the program pins");
     const ScopedStartupOptions options({.no_realtime = !realtime});
@@ -343,6 +349,14 @@ void ten_millisecond_timers(benchmark::State& state)
         const int64_t first_tick_ns = next_beat_due_ns(script_watch.wait_for_first_beat());
         script_watch.note_from(first_tick_ns - period_ns / 2);
         wheel_watch.note_from(first_tick_ns - period_ns / 2);
+        // The first bare loop is the one compared with; the others, ticking at the same instants, tell how far this
+        // machine's own stalls set loops apart that do the same.
+        std::vector<std::future<BareRun>> other_bare_runs;
+        for (int64_t other = 1; other < bare_loops; ++other) {
+            other_bare_runs.push_back(std::async(std::launch::async, [=] {
+                return run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
+            }));
+        }
         const BareRun bare_run = run_bare_timer(period, periods, Pinning::none, realtime, first_tick_ns);
         const Instants& bare = bare_run.instants;
         if (traces_cycles())
@@ -361,6 +375,22 @@ void ten_millisecond_timers(benchmark::State& state)
             }
         }
         state.counters["goal_held"] = state.counters["script_worst_per_bare"] <= most_worst_per_bare;
+        if (!other_bare_runs.empty()) {
+            std::vector<double> bare_worst_us{state.counters["bare_worst_us"]};
+            for (auto& run : other_bare_runs)
+                bare_worst_us.push_back(worst_deviation_us(run.get().instants));
+            const double script_worst_us = state.counters["script_worst_us"];
+            state.counters["bare_loops_median_worst_us"] = median(bare_worst_us);
+            state.counters["bare_loops_most_worst_us"] = std::ranges::max(bare_worst_us);
+            state.counters["script_worst_per_median_bare"] =
+                script_worst_us / std::max(state.counters["bare_loops_median_worst_us"].value, 1.0);
+            // Of the bare loops, those that were later at their worst than the script
+            state.counters["bare_loops_worse"] =
+                double(std::ranges::count_if(bare_worst_us, [&](double worst) { return worst > script_worst_us; }));
+            state.counters["bare_loops_missing_goal"] = double(std::ranges::count_if(bare_worst_us, [&](double worst) {
+                return worst > most_worst_per_bare * std::max(state.counters["bare_loops_median_worst_us"].value, 1.0);
+            }));
+        }
         measurement.stop();
     }
 }
@@ -467,13 +497,24 @@ void notify_consumer(benchmark::State& state)
 void program_and_other_pinnings(benchmark::internal::Benchmark* benchmark)
 {
     constexpr int64_t as_the_program_pins = -1;
-    benchmark->ArgNames({"realtime", "pinning"})
+    benchmark->ArgNames({"realtime", "pinning", "bare_loops"})
         ->ArgsProduct(
-            {{1, 0}, {as_the_program_pins, int64_t(Pinning::first_processor), int64_t(Pinning::last_processor)}})
+            {{1, 0}, {as_the_program_pins, int64_t(Pinning::first_processor), int64_t(Pinning::last_processor)}, {1}})
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+}
+
+/// As the program pins its timer thread, at both priorities, beside ten bare loops that tick at the same instants
+void program_beside_bare_loops(benchmark::internal::Benchmark* benchmark)
+{
+    constexpr int64_t as_the_program_pins = -1;
+    benchmark->ArgNames({"realtime", "pinning", "bare_loops"})
+        ->ArgsProduct({{1, 0}, {as_the_program_pins}, {10}})
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
 }
 BENCHMARK(ten_millisecond_timers)->Apply(program_and_other_pinnings);
+BENCHMARK(ten_millisecond_timers)->Apply(program_beside_bare_loops);
 BENCHMARK(timer_pinning)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(bare_timers_side_by_side)->ArgName("realtime")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(idle_measurement)->ArgName("timebase")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kSecond);
