@@ -576,8 +576,8 @@ TEST_F(VideoEngine, SeeksAmongLongRunsOfFramesThatDoNotDecodeShowTheNearestFrame
         EXPECT_TRUE(wait_until([&] { return shown_frame() == 230 % 128; }, 5000)) << shown_frame();
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
 
-        // An H.264 file whose first frames do not decode cannot be opened at all: its demuxer reads the stream's
-        // parameters from them.
+        // An H.264 file whose first 6 s do not decode does not open: the stream's parameters are read from the frames
+        // of its first seconds.
         if (name != std::string_view("mpeg4"))
             continue;
         const QString first_run = make("first-run.avi", encoder);
