@@ -94,8 +94,8 @@ bool ZelReplayPipeline::known_damaged(int64_t target) const
 // open, so that a later seek into the same part takes a try from the key frame that decodes.
 std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int64_t target)
 {
-    std::optional<KeyPlace> damaged; ///< the first key frame before the target of those that do not decode
-    std::optional<KeyPlace> whole;
+    std::optional<KeyPlace> damaged; ///< the earliest of the key frames back from the target that do not decode
+    std::optional<KeyPlace> whole;   ///< the one before it, which does
     const std::optional<KeyPlace> at_target = key_at_or_before(target);
     for (std::optional<KeyPlace> key = at_target; key;
          key = key->stamp > INT64_MIN ? key_at_or_before(key->stamp - 1) : std::nullopt) {
