@@ -44,6 +44,15 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_before(int64_t
     return *std::prev(after);
 }
 
+std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t pts) const
+{
+    const std::scoped_lock lock(mutex_);
+    const auto found = std::ranges::lower_bound(key_frames_, pts, {}, &KeyFrame::pts);
+    if (!usable_ || found == key_frames_.end())
+        return std::nullopt;
+    return *found;
+}
+
 std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(int64_t pts) const
 {
     std::unique_lock lock(mutex_);

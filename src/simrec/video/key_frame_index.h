@@ -48,6 +48,9 @@ public:
     /// last frame that the scan read, when no key frame comes before it, or when the file's stamps do not order its
     /// key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
+    /// The first key frame with a stamp at or after `pts` that the scan has found. Empty while the scan has found none
+    /// there yet, and when the file's stamps do not order its key frames.
+    std::optional<KeyFrame> at_or_after(int64_t pts) const;
     /// Waits until the scan has passed `pts` or has ended, then the last key frame found at or before it, also where
     /// the scan ended before it: for counted key frames, where no search of the demuxer's could do better than the
     /// last one found. Empty only when none is found before it or the scan gave up.

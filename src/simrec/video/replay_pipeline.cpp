@@ -1,6 +1,7 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -384,6 +385,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             take_in(*held);
             continue;
         }
+        if (gives_up())
+            return std::nullopt;
         const int read = av_read_frame(input_.get(), packet_.get());
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
@@ -402,11 +405,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         }
         if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
             damaged = 0;
+            count_frameless(*packet_);
             send(*packet_);
         }
         av_packet_unref(packet_.get());
     }
 
+    frameless_read_ = 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;
@@ -1209,8 +1214,29 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     int64_t from = target;
     bool bisected = false;
+    // Where the frames at the target do not decode, a try reads on past it only as long as a decoder holds frames
+    // back, and the frame to show is searched by key frames instead.
+    const auto unlimited = qScopeGuard([this] { frameless_after_ = AV_NOPTS_VALUE; });
+    bool searched = !last && known_damaged(target);
+    if (searched) {
+        if (std::optional<Found> found = seek_among_damage(target)) {
+            show(std::move(*look_again(found->from, target, std::move(found->frame))));
+            return true;
+        }
+    } else {
+        frameless_after_ = target;
+    }
     for (int64_t back = second; !last; back = std::min(back, INT64_MAX / 4) * 2) {
         last = decode_from(from, target);
+        if (gave_up_ && !last && !std::exchange(searched, true)) {
+            if (std::optional<Found> found = seek_among_damage(target)) {
+                show(std::move(*look_again(found->from, target, std::move(found->frame))));
+                return true;
+            }
+            // Searched for as in any other file, then.
+            frameless_after_ = AV_NOPTS_VALUE;
+            last = decode_from(from, target);
+        }
         // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
@@ -1462,6 +1488,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     held_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
+    frameless_read_ = 0;
+    gave_up_ = false;
     return decode_to(target, std::nullopt);
 }
 

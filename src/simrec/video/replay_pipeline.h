@@ -4,6 +4,7 @@
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/key_frame_probe.h"
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/video_clock.h"
@@ -164,6 +165,30 @@ private:
     int64_t last_place_held(int64_t beyond);
     /// A seek of the demuxer to the key frame at or before the stamp finds a frame in the file.
     bool lands_in_file(int64_t stamp);
+    /// A key frame, by its stamp as the demuxer's index or the scan gives it, and its place in the file where the scan
+    /// found it (-1 where a seek by its stamp finds it).
+    struct KeyPlace {
+        int64_t stamp = 0;
+        int64_t position = -1;
+    };
+    std::optional<KeyPlace> key_at_or_before(int64_t stamp) const;
+    std::optional<KeyPlace> key_at_or_after(int64_t stamp) const;
+    /// Whether the key frame decodes by itself; none where its packet cannot be read.
+    std::optional<bool> key_decodes(const KeyPlace& key);
+    /// The key frame at or before the target is known not to decode.
+    bool known_damaged(int64_t target) const;
+    struct Found {
+        int64_t from = 0; ///< the stamp that the decoding began at
+        Decoded frame;
+    };
+    /// For a seek among frames that do not decode: the last frame before the target that decodes, from the last key
+    /// frame before it that does, or, where none does, the first one after it. None where the key frames cannot be
+    /// told apart so, and the seek searches as for any other file.
+    std::optional<Found> seek_among_damage(int64_t target);
+    /// A packet of the stream read: counts it towards the end of a try that finds no frame.
+    void count_frameless(const AVPacket& packet);
+    /// The try under way has read more such packets than a decoder holds at once: it ends without reading on.
+    bool gives_up();
     /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
     /// nearer the target, the one that decoding once more without passing over any finds.
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
@@ -286,6 +311,14 @@ private:
     };
     std::vector<Group> groups_seen_;
     int64_t first_position_ = -1; ///< in the file, of the stream's first packet
+
+    /// While a seek tries a place: packets of the stream read with a stamp after this one, without any frame coming out
+    /// since, end the try once there are more than a decoder holds; none otherwise.
+    int64_t frameless_after_ = AV_NOPTS_VALUE;
+    int frameless_read_ = 0;
+    bool gave_up_ = false; ///< the last try ended so
+    /// Created for the first seek that finds frames that do not decode.
+    std::unique_ptr<ZelKeyFrameProbe> probe_;
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <numeric>
 #include <random>
+#include <string_view>
 
 using test_support::wait_until;
 using test_videos::grey_frame;
@@ -519,6 +520,81 @@ TEST_F(VideoEngine, FramesThatDoNotDecodeArePassedOverAndSeeksAmongThemShowTheFr
     EXPECT_TRUE(wait_until([&] { return shown_frame() == 59; }, 5000)) << shown_frame();
     EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
     shows(59);
+}
+
+// Long runs of frames that do not decode, longer than a decoder holds frames back, so that a seek among them cannot
+// read on to the frames after them: it shows the last frame before the run at the target that decodes, also where an
+// earlier run lies between, or, where the run begins the file, the first frame after it. In MPEG-4 and in H.264, whose
+// decoder holds more frames back, with its parameters before each key frame, as a camera's stream has them.
+TEST_F(VideoEngine, SeeksAmongLongRunsOfFramesThatDoNotDecodeShowTheNearestFrameThatDoes)
+{
+    // 20 s with a key frame every 10 frames; frame n has the grey level 2n, counted again from 0 after each 128 frames.
+    const auto make = [&](const QString& name, const QStringList& encoder) {
+        const QString path = folder.filePath(name);
+        const auto result = test_support::run_program(
+            "ffmpeg",
+            QStringList{
+                "-v", "error", "-f", "lavfi", "-i",
+                "color=c=black:s=64x48:r=25:d=20,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)"} +
+                encoder + QStringList{"-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+        EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+        return path;
+    };
+    const auto shows = [&](int frame) {
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == frame % 128; }, 5000))
+            << shown_frame() << " instead of " << frame % 128;
+        EXPECT_NEAR(media_time(), frame / 25.0, 1e-9);
+    };
+    engine.setVideoWidget(&output);
+    for (const auto& [name, encoder] : {std::pair("mpeg4", QStringList{"-c:v", "mpeg4"}),
+                                        std::pair("h264", QStringList{"-c:v", "libx264", "-bf", "0", "-sc_threshold",
+                                                                      "0", "-x264-params", "repeat-headers=1"})}) {
+        SCOPED_TRACE(name);
+        const QString two_runs = make(QString("two-runs-%1.avi").arg(name), encoder);
+        test_videos::blank_avi_frames(two_runs, 100, 230);
+        test_videos::blank_avi_frames(two_runs, 260, 450);
+
+        engine.setFileName(two_runs);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        // Each target twice: the second seek goes by what the first found.
+        for (const auto& [target, frame] : {std::pair(15.0, 259), std::pair(6.0, 99), std::pair(15.0, 259),
+                                            std::pair(17.96, 259), std::pair(6.0, 99), std::pair(18.0, 450)}) {
+            SCOPED_TRACE(target);
+            EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+            shows(frame);
+        }
+        // From the frame shown, steps and playing go on with the frames after the run.
+        EXPECT_EQ(engine.setPositionAbs(12.0), ZelVideoEngine::ok);
+        shows(259);
+        EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+        shows(450);
+        EXPECT_EQ(engine.setPositionAbs(4.0), ZelVideoEngine::ok);
+        shows(99);
+        EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+        clock->advance(5.24);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 230 % 128; }, 5000)) << shown_frame();
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+
+        // An H.264 file whose first 6 s do not decode does not open: the stream's parameters are read from the frames
+        // of its first seconds.
+        if (name != std::string_view("mpeg4"))
+            continue;
+        const QString first_run = make("first-run.avi", encoder);
+        test_videos::blank_avi_frames(first_run, 0, 150);
+        engine.setFileName(first_run);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        shows(150);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        for (const auto& [target, frame] : {std::pair(3.0, 150), std::pair(8.0, 200), std::pair(0.0, 150)}) {
+            SCOPED_TRACE(target);
+            EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+            shows(frame);
+        }
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
 }
 
 // A recording that is still being written grows while it is replayed: the demuxer of a file without its index has

@@ -1,0 +1,144 @@
+// How a seek finds its frame where the frames at its target do not decode, as in a recording whose data were lost or
+// overwritten there while the file kept its structure.
+
+#include "simrec/video/replay_pipeline.h"
+
+namespace {
+
+/// Packets read past the place that a try looks for without any frame coming out, after which nothing there decodes:
+/// more frames than a decoder holds at once, with all its threads and its reordering.
+constexpr int longest_frameless_run = 64;
+/// Packets of other streams, or cut short, that a probe reads at most after a seek to a key frame to find its packet.
+constexpr int longest_key_search = 64;
+/// Times closer than this are the same; far below any frame's duration.
+constexpr double time_slack = 1e-7;
+
+} // namespace
+
+void ZelReplayPipeline::count_frameless(const AVPacket& packet)
+{
+    if (frameless_after_ == AV_NOPTS_VALUE)
+        return;
+    const int64_t stamp = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+    if (stamp != AV_NOPTS_VALUE && stamp > frameless_after_)
+        ++frameless_read_;
+}
+
+bool ZelReplayPipeline::gives_up()
+{
+    if (frameless_after_ == AV_NOPTS_VALUE || frameless_read_ <= longest_frameless_run)
+        return false;
+    gave_up_ = true;
+    return true;
+}
+
+// The scan of a file whose demuxer knows only what it read, or else the demuxer's own index where it is whole.
+std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_at_or_before(int64_t stamp) const
+{
+    if (key_frames_) {
+        const auto key = key_frames_->at_or_before(stamp);
+        return key ? std::optional(KeyPlace{.stamp = key->pts, .position = key->position}) : std::nullopt;
+    }
+    if (!complete_index_)
+        return std::nullopt;
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, stamp, AVSEEK_FLAG_BACKWARD);
+    return entry && entry->timestamp <= stamp ? std::optional(KeyPlace{.stamp = entry->timestamp}) : std::nullopt;
+}
+
+std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_at_or_after(int64_t stamp) const
+{
+    if (key_frames_) {
+        const auto key = key_frames_->at_or_after(stamp);
+        return key ? std::optional(KeyPlace{.stamp = key->pts, .position = key->position}) : std::nullopt;
+    }
+    if (!complete_index_)
+        return std::nullopt;
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, stamp, 0);
+    return entry && entry->timestamp >= stamp ? std::optional(KeyPlace{.stamp = entry->timestamp}) : std::nullopt;
+}
+
+std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
+{
+    if (!probe_)
+        probe_ = std::make_unique<ZelKeyFrameProbe>(*stream_);
+    if (const std::optional<bool> known = probe_->known(key.stamp))
+        return known;
+    AVFormatContext* input = input_.get();
+    const bool sought = key.position >= 0 ? av_seek_frame(input, -1, key.position, AVSEEK_FLAG_BYTE) >= 0
+                                          : av_seek_frame(input, stream_->index, key.stamp, AVSEEK_FLAG_BACKWARD) >= 0;
+    if (!sought)
+        return std::nullopt;
+    const av::Packet packet = av::make_packet();
+    for (int read = 0; packet && read < longest_key_search && av_read_frame(input, packet.get()) >= 0; ++read) {
+        if (packet->stream_index != stream_->index || cut_short(*packet)) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        // Landed elsewhere than at a key frame: the search cannot tell this one.
+        if (!(packet->flags & AV_PKT_FLAG_KEY))
+            return std::nullopt;
+        return probe_->decodes(key.stamp, *packet);
+    }
+    return std::nullopt;
+}
+
+bool ZelReplayPipeline::known_damaged(int64_t target) const
+{
+    const std::optional<KeyPlace> key = probe_ ? key_at_or_before(target) : std::nullopt;
+    return key && probe_->known(key->stamp) == false;
+}
+
+// Back from the target, key frame by key frame, each decoded alone, up to the first that decodes; from there the
+// decoding goes on up to the target, and gives up past the first key frame that did not decode, so that it does not
+// read on through all the frames that do not. A key frame found not to decode is not read again while the file is
+// open, so that a later seek into the same part takes a try from the key frame that decodes.
+std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int64_t target)
+{
+    std::optional<KeyPlace> damaged; ///< the earliest of the key frames back from the target that do not decode
+    std::optional<KeyPlace> whole;   ///< the one before it, which does
+    const std::optional<KeyPlace> at_target = key_at_or_before(target);
+    for (std::optional<KeyPlace> key = at_target; key;
+         key = key->stamp > INT64_MIN ? key_at_or_before(key->stamp - 1) : std::nullopt) {
+        const std::optional<bool> decodes = key_decodes(*key);
+        if (!decodes)
+            return std::nullopt;
+        if (*decodes) {
+            whole = key;
+            break;
+        }
+        damaged = key;
+    }
+    // The key frame at the target decodes by itself: what held its frames back lies elsewhere.
+    if (!damaged)
+        return std::nullopt;
+    if (whole) {
+        // Every frame from that key frame on is decoded: passed over, the last of them would be searched for once
+        // more.
+        frameless_after_ = damaged->stamp;
+        pass_over_ = false;
+        std::optional<Decoded> frame = decode_from(whole->stamp, target);
+        pass_over_ = true;
+        if (frame && frame->time <= time_of(target) + time_slack)
+            return Found{.from = whole->stamp, .frame = std::move(*frame)};
+        frameless_after_ = AV_NOPTS_VALUE;
+        return std::nullopt;
+    }
+    // No frame before the target decodes: the first after it that does.
+    for (std::optional<KeyPlace> key = key_at_or_after(at_target->stamp + 1); key;
+         key = key_at_or_after(key->stamp + 1)) {
+        const std::optional<bool> decodes = key_decodes(*key);
+        if (!decodes)
+            return std::nullopt;
+        if (*decodes) {
+            whole = key;
+            break;
+        }
+    }
+    if (!whole)
+        return std::nullopt;
+    frameless_after_ = AV_NOPTS_VALUE;
+    std::optional<Decoded> frame = decode_from(whole->stamp, target);
+    if (!frame)
+        return std::nullopt;
+    return Found{.from = whole->stamp, .frame = std::move(*frame)};
+}
