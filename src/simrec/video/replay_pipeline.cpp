@@ -327,8 +327,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 continue;
             }
             if (unstamped_) {
-                // In a raw H.264 stream, the picture that the end of the file cut, made up in part.
-                if (h264_ && frame->decode_error_flags && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_) {
+                // In a raw H.264 stream, the picture that the end of the file cut, made up in part. The decoder's
+                // threads do not always tell; the scan does.
+                if (h264_ && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_ &&
+                    (frame->decode_error_flags || (key_frames_ && key_frames_->await_end_cut()))) {
                     av_frame_unref(frame.get());
                     continue;
                 }

@@ -167,20 +167,16 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
                 return book.find(shown);
             };
             std::vector<std::string> wrong;
-            // The picture that the end of the file cut is made up in part, and no frame of the whole file. The
-            // decoder's threads do not always tell, so that it is left out only at times: it lies among the last
-            // frames, with the B-frames decoded after it gone. Cut late in the picture, it may even look like its
-            // own frame, and then shows where a seek past the end, which left it out, showed the frame before.
-            int last = -1;
+            // The picture that the end of the file cut is made up in part, or, cut late in it, looks like its own
+            // frame: either way it is left out, every time, and the last frame shown is the last whole one.
             const auto check = [&](const std::string& what, int expected) {
-                const int place = int(std::lround(pipeline.position() * 25.0));
-                const int found = frame() < 0 && std::abs(place - last) <= 4 ? place : frame();
-                const bool cut_one = found == place && place > last && place - last <= 4;
+                const int found = frame();
                 if (found < 0 || std::abs(pipeline.position() * 25.0 - found) > 1e-3 ||
-                    (expected >= 0 && found != expected && !cut_one))
+                    (expected >= 0 && found != expected))
                     wrong.push_back(what + ": frame " + std::to_string(found) + " at " +
                                     std::to_string(pipeline.position()) + " s");
             };
+            int last = -1;
             check("opened", 0);
             pipeline.seek(10.0);
             last = int(std::lround(pipeline.position() * 25.0));
@@ -194,10 +190,8 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
             check("seek to 5 before the last", -1);
             pipeline.step(2);
             check("step by 2", -1);
-            // Where the decoder tells of the cut picture, it is left out.
             pipeline.step(10);
-            check("step past the end", -1);
-            EXPECT_NEAR(pipeline.position() * 25.0, last, 4 + 1e-3);
+            check("step past the end", last);
             pipeline.step(-1);
             check("step back by 1", -1);
             EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
