@@ -806,6 +806,9 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 {
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
+    // Decoded for the pictures that refer to it, but left out rather than shown a frame off.
+    if (ranked.unsure)
+        packet.flags |= AV_PKT_FLAG_DISCARD;
     if (!unstamped_ && program_stream_video_ != 0) {
         place_in_program_stream(std::move(ranked));
         return;
