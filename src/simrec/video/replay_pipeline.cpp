@@ -628,7 +628,11 @@ std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
         if (frame.pts == AV_NOPTS_VALUE)
             return std::nullopt;
     } else if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) {
-        return counted_frames_++;
+        // On from the last frame placed, as where a picture of fields ended the placing of H.264 pictures.
+        const int64_t place = std::max(counted_frames_, groups_.last_given + 1);
+        counted_frames_ = place + 1;
+        groups_.last_given = place;
+        return place;
     }
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -1299,7 +1303,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             ranks_->land_on_next();
         }
         next_.reset();
-        counted_frames_ = 0;
+        // A group begins at an IDR picture, before which none after it is shown.
+        counted_frames_ = group ? group->start : 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
                         : GroupCount{.from_position = first_position_};
         shown_index_ = -1;
