@@ -317,6 +317,7 @@ void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional
                          .restarts = slice->idr || slice->resets_memory,
                          .referenced = slice->ref_idc != 0,
                          .field = slice->field,
+                         .decoding_order = slice->sequence->order_type == 2,
                          .order = *order};
     } else if (answer) {
         // The second field of a pair, or a second picture in one unit.

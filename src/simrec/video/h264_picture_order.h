@@ -29,7 +29,10 @@ public:
         bool restarts = false;
         bool referenced = false; ///< `nal_ref_idc` is not 0: another picture may refer to it
         bool field = false;      ///< of fields, not a frame: a single field, or both of a pair in one unit
-        int64_t order = 0;       ///< its picture order count; for a pair of fields in one unit, the lower one
+        /// Its sequence's orders follow the decoding order (`pic_order_cnt_type` 2): no picture is shown before one
+        /// decoded before it.
+        bool decoding_order = false;
+        int64_t order = 0; ///< its picture order count; for a pair of fields in one unit, the lower one
     };
 
     explicit ZelH264PictureOrder(std::span<const uint8_t> configuration);

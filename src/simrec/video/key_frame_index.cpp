@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -85,10 +86,21 @@ bool ZelKeyFrameIndex::await_held(int64_t place) const
         return false;
     for (int64_t decoded = from; decoded <= to && decoded < int64_t(shifts_.size()); ++decoded) {
         const int8_t shift = shifts_[std::size_t(decoded)];
-        if (shift != unplaced && decoded + shift == place)
-            return true;
+        if (shift == unplaced || decoded + shift != place)
+            continue;
+        // The last picture read may be the file's last, which its end may have cut.
+        if (decoded + 1 == int64_t(shifts_.size()))
+            advanced_.wait(lock, [&] { return end_checked_ || ended_ || decoded + 1 < int64_t(shifts_.size()); });
+        return usable_ && !(end_cut_ && decoded + 1 == int64_t(shifts_.size()));
     }
     return false;
+}
+
+bool ZelKeyFrameIndex::await_end_cut() const
+{
+    std::unique_lock lock(mutex_);
+    advanced_.wait(lock, [&] { return end_checked_ || ended_ || !usable_; });
+    return usable_ && end_cut_;
 }
 
 void ZelKeyFrameIndex::give_up()
@@ -228,7 +240,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (counted && usable_)
-                place_pictures(orders_.size(), true);
+                finish_count(*context, stream_index, frames);
             return finish(stream_index >= 0);
         }
         if (read < 0) {
@@ -304,6 +316,78 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     }
     if (idr && packet.pos >= 0)
         key_frames_.push_back({frames, packet.pos});
-    covered_ = ++frames;
+    last_position_ = packet.pos;
+    // The last picture's key frame is known only once another follows, or the end has shown it whole.
+    covered_ = frames++;
     return true;
+}
+
+void ZelKeyFrameIndex::finish_count(AVFormatContext& context, int stream_index, int64_t frames)
+{
+    place_pictures(orders_.size(), true);
+    const bool cut = last_picture_cut(context, stream_index, frames);
+    {
+        const std::scoped_lock lock(mutex_);
+        end_checked_ = true;
+        end_cut_ = cut;
+        if (cut && !key_frames_.empty() && key_frames_.back().position == last_position_)
+            key_frames_.pop_back();
+        covered_ = frames;
+    }
+    advanced_.notify_all();
+}
+
+// The data of the last picture run on to the end of the file, whether the end cut them or not, and only decoding them
+// tells. The decoder's frame threads each hand on the pictures before they have finished them, so that the one that
+// gives the last picture at the end may not know that it was made up in part: a decoder of a single thread decodes the
+// last group once more, from its IDR picture, passing over the pictures that no other refers to. A group so long that
+// this would take seconds is taken as whole, and so is the end of a file that cannot be read again, as a pipe.
+bool ZelKeyFrameIndex::last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames)
+{
+    constexpr int64_t longest_checked_group = 1500;
+    if (key_frames_.empty() || last_position_ < 0 || frames - key_frames_.back().pts > longest_checked_group ||
+        !context.pb || !(context.pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return false;
+    const int64_t from = key_frames_.back().position;
+    const av::Codec decoder = av::open_decoder(*context.streams[stream_index], 1);
+    av::Packet packet = av::make_packet();
+    av::Frame frame = av::make_frame();
+    if (!decoder || !packet || !frame || av_seek_frame(&context, -1, from, AVSEEK_FLAG_BYTE) < 0)
+        return false;
+    // Only the slices' data tell, not the pictures made of them.
+    decoder->skip_loop_filter = AVDISCARD_ALL;
+    bool whole = false;
+    bool met_last = false;
+    const auto receive = [&] {
+        // A picture that could not be decoded gives an error of its own, once.
+        for (int errors = 0; errors <= 64;) {
+            const int received = avcodec_receive_frame(decoder.get(), frame.get());
+            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+                return;
+            if (received < 0) {
+                ++errors;
+                continue;
+            }
+            if (frame->pkt_pos == last_position_ && !frame->decode_error_flags)
+                whole = true;
+            av_frame_unref(frame.get());
+        }
+    };
+    for (bool first = true; !stop_ && av_read_frame(&context, packet.get()) >= 0;) {
+        if (packet->stream_index == stream_index) {
+            // The packets must be those read before.
+            if (std::exchange(first, false) && packet->pos != from)
+                return false;
+            met_last = met_last || packet->pos == last_position_;
+            decoder->skip_frame = packet->pos == last_position_ ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
+            avcodec_send_packet(decoder.get(), packet.get());
+            receive();
+        }
+        av_packet_unref(packet.get());
+    }
+    if (stop_ || !met_last)
+        return false;
+    avcodec_send_packet(decoder.get(), nullptr);
+    receive();
+    return !whole;
 }

@@ -63,6 +63,9 @@ public:
     /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
     /// False also where the file lacks it, as where its end cut it, and where the scan gave up.
     bool await_held(int64_t place) const;
+    /// For counted key frames: whether the end of the file cut the last picture, which is placed all the same, so that
+    /// the pictures before it keep their places; waits until the scan has read the whole file and told.
+    bool await_end_cut() const;
 
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
@@ -76,6 +79,11 @@ private:
     /// Places the pictures of the group from the first not yet placed up to `end` in `orders_`; `last` at the end of
     /// the file.
     void place_pictures(std::size_t end, bool last);
+    /// Places the last pictures of a counted stream and tells whether the end of the file cut the last one; `frames`
+    /// are those read.
+    void finish_count(AVFormatContext& context, int stream_index, int64_t frames);
+    /// Whether the end of the file cut the last picture of a counted stream.
+    bool last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -85,6 +93,8 @@ private:
     int64_t covered_ = INT64_MIN;
     bool usable_ = true;
     bool ended_ = false;
+    bool end_checked_ = false; ///< counted: whether the end cut the last picture is known
+    bool end_cut_ = false;
     /// For counted key frames, a byte for each frame: its place among the frames shown less its place in decoding
     /// order, or `unplaced`. An hour of 25 frames a second takes 90 kB.
     std::vector<int8_t> shifts_;
@@ -107,6 +117,7 @@ private:
     } group_;
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     std::optional<ZelH264PictureOrder> picture_order_;
+    int64_t last_position_ = -1; ///< counted: in the file, of the last packet read
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -37,6 +38,8 @@ public:
         /// before it. They belong to the group before and get no rank.
         std::optional<int64_t> leading;
         bool leads = false; ///< one of those: it belongs to the group before
+        /// Of its group, with a known order, but unranked: a picture not read near it may be shown before it or after.
+        bool unsure = false;
     };
 
     explicit ZelPresentationRanks(std::size_t window) : window_(std::max<std::size_t>(window, 1)) {}
@@ -50,7 +53,7 @@ public:
         if (picture && picture->restarts)
             release_all(false, take);
         const bool lands = picture && std::exchange(land_, false) && !picture->restarts;
-        pending_.push_back({std::move(item), picture, lands});
+        pending_.push_back({std::move(item), picture, lands, serial_++});
         while (pending_.size() > window_)
             release(take);
     }
@@ -75,6 +78,8 @@ public:
         unknown_given_ = 0;
         in_group_ = false;
         land_ = false;
+        unknown_recent_.clear();
+        unknown_before_ = 0;
     }
 
     /// After `clear`: the next picture whose order is known begins a group even where it does not restart the order,
@@ -89,6 +94,7 @@ private:
         Item item;
         std::optional<Picture> picture;
         bool lands = false; ///< begins a group without restarting the order
+        int64_t serial = 0; ///< in decoding order
     };
 
     template <typename Take>
@@ -121,18 +127,49 @@ private:
         return step && *step > 0 && order - first_order_ == before * *step;
     }
 
-    /// A picture whose order could not be read may be shown before one of a known order, or after it, so that the
-    /// count of those below `order` may fall short by as many. Where the orders of the group run in even steps, the
-    /// order tells the rank all the same: that many steps above the group's first, where up to `unknown` are missing
-    /// below it.
+    /// A picture whose order could not be read, decoded near one of a known order, may be shown before it or after
+    /// it, so that the count of those below `order` may fall short by as many as `unknown`. Where the orders of the
+    /// group run in even steps, the order tells the rank all the same: that many steps above the group's first. The
+    /// step is the one that the groups before used, or a finer one that this group's orders tell (three at least
+    /// where there is none);
+    /// the steps are taken for even where no group before ran unevenly, and where the orders below this one leave no
+    /// more gaps than there are pictures not read near it. Otherwise the rank is unsure.
     std::optional<int64_t> even_rank(int64_t order, int64_t before, int64_t unknown) const
     {
-        if (unknown == 0 || !step_ || *step_ <= 0 || (order - first_order_) % *step_ != 0)
+        if (uneven_seen_)
             return std::nullopt;
-        const int64_t even = (order - first_order_) / *step_;
+        std::vector<int64_t> known(recent_.begin(), recent_.end());
+        for (const Pending& held : pending_) {
+            if (held.picture && held.picture->restarts)
+                break;
+            if (held.picture && held.picture->order >= first_order_)
+                known.push_back(held.picture->order);
+        }
+        known.push_back(order);
+        // The step learnt so far may be a multiple of the group's, where the pictures given back of it were few.
+        std::optional<int64_t> step = step_;
+        std::ranges::sort(known);
+        const auto [end, last] = std::ranges::unique(known);
+        known.erase(end, last);
+        for (std::size_t i = 1; known.size() >= (step_ ? 2 : 3) && i < known.size(); ++i)
+            step = std::min(step.value_or(INT64_MAX), known[i] - known[i - 1]);
+        if (!step || *step <= 0 || group_spread_ % *step != 0 ||
+            std::ranges::any_of(known, [&](int64_t other) { return (other - first_order_) % *step != 0; }))
+            return std::nullopt;
+        const int64_t even = (order - first_order_) / *step;
         if (even < before || even - before > unknown)
             return std::nullopt;
         return even;
+    }
+
+    /// At the end of a group: whether its orders ran in even steps, none missing but those not read.
+    void judge_group()
+    {
+        if (!in_group_ || !step_ || *step_ <= 0 || given_ < 2)
+            return;
+        const bool even =
+            group_spread_ % *step_ == 0 && (group_highest_ - first_order_) / *step_ + 1 == given_ + unknown_given_;
+        uneven_seen_ = uneven_seen_ || !even;
     }
 
     template <typename Take>
@@ -142,11 +179,16 @@ private:
         pending_.pop_front();
         std::optional<int64_t> leading;
         if (front.picture && (front.picture->restarts || front.lands)) {
+            judge_group();
             in_group_ = true;
             given_ = 0;
             unknown_given_ = 0;
             first_order_ = front.picture->order;
+            group_highest_ = first_order_;
+            group_spread_ = 0;
             recent_.clear();
+            unknown_recent_.clear();
+            unknown_before_ = 0;
             if (front.lands) {
                 leading = 0;
                 for (const Pending& later : pending_) {
@@ -156,23 +198,33 @@ private:
                 }
             }
         }
+        // Pictures not read that were decoded a window or more before this one are shown before it.
+        while (!unknown_recent_.empty() && front.serial - unknown_recent_.front() >= int64_t(window_)) {
+            unknown_recent_.pop_front();
+            ++unknown_before_;
+        }
         std::optional<int64_t> rank;
+        bool unsure = false;
         if (front.picture && in_group_ && front.picture->order >= first_order_) {
             const int64_t order = front.picture->order;
             // Those given back before that are shown after it lie among the last few; those held that are shown
             // before it belong to its group up to the next restart.
             int64_t before = given_ - std::ranges::count_if(recent_, [&](int64_t other) { return other > order; });
-            int64_t unknown = unknown_given_;
+            int64_t unknown = int64_t(unknown_recent_.size());
             for (const Pending& later : pending_) {
                 if (later.picture && later.picture->restarts)
                     break;
                 before += later.picture && later.picture->order < order && later.picture->order >= first_order_;
                 unknown += !later.picture;
             }
-            if (!end_lost)
-                rank = std::max(before, even_rank(order, before, unknown).value_or(before));
-            else if (runs_evenly(order, before))
-                rank = before;
+            if (order == first_order_ && given_ == 0)
+                rank = 0;
+            else if (front.picture->decoding_order)
+                rank = given_ + unknown_given_;
+            else if (end_lost ? runs_evenly(order, before + unknown_before_) : unknown == 0)
+                rank = before + unknown_before_;
+            else if (!end_lost)
+                unsure = !(rank = even_rank(order, before + unknown_before_, unknown));
             for (const int64_t other : recent_) {
                 if (!end_lost && other != order && (!step_ || std::abs(other - order) < *step_))
                     step_ = std::abs(other - order);
@@ -181,10 +233,15 @@ private:
             if (recent_.size() > window_)
                 recent_.pop_front();
             ++given_;
+            group_highest_ = std::max(group_highest_, order);
+            group_spread_ = std::gcd(group_spread_, order - first_order_);
         }
-        unknown_given_ += !front.picture && in_group_;
+        if (!front.picture && in_group_) {
+            ++unknown_given_;
+            unknown_recent_.push_back(front.serial);
+        }
         const bool leads = front.picture && in_group_ && front.picture->order < first_order_;
-        take(Ranked{std::move(front.item), front.picture, rank, leading, leads});
+        take(Ranked{std::move(front.item), front.picture, rank, leading, leads, unsure});
     }
 
     const std::size_t window_;
@@ -194,7 +251,15 @@ private:
     int64_t unknown_given_ = 0;  ///< pictures of the group given back whose order could not be read
     /// The smallest difference between the orders of two pictures of one group, of those whose ranks were sure.
     std::optional<int64_t> step_;
-    int64_t first_order_ = 0; ///< of the picture that began the group
+    int64_t first_order_ = 0;   ///< of the picture that began the group
+    int64_t group_highest_ = 0; ///< the highest order of the group given back
+    int64_t group_spread_ = 0;  ///< the greatest divisor of the group's orders less its first
+    /// Of the group's pictures not read: the serials of those given back a window or less ago, and the count of those
+    /// before.
+    std::deque<int64_t> unknown_recent_;
+    int64_t unknown_before_ = 0;
+    bool uneven_seen_ = false; ///< a group before ran in uneven steps
+    int64_t serial_ = 0;
     bool in_group_ = false;
     bool land_ = false; ///< the next picture with a known order begins a group
 };

@@ -328,8 +328,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                 continue;
             }
             if (unstamped_) {
-                // In a raw H.264 stream, the picture that the end of the file cut, made up in part.
-                if (h264_ && frame->decode_error_flags && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_) {
+                // In a raw H.264 stream, the picture that the end of the file cut, made up in part. The decoder's
+                // threads do not always tell; the scan does.
+                if (h264_ && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_ &&
+                    (frame->decode_error_flags || (key_frames_ && key_frames_->await_end_cut()))) {
                     av_frame_unref(frame.get());
                     continue;
                 }
@@ -631,7 +633,11 @@ std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
         if (frame.pts == AV_NOPTS_VALUE)
             return std::nullopt;
     } else if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) {
-        return counted_frames_++;
+        // On from the last frame placed, as where a picture of fields ended the placing of H.264 pictures.
+        const int64_t place = std::max(counted_frames_, groups_.last_given + 1);
+        counted_frames_ = place + 1;
+        groups_.last_given = place;
+        return place;
     }
     if (frame.pts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -809,6 +815,9 @@ void ZelReplayPipeline::place_ranked(ZelPresentationRanks<av::Packet>::Ranked ra
 {
     AVPacket& packet = *ranked.item;
     const bool restarts = ranked.picture && ranked.picture->restarts;
+    // Decoded for the pictures that refer to it, but left out rather than shown a frame off.
+    if (ranked.unsure)
+        packet.flags |= AV_PKT_FLAG_DISCARD;
     if (!unstamped_ && program_stream_video_ != 0) {
         place_in_program_stream(std::move(ranked));
         return;
@@ -1320,7 +1329,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             ranks_->land_on_next();
         }
         next_.reset();
-        counted_frames_ = 0;
+        // A group begins at an IDR picture, before which none after it is shown.
+        counted_frames_ = group ? group->start : 0;
         groups_ = group ? GroupCount{.from_position = group->position, .next_group = group->start}
                         : GroupCount{.from_position = first_position_};
         shown_index_ = -1;

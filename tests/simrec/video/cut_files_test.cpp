@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <random>
@@ -167,20 +168,16 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
                 return book.find(shown);
             };
             std::vector<std::string> wrong;
-            // The picture that the end of the file cut is made up in part, and no frame of the whole file. The
-            // decoder's threads do not always tell, so that it is left out only at times: it lies among the last
-            // frames, with the B-frames decoded after it gone. Cut late in the picture, it may even look like its
-            // own frame, and then shows where a seek past the end, which left it out, showed the frame before.
-            int last = -1;
+            // The picture that the end of the file cut is made up in part, or, cut late in it, looks like its own
+            // frame: either way it is left out, every time, and the last frame shown is the last whole one.
             const auto check = [&](const std::string& what, int expected) {
-                const int place = int(std::lround(pipeline.position() * 25.0));
-                const int found = frame() < 0 && std::abs(place - last) <= 4 ? place : frame();
-                const bool cut_one = found == place && place > last && place - last <= 4;
+                const int found = frame();
                 if (found < 0 || std::abs(pipeline.position() * 25.0 - found) > 1e-3 ||
-                    (expected >= 0 && found != expected && !cut_one))
+                    (expected >= 0 && found != expected))
                     wrong.push_back(what + ": frame " + std::to_string(found) + " at " +
                                     std::to_string(pipeline.position()) + " s");
             };
+            int last = -1;
             check("opened", 0);
             pipeline.seek(10.0);
             last = int(std::lround(pipeline.position() * 25.0));
@@ -194,10 +191,8 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
             check("seek to 5 before the last", -1);
             pipeline.step(2);
             check("step by 2", -1);
-            // Where the decoder tells of the cut picture, it is left out.
             pipeline.step(10);
-            check("step past the end", -1);
-            EXPECT_NEAR(pipeline.position() * 25.0, last, 4 + 1e-3);
+            check("step past the end", last);
             pipeline.step(-1);
             check("step back by 1", -1);
             EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
@@ -934,4 +929,112 @@ TEST(CutFiles, SmallH264PicturesWithBFramesInAProgramStreamKeepTheirTimes)
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
+}
+
+namespace {
+
+/// Reads the bits of a unit's payload from its first byte after the header, over no emulation prevention byte.
+class HeaderBits {
+public:
+    HeaderBits(const QByteArray& data, qsizetype from) : data_(data), bit_(from * 8) {}
+
+    int bit()
+    {
+        const int value = (uint8_t(data_.at(bit_ / 8)) >> (7 - bit_ % 8)) & 1;
+        ++bit_;
+        return value;
+    }
+    uint32_t bits(int count)
+    {
+        uint32_t value = 0;
+        while (count-- > 0)
+            value = value << 1 | uint32_t(bit());
+        return value;
+    }
+    uint32_t ue()
+    {
+        int zeros = 0;
+        while (bit() == 0)
+            ++zeros;
+        return (1u << zeros) - 1 + bits(zeros);
+    }
+    qsizetype position() const { return bit_; }
+
+private:
+    const QByteArray& data_;
+    qsizetype bit_;
+};
+
+} // namespace
+
+// A picture of fields among frames, as an encoder that codes each picture as frame or field pair writes: the
+// pictures from it on are counted on from the last one placed rather than placed, and a seek backwards shows the
+// frames that a straight play shows, at the same times.
+TEST(CutFiles, ACutH264MxfFileWithAPictureOfFieldsSeeksToTheFramesOfAStraightPlay)
+{
+    test_support::TempDir folder;
+    const QString whole = make_grey(folder, "interlaced.mxf",
+                                    {"-c:v", "libx264", "-flags", "+ildct+ilme", "-g", "12", "-bf", "2", "-x264-params",
+                                     "b-pyramid=none", "-pix_fmt", "yuv420p"});
+    QByteArray content = test_support::read_file(whole);
+    // The sequence's frame numbers, then the first picture that no other refers to from the 40th slice on: its slice
+    // becomes the top field of a pair whose other field is missing.
+    const qsizetype sequence = content.indexOf(QByteArray("\0\0\1\x67", 4));
+    ASSERT_GE(sequence, 0);
+    HeaderBits set(content, sequence + 4);
+    const uint32_t profile = set.bits(8);
+    set.bits(16);
+    set.ue();
+    ASSERT_GE(profile, 100u);
+    ASSERT_EQ(set.ue(), 1u); // 4:2:0
+    set.ue();
+    set.ue();
+    set.bits(1);
+    ASSERT_EQ(set.bits(1), 0u); // no scaling matrices
+    const int frame_num_bits = int(set.ue()) + 4;
+    qsizetype slice = -1;
+    int slices = 0;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        const uint8_t header = uint8_t(content.at(at + 3));
+        if ((header & 0x1f) == 1 && ++slices > 40 && (header >> 5) == 0) {
+            slice = at + 4;
+            break;
+        }
+    }
+    ASSERT_GT(slice, 0);
+    HeaderBits header(content, slice);
+    header.ue();
+    header.ue();
+    header.ue();
+    header.bits(frame_num_bits);
+    const qsizetype field_flag = header.position();
+    ASSERT_EQ(header.bit(), 0);
+    content[int(field_flag / 8)] = char(uint8_t(content.at(field_flag / 8)) | (0x80 >> (field_flag % 8)));
+    Replay replay(folder.write("fields.mxf", content.left(content.size() * 9 / 10)));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::map<int, int> played; ///< the frame shown at each place, stepping from the first
+    for (int step = 0; step < 100; ++step) {
+        played[int(std::lround(replay.time() * 25.0))] = replay.frame();
+        const double before = replay.time();
+        replay.pipeline().step(1);
+        if (replay.time() == before)
+            break;
+    }
+    ASSERT_GE(played.size(), 80u);
+    std::vector<std::string> wrong;
+    for (const int target : {70, 50, 10, 60, 30, 75, 5}) {
+        replay.pipeline().seek(target / 25.0);
+        const int place = int(std::lround(replay.time() * 25.0));
+        const auto in_play = played.find(place);
+        if (in_play == played.end() || in_play->second != replay.frame() || std::abs(place - target) > 1)
+            wrong.push_back("seek to " + std::to_string(target) + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(place));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    // The lone field makes no frame of its own: counted, the frames after it show one early.
+    int counted_wrong = 0;
+    for (const auto& [place, frame] : played)
+        counted_wrong += frame != place && frame != place + 1;
+    EXPECT_EQ(counted_wrong, 0);
 }

@@ -279,4 +279,48 @@ TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
         EXPECT_EQ(index.await_place(i), places[std::size_t(i)]) << i;
 }
 
+TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
+{
+    // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its
+    // place, and a seek decodes from no IDR picture so cut; one between two pictures leaves every picture whole. The
+    // pictures before keep their places.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
+            slices.push_back(at);
+    }
+    ASSERT_EQ(slices.size(), 100u);
+    slices.push_back(content.size());
+    struct Cut {
+        std::size_t picture; ///< the last that the file holds any of
+        double kept;         ///< of its slice
+    };
+    // The IDR picture of the second group, a picture that others refer to, one that none does, and each at its end.
+    const auto idr = std::size_t(std::ranges::find(places, std::optional<int64_t>(25)) - places.begin());
+    const auto anchor =
+        std::size_t(std::ranges::max_element(places.begin() + 50, places.begin() + 75) - places.begin());
+    for (const Cut cut :
+         {Cut{idr, 0.5}, Cut{anchor, 0.3}, Cut{anchor + 1, 0.9}, Cut{anchor, 1.0}, Cut{99, 1.0}, Cut{99, 0.99}}) {
+        const qsizetype end =
+            slices[cut.picture] + qsizetype(double(slices[cut.picture + 1] - slices[cut.picture]) * cut.kept);
+        SCOPED_TRACE(testing::Message() << "picture " << cut.picture << ", " << cut.kept << " of it");
+        const ZelKeyFrameIndex index(folder.write("cut.h264", content.left(end)), 0, 0,
+                                     ZelKeyFrameIndex::Order::frame_count);
+        const bool whole = end == slices[cut.picture + 1];
+        EXPECT_EQ(index.await_held(*places[cut.picture]), whole);
+        EXPECT_EQ(index.await_end_cut(), !whole);
+        if (!whole && cut.picture == idr) {
+            EXPECT_EQ(index.await_at_or_before(1000)->pts, 0);
+        }
+        for (std::size_t i = 0; i < cut.picture; ++i)
+            EXPECT_EQ(index.await_place(int64_t(i)), places[i]) << i;
+    }
+}
+
 } // namespace

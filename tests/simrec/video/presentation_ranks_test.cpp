@@ -13,6 +13,7 @@ using Picture = ZelH264PictureOrder::Picture;
 struct Unit {
     std::optional<int64_t> order;
     bool restarts = false;
+    bool decoding_order = false; ///< the sequence's orders follow the decoding order
 };
 
 constexpr int64_t none = -1;
@@ -30,7 +31,10 @@ std::vector<int64_t> ranks(const std::vector<Unit>& units, std::size_t window, b
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::optional<Picture> picture;
         if (units[i].order)
-            picture = Picture{.idr = units[i].restarts, .restarts = units[i].restarts, .order = *units[i].order};
+            picture = Picture{.idr = units[i].restarts,
+                              .restarts = units[i].restarts,
+                              .decoding_order = units[i].decoding_order,
+                              .order = *units[i].order};
         ranked.add(int(i), picture, take);
     }
     ranked.finish(end_lost, take);
@@ -75,6 +79,47 @@ TEST(PresentationRanks, RanksEachPictureAmongThoseOfItsGroupByOrder)
          {0, 4, 2, 1, 3, 0, 4, 2, none, 3, 8, 6, 5, 7}},
         // Orders that do not start at 0 and step by one.
         {"offset orders", {restart(10), {13}, {11}, {12}, {14}}, 16, {0, 3, 1, 2, 4}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(ranks(test.units, test.window), test.expected);
+    }
+}
+
+// Near a picture not read, whose order may lie above or below, the others are ranked only where the stream tells
+// which: by the even steps of the group, by its sequence's orders following the decoding order, or by lying a window
+// apart. Otherwise they are left out rather than ranked one off.
+TEST(PresentationRanks, RanksThePicturesNearOneNotReadOnlyWhereTheStreamTellsHow)
+{
+    const auto in_decoding_order = [](std::vector<Unit> units) {
+        for (Unit& unit : units)
+            unit.decoding_order = true;
+        return units;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Unit> units;
+        std::size_t window;
+        std::vector<int64_t> expected;
+    };
+    const std::vector<Case> cases = {
+        // Below 12, two orders are missing and only one picture is not read: 12 is not sure of its rank.
+        {"a gap in the orders", {restart(), {4}, {2}, {}, {12}, {8}}, 16, {0, 2, 1, none, none, 4}},
+        // A group before ran unevenly, so that the steps of this one tell nothing.
+        {"a group before uneven",
+         {restart(), {4}, {2}, {8}, {6}, {12}, restart(), {8}, {4}, {}, {6}},
+         16,
+         {0, 2, 1, 4, 3, 5, 0, none, none, none, none}},
+        // The same group after an even one keeps every rank.
+        {"a group before even",
+         {restart(), {4}, {2}, {8}, {6}, {10}, restart(), {8}, {4}, {}, {6}},
+         16,
+         {0, 2, 1, 4, 3, 5, 0, 4, 2, none, 3}},
+        // Shown as decoded: the rank is the count of the pictures decoded before, whatever the steps.
+        {"in decoding order", in_decoding_order({restart(), {1}, {}, {4}, {5}, {8}}), 16, {0, 1, none, 3, 4, 5}},
+        // The picture not read lies a window or more before 6, 12 and 14, which are sure that it is shown before
+        // them, though their steps are uneven.
+        {"a window apart", {restart(), {2}, {}, {4}, {6}, {12}, {14}}, 2, {0, 1, none, 2, 4, 5, 6}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
