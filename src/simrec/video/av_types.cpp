@@ -191,9 +191,11 @@ Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format)
 // The decoder's threads hand frames and their buffers to each other and to the thread that drives them with atomic
 // counters inside FFmpeg, which is not built for the thread sanitizer: it sees the allocations, copies and frees that
 // FFmpeg makes on both sides but not the order between them. Only those are left out of its view; every access of our
-// own to a frame is still checked. One thread at a time drives a decoder here.
+// own to a frame is still checked. One thread at a time drives a decoder here. The scaler's threads, which share the
+// rows of a picture, wait for each other through locks that FFmpeg takes in one of its libraries and lets go in
+// another: the sanitizer sees only half of each.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\n";
+    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\ncalled_from_lib:libswscale.so.6\n";
 }
 #endif
