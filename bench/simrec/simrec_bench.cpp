@@ -142,7 +142,8 @@ BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)-
 
 /// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
 /// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
-/// frames); the second chooses the codec and container.
+/// frames); the second chooses the codec and container. With `QT_LOGGING_RULES=zel.video.seek.debug=true` each seek
+/// and step tells where its time went.
 void step_and_seek_in_a_minute(benchmark::State& state)
 {
     FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));

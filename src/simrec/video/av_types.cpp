@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 }
 
 namespace av {
@@ -15,10 +16,16 @@ namespace {
 /// block: every row has room for 16 pixels more, the last one too.
 constexpr qsizetype row_reserve = 64;
 
+/// The threads that share the conversion of a picture: a 1920 × 1080 one takes one of them over a millisecond.
+constexpr int conversion_threads = 4;
+
 void free_picture_memory(void* memory)
 {
     av_free(memory);
 }
+
+/// The picture's memory stays with the picture.
+void keep_picture_memory(void*, uint8_t*) {}
 
 QImage padded_picture(int width, int height)
 {
@@ -99,20 +106,56 @@ QImage& ImageConverter::unshared_picture(int width, int height)
     return picture;
 }
 
+SwsContext* ImageConverter::context_for(const AVFrame& frame)
+{
+    if (context_ && frame.width == context_width_ && frame.height == context_height_ && frame.format == context_format_)
+        return context_;
+    sws_freeContext(context_);
+    context_ = sws_alloc_context();
+    context_format_ = -1;
+    if (!context_)
+        return nullptr;
+    const bool set = av_opt_set_int(context_, "srcw", frame.width, 0) >= 0 &&
+                     av_opt_set_int(context_, "srch", frame.height, 0) >= 0 &&
+                     av_opt_set_int(context_, "src_format", frame.format, 0) >= 0 &&
+                     av_opt_set_int(context_, "dstw", frame.width, 0) >= 0 &&
+                     av_opt_set_int(context_, "dsth", frame.height, 0) >= 0 &&
+                     av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
+                     av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+                     av_opt_set_int(context_, "threads", conversion_threads, 0) >= 0;
+    if (!set || sws_init_context(context_, nullptr, nullptr) < 0) {
+        sws_freeContext(context_);
+        context_ = nullptr;
+        return nullptr;
+    }
+    context_width_ = frame.width;
+    context_height_ = frame.height;
+    context_format_ = frame.format;
+    return context_;
+}
+
 QImage ImageConverter::convert(const AVFrame& frame)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return {};
-    context_ = sws_getCachedContext(context_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                    frame.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!context_)
+    SwsContext* context = context_for(frame);
+    if (!context)
         return {};
     QImage& picture = unshared_picture(frame.width, frame.height);
     if (picture.isNull())
         return {};
-    uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(context_, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height) {
+    // The scaler's threads write into the picture through a frame that lends them its memory.
+    Frame target = make_frame();
+    if (!target)
+        return {};
+    target->format = AV_PIX_FMT_BGRA;
+    target->width = frame.width;
+    target->height = frame.height;
+    target->data[0] = picture.bits();
+    target->linesize[0] = int(picture.bytesPerLine());
+    target->buf[0] =
+        av_buffer_create(picture.bits(), std::size_t(picture.sizeInBytes()), keep_picture_memory, nullptr, 0);
+    if (!target->buf[0] || sws_scale_frame(context, target.get(), &frame) < 0) {
         picture = QImage();
         return {};
     }
@@ -148,9 +191,11 @@ Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format)
 // The decoder's threads hand frames and their buffers to each other and to the thread that drives them with atomic
 // counters inside FFmpeg, which is not built for the thread sanitizer: it sees the allocations, copies and frees that
 // FFmpeg makes on both sides but not the order between them. Only those are left out of its view; every access of our
-// own to a frame is still checked. One thread at a time drives a decoder here.
+// own to a frame is still checked. One thread at a time drives a decoder here. The scaler's threads, which share the
+// rows of a picture, wait for each other through locks that FFmpeg takes in one of its libraries and lets go in
+// another: the sanitizer sees only half of each.
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\n";
+    return "called_from_lib:libavutil.so.57\ncalled_from_lib:libavcodec.so.59\ncalled_from_lib:libswscale.so.6\n";
 }
 #endif

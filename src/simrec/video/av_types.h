@@ -53,7 +53,8 @@ QString error_text(int code);
 /// Opens the decoder of a stream, with that many threads of its own; null when there is none.
 Codec open_decoder(const AVStream& stream, int threads);
 
-/// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays.
+/// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays. A few threads share
+/// each picture's rows, as a frame shown after a seek waits for its picture.
 ///
 /// The pictures' memory is reused too: a picture that nobody holds any more is written over by a later conversion,
 /// so that a frame costs no fresh memory, whose first touch is slow. A picture still held anywhere stays as it is.
@@ -70,8 +71,13 @@ public:
 private:
     /// A picture of that size that only this converter holds.
     QImage& unshared_picture(int width, int height);
+    /// The scaler for frames of that size and format, made anew when either changes; null when there is none.
+    SwsContext* context_for(const AVFrame& frame);
 
     SwsContext* context_ = nullptr;
+    int context_width_ = 0;
+    int context_height_ = 0;
+    int context_format_ = -1;
     /// The pictures given out last; the output keeps the newest two, one shown and one on its way.
     std::array<QImage, 4> pictures_;
     std::size_t next_picture_ = 0;

@@ -1,5 +1,7 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/seek_profile.h"
+
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -213,8 +215,10 @@ void ZelReplayPipeline::pause()
 bool ZelReplayPipeline::seek(double seconds)
 {
     return worker_.run([this, seconds] {
+        profile_.begin();
         const bool found = seek_to(stamp_at(seconds));
         set_anchor();
+        profile_.end("Seek");
         return found ? 1 : 0;
     }) != 0;
 }
@@ -222,6 +226,7 @@ bool ZelReplayPipeline::seek(double seconds)
 bool ZelReplayPipeline::step(int count)
 {
     return worker_.run([this, count] {
+        profile_.begin();
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
             // In frames of the one shown, which a gap in the stamps does not lengthen.
@@ -239,6 +244,7 @@ bool ZelReplayPipeline::step(int count)
                 show(std::move(*last));
         }
         set_anchor();
+        profile_.end("Step");
         return found ? 1 : 0;
     }) != 0;
 }
@@ -320,7 +326,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     int damaged = 0;
     std::optional<int64_t> counted;
     for (;;) {
-        const int received = avcodec_receive_frame(decoder_.get(), frame.get());
+        const int received = receive_frame(*frame);
         if (received == 0) {
             // Frames of the place before the last seek, which the decoder was still working on.
             if (h264_ && frame->reordered_opaque != generation_) {
@@ -389,7 +395,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         }
         if (gives_up())
             return std::nullopt;
-        const int read = av_read_frame(input_.get(), packet_.get());
+        const int read = read_packet(*packet_);
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty())) {
@@ -688,7 +694,7 @@ void ZelReplayPipeline::land(AVPacket& first)
         int64_t bytes = held_.front()->size;
         while (held_.size() < longest_landing && bytes < largest_landing) {
             av::Packet packet = av::make_packet();
-            if (!packet || av_read_frame(input_.get(), packet.get()) < 0)
+            if (!packet || read_packet(*packet) < 0)
                 break;
             if (packet->stream_index != stream_->index || cut_short(*packet))
                 continue;
@@ -991,9 +997,13 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         passed_over_ = std::max(passed_over_, packet.pts);
     // Passing over a frame in the decoder still takes one of its threads for a while; one that the decoder would
     // not read at all need not reach it.
-    if (before_target && from_idr_ && passes_over(packet))
+    if (before_target && from_idr_ && passes_over(packet)) {
+        profile_.add(ZelSeekProfile::passed_before);
         return;
+    }
     decoder_->skip_frame = before_target ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    if (profile_.on())
+        profile_sent(packet, before_target);
     // The decoder tells whether the data that run on to the last byte of the file held a whole frame; the frame is
     // known by the place it is given, the file's size, where no packet begins. A frame larger than a packet of the
     // container comes from several, with their headers between: only its last bytes are the file's. A program
@@ -1004,6 +1014,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
             packet.pos = end_position_ = file_.size();
     }
     last_sent_position_ = packet.pos;
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
 
@@ -1116,7 +1127,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
     if (!afresh)
-        avcodec_flush_buffers(decoder_.get());
+        flush_decoder();
     forget_ranks();
     // A key frame of an open group in an MXF file: the pictures from it on are ranked from it. Those of a program
     // stream are placed from the stamps that some of them carry.
@@ -1312,7 +1323,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             if (complete_index_ ? !by_stamp() && !by_byte() : !by_byte() && !by_stamp())
                 return false;
         }
-        avcodec_flush_buffers(decoder_.get());
+        flush_decoder();
         // An H.264 decoder's frames carry the count of the seek that they belong to.
         decoder_->reordered_opaque = ++generation_;
         draining_ = false;
@@ -1341,7 +1352,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         if (av_seek_frame(input, -1, key.position, AVSEEK_FLAG_BYTE) < 0)
             return false;
         if (draining_)
-            avcodec_flush_buffers(decoder_.get());
+            flush_decoder();
         draining_ = false;
         ends_cut_ = false;
         restart_pending_ = true;
@@ -1469,6 +1480,8 @@ bool ZelReplayPipeline::lands_in_file(int64_t stamp)
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t from, int64_t target)
 {
     const auto seek = [&] {
+        const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::demuxer_seek);
+        profile_.add(ZelSeekProfile::tries);
         AVFormatContext* input = input_.get();
         // A key frame found by the scan is at a known place in the file.
         if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt)
@@ -1484,7 +1497,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
     if (draining_)
-        avcodec_flush_buffers(decoder_.get());
+        flush_decoder();
     draining_ = false;
     ends_cut_ = false;
     ends_inside_ = false;
@@ -1538,6 +1551,45 @@ void ZelReplayPipeline::show(Decoded decoded)
     shown_time_ = decoded.time;
     shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
     counters_.media_time = decoded.time;
-    if (show_)
-        show_(converter_.convert(*decoded.frame), decoded.time);
+    if (!show_)
+        return;
+    QImage picture;
+    {
+        const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
+        picture = converter_.convert(*decoded.frame);
+    }
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
+    show_(picture, decoded.time);
+}
+
+int ZelReplayPipeline::read_packet(AVPacket& packet)
+{
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
+    const int read = av_read_frame(input_.get(), &packet);
+    if (read >= 0 && packet.stream_index == stream_->index)
+        profile_.add(ZelSeekProfile::packets_read);
+    return read;
+}
+
+int ZelReplayPipeline::receive_frame(AVFrame& frame)
+{
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::receiving);
+    const int received = avcodec_receive_frame(decoder_.get(), &frame);
+    if (received == 0)
+        profile_.add(ZelSeekProfile::frames);
+    return received;
+}
+
+void ZelReplayPipeline::flush_decoder()
+{
+    profile_.add(ZelSeekProfile::flushes);
+    avcodec_flush_buffers(decoder_.get());
+}
+
+void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)
+{
+    profile_.add(before_target ? ZelSeekProfile::sent_skipped : ZelSeekProfile::sent_decoded);
+    if (!before_target && packet.pts != AV_NOPTS_VALUE && skip_before_ != AV_NOPTS_VALUE &&
+        packet.pts > stamp_of(std::llround(time_of(skip_before_) * frames_per_second_) + 1))
+        profile_.add(ZelSeekProfile::sent_after);
 }

@@ -7,6 +7,7 @@
 #include "simrec/video/key_frame_probe.h"
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
+#include "simrec/video/seek_profile.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -199,6 +200,11 @@ private:
     /// The place in decoding order of the packet with that decoding stamp, from the file's first.
     int64_t decoding_index(int64_t dts) const;
     void show(Decoded decoded);
+    /// The demuxer's, the decoder's and its flush, each counted in the profile of the operation under way.
+    int read_packet(AVPacket& packet);
+    int receive_frame(AVFrame& frame);
+    void flush_decoder();
+    void profile_sent(const AVPacket& packet, bool before_target);
     void set_anchor();
     /// The stamp of a time from the start of the file.
     int64_t stamp_at(double seconds) const;
@@ -329,5 +335,6 @@ private:
     double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due
     double anchor_media_ = 0.0;
 
+    ZelSeekProfile profile_;
     ZelVideoWorker worker_;
 };
