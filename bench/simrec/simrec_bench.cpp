@@ -179,18 +179,22 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->Iterations(40)
     ->UseRealTime();
 
-/// A seek to a time anywhere in the minute made as soon as the file is open, before a scan of its key frames begun
-/// on opening can have come far; the argument chooses the codec and container.
+/// The start of the replay, which shows the first frame, and a seek to a time anywhere in the minute made as soon as
+/// the file is open, before a scan of its key frames begun on opening can have come far; the argument chooses the codec
+/// and container.
 void seek_right_after_opening(benchmark::State& state)
 {
     std::mt19937 random(25);
     std::uniform_real_distribution<double> anywhere(0.0, 59.9);
+    std::vector<double> starts;
     std::vector<double> seeks;
     int wrong = 0;
     for (auto _ : state) {
         FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
         ZelVideoEngine& engine = replay.engine;
+        const auto started = std::chrono::steady_clock::now();
         engine.start();
+        starts.push_back(seconds_since(started));
         engine.pause();
         const double target = anywhere(random);
         const auto start = std::chrono::steady_clock::now();
@@ -201,7 +205,10 @@ void seek_right_after_opening(benchmark::State& state)
         wrong += std::floor(target / frame_period + 1e-6) != std::round(shown / frame_period);
         QCoreApplication::processEvents();
     }
+    std::ranges::sort(starts);
     std::ranges::sort(seeks);
+    state.counters["start_median_ms"] = starts[starts.size() / 2] * 1000;
+    state.counters["start_max_ms"] = starts.back() * 1000;
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
     state.counters["wrong_frames"] = wrong;
