@@ -66,6 +66,9 @@ constexpr int longest_packet_header = 6 + 16 + 2 + 1;
 /// alike is still shown unless the decoder had to conceal it.
 constexpr int tail_compared = 16;
 
+/// Marks the packet whose data end where a program stream's video ends in its file, as it was read.
+char video_end_mark = 0;
+
 /// The stamps that the header of an MPEG program stream's packet holds.
 enum class HeaderStamps { none, presentation, both };
 
@@ -986,7 +989,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // stream's file tells where the video's last data end, and how many of them its last packet holds.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
         read_stream_end();
-        if (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared))
+        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared))
             packet.pos = end_position_ = file_.size();
     }
     last_sent_position_ = packet.pos;
@@ -1010,7 +1013,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // of them does, and a writer that pads its packs or leaves its last one short does not. Neither holds where padding
 // follows the video's last packet in its pack: a writer pads there only when it has no more of the video to put in, as
 // at the end of the stream, so that a cut in the sound or padding after it leaves every frame whole.
-bool ZelReplayPipeline::cut_short(const AVPacket& packet)
+bool ZelReplayPipeline::cut_short(AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
@@ -1018,10 +1021,13 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     ends_inside_ = ends_inside_ || damaged;
     bool cut = damaged;
     read_stream_end();
-    if (stream_end_)
-        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded &&
-              ends_the_video(packet);
-    else if (parsed_stamps_ && file_.isOpen())
+    if (stream_end_) {
+        // Told now, while the parser is where it gave the packet: it is sent later, after those read on.
+        const bool last = ends_the_video(packet);
+        if (last)
+            packet.opaque = &video_end_mark;
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
+    } else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
@@ -1054,9 +1060,13 @@ void ZelReplayPipeline::read_stream_end()
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
-// with their headers between.
+// with their headers between. Small pictures that repeat, as still ones do, have the same bytes, so that the bytes
+// alone would take every such picture for the last one: the packet must also be the last that the demuxer's parser
+// gives.
 bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
 {
+    if (!parser_gave_all())
+        return false;
     const int64_t compared = std::min<int64_t>(stream_end_->data_size, packet.size);
     const int64_t from = stream_end_->data_end - compared;
     if (compared <= 0 || from < 0 || !file_.seek(from))
@@ -1064,6 +1074,15 @@ bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
     const QByteArray data = file_.read(compared);
     return data.size() == compared &&
            std::memcmp(data.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
+}
+
+// The parser gives a picture once the start of the next one has come, so that it holds back the bytes of the next one
+// until the demuxer, at the end of the file, makes it give them: the packet that it gives then is the stream's last,
+// the only one after which it holds no byte that it was given.
+bool ZelReplayPipeline::parser_gave_all() const
+{
+    const AVCodecParserContext* parser = av_stream_get_parser(stream_);
+    return !parser || parser->next_frame_offset == parser->cur_offset;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const

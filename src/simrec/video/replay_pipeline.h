@@ -82,13 +82,16 @@ private:
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
-    /// The packet ends where the file ends, before its frame does.
-    bool cut_short(const AVPacket& packet);
+    /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
+    /// stream's file ends, it is marked so in its `opaque`.
+    bool cut_short(AVPacket& packet);
     /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
     /// compared.
     bool ends_the_file(const AVPacket& packet, int last = 0);
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
+    /// The demuxer's parser, where the stream has one, holds no data after the packet that it gave last.
+    bool parser_gave_all() const;
     /// Reads how a program stream's file ends, once for each size that it has.
     void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.

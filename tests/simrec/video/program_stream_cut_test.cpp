@@ -1,0 +1,77 @@
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <algorithm>
+#include <cmath>
+
+using test_videos::Replay;
+
+namespace {
+
+/// A program stream of grey frames, 25 a second: frame n has the grey level 2n, counted from `first`.
+QString make_grey(const test_support::TempDir& folder, const QString& name, const QStringList& options,
+                  const QString& size = "96x64", int first = 0, double seconds = 4)
+{
+    const QString path = folder.filePath(name);
+    const QString level = QString("2*(N+%1)").arg(first);
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QStringList{
+            "-v", "error", "-y", "-f", "lavfi", "-i",
+            QString("color=c=black:s=%1:r=25:d=%2,format=rgb24,geq=r=%3:g=%3:b=%3").arg(size).arg(seconds).arg(level)} +
+            options + QStringList{"-pix_fmt", "yuv420p", "-f", "mpeg", path});
+    EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+    return path;
+}
+
+/// What went wrong in a file cut at `size` bytes: playing shows each frame under its own time, in order; a seek shows
+/// the frame of its time, or where that one is left out at the cut end, the last one played. With `every_frame`,
+/// playing leaves none out before that end; without `seek`, only playing is checked.
+std::vector<std::string> check_cut(const test_support::TempDir& folder, const QByteArray& content, qsizetype size,
+                                   bool every_frame, bool seek)
+{
+    std::vector<std::string> wrong;
+    Replay replay(folder.write("cut.mpg", content.left(size)));
+    if (replay.opened() != ZelReplayPipeline::opened)
+        return wrong;
+    const std::string where = std::to_string(size) + " bytes: ";
+    std::vector<int> held;
+    do {
+        const int frame = replay.frame();
+        const bool gap = !held.empty() && (every_frame ? frame != held.back() + 1 : frame <= held.back());
+        if (frame != std::lround(replay.time() * 25.0) || gap)
+            wrong.push_back(where + "playing showed frame " + std::to_string(frame) + " at " +
+                            std::to_string(replay.time()) + " s after frame " +
+                            std::to_string(held.empty() ? -1 : held.back()));
+        held.push_back(frame);
+    } while (replay.pipeline().step(1) && held.size() < 150);
+    for (int frame = 0; seek && frame < 100; frame += 1 + frame % 3) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        const int shown = replay.frame();
+        const auto after = std::upper_bound(held.begin(), held.end(), frame);
+        const int expected = after == held.begin() ? held.front() : *(after - 1);
+        const bool right = std::binary_search(held.begin(), held.end(), frame) ? shown == frame : shown == expected;
+        if (!right || std::abs(replay.time() * 25.0 - shown) > 1e-3)
+            wrong.push_back(where + "a seek to frame " + std::to_string(frame) + " showed frame " +
+                            std::to_string(shown) + " at " + std::to_string(replay.time()) + " s");
+    }
+    return wrong;
+}
+
+} // namespace
+
+// Tiny H.264 pictures without B-frames share a packet, and pictures that change alike from frame to frame repeat the
+// same bytes: cut inside a packet, the file loses only the picture that the cut ends, never one of the same bytes
+// before it.
+TEST(ProgramStreamCuts, RepeatedPicturesBeforeTheCutArePlayed)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 28 / 100; size < content.size() * 32 / 100; ++size) {
+        for (std::string& text : check_cut(folder, content, size, true, false))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
