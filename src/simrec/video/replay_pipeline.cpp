@@ -522,12 +522,46 @@ bool ZelReplayPipeline::stamps_run_backwards()
         }
         av_packet_unref(packet_.get());
     }
-    if (stamped < 2 || last >= first)
+    if (stamped < 2 || (last >= first && !stamps_jump_back(first)))
         return false;
     qCDebug(replay_log, "The stamps of the video run backwards, from %g s to %g s", time_of(first), time_of(last));
     first_position_ = position;
     counted_in_order_ = true;
     return true;
+}
+
+// Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
+// begins. The first stamped packet of video after each of a few places evenly through the file tells, at the cost of a
+// few short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
+// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most.
+bool ZelReplayPipeline::stamps_jump_back(int64_t from)
+{
+    constexpr int places = 8;
+    const int64_t size = avio_size(input_->pb);
+    const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    if (size <= 0)
+        return false;
+    int64_t before = from;
+    for (int place = 1; place < places; ++place) {
+        if (av_seek_frame(input_.get(), -1, size * place / places, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        std::optional<int64_t> found;
+        for (int read = 0; read < longest_backwards_test && !found && av_read_frame(input_.get(), packet_.get()) >= 0;
+             ++read) {
+            if (packet_->stream_index == stream_->index && packet_->pts != AV_NOPTS_VALUE)
+                found = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+            av_packet_unref(packet_.get());
+        }
+        if (!found)
+            continue;
+        if (*found < before - slack) {
+            qCDebug(replay_log, "The stamps of the video jump back from %g s to %g s", time_of(before),
+                    time_of(*found));
+            return true;
+        }
+        before = std::max(before, *found);
+    }
+    return false;
 }
 
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which

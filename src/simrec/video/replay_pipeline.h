@@ -110,6 +110,9 @@ private:
     bool without_stamps();
     /// The stamps of the first packets of a program stream's video run backwards.
     bool stamps_run_backwards();
+    /// The stamps of a program stream's video fall somewhere after its first one, `from`, as where two recordings
+    /// were joined.
+    bool stamps_jump_back(int64_t from);
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.

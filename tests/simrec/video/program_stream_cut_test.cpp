@@ -75,3 +75,46 @@ TEST(ProgramStreamCuts, RepeatedPicturesBeforeTheCutArePlayed)
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Two recordings joined into one file, the second one's stamps below the first one's: the time runs on from the first
+// recording's frames, each frame a frame's duration after the one before, and a seek reaches those of the second.
+TEST(ProgramStreamCuts, JoinedRecordingsWhoseStampsJumpBackPlayOn)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        QStringList options;
+    } codecs[] = {
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"mpeg1.mpg", {"-c:v", "mpeg1video", "-q:v", "2", "-g", "12", "-bf", "0"}},
+        {"h264.mpg", {"-c:v", "libx264", "-g", "12", "-bf", "0"}},
+        {"h264-b.mpg", {"-c:v", "libx264", "-g", "12", "-bf", "2"}},
+    };
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec.name.toStdString());
+        const QString first = make_grey(folder, "first-" + codec.name,
+                                        codec.options + QStringList{"-output_ts_offset", "20"}, "160x120", 0, 2);
+        const QString second = make_grey(folder, "second-" + codec.name, codec.options, "160x120", 50, 2);
+        Replay replay(
+            folder.write("joined-" + codec.name, test_support::read_file(first) + test_support::read_file(second)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        check("opening", 0);
+        int played = 1;
+        while (replay.pipeline().step(1) && played < 150)
+            check("playing", played++);
+        EXPECT_EQ(played, 100);
+        for (const int frame : {75, 12, 99, 50, 49, 30, 62, 0, 88}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_TRUE(replay.pipeline().step(-3));
+        check("step back", 85);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
