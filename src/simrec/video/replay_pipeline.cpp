@@ -390,7 +390,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const int read = av_read_frame(input_.get(), packet_.get());
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
-        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty())) {
+        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty() || picture_before_)) {
             ranked_to_end_ = true;
             finish_ranks();
             continue;
@@ -815,7 +815,9 @@ void ZelReplayPipeline::take_in(AVPacket& packet)
         deliver(packet);
 }
 
-// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
+// In a program stream, the parser gives the stamps of a packet of the container to the picture that begins in it, and
+// also to the one before where the last bytes of that one lie in it: of two pictures with the same place and stamps,
+// the first has none of its own. Each picture waits for the next to tell.
 void ZelReplayPipeline::rank_picture(AVPacket& packet)
 {
     av::Packet held = av::make_packet();
@@ -824,12 +826,31 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
         return;
     }
     av_packet_move_ref(held.get(), &packet);
+    if (program_stream_video_ != 0 && !unstamped_) {
+        if (picture_before_ && held->pts != AV_NOPTS_VALUE && held->pos >= 0 && picture_before_->pos == held->pos &&
+            picture_before_->pts == held->pts) {
+            picture_before_->pts = picture_before_->dts = AV_NOPTS_VALUE;
+            picture_before_->pos = -1;
+        }
+        std::swap(held, picture_before_);
+        if (held)
+            rank_held(std::move(held));
+        return;
+    }
+    rank_held(std::move(held));
+}
+
+// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
+void ZelReplayPipeline::rank_held(av::Packet held)
+{
     const std::optional<ZelH264PictureOrder::Picture> picture =
         picture_order_->read(std::span(held->data, std::size_t(std::max(0, held->size))));
     if (picture && picture->field) {
         release_waiting(-1);
         ranks_->finish(false, [this](auto ranked) { placed_.push_back(std::move(ranked.item)); });
         placed_.push_back(std::move(held));
+        if (picture_before_)
+            placed_.push_back(std::move(picture_before_));
         ranks_.reset();
         picture_order_.reset();
         return;
@@ -953,6 +974,8 @@ void ZelReplayPipeline::release_waiting(int64_t origin)
 
 void ZelReplayPipeline::finish_ranks()
 {
+    if (picture_before_)
+        rank_held(std::move(picture_before_));
     if (ranks_)
         ranks_->finish(end_lost(), [this](auto ranked) { place_ranked(std::move(ranked)); });
     release_waiting(-1);
@@ -966,6 +989,7 @@ bool ZelReplayPipeline::end_lost() const
 
 void ZelReplayPipeline::forget_ranks()
 {
+    picture_before_.reset();
     placed_.clear();
     ranked_to_end_ = false;
     last_ranked_pts_ = AV_NOPTS_VALUE;

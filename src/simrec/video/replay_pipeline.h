@@ -136,6 +136,7 @@ private:
     void deliver(AVPacket& packet);
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
+    void rank_held(av::Packet held);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
     void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
     /// In a program stream, where only the first picture that begins in a packet of the container has its stamps:
@@ -273,6 +274,7 @@ private:
     std::optional<ZelH264PictureOrder> picture_order_;
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
+    av::Packet picture_before_;     ///< in a program stream, the last picture read, until the next one tells its stamps
     bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
     /// The stamps of H.264 pictures in a file with stamps were seen to run out of decoding order: they are their
     /// presentation stamps.

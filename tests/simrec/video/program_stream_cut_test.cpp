@@ -76,6 +76,36 @@ TEST(ProgramStreamCuts, RepeatedPicturesBeforeTheCutArePlayed)
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
+// Small program streams cut at every twentieth of their bytes, H.264 with and without B-frames and sound, and MPEG-2:
+// every frame shown is the file's frame for its time.
+TEST(ProgramStreamCuts, EveryFrameShownAfterASeekIsTheOneOfItsTime)
+{
+    test_support::TempDir folder;
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4", "-c:a", "mp2", "-b:a", "64k"};
+    const QStringList h264 = {"-c:v", "libx264", "-g", "25"};
+    const struct {
+        QString name;
+        QStringList options;
+        bool b_frames;
+    } files[] = {
+        {"h264.mpg", h264 + QStringList{"-bf", "0"}, false},
+        {"h264-sound.mpg", sound + h264 + QStringList{"-bf", "0"}, false},
+        {"h264-b.mpg", h264 + QStringList{"-bf", "3"}, true},
+        {"h264-b-sound.mpg", sound + h264 + QStringList{"-bf", "3"}, true},
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}, true},
+    };
+    for (const auto& file : files) {
+        const QByteArray content = test_support::read_file(make_grey(folder, file.name, file.options));
+        std::vector<std::string> wrong;
+        for (int percent = 5; percent <= 100; percent += 5) {
+            for (std::string& text : check_cut(folder, content, content.size() * percent / 100, !file.b_frames, true))
+                wrong.push_back(std::move(text));
+        }
+        EXPECT_TRUE(wrong.empty()) << file.name.toStdString() << ": " << wrong.size()
+                                   << " wrong, the first: " << wrong.front();
+    }
+}
+
 // Two recordings joined into one file, the second one's stamps below the first one's: the time runs on from the first
 // recording's frames, each frame a frame's duration after the one before, and a seek reaches those of the second.
 TEST(ProgramStreamCuts, JoinedRecordingsWhoseStampsJumpBackPlayOn)
