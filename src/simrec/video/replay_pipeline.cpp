@@ -827,17 +827,26 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
     }
     av_packet_move_ref(held.get(), &packet);
     if (program_stream_video_ != 0 && !unstamped_) {
-        if (picture_before_ && held->pts != AV_NOPTS_VALUE && held->pos >= 0 && picture_before_->pos == held->pos &&
-            picture_before_->pts == held->pts) {
-            picture_before_->pts = picture_before_->dts = AV_NOPTS_VALUE;
-            picture_before_->pos = -1;
-        }
+        if (picture_before_)
+            forget_shared_stamps(*picture_before_, held->pos, held->pts);
+        if (cut_stamps_)
+            forget_shared_stamps(*held, cut_stamps_->first, cut_stamps_->second);
         std::swap(held, picture_before_);
         if (held)
             rank_held(std::move(held));
         return;
     }
     rank_held(std::move(held));
+}
+
+// The picture cut at the end of the file, which is left out, may have taken the stamps of the packet of the container
+// that it begins in from the picture before.
+void ZelReplayPipeline::forget_shared_stamps(AVPacket& packet, int64_t pos, int64_t pts)
+{
+    if (pos >= 0 && pts != AV_NOPTS_VALUE && packet.pos == pos && packet.pts == pts) {
+        packet.pts = packet.dts = AV_NOPTS_VALUE;
+        packet.pos = -1;
+    }
 }
 
 // A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
@@ -1087,6 +1096,11 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
     } else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
+    if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
+        cut_stamps_ = {packet.pos, packet.pts};
+        if (picture_before_)
+            forget_shared_stamps(*picture_before_, packet.pos, packet.pts);
+    }
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;

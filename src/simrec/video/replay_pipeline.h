@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /// Plays one video file: a worker thread decodes and shows each frame when the clock, scaled by the rate, reaches
@@ -137,6 +138,9 @@ private:
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     void rank_held(av::Packet held);
+    /// Takes the stamps from a picture whose packet of the container, `pos`, and stamps, `pts`, are those of the
+    /// picture after it, which begins in that packet.
+    static void forget_shared_stamps(AVPacket& packet, int64_t pos, int64_t pts);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
     void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
     /// In a program stream, where only the first picture that begins in a packet of the container has its stamps:
@@ -275,7 +279,9 @@ private:
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
     av::Packet picture_before_;     ///< in a program stream, the last picture read, until the next one tells its stamps
-    bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
+    /// In a program stream, the place and stamps of the picture that the end of the file cut.
+    std::optional<std::pair<int64_t, int64_t>> cut_stamps_;
+    bool ranked_to_end_ = false; ///< since the last seek, the pictures held up to the end of the file were placed
     /// The stamps of H.264 pictures in a file with stamps were seen to run out of decoding order: they are their
     /// presentation stamps.
     bool presentation_stamps_ = false;
