@@ -76,6 +76,23 @@ TEST(ProgramStreamCuts, RepeatedPicturesBeforeTheCutArePlayed)
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
+// The parser gives the stamps of a packet of the container to the picture that ends in it as well as to the one that
+// begins in it: the one before keeps its own time, also where the end of the file cuts the one after.
+TEST(ProgramStreamCuts, APictureThatEndsInAPacketKeepsItsOwnTime)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 66 / 100; size < content.size() * 72 / 100; size += 3) {
+        for (std::string& text : check_cut(folder, content, size, true, false))
+            wrong.push_back(std::move(text));
+    }
+    for (std::string& text : check_cut(folder, content, content.size(), true, false))
+        wrong.push_back(std::move(text));
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // Small program streams cut at every twentieth of their bytes, H.264 with and without B-frames and sound, and MPEG-2:
 // every frame shown is the file's frame for its time.
 TEST(ProgramStreamCuts, EveryFrameShownAfterASeekIsTheOneOfItsTime)
