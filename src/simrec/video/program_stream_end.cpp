@@ -53,6 +53,7 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
     std::optional<std::size_t> unit_before; ///< where the one before begins
     uint8_t last_code = 0;
     bool data_last = false; ///< the packet before is the one that holds the last data of the stream asked for
+    std::size_t chain_end = size;
     while (at < size) {
         if (passed[at])
             return std::nullopt;
@@ -71,8 +72,14 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
             end.cut_stream = stream;
             return end;
         };
-        if (left < 4)
-            return cut(0);
+        // The first bytes of a start code tell nothing of what was to follow: the chain ends before them, as where
+        // the file is cut between two packets, or where its writer ended its video before the rest of its pack.
+        if (left < 4) {
+            if (at == from)
+                return std::nullopt;
+            chain_end = at;
+            break;
+        }
         const uint8_t code = tail[at + 3];
         if (code < end_code)
             return std::nullopt;
@@ -120,7 +127,7 @@ std::optional<ZelProgramStreamEnd> walk(std::span<const uint8_t> tail, std::size
     }
     // A file of a single pack has none before it to measure by: that of a disc's sector, which writers use.
     const std::size_t full = unit_before ? *unit - *unit_before : sector;
-    end.full_last_pack = unit && last_code != padding_code && last_code != end_code && size - *unit == full;
+    end.full_last_pack = unit && last_code != padding_code && last_code != end_code && chain_end - *unit == full;
     return end;
 }
 

@@ -69,6 +69,9 @@ constexpr int longest_packet_header = 6 + 16 + 2 + 1;
 /// alike is still shown unless the decoder had to conceal it.
 constexpr int tail_compared = 16;
 
+/// Marks the packet whose data end where a program stream's video ends in its file, as it was read.
+char video_end_mark = 0;
+
 /// The stamps that the header of an MPEG program stream's packet holds.
 enum class HeaderStamps { none, presentation, both };
 
@@ -398,7 +401,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const int read = read_packet(*packet_);
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
-        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty())) {
+        if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty() || picture_before_)) {
             ranked_to_end_ = true;
             finish_ranks();
             continue;
@@ -532,12 +535,46 @@ bool ZelReplayPipeline::stamps_run_backwards()
         }
         av_packet_unref(packet_.get());
     }
-    if (stamped < 2 || last >= first)
+    if (stamped < 2 || (last >= first && !stamps_jump_back(first)))
         return false;
     qCDebug(replay_log, "The stamps of the video run backwards, from %g s to %g s", time_of(first), time_of(last));
     first_position_ = position;
     counted_in_order_ = true;
     return true;
+}
+
+// Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
+// begins. The first stamped packet of video after each of a few places evenly through the file tells, at the cost of a
+// few short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
+// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most.
+bool ZelReplayPipeline::stamps_jump_back(int64_t from)
+{
+    constexpr int places = 8;
+    const int64_t size = avio_size(input_->pb);
+    const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    if (size <= 0)
+        return false;
+    int64_t before = from;
+    for (int place = 1; place < places; ++place) {
+        if (av_seek_frame(input_.get(), -1, size * place / places, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        std::optional<int64_t> found;
+        for (int read = 0; read < longest_backwards_test && !found && av_read_frame(input_.get(), packet_.get()) >= 0;
+             ++read) {
+            if (packet_->stream_index == stream_->index && packet_->pts != AV_NOPTS_VALUE)
+                found = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
+            av_packet_unref(packet_.get());
+        }
+        if (!found)
+            continue;
+        if (*found < before - slack) {
+            qCDebug(replay_log, "The stamps of the video jump back from %g s to %g s", time_of(before),
+                    time_of(*found));
+            return true;
+        }
+        before = std::max(before, *found);
+    }
+    return false;
 }
 
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which
@@ -795,7 +832,9 @@ void ZelReplayPipeline::take_in(AVPacket& packet)
         deliver(packet);
 }
 
-// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
+// In a program stream, the parser gives the stamps of a packet of the container to the picture that begins in it, and
+// also to the one before where the last bytes of that one lie in it: of two pictures with the same place and stamps,
+// the first has none of its own. Each picture waits for the next to tell.
 void ZelReplayPipeline::rank_picture(AVPacket& packet)
 {
     av::Packet held = av::make_packet();
@@ -804,12 +843,40 @@ void ZelReplayPipeline::rank_picture(AVPacket& packet)
         return;
     }
     av_packet_move_ref(held.get(), &packet);
+    if (program_stream_video_ != 0 && !unstamped_) {
+        if (picture_before_)
+            forget_shared_stamps(*picture_before_, held->pos, held->pts);
+        if (cut_stamps_)
+            forget_shared_stamps(*held, cut_stamps_->first, cut_stamps_->second);
+        std::swap(held, picture_before_);
+        if (held)
+            rank_held(std::move(held));
+        return;
+    }
+    rank_held(std::move(held));
+}
+
+// The picture cut at the end of the file, which is left out, may have taken the stamps of the packet of the container
+// that it begins in from the picture before.
+void ZelReplayPipeline::forget_shared_stamps(AVPacket& packet, int64_t pos, int64_t pts)
+{
+    if (pos >= 0 && pts != AV_NOPTS_VALUE && packet.pos == pos && packet.pts == pts) {
+        packet.pts = packet.dts = AV_NOPTS_VALUE;
+        packet.pos = -1;
+    }
+}
+
+// A picture of fields is not placed, nor are those after it: the stream goes on as though it had no order.
+void ZelReplayPipeline::rank_held(av::Packet held)
+{
     const std::optional<ZelH264PictureOrder::Picture> picture =
         picture_order_->read(std::span(held->data, std::size_t(std::max(0, held->size))));
     if (picture && picture->field) {
         release_waiting(-1);
         ranks_->finish(false, [this](auto ranked) { placed_.push_back(std::move(ranked.item)); });
         placed_.push_back(std::move(held));
+        if (picture_before_)
+            placed_.push_back(std::move(picture_before_));
         ranks_.reset();
         picture_order_.reset();
         return;
@@ -936,6 +1003,8 @@ void ZelReplayPipeline::release_waiting(int64_t origin)
 
 void ZelReplayPipeline::finish_ranks()
 {
+    if (picture_before_)
+        rank_held(std::move(picture_before_));
     if (ranks_)
         ranks_->finish(end_lost(), [this](auto ranked) { place_ranked(std::move(ranked)); });
     release_waiting(-1);
@@ -949,6 +1018,7 @@ bool ZelReplayPipeline::end_lost() const
 
 void ZelReplayPipeline::forget_ranks()
 {
+    picture_before_.reset();
     placed_.clear();
     ranked_to_end_ = false;
     last_ranked_pts_ = AV_NOPTS_VALUE;
@@ -1010,7 +1080,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // stream's file tells where the video's last data end, and how many of them its last packet holds.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
         read_stream_end();
-        if (stream_end_ ? ends_the_video(packet) : ends_the_file(packet, tail_compared))
+        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared))
             packet.pos = end_position_ = file_.size();
     }
     last_sent_position_ = packet.pos;
@@ -1035,7 +1105,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 // of them does, and a writer that pads its packs or leaves its last one short does not. Neither holds where padding
 // follows the video's last packet in its pack: a writer pads there only when it has no more of the video to put in, as
 // at the end of the stream, so that a cut in the sound or padding after it leaves every frame whole.
-bool ZelReplayPipeline::cut_short(const AVPacket& packet)
+bool ZelReplayPipeline::cut_short(AVPacket& packet)
 {
     if (!avio_feof(input_->pb))
         return false;
@@ -1043,11 +1113,19 @@ bool ZelReplayPipeline::cut_short(const AVPacket& packet)
     ends_inside_ = ends_inside_ || damaged;
     bool cut = damaged;
     read_stream_end();
-    if (stream_end_)
-        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded &&
-              ends_the_video(packet);
-    else if (parsed_stamps_ && file_.isOpen())
+    if (stream_end_) {
+        // Told now, while the parser is where it gave the packet: it is sent later, after those read on.
+        const bool last = ends_the_video(packet);
+        if (last)
+            packet.opaque = &video_end_mark;
+        cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
+    } else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
+    if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
+        cut_stamps_ = {packet.pos, packet.pts};
+        if (picture_before_)
+            forget_shared_stamps(*picture_before_, packet.pos, packet.pts);
+    }
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet))
         ends_cut_ = true;
@@ -1079,9 +1157,13 @@ void ZelReplayPipeline::read_stream_end()
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
-// with their headers between.
+// with their headers between. Small pictures that repeat, as still ones do, have the same bytes, so that the bytes
+// alone would take every such picture for the last one: the packet must also be the last that the demuxer's parser
+// gives.
 bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
 {
+    if (!parser_gave_all())
+        return false;
     const int64_t compared = std::min<int64_t>(stream_end_->data_size, packet.size);
     const int64_t from = stream_end_->data_end - compared;
     if (compared <= 0 || from < 0 || !file_.seek(from))
@@ -1089,6 +1171,15 @@ bool ZelReplayPipeline::ends_the_video(const AVPacket& packet)
     const QByteArray data = file_.read(compared);
     return data.size() == compared &&
            std::memcmp(data.constData(), packet.data + (packet.size - compared), std::size_t(compared)) == 0;
+}
+
+// The parser gives a picture once the start of the next one has come, so that it holds back the bytes of the next one
+// until the demuxer, at the end of the file, makes it give them: the packet that it gives then is the stream's last,
+// the only one after which it holds no byte that it was given.
+bool ZelReplayPipeline::parser_gave_all() const
+{
+    const AVCodecParserContext* parser = av_stream_get_parser(stream_);
+    return !parser || parser->next_frame_offset == parser->cur_offset;
 }
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const

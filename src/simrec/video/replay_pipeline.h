@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /// Plays one video file: a worker thread decodes and shows each frame when the clock, scaled by the rate, reaches
@@ -84,13 +85,16 @@ private:
     std::optional<Decoded> decode_next();
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
-    /// The packet ends where the file ends, before its frame does.
-    bool cut_short(const AVPacket& packet);
+    /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
+    /// stream's file ends, it is marked so in its `opaque`.
+    bool cut_short(AVPacket& packet);
     /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
     /// compared.
     bool ends_the_file(const AVPacket& packet, int last = 0);
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
+    /// The demuxer's parser, where the stream has one, holds no data after the packet that it gave last.
+    bool parser_gave_all() const;
     /// Reads how a program stream's file ends, once for each size that it has.
     void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.
@@ -109,6 +113,9 @@ private:
     bool without_stamps();
     /// The stamps of the first packets of a program stream's video run backwards.
     bool stamps_run_backwards();
+    /// The stamps of a program stream's video fall somewhere after its first one, `from`, as where two recordings
+    /// were joined.
+    bool stamps_jump_back(int64_t from);
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.
@@ -132,6 +139,10 @@ private:
     void deliver(AVPacket& packet);
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
+    void rank_held(av::Packet held);
+    /// Takes the stamps from a picture whose packet of the container, `pos`, and stamps, `pts`, are those of the
+    /// picture after it, which begins in that packet.
+    static void forget_shared_stamps(AVPacket& packet, int64_t pos, int64_t pts);
     /// Gives a picture whose rank in its group is known the stamp of its place, and queues it for the decoder.
     void place_ranked(ZelPresentationRanks<av::Packet>::Ranked ranked);
     /// In a program stream, where only the first picture that begins in a packet of the container has its stamps:
@@ -298,7 +309,10 @@ private:
     std::optional<ZelH264PictureOrder> picture_order_;
     std::optional<ZelPresentationRanks<av::Packet>> ranks_;
     std::deque<av::Packet> placed_; ///< placed pictures, for the decoder in turn
-    bool ranked_to_end_ = false;    ///< since the last seek, the pictures held up to the end of the file were placed
+    av::Packet picture_before_;     ///< in a program stream, the last picture read, until the next one tells its stamps
+    /// In a program stream, the place and stamps of the picture that the end of the file cut.
+    std::optional<std::pair<int64_t, int64_t>> cut_stamps_;
+    bool ranked_to_end_ = false; ///< since the last seek, the pictures held up to the end of the file were placed
     /// The stamps of H.264 pictures in a file with stamps were seen to run out of decoding order: they are their
     /// presentation stamps.
     bool presentation_stamps_ = false;

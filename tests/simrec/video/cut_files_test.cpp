@@ -676,9 +676,11 @@ TEST(CutFiles, ProgramStreamCutAfterItsVideoPlaysEveryFrame)
         const int video = QString::fromUtf8(probed.output).section(',', 0, 0).toInt(nullptr, 16) & 0xff;
         const auto end = ZelProgramStreamEnd::read(bytes, 0, video);
         ASSERT_TRUE(end && end->data_padded && end->data_end < content.size()) << qUtf8Printable(name);
-        // Inside the padding's header, inside the padding or the sound, and one byte before the end.
+        // Inside the padding's start code, inside its header, inside the padding or the sound, and one byte before
+        // the end.
         const int64_t size = content.size();
-        for (const int64_t cut : {end->data_end + 5, (end->data_end + size) / 2, size - 1}) {
+        for (const int64_t cut :
+             {end->data_end + 1, end->data_end + 3, end->data_end + 5, (end->data_end + size) / 2, size - 1}) {
             SCOPED_TRACE(name.toStdString() + " cut at " + std::to_string(cut));
             Replay replay(folder.write("cut-" + name, content.left(qsizetype(cut))));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);

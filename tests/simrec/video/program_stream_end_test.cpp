@@ -77,7 +77,7 @@ TEST(ProgramStreamEnd, TellsAWholeStreamFromOneCutInsideAPacket)
         {"cut inside the header of a packet of video", join({first, pack(), Bytes{0, 0, 1, video, 0, 80, 0x81}}), true,
          video, 14 + 14 + 100, 100},
         {"cut inside a pack header", join({first, Bytes{0, 0, 1, 0xba, 0x44, 0}}), true, 0, 14 + 14 + 100, 100},
-        {"cut inside a start code", join({first, Bytes{0, 0}}), true, 0, 14 + 14 + 100, 100},
+        {"ending inside a start code after a packet", join({first, Bytes{0, 0}}), false, 0, 14 + 14 + 100, 100},
         {"MPEG-1, whole", join({mpeg1_pack(), mpeg1_packet(video, 50)}), false, 0, 12 + 20 + 50, 50},
         {"MPEG-1, cut", join({mpeg1_pack(), mpeg1_packet(video, 50), mpeg1_pack(), Bytes{0, 0, 1, video, 0, 30}}), true,
          video, 12 + 20 + 50, 50},
@@ -153,6 +153,9 @@ TEST(ProgramStreamEnd, TellsAFullLastPack)
         {"a shorter last pack", join({full, full, pack(), packet(video, 500)}), false},
         {"a padded last pack", join({full, pack(), packet(video, 2048 - 14 - 14 - 10), padding}), false},
         {"a single shorter pack", join({pack(), packet(video, 500)}), false},
+        // The first bytes of the next start code count for nothing.
+        {"packs of one size, then a start code begun", join({full, full, Bytes{0, 0, 1}}), true},
+        {"a shorter last pack, then a start code begun", join({full, pack(), packet(video, 500), Bytes{0}}), false},
     };
     for (const auto& test : cases) {
         const auto end = ZelProgramStreamEnd::read(test.bytes, 0, video);

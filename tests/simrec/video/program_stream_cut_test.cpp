@@ -1,0 +1,167 @@
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <algorithm>
+#include <cmath>
+
+using test_videos::Replay;
+
+namespace {
+
+/// A program stream of grey frames, 25 a second: frame n has the grey level 2n, counted from `first`.
+QString make_grey(const test_support::TempDir& folder, const QString& name, const QStringList& options,
+                  const QString& size = "96x64", int first = 0, double seconds = 4)
+{
+    const QString path = folder.filePath(name);
+    const QString level = QString("2*(N+%1)").arg(first);
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QStringList{
+            "-v", "error", "-y", "-f", "lavfi", "-i",
+            QString("color=c=black:s=%1:r=25:d=%2,format=rgb24,geq=r=%3:g=%3:b=%3").arg(size).arg(seconds).arg(level)} +
+            options + QStringList{"-pix_fmt", "yuv420p", "-f", "mpeg", path});
+    EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+    return path;
+}
+
+/// What went wrong in a file cut at `size` bytes: playing shows each frame under its own time, in order; a seek shows
+/// the frame of its time, or where that one is left out at the cut end, the last one played. With `every_frame`,
+/// playing leaves none out before that end; without `seek`, only playing is checked.
+std::vector<std::string> check_cut(const test_support::TempDir& folder, const QByteArray& content, qsizetype size,
+                                   bool every_frame, bool seek)
+{
+    std::vector<std::string> wrong;
+    Replay replay(folder.write("cut.mpg", content.left(size)));
+    if (replay.opened() != ZelReplayPipeline::opened)
+        return wrong;
+    const std::string where = std::to_string(size) + " bytes: ";
+    std::vector<int> held;
+    do {
+        const int frame = replay.frame();
+        const bool gap = !held.empty() && (every_frame ? frame != held.back() + 1 : frame <= held.back());
+        if (frame != std::lround(replay.time() * 25.0) || gap)
+            wrong.push_back(where + "playing showed frame " + std::to_string(frame) + " at " +
+                            std::to_string(replay.time()) + " s after frame " +
+                            std::to_string(held.empty() ? -1 : held.back()));
+        held.push_back(frame);
+    } while (replay.pipeline().step(1) && held.size() < 150);
+    for (int frame = 0; seek && frame < 100; frame += 1 + frame % 3) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        const int shown = replay.frame();
+        const auto after = std::upper_bound(held.begin(), held.end(), frame);
+        const int expected = after == held.begin() ? held.front() : *(after - 1);
+        const bool right = std::binary_search(held.begin(), held.end(), frame) ? shown == frame : shown == expected;
+        if (!right || std::abs(replay.time() * 25.0 - shown) > 1e-3)
+            wrong.push_back(where + "a seek to frame " + std::to_string(frame) + " showed frame " +
+                            std::to_string(shown) + " at " + std::to_string(replay.time()) + " s");
+    }
+    return wrong;
+}
+
+} // namespace
+
+// Tiny H.264 pictures without B-frames share a packet, and pictures that change alike from frame to frame repeat the
+// same bytes: cut inside a packet, the file loses only the picture that the cut ends, never one of the same bytes
+// before it.
+TEST(ProgramStreamCuts, RepeatedPicturesBeforeTheCutArePlayed)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 28 / 100; size < content.size() * 32 / 100; ++size) {
+        for (std::string& text : check_cut(folder, content, size, true, false))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// The parser gives the stamps of a packet of the container to the picture that ends in it as well as to the one that
+// begins in it: the one before keeps its own time, also where the end of the file cuts the one after.
+TEST(ProgramStreamCuts, APictureThatEndsInAPacketKeepsItsOwnTime)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 66 / 100; size < content.size() * 72 / 100; size += 3) {
+        for (std::string& text : check_cut(folder, content, size, true, false))
+            wrong.push_back(std::move(text));
+    }
+    for (std::string& text : check_cut(folder, content, content.size(), true, false))
+        wrong.push_back(std::move(text));
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// Small program streams cut at every twentieth of their bytes, H.264 with and without B-frames and sound, and MPEG-2:
+// every frame shown is the file's frame for its time.
+TEST(ProgramStreamCuts, EveryFrameShownAfterASeekIsTheOneOfItsTime)
+{
+    test_support::TempDir folder;
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=d=4", "-c:a", "mp2", "-b:a", "64k"};
+    const QStringList h264 = {"-c:v", "libx264", "-g", "25"};
+    const struct {
+        QString name;
+        QStringList options;
+        bool b_frames;
+    } files[] = {
+        {"h264.mpg", h264 + QStringList{"-bf", "0"}, false},
+        {"h264-sound.mpg", sound + h264 + QStringList{"-bf", "0"}, false},
+        {"h264-b.mpg", h264 + QStringList{"-bf", "3"}, true},
+        {"h264-b-sound.mpg", sound + h264 + QStringList{"-bf", "3"}, true},
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}, true},
+    };
+    for (const auto& file : files) {
+        const QByteArray content = test_support::read_file(make_grey(folder, file.name, file.options));
+        std::vector<std::string> wrong;
+        for (int percent = 5; percent <= 100; percent += 5) {
+            for (std::string& text : check_cut(folder, content, content.size() * percent / 100, !file.b_frames, true))
+                wrong.push_back(std::move(text));
+        }
+        EXPECT_TRUE(wrong.empty()) << file.name.toStdString() << ": " << wrong.size()
+                                   << " wrong, the first: " << wrong.front();
+    }
+}
+
+// Two recordings joined into one file, the second one's stamps below the first one's: the time runs on from the first
+// recording's frames, each frame a frame's duration after the one before, and a seek reaches those of the second.
+TEST(ProgramStreamCuts, JoinedRecordingsWhoseStampsJumpBackPlayOn)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        QStringList options;
+    } codecs[] = {
+        {"mpeg2.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"}},
+        {"mpeg1.mpg", {"-c:v", "mpeg1video", "-q:v", "2", "-g", "12", "-bf", "0"}},
+        {"h264.mpg", {"-c:v", "libx264", "-g", "12", "-bf", "0"}},
+        {"h264-b.mpg", {"-c:v", "libx264", "-g", "12", "-bf", "2"}},
+    };
+    for (const auto& codec : codecs) {
+        SCOPED_TRACE(codec.name.toStdString());
+        const QString first = make_grey(folder, "first-" + codec.name,
+                                        codec.options + QStringList{"-output_ts_offset", "20"}, "160x120", 0, 2);
+        const QString second = make_grey(folder, "second-" + codec.name, codec.options, "160x120", 50, 2);
+        Replay replay(
+            folder.write("joined-" + codec.name, test_support::read_file(first) + test_support::read_file(second)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        check("opening", 0);
+        int played = 1;
+        while (replay.pipeline().step(1) && played < 150)
+            check("playing", played++);
+        EXPECT_EQ(played, 100);
+        for (const int frame : {75, 12, 99, 50, 49, 30, 62, 0, 88}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_TRUE(replay.pipeline().step(-3));
+        check("step back", 85);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
