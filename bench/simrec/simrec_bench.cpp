@@ -179,7 +179,7 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->UseRealTime();
 
 /// A seek to a time anywhere in the minute made as soon as the file is open, before a scan of its key frames begun
-/// on opening can have come far; the argument chooses the codec and container.
+/// on opening can have come far; the arguments choose the codec and container, and the key frame interval.
 void seek_right_after_opening(benchmark::State& state)
 {
     std::mt19937 random(25);
@@ -187,7 +187,7 @@ void seek_right_after_opening(benchmark::State& state)
     std::vector<double> seeks;
     int wrong = 0;
     for (auto _ : state) {
-        FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
+        FullHdReplay replay(state, int(state.range(1)), FullHdCodec(state.range(0)));
         ZelVideoEngine& engine = replay.engine;
         engine.start();
         engine.pause();
@@ -206,8 +206,10 @@ void seek_right_after_opening(benchmark::State& state)
     state.counters["wrong_frames"] = wrong;
 }
 BENCHMARK(seek_right_after_opening)
-    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
-    ->ArgName("codec")
+    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}, {50}})
+    ->Args({int(FullHdCodec::h264_raw), 250})
+    ->Args({int(FullHdCodec::h264_raw), 1500})
+    ->ArgNames({"codec", "key_frame_interval"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
     ->UseRealTime();
