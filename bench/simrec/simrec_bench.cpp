@@ -179,7 +179,7 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->UseRealTime();
 
 /// A seek to a time anywhere in the minute made as soon as the file is open, before a scan of its key frames begun
-/// on opening can have come far; the arguments choose the codec and container, and the key frame interval.
+/// on opening can have come far; the argument chooses the codec and container.
 void seek_right_after_opening(benchmark::State& state)
 {
     std::mt19937 random(25);
@@ -187,7 +187,7 @@ void seek_right_after_opening(benchmark::State& state)
     std::vector<double> seeks;
     int wrong = 0;
     for (auto _ : state) {
-        FullHdReplay replay(state, int(state.range(1)), FullHdCodec(state.range(0)));
+        FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
         ZelVideoEngine& engine = replay.engine;
         engine.start();
         engine.pause();
@@ -206,12 +206,43 @@ void seek_right_after_opening(benchmark::State& state)
     state.counters["wrong_frames"] = wrong;
 }
 BENCHMARK(seek_right_after_opening)
-    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}, {50}})
-    ->Args({int(FullHdCodec::h264_raw), 250})
-    ->Args({int(FullHdCodec::h264_raw), 1500})
-    ->ArgNames({"codec", "key_frame_interval"})
+    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
+    ->ArgName("codec")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
+    ->UseRealTime();
+
+/// A seek to the last frame of a raw H.264 minute made as soon as the file is open: it waits until the scan has read
+/// the whole stream and told whether the end cut the last picture. The argument is the key frame interval.
+void seek_to_the_end_right_after_opening(benchmark::State& state)
+{
+    std::vector<double> seeks;
+    int wrong = 0;
+    for (auto _ : state) {
+        FullHdReplay replay(state, int(state.range(0)), FullHdCodec::h264_raw);
+        ZelVideoEngine& engine = replay.engine;
+        engine.start();
+        engine.pause();
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(59.96);
+        seeks.push_back(seconds_since(start));
+        double shown = -1;
+        engine.getTime(&shown, nullptr, nullptr);
+        wrong += std::round(shown / frame_period) != 1499;
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    state.counters["wrong_frames"] = wrong;
+}
+BENCHMARK(seek_to_the_end_right_after_opening)
+    ->Arg(50)
+    ->Arg(250)
+    ->Arg(1500)
+    ->ArgName("key_frame_interval")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
     ->UseRealTime();
 
 /// Seeks from near the start to `target`, each iteration, and the median and worst time a seek took, with the time of
