@@ -220,6 +220,39 @@ BENCHMARK(seek_right_after_opening)
     ->Iterations(15)
     ->UseRealTime();
 
+/// A seek to the last frame of a raw H.264 minute made as soon as the file is open: it waits until the scan has read
+/// the whole stream and told whether the end cut the last picture. The argument is the key frame interval.
+void seek_to_the_end_right_after_opening(benchmark::State& state)
+{
+    std::vector<double> seeks;
+    int wrong = 0;
+    for (auto _ : state) {
+        FullHdReplay replay(state, int(state.range(0)), FullHdCodec::h264_raw);
+        ZelVideoEngine& engine = replay.engine;
+        engine.start();
+        engine.pause();
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(59.96);
+        seeks.push_back(seconds_since(start));
+        double shown = -1;
+        engine.getTime(&shown, nullptr, nullptr);
+        wrong += std::round(shown / frame_period) != 1499;
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(seeks);
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    state.counters["wrong_frames"] = wrong;
+}
+BENCHMARK(seek_to_the_end_right_after_opening)
+    ->Arg(50)
+    ->Arg(250)
+    ->Arg(1500)
+    ->ArgName("key_frame_interval")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
 /// Seeks from near the start to `target`, each iteration, and the median and worst time a seek took, with the time of
 /// the frame shown at the end.
 void time_seeks_from_the_start(benchmark::State& state, ZelVideoEngine& engine, double target)

@@ -304,6 +304,8 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
             std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const std::optional<ZelH264PictureOrder::Picture> picture = picture_order_->read(data);
     const bool idr = picture ? picture->idr : units.starts_afresh(data);
+    if (parser && parser->coded_width > 0 && parser->coded_height > 0)
+        macroblocks_ = int64_t(parser->coded_width + 15) / 16 * ((parser->coded_height + 15) / 16);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if ((idr || (picture && picture->restarts)) && !orders_.empty())
@@ -340,13 +342,18 @@ void ZelKeyFrameIndex::finish_count(AVFormatContext& context, int stream_index, 
 // The data of the last picture run on to the end of the file, whether the end cut them or not, and only decoding them
 // tells. The decoder's frame threads each hand on the pictures before they have finished them, so that the one that
 // gives the last picture at the end may not know that it was made up in part: a decoder of a single thread decodes the
-// last group once more, from its IDR picture, passing over the pictures that no other refers to. A group so long that
-// this would take seconds is taken as whole, and so is the end of a file that cannot be read again, as a pipe.
+// last group once more, from its IDR picture, passing over the pictures that no other refers to. That takes about as
+// long as the group's pictures hold macroblocks, some 3 ms for each picture of 1920 × 1080, and a seek to the last
+// frame waits for it: a group so large that this would take more than about a second, ten seconds of 1920 × 1080 at 25
+// frames a second, is taken as whole, and so is the end of a file that cannot be read again, as a pipe.
 bool ZelKeyFrameIndex::last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames)
 {
     constexpr int64_t longest_checked_group = 1500;
-    if (key_frames_.empty() || last_position_ < 0 || frames - key_frames_.back().pts > longest_checked_group ||
-        !context.pb || !(context.pb->seekable & AVIO_SEEKABLE_NORMAL))
+    constexpr int64_t most_checked_macroblocks = 250 * (1920 / 16) * (1088 / 16);
+    const int64_t pictures = key_frames_.empty() ? 0 : frames - key_frames_.back().pts;
+    if (key_frames_.empty() || last_position_ < 0 || pictures > longest_checked_group ||
+        pictures * macroblocks_ > most_checked_macroblocks || !context.pb ||
+        !(context.pb->seekable & AVIO_SEEKABLE_NORMAL))
         return false;
     const int64_t from = key_frames_.back().position;
     const av::Codec decoder = av::open_decoder(*context.streams[stream_index], 1);

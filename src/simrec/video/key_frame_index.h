@@ -118,6 +118,7 @@ private:
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     std::optional<ZelH264PictureOrder> picture_order_;
     int64_t last_position_ = -1; ///< counted: in the file, of the last packet read
+    int64_t macroblocks_ = 1;    ///< counted: of a picture, as the parser last told its size
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;

@@ -323,4 +323,25 @@ TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
     }
 }
 
+TEST_F(KeyFrameIndex, TakesTheEndOfAGroupTooLargeToDecodeAgainSoonAsWhole)
+{
+    // A seek to the last frame waits until the last group is decoded again: one of 70 pictures of 3840 × 2160, which
+    // hold as many macroblocks as 280 of 1920 × 1080, would keep it waiting for about a second. There the end cut is
+    // not told, and the pictures keep the places that the scan gives them.
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("large.h264");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=3840x2160:r=25:d=2.8 -c:v libx264 -preset ultrafast "
+                          "-x264-params keyint=100 -pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const QByteArray content = test_support::read_file(raw);
+    const ZelKeyFrameIndex index(folder.write("cut.h264", content.left(content.size() - 1000)), 0, 0,
+                                 ZelKeyFrameIndex::Order::frame_count);
+    EXPECT_FALSE(index.await_end_cut());
+    EXPECT_TRUE(index.await_held(69));
+    EXPECT_EQ(index.await_place(69), 69);
+}
+
 } // namespace
