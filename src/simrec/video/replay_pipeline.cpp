@@ -362,8 +362,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             break;
         }
-        if (received == AVERROR_EOF)
+        if (received == AVERROR_EOF) {
+            if (end_giving_up())
+                continue;
             return std::nullopt;
+        }
         // A frame that the decoder could not decode; those after it still come, the last ones of a file cut short
         // too. Each stands for a frame in the decoder: a decoder that reports more without a packet is stuck.
         if (received != AVERROR(EAGAIN)) {
@@ -385,8 +388,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             take_in(*held);
             continue;
         }
-        if (gives_up())
+        if (gives_up()) {
+            if (empties_on_giving_up())
+                continue;
             return std::nullopt;
+        }
         const int read = av_read_frame(input_.get(), packet_.get());
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
@@ -1473,7 +1479,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
-    if (draining_)
+    if (std::exchange(emptying_, false) || draining_)
         avcodec_flush_buffers(decoder_.get());
     draining_ = false;
     ends_cut_ = false;
