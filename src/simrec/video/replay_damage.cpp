@@ -26,10 +26,33 @@ void ZelReplayPipeline::count_frameless(const AVPacket& packet)
 
 bool ZelReplayPipeline::gives_up()
 {
-    if (frameless_after_ == AV_NOPTS_VALUE || frameless_read_ <= longest_frameless_run)
+    if (frameless_after_ == AV_NOPTS_VALUE || (!gave_up_ && frameless_read_ <= longest_frameless_run))
         return false;
     gave_up_ = true;
     return true;
+}
+
+// A decoder gives a picture that it holds back for reordering only once a later one is decoded, or when it is emptied:
+// the last picture before a run of frames that do not decode comes out so.
+bool ZelReplayPipeline::empties_on_giving_up()
+{
+    if (emptying_)
+        return false;
+    // Where it fails, the decoder may still have begun to empty itself, as one that reports there the error of a
+    // frame that it held: it is flushed all the same.
+    avcodec_send_packet(decoder_.get(), nullptr);
+    emptying_ = true;
+    return true;
+}
+
+// Emptied, the decoder takes packets again only once flushed. Where the seek has ended with a frame that the decoder
+// gave so, playing and stepping go on from there.
+bool ZelReplayPipeline::end_giving_up()
+{
+    if (!std::exchange(emptying_, false))
+        return false;
+    avcodec_flush_buffers(decoder_.get());
+    return frameless_after_ == AV_NOPTS_VALUE;
 }
 
 // The scan of a file whose demuxer knows only what it read, or else the demuxer's own index where it is whole.
@@ -74,8 +97,11 @@ std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
             av_packet_unref(packet.get());
             continue;
         }
-        // Landed elsewhere than at a key frame: the search cannot tell this one.
-        if (!(packet->flags & AV_PKT_FLAG_KEY))
+        // Landed elsewhere than at a key frame: the search cannot tell this one. A parser takes the key frame's mark
+        // off a packet in which it finds no key frame, as where its data were lost: found at its place, it is the one.
+        const bool at_key =
+            key.position >= 0 ? packet->pos == key.position : packet->dts == key.stamp || packet->pts == key.stamp;
+        if (!(packet->flags & AV_PKT_FLAG_KEY) && !at_key)
             return std::nullopt;
         return probe_->decodes(key.stamp, *packet);
     }

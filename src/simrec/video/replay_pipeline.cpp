@@ -373,8 +373,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             }
             break;
         }
-        if (received == AVERROR_EOF)
+        if (received == AVERROR_EOF) {
+            if (end_giving_up())
+                continue;
             return std::nullopt;
+        }
         // A frame that the decoder could not decode; those after it still come, the last ones of a file cut short
         // too. Each stands for a frame in the decoder: a decoder that reports more without a packet is stuck.
         if (received != AVERROR(EAGAIN)) {
@@ -396,8 +399,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             take_in(*held);
             continue;
         }
-        if (gives_up())
+        if (gives_up()) {
+            if (empties_on_giving_up())
+                continue;
             return std::nullopt;
+        }
         const int read = read_packet(*packet_);
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
@@ -1587,7 +1593,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
-    if (draining_)
+    if (std::exchange(emptying_, false) || draining_)
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;

@@ -201,6 +201,11 @@ private:
     void count_frameless(const AVPacket& packet);
     /// The try under way has read more such packets than a decoder holds at once: it ends without reading on.
     bool gives_up();
+    /// On giving up, empties the decoder of the frames that it still holds; false where it has been emptied.
+    bool empties_on_giving_up();
+    /// The decoder has given all that it held on giving up: it is made to take packets again. True where the seek
+    /// that gave up has ended, so that the decoding goes on.
+    bool end_giving_up();
     /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
     /// nearer the target, the one that decoding once more without passing over any finds.
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
@@ -336,7 +341,8 @@ private:
     /// since, end the try once there are more than a decoder holds; none otherwise.
     int64_t frameless_after_ = AV_NOPTS_VALUE;
     int frameless_read_ = 0;
-    bool gave_up_ = false; ///< the last try ended so
+    bool gave_up_ = false;  ///< the last try ended so
+    bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
 

@@ -595,6 +595,24 @@ TEST_F(VideoEngine, SeeksAmongLongRunsOfFramesThatDoNotDecodeShowTheNearestFrame
         }
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
+
+    // With B-frames the decoder holds the last picture before the run back until a later one comes, which none does
+    // before the try ends: it gives that picture when it is emptied.
+    const QString held =
+        make("held.avi", {"-c:v", "libx264", "-bf", "2", "-x264-params", "scenecut=0:b-pyramid=none:repeat-headers=1"});
+    test_videos::blank_avi_frames(held, 60, 200);
+    engine.setFileName(held);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    for (const double target : {3.0, 2.36, 4.4, 3.0}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(engine.setPositionAbs(target), ZelVideoEngine::ok);
+        shows(59);
+    }
+    EXPECT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+    shows(200);
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
 }
 
 // A recording that is still being written grows while it is replayed: the demuxer of a file without its index has
