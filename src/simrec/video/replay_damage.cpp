@@ -51,7 +51,7 @@ bool ZelReplayPipeline::end_giving_up()
 {
     if (!std::exchange(emptying_, false))
         return false;
-    avcodec_flush_buffers(decoder_.get());
+    flush_decoder();
     return frameless_after_ == AV_NOPTS_VALUE;
 }
 
