@@ -9,6 +9,7 @@
 #include <numeric>
 #include <random>
 
+using test_videos::FrameChecks;
 using test_videos::grey_frame;
 using test_videos::Replay;
 
@@ -518,22 +519,12 @@ TEST(CutFiles, ProgramStreamsWithoutTrailingPaddingPlayEveryFrame)
         ASSERT_GE(frames, 100);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int expected) {
-            if (replay.frame() != expected || std::abs(replay.time() * rate - expected) > 1e-3)
-                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
-                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
-        };
-        int played = 1;
-        check("opening", 0);
-        while (replay.pipeline().step(1))
-            check("playing", played++);
-        EXPECT_EQ(played, frames);
-        for (int frame = frames - 1; frame >= 0; frame -= 3) {
-            replay.pipeline().seek((frame + 0.5) / rate);
-            check("seek to " + std::to_string(frame), frame);
-        }
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        std::vector<int> seeks;
+        for (int frame = frames - 1; frame >= 0; frame -= 3)
+            seeks.push_back(frame);
+        FrameChecks checks(replay, rate);
+        checks.play_then_seek(frames, seeks);
+        EXPECT_EQ(checks.report(), "");
     }
 }
 
@@ -778,24 +769,11 @@ TEST(CutFiles, ProgramStreamWhoseStampsRunBackwardsPlaysFromItsFirstFrame)
                                           with_stamps_backwards(test_support::read_file(whole), 100 * 90000));
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int expected) {
-            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
-                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
-                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
-        };
-        check("opening", 0);
-        int played = 1;
-        while (replay.pipeline().step(1))
-            check("playing", played++);
-        EXPECT_EQ(played, 100);
-        for (const int frame : {37, 99, 12, 60, 0, 98}) {
-            replay.pipeline().seek((frame + 0.5) / 25.0);
-            check("seek to " + std::to_string(frame), frame);
-        }
+        FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {37, 99, 12, 60, 0, 98});
         EXPECT_TRUE(replay.pipeline().step(-3));
-        check("step back", 95);
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+using test_videos::FrameChecks;
 using test_videos::Replay;
 
 namespace {
@@ -145,23 +146,10 @@ TEST(ProgramStreamCuts, JoinedRecordingsWhoseStampsJumpBackPlayOn)
         Replay replay(
             folder.write("joined-" + codec.name, test_support::read_file(first) + test_support::read_file(second)));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int expected) {
-            if (replay.frame() != expected || std::abs(replay.time() * 25.0 - expected) > 1e-3)
-                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
-                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
-        };
-        check("opening", 0);
-        int played = 1;
-        while (replay.pipeline().step(1) && played < 150)
-            check("playing", played++);
-        EXPECT_EQ(played, 100);
-        for (const int frame : {75, 12, 99, 50, 49, 30, 62, 0, 88}) {
-            replay.pipeline().seek((frame + 0.5) / 25.0);
-            check("seek to " + std::to_string(frame), frame);
-        }
+        FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {75, 12, 99, 50, 49, 30, 62, 0, 88});
         EXPECT_TRUE(replay.pipeline().step(-3));
-        check("step back", 85);
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        checks.check("step back", 85);
+        EXPECT_EQ(checks.report(), "");
     }
 }

@@ -13,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace test_videos {
@@ -192,6 +194,15 @@ public:
         return frame_;
     }
     double time() const { return pipeline_.position(); }
+    /// What the replay shows where it does not show the frame expected at `rate` frames a second under its time; empty
+    /// where it does.
+    std::string shows_other_than(int expected, double rate) const
+    {
+        if (frame() == expected && std::abs(time() * rate - expected) <= 1e-3)
+            return {};
+        return "showed frame " + std::to_string(frame()) + " at " + std::to_string(time()) + " s, not " +
+               std::to_string(expected);
+    }
 
 private:
     ZelVideoCounters counters_;
@@ -199,6 +210,42 @@ private:
     int frame_ = -1;
     ZelReplayPipeline pipeline_;
     int opened_ = -1;
+};
+
+/// Collects the places where a replay does not show frame n at n / rate seconds.
+class FrameChecks {
+public:
+    FrameChecks(Replay& replay, double rate) : replay_(replay), rate_(rate) {}
+
+    void check(const std::string& done, int expected)
+    {
+        if (const std::string other = replay_.shows_other_than(expected, rate_); !other.empty())
+            wrong_.push_back(done + " " + other);
+    }
+    /// From the first frame, which the replay shows, on to the end of a file of `frames` frames, then into the
+    /// middle of each of `seeks`.
+    void play_then_seek(int frames, const std::vector<int>& seeks)
+    {
+        check("opening", 0);
+        int played = 1;
+        while (played <= frames && replay_.pipeline().step(1))
+            check("playing", played++);
+        if (played != frames)
+            wrong_.push_back("played " + std::to_string(played) + " frames, not " + std::to_string(frames));
+        for (const int frame : seeks) {
+            replay_.pipeline().seek((frame + 0.5) / rate_);
+            check("seek to " + std::to_string(frame), frame);
+        }
+    }
+    std::string report() const
+    {
+        return wrong_.empty() ? std::string() : std::to_string(wrong_.size()) + " wrong, the first: " + wrong_.front();
+    }
+
+private:
+    Replay& replay_;
+    double rate_;
+    std::vector<std::string> wrong_;
 };
 
 } // namespace test_videos
