@@ -55,29 +55,21 @@ bool ZelReplayPipeline::end_giving_up()
     return frameless_after_ == AV_NOPTS_VALUE;
 }
 
-// The scan of a file whose demuxer knows only what it read, or else the demuxer's own index where it is whole.
-std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_at_or_before(int64_t stamp) const
+// The key frame at the stamp or the nearest before it (`backward`) or after it: from the scan of a file whose demuxer
+// knows only what it read, or else from the demuxer's own index where it is whole.
+std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_beside(int64_t stamp, bool backward) const
 {
     if (key_frames_) {
-        const auto key = key_frames_->at_or_before(stamp);
+        const auto key = backward ? key_frames_->at_or_before(stamp) : key_frames_->at_or_after(stamp);
         return key ? std::optional(KeyPlace{.stamp = key->pts, .position = key->position}) : std::nullopt;
     }
     if (!complete_index_)
         return std::nullopt;
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, stamp, AVSEEK_FLAG_BACKWARD);
-    return entry && entry->timestamp <= stamp ? std::optional(KeyPlace{.stamp = entry->timestamp}) : std::nullopt;
-}
-
-std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_at_or_after(int64_t stamp) const
-{
-    if (key_frames_) {
-        const auto key = key_frames_->at_or_after(stamp);
-        return key ? std::optional(KeyPlace{.stamp = key->pts, .position = key->position}) : std::nullopt;
-    }
-    if (!complete_index_)
+    const AVIndexEntry* entry =
+        avformat_index_get_entry_from_timestamp(stream_, stamp, backward ? AVSEEK_FLAG_BACKWARD : 0);
+    if (!entry || (backward ? entry->timestamp > stamp : entry->timestamp < stamp))
         return std::nullopt;
-    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream_, stamp, 0);
-    return entry && entry->timestamp >= stamp ? std::optional(KeyPlace{.stamp = entry->timestamp}) : std::nullopt;
+    return KeyPlace{.stamp = entry->timestamp};
 }
 
 std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
@@ -110,7 +102,7 @@ std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
 
 bool ZelReplayPipeline::known_damaged(int64_t target) const
 {
-    const std::optional<KeyPlace> key = probe_ ? key_at_or_before(target) : std::nullopt;
+    const std::optional<KeyPlace> key = probe_ ? key_beside(target, true) : std::nullopt;
     return key && probe_->known(key->stamp) == false;
 }
 
@@ -122,9 +114,9 @@ std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int
 {
     std::optional<KeyPlace> damaged; ///< the earliest of the key frames back from the target that do not decode
     std::optional<KeyPlace> whole;   ///< the one before it, which does
-    const std::optional<KeyPlace> at_target = key_at_or_before(target);
+    const std::optional<KeyPlace> at_target = key_beside(target, true);
     for (std::optional<KeyPlace> key = at_target; key;
-         key = key->stamp > INT64_MIN ? key_at_or_before(key->stamp - 1) : std::nullopt) {
+         key = key->stamp > INT64_MIN ? key_beside(key->stamp - 1, true) : std::nullopt) {
         const std::optional<bool> decodes = key_decodes(*key);
         if (!decodes)
             return std::nullopt;
@@ -150,8 +142,8 @@ std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int
         return std::nullopt;
     }
     // No frame before the target decodes: the first after it that does.
-    for (std::optional<KeyPlace> key = key_at_or_after(at_target->stamp + 1); key;
-         key = key_at_or_after(key->stamp + 1)) {
+    for (std::optional<KeyPlace> key = key_beside(at_target->stamp + 1, false); key;
+         key = key_beside(key->stamp + 1, false)) {
         const std::optional<bool> decodes = key_decodes(*key);
         if (!decodes)
             return std::nullopt;

@@ -183,8 +183,7 @@ private:
         int64_t stamp = 0;
         int64_t position = -1;
     };
-    std::optional<KeyPlace> key_at_or_before(int64_t stamp) const;
-    std::optional<KeyPlace> key_at_or_after(int64_t stamp) const;
+    std::optional<KeyPlace> key_beside(int64_t stamp, bool backward) const;
     /// Whether the key frame decodes by itself; none where its packet cannot be read.
     std::optional<bool> key_decodes(const KeyPlace& key);
     /// The key frame at or before the target is known not to decode.
