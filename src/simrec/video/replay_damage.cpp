@@ -112,20 +112,12 @@ bool ZelReplayPipeline::known_damaged(int64_t target) const
 // open, so that a later seek into the same part takes a try from the key frame that decodes.
 std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int64_t target)
 {
-    std::optional<KeyPlace> damaged; ///< the earliest of the key frames back from the target that do not decode
-    std::optional<KeyPlace> whole;   ///< the one before it, which does
     const std::optional<KeyPlace> at_target = key_beside(target, true);
-    for (std::optional<KeyPlace> key = at_target; key;
-         key = key->stamp > INT64_MIN ? key_beside(key->stamp - 1, true) : std::nullopt) {
-        const std::optional<bool> decodes = key_decodes(*key);
-        if (!decodes)
-            return std::nullopt;
-        if (*decodes) {
-            whole = key;
-            break;
-        }
-        damaged = key;
-    }
+    const KeyWalk back = walk_keys(at_target, true);
+    if (!back.told)
+        return std::nullopt;
+    const std::optional<KeyPlace>& damaged = back.damaged; ///< the earliest of those back from the target
+    const std::optional<KeyPlace>& whole = back.whole;     ///< the one before it
     // The key frame at the target decodes by itself: what held its frames back lies elsewhere.
     if (!damaged)
         return std::nullopt;
@@ -142,21 +134,33 @@ std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int
         return std::nullopt;
     }
     // No frame before the target decodes: the first after it that does.
-    for (std::optional<KeyPlace> key = key_beside(at_target->stamp + 1, false); key;
-         key = key_beside(key->stamp + 1, false)) {
-        const std::optional<bool> decodes = key_decodes(*key);
-        if (!decodes)
-            return std::nullopt;
-        if (*decodes) {
-            whole = key;
-            break;
-        }
-    }
-    if (!whole)
+    const KeyWalk on = walk_keys(key_beside(at_target->stamp + 1, false), false);
+    if (!on.told || !on.whole)
         return std::nullopt;
     frameless_after_ = AV_NOPTS_VALUE;
-    std::optional<Decoded> frame = decode_from(whole->stamp, target);
+    std::optional<Decoded> frame = decode_from(on.whole->stamp, target);
     if (!frame)
         return std::nullopt;
-    return Found{.from = whole->stamp, .frame = std::move(*frame)};
+    return Found{.from = on.whole->stamp, .frame = std::move(*frame)};
+}
+
+ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> key, bool backward)
+{
+    KeyWalk walk;
+    while (key) {
+        const std::optional<bool> decodes = key_decodes(*key);
+        if (!decodes) {
+            walk.told = false;
+            break;
+        }
+        if (*decodes) {
+            walk.whole = key;
+            break;
+        }
+        walk.damaged = key;
+        if (backward ? key->stamp == INT64_MIN : key->stamp == INT64_MAX)
+            break;
+        key = key_beside(backward ? key->stamp - 1 : key->stamp + 1, backward);
+    }
+    return walk;
 }

@@ -184,6 +184,14 @@ private:
         int64_t position = -1;
     };
     std::optional<KeyPlace> key_beside(int64_t stamp, bool backward) const;
+    /// Key frames walked from one on, backward or forward, up to the first that decodes by itself (`whole`);
+    /// `damaged` is the last passed that does not. Not `told` where one of them could not be read.
+    struct KeyWalk {
+        bool told = true;
+        std::optional<KeyPlace> whole;
+        std::optional<KeyPlace> damaged;
+    };
+    KeyWalk walk_keys(std::optional<KeyPlace> key, bool backward);
     /// Whether the key frame decodes by itself; none where its packet cannot be read.
     std::optional<bool> key_decodes(const KeyPlace& key);
     /// The key frame at or before the target is known not to decode.
