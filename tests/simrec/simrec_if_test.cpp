@@ -39,6 +39,15 @@ protected:
         return lines;
     }
 
+    /// The replay of a grey video, attached to a window that shows its first frame.
+    void replay_grey_video_in(QObject& window, ZelVideoOutput& output)
+    {
+        configure({.video_mode = ZelSimRecIf::VideoMode::replay,
+                   .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+        simrec.register_video_window(&window, &output);
+        ASSERT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
+    }
+
     std::vector<double> values(const RecordingConsumer& consumer) const
     {
         std::vector<double> numbers;
@@ -282,10 +291,7 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
 {
     QObject window;
     ZelVideoOutput output;
-    configure({.video_mode = ZelSimRecIf::VideoMode::replay,
-               .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
-    simrec.register_video_window(&window, &output);
-    EXPECT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
+    replay_grey_video_in(window, output);
     QObject second;
     simrec.register_video_window(&second, nullptr);
     EXPECT_EQ(simrec.video_window(), &window);
@@ -321,10 +327,7 @@ TEST_F(SimRec, LeavesAWindowAloneOnceItHasGone)
 {
     QObject window;
     ZelVideoOutput output;
-    configure({.video_mode = ZelSimRecIf::VideoMode::replay,
-               .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
-    simrec.register_video_window(&window, &output);
-    ASSERT_TRUE(wait_until([&] { return !output.frame().isNull(); }));
+    replay_grey_video_in(window, output);
 
     // Switched off, and then the window closes: what the engine does next must not reach the window's picture.
     ZelSimRecIf::Settings inactive = simrec.settings();
