@@ -736,11 +736,18 @@ void ZelReplayPipeline::land(AVPacket& first)
             av::Packet packet = av::make_packet();
             if (!packet || read_packet(*packet) < 0)
                 break;
-            if (packet->stream_index != stream_->index || cut_short(*packet))
+            if (packet->stream_index != stream_->index)
                 continue;
+            const bool cut = cut_short(*packet);
             const bool after_stamped = next_stamp.has_value();
             if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
                 ++between;
+            // The picture that the end of the file cuts is left out, but it still tells whose the stamps are.
+            if (cut) {
+                if (after_stamped)
+                    break;
+                continue;
+            }
             const bool stamped = !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE &&
                                  packet->dts != AV_NOPTS_VALUE && stamped_in_file(*packet);
             bytes += packet->size;

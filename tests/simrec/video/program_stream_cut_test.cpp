@@ -194,3 +194,18 @@ TEST(ProgramStreamCuts, AShortRecordingJoinedToALongOneIsCountedOn)
         }
     }
 }
+
+// Where the end of the file cuts the picture that owns the stamps that the one before it was given too, a seek that
+// lands in the packet of the container before counts its frames from the right one.
+TEST(ProgramStreamCuts, ASeekNearTheCutEndShowsTheFrameOfItsTime)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 66 / 100; size < content.size() * 72 / 100; size += 13) {
+        for (std::string& text : check_cut(folder, content, size, true, true))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
