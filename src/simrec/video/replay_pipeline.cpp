@@ -568,6 +568,10 @@ bool ZelReplayPipeline::stamps_jump_back(int64_t from)
                 found = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
             av_packet_unref(packet_.get());
         }
+        // Read on to the end without a stamp, as through a part of the file that holds no packet: the places after
+        // lie in what was read.
+        if (!found && avio_feof(input_->pb))
+            break;
         if (!found)
             continue;
         if (*found < before - slack) {
