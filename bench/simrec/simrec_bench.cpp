@@ -83,12 +83,15 @@ struct FullHdReplay {
     {
         engine.setVideoWidget(&output);
         engine.setFileName(full_hd_video(key_frame_interval, codec));
+        const auto start = std::chrono::steady_clock::now();
         if (engine.openReplay() != ZelVideoEngine::ok)
             state.SkipWithError("cannot open the video");
+        opening = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
     ZelVideoOutput output;
     ZelVideoEngine engine;
+    double opening = 0; ///< seconds that opening the file took
 };
 
 double seconds_since(const std::chrono::steady_clock::time_point& start)
@@ -186,11 +189,13 @@ void seek_right_after_opening(benchmark::State& state)
 {
     std::mt19937 random(25);
     std::uniform_real_distribution<double> anywhere(0.0, 59.9);
+    std::vector<double> openings;
     std::vector<double> starts;
     std::vector<double> seeks;
     int wrong = 0;
     for (auto _ : state) {
         FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
+        openings.push_back(replay.opening);
         ZelVideoEngine& engine = replay.engine;
         const auto started = std::chrono::steady_clock::now();
         engine.start();
@@ -205,8 +210,11 @@ void seek_right_after_opening(benchmark::State& state)
         wrong += std::floor(target / frame_period + 1e-6) != std::round(shown / frame_period);
         QCoreApplication::processEvents();
     }
+    std::ranges::sort(openings);
     std::ranges::sort(starts);
     std::ranges::sort(seeks);
+    state.counters["open_median_ms"] = openings[openings.size() / 2] * 1000;
+    state.counters["open_max_ms"] = openings.back() * 1000;
     state.counters["start_median_ms"] = starts[starts.size() / 2] * 1000;
     state.counters["start_max_ms"] = starts.back() * 1000;
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;

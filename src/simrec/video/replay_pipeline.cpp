@@ -550,19 +550,22 @@ bool ZelReplayPipeline::stamps_run_backwards()
 }
 
 // Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
-// begins. The first stamped packet of video after each of a few places evenly through the file tells, at the cost of a
-// few short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
-// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most.
+// begins. The first stamped packet of video after each of a few places through the file tells, at the cost of a few
+// short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
+// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most. The
+// places lie closer together towards the start and the end of the file, where a short recording joined before or
+// after a long one lies.
 bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
-    constexpr int places = 8;
+    constexpr int64_t parts = 64;
+    constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
     const int64_t size = avio_size(input_->pb);
     const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
     if (size <= 0)
         return false;
     int64_t before = from;
-    for (int place = 1; place < places; ++place) {
-        if (av_seek_frame(input_.get(), -1, size * place / places, AVSEEK_FLAG_BYTE) < 0)
+    for (const int64_t place : places) {
+        if (av_seek_frame(input_.get(), -1, size / parts * place + size % parts * place / parts, AVSEEK_FLAG_BYTE) < 0)
             return false;
         std::optional<int64_t> found;
         for (int read = 0; read < longest_backwards_test && !found && av_read_frame(input_.get(), packet_.get()) >= 0;
@@ -571,6 +574,10 @@ bool ZelReplayPipeline::stamps_jump_back(int64_t from)
                 found = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
             av_packet_unref(packet_.get());
         }
+        // Read on to the end without a stamp, as through a part of the file that holds no packet: the places after
+        // lie in what was read.
+        if (!found && avio_feof(input_->pb))
+            break;
         if (!found)
             continue;
         if (*found < before - slack) {
@@ -739,11 +746,18 @@ void ZelReplayPipeline::land(AVPacket& first)
             av::Packet packet = av::make_packet();
             if (!packet || read_packet(*packet) < 0)
                 break;
-            if (packet->stream_index != stream_->index || cut_short(*packet))
+            if (packet->stream_index != stream_->index)
                 continue;
+            const bool cut = cut_short(*packet);
             const bool after_stamped = next_stamp.has_value();
             if (after_stamped && packet->pos == held_.back()->pos && packet->dts == *next_stamp)
                 ++between;
+            // The picture that the end of the file cuts is left out, but it still tells whose the stamps are.
+            if (cut) {
+                if (after_stamped)
+                    break;
+                continue;
+            }
             const bool stamped = !after_stamped && packet->pos >= 0 && packet->pts != AV_NOPTS_VALUE &&
                                  packet->dts != AV_NOPTS_VALUE && stamped_in_file(*packet);
             bytes += packet->size;

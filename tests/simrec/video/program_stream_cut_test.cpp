@@ -19,7 +19,10 @@ QString make_grey(const test_support::TempDir& folder, const QString& name, cons
         "ffmpeg",
         QStringList{
             "-v", "error", "-y", "-f", "lavfi", "-i",
-            QString("color=c=black:s=%1:r=25:d=%2,format=rgb24,geq=r=%3:g=%3:b=%3").arg(size).arg(seconds).arg(level)} +
+            QString("color=c=black:s=%1:r=25:d=%2,format=rgb24,geq=r=mod(%3\\,256):g=mod(%3\\,256):b=mod(%3\\,256)")
+                .arg(size)
+                .arg(seconds)
+                .arg(level)} +
             options + QStringList{"-pix_fmt", "yuv420p", "-f", "mpeg", path});
     EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
     return path;
@@ -152,4 +155,45 @@ TEST(ProgramStreamCuts, JoinedRecordingsWhoseStampsJumpBackPlayOn)
         checks.check("step back", 85);
         EXPECT_EQ(checks.report(), "");
     }
+}
+
+// A short recording joined after a long one, or before it, lies between the places evenly through the file: the
+// stamps that jump back at its start or end are found all the same, and each frame is shown under its own time.
+TEST(ProgramStreamCuts, AShortRecordingJoinedToALongOneIsCountedOn)
+{
+    test_support::TempDir folder;
+    const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"};
+    const struct {
+        int first;  ///< frames
+        int second; ///< frames
+    } joins[] = {{500, 50}, {100, 1000}};
+    for (const auto& join : joins) {
+        SCOPED_TRACE(std::to_string(join.first) + " + " + std::to_string(join.second) + " frames");
+        const QString first = make_grey(folder, "first.mpg", options, "160x120", 0, join.first / 25.0);
+        const QString second = make_grey(folder, "second.mpg", options, "160x120", join.first, join.second / 25.0);
+        Replay replay(folder.write("joined.mpg", test_support::read_file(first) + test_support::read_file(second)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const int last = join.first + join.second - 1;
+        for (const int frame : {join.first + 3, 10, last, join.first - 1, join.first, last - 20, 0}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            // The grey level of a frame counts on from 254 to 0.
+            EXPECT_EQ(replay.frame(), frame % 128) << "a seek to frame " << frame;
+            EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
+        }
+    }
+}
+
+// Where the end of the file cuts the picture that owns the stamps that the one before it was given too, a seek that
+// lands in the packet of the container before counts its frames from the right one.
+TEST(ProgramStreamCuts, ASeekNearTheCutEndShowsTheFrameOfItsTime)
+{
+    test_support::TempDir folder;
+    const QByteArray content =
+        test_support::read_file(make_grey(folder, "still.mpg", {"-c:v", "libx264", "-g", "25", "-bf", "0"}));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() * 66 / 100; size < content.size() * 72 / 100; size += 13) {
+        for (std::string& text : check_cut(folder, content, size, true, true))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
