@@ -1343,9 +1343,7 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
     // file's first byte, so that the target is reached whenever the file holds it.
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-    // A target at the start of a file that the key-frame scan reads is sought at its first byte at once: a demuxer
-    // that finds its place by bisecting the file lands beyond the first frame.
-    int64_t from = target <= start_pts_ && key_frames_ ? first_byte : target;
+    int64_t from = target;
     bool bisected = false;
     // Where the frames at the target do not decode, a try reads on past it only as long as a decoder holds frames
     // back, and the frame to show is searched by key frames instead.
