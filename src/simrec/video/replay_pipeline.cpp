@@ -1,5 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
 
 #include <QLoggingCategory>
@@ -21,7 +22,7 @@ namespace {
 /// cut short, whose length it guesses, can be a little off; where that average lies near the rate that the stream
 /// states, the stated one is exact. Far from it, the stated rate is that of the fields or of the time base, and the
 /// average holds.
-std::optional<double> frame_rate(const AVStream& stream)
+std::optional<double> measured_frame_rate(const AVStream& stream)
 {
     const auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
     const AVRational average = stream.avg_frame_rate;
@@ -33,6 +34,22 @@ std::optional<double> frame_rate(const AVStream& stream)
     if (valid(stated))
         return av_q2d(stated);
     return std::nullopt;
+}
+
+/// MPEG-1 and MPEG-2 pictures are shown at the rate of their sequence header or, where flags repeat fields, more
+/// slowly, as film of 23.976 frames a second in a stream of 29.97: the rate measured holds unless it is faster, as
+/// where a file of a few pictures left the demuxer too little to measure and it took their fields for frames.
+std::optional<double> frame_rate(const AVStream& stream)
+{
+    const std::optional<double> measured = measured_frame_rate(stream);
+    const AVCodecParameters& parameters = *stream.codecpar;
+    if (parameters.codec_id != AV_CODEC_ID_MPEG1VIDEO && parameters.codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return measured;
+    const std::optional<AVRational> header =
+        mpeg_sequence_rate(std::span(parameters.extradata, std::size_t(std::max(0, parameters.extradata_size))));
+    if (header && (!measured || *measured > av_q2d(*header) * 1.1))
+        return av_q2d(*header);
+    return measured;
 }
 
 Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)

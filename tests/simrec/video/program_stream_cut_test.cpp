@@ -197,3 +197,35 @@ TEST(ProgramStreamCuts, ASeekNearTheCutEndShowsTheFrameOfItsTime)
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// A few pictures of MPEG-2 cut to about two leave the demuxer too little to measure their rate by: it comes out as
+// that of the fields, or between. The sequence header's rate holds, with the extension that scales it, and every frame
+// is shown under its own time.
+TEST(ProgramStreamCuts, ATinyCutFileKeepsTheRateOfItsSequenceHeader)
+{
+    test_support::TempDir folder;
+    const QByteArray content = test_support::read_file(
+        make_grey(folder, "four.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "0"}, "96x64", 0, 0.16));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() / 10; size <= content.size(); size += 31) {
+        Replay replay(folder.write("cut.mpg", content.left(size)));
+        if (replay.opened() != ZelReplayPipeline::opened)
+            continue;
+        if (replay.pipeline().frames_per_second() != 25.0)
+            wrong.push_back(std::to_string(size) + " bytes: " + std::to_string(replay.pipeline().frames_per_second()) +
+                            " frames a second");
+        for (std::string& text : check_cut(folder, content, size, true, true))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+
+    // 12 frames a second are stated as 24 halved by the extension.
+    const QByteArray slow = test_support::read_file(make_grey(
+        folder, "slow.mpg", {"-r", "12", "-c:v", "mpeg2video", "-q:v", "2", "-bf", "0"}, "96x64", 0, 5 / 12.0));
+    for (qsizetype size = slow.size() / 10; size <= slow.size(); size += 31) {
+        Replay replay(folder.write("cut.mpg", slow.left(size)));
+        if (replay.opened() == ZelReplayPipeline::opened) {
+            EXPECT_EQ(replay.pipeline().frames_per_second(), 12.0) << size << " bytes";
+        }
+    }
+}
