@@ -2,6 +2,7 @@
 
 #include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/zero_tail.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -569,15 +570,18 @@ bool ZelReplayPipeline::stamps_run_backwards()
 // Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
 // begins. The first stamped packet of video after each of a few places through the file tells, at the cost of a few
 // short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
-// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most. The
-// places lie closer together towards the start and the end of the file, where a short recording joined before or
-// after a long one lies.
+// began within the time between the two places before the first one ended. The stamps found are decoding stamps,
+// which a program stream's packet states with its presentation stamp or which are that stamp, and rise in the order
+// read but for a frame or two where a writer rounds them. The places lie closer together towards the start and the
+// end of the file, where a short recording joined before or after a long one lies, and within the part before a tail
+// of zeros, which holds no packet.
 bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
     constexpr int64_t parts = 64;
     constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
-    const int64_t size = avio_size(input_->pb);
-    const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    const int64_t size = file_.isOpen() ? zero_tail_start(file_) : avio_size(input_->pb);
+    constexpr double frames_rounded = 3.0;
+    const int64_t slack = av_rescale_q(1, av_d2q(frames_rounded / frames_per_second_, 100000), stream_->time_base);
     if (size <= 0)
         return false;
     int64_t before = from;
