@@ -1,6 +1,8 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/zero_tail.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -21,7 +23,7 @@ namespace {
 /// cut short, whose length it guesses, can be a little off; where that average lies near the rate that the stream
 /// states, the stated one is exact. Far from it, the stated rate is that of the fields or of the time base, and the
 /// average holds.
-std::optional<double> frame_rate(const AVStream& stream)
+std::optional<double> measured_frame_rate(const AVStream& stream)
 {
     const auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
     const AVRational average = stream.avg_frame_rate;
@@ -33,6 +35,22 @@ std::optional<double> frame_rate(const AVStream& stream)
     if (valid(stated))
         return av_q2d(stated);
     return std::nullopt;
+}
+
+/// MPEG-1 and MPEG-2 pictures are shown at the rate of their sequence header or, where flags repeat fields, more
+/// slowly, as film of 23.976 frames a second in a stream of 29.97: the rate measured holds unless it is faster, as
+/// where a file of a few pictures left the demuxer too little to measure and it took their fields for frames.
+std::optional<double> frame_rate(const AVStream& stream)
+{
+    const std::optional<double> measured = measured_frame_rate(stream);
+    const AVCodecParameters& parameters = *stream.codecpar;
+    if (parameters.codec_id != AV_CODEC_ID_MPEG1VIDEO && parameters.codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return measured;
+    const std::optional<AVRational> header =
+        mpeg_sequence_rate(std::span(parameters.extradata, std::size_t(std::max(0, parameters.extradata_size))));
+    if (header && (!measured || *measured > av_q2d(*header) * 1.1))
+        return av_q2d(*header);
+    return measured;
 }
 
 Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
@@ -552,15 +570,18 @@ bool ZelReplayPipeline::stamps_run_backwards()
 // Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
 // begins. The first stamped packet of video after each of a few places through the file tells, at the cost of a few
 // short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
-// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most. The
-// places lie closer together towards the start and the end of the file, where a short recording joined before or
-// after a long one lies.
+// began within the time between the two places before the first one ended. The stamps found are decoding stamps,
+// which a program stream's packet states with its presentation stamp or which are that stamp, and rise in the order
+// read but for a frame or two where a writer rounds them. The places lie closer together towards the start and the
+// end of the file, where a short recording joined before or after a long one lies, and within the part before a tail
+// of zeros, which holds no packet.
 bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
     constexpr int64_t parts = 64;
     constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
-    const int64_t size = avio_size(input_->pb);
-    const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    const int64_t size = file_.isOpen() ? zero_tail_start(file_) : avio_size(input_->pb);
+    constexpr double frames_rounded = 3.0;
+    const int64_t slack = av_rescale_q(1, av_d2q(frames_rounded / frames_per_second_, 100000), stream_->time_base);
     if (size <= 0)
         return false;
     int64_t before = from;
