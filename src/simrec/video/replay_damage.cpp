@@ -164,3 +164,37 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
     }
     return walk;
 }
+
+void ZelReplayPipeline::note_sent(const AVPacket& packet)
+{
+    recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts};
+}
+
+// A frame comes out when as many frames as the decoder holds back for reordering have been decoded after it, and
+// carries the stamp of the packet that brought it out: where each packet holds a frame, that packet lies as many
+// places on as the decoder holds frames back. The last frames before a run of frames that do not decode stay in the
+// decoder up to the first frame after the run that does, whose stamp would place them after the run. Such a frame
+// came out further after its own packet than any frame placed in turn, and follows the frame given before it.
+int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
+{
+    const int64_t brought_out = decoding_index(frame.pkt_dts);
+    const int64_t by_stamp = brought_out - decoder_->has_b_frames;
+    if (frame.pkt_pos < 0 || by_stamp < next_guess_)
+        return by_stamp;
+    const std::size_t kept = std::min(sent_count_, recent_sent_.size());
+    std::optional<int64_t> own;
+    for (std::size_t back = 1; back <= kept && !own; ++back) {
+        const SentPlace& sent = recent_sent_[(sent_count_ - back) % recent_sent_.size()];
+        if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE)
+            own = decoding_index(sent.dts);
+    }
+    if (by_stamp == next_guess_) {
+        if (own)
+            reorder_reach_ = std::max(reorder_reach_, brought_out - *own);
+        return by_stamp;
+    }
+    // Its own packet went in before the frames that decoding gave since were all sent, or so long ago that it is no
+    // longer kept: it was held back.
+    const bool held = own ? brought_out - *own > reorder_reach_ && *own < next_guess_ : kept == recent_sent_.size();
+    return held ? next_guess_ : by_stamp;
+}

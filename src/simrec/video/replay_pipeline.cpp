@@ -451,7 +451,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
-            decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+            decoded.index = decoding_place(*decoded.frame);
         else if (anchor)
             decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
@@ -1104,6 +1104,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
             packet.pos = end_position_ = file_.size();
     }
     last_sent_position_ = packet.pos;
+    note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -1247,6 +1248,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
         ranks_->land_on_next();
     }
     stamps_.restart();
+    sent_count_ = 0;
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;
