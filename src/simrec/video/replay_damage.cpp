@@ -10,6 +10,9 @@ namespace {
 constexpr int longest_frameless_run = 64;
 /// Packets of other streams, or cut short, that a probe reads at most after a seek to a key frame to find its packet.
 constexpr int longest_key_search = 64;
+/// Places in decoding order that a frame comes out of the decoder after its own packet at most, beyond those that it
+/// holds back: more B-frames in a row than an encoder sends.
+constexpr int64_t longest_reorder_reach = 16;
 /// Times closer than this are the same; far below any frame's duration.
 constexpr double time_slack = 1e-7;
 
@@ -167,34 +170,34 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
 
 void ZelReplayPipeline::note_sent(const AVPacket& packet)
 {
-    recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts};
+    if (sent_since_frame_++ < longest_frameless_run / 2)
+        recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts};
 }
 
 // A frame comes out when as many frames as the decoder holds back for reordering have been decoded after it, and
 // carries the stamp of the packet that brought it out: where each packet holds a frame, that packet lies as many
 // places on as the decoder holds frames back. The last frames before a run of frames that do not decode stay in the
-// decoder up to the first frame after the run that does, whose stamp would place them after the run. Such a frame
-// came out further after its own packet than any frame placed in turn, and follows the frame given before it.
+// decoder up to the first frame after the run that does, whose stamp would place them after the run, or until the
+// decoder is emptied. Such a frame came out further after its own packet than B-frames reach, and follows the frame
+// given before it. An anchor picture is shown after the B-frames decoded after it, which may be among those that do
+// not decode: as many as after the anchor picture placed before it.
 int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
 {
-    const int64_t brought_out = decoding_index(frame.pkt_dts);
-    const int64_t by_stamp = brought_out - decoder_->has_b_frames;
-    if (frame.pkt_pos < 0 || by_stamp < next_guess_)
-        return by_stamp;
-    const std::size_t kept = std::min(sent_count_, recent_sent_.size());
     std::optional<int64_t> own;
-    for (std::size_t back = 1; back <= kept && !own; ++back) {
+    const std::size_t kept = std::min(sent_count_, recent_sent_.size());
+    for (std::size_t back = 1; frame.pkt_pos >= 0 && back <= kept && !own; ++back) {
         const SentPlace& sent = recent_sent_[(sent_count_ - back) % recent_sent_.size()];
         if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE)
             own = decoding_index(sent.dts);
     }
-    if (by_stamp == next_guess_) {
-        if (own)
-            reorder_reach_ = std::max(reorder_reach_, brought_out - *own);
-        return by_stamp;
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    if (frame.pkt_dts != AV_NOPTS_VALUE) {
+        const int64_t brought_out = decoding_index(frame.pkt_dts);
+        const int64_t by_stamp = brought_out - decoder_->has_b_frames;
+        if (by_stamp == next_guess_ && own && anchor)
+            anchor_lead_ = by_stamp - *own;
+        if (by_stamp <= next_guess_ || !own || brought_out - *own <= longest_reorder_reach + decoder_->has_b_frames)
+            return by_stamp;
     }
-    // Its own packet went in before the frames that decoding gave since were all sent, or so long ago that it is no
-    // longer kept: it was held back.
-    const bool held = own ? brought_out - *own > reorder_reach_ && *own < next_guess_ : kept == recent_sent_.size();
-    return held ? next_guess_ : by_stamp;
+    return own && anchor ? std::max(next_guess_, *own + anchor_lead_) : next_guess_;
 }

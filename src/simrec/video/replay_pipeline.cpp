@@ -429,6 +429,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     frameless_read_ = 0;
+    sent_since_frame_ = 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;
@@ -458,7 +459,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
         else
-            decoded.index = next_guess_;
+            decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
@@ -1249,6 +1250,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     }
     stamps_.restart();
     sent_count_ = 0;
+    sent_since_frame_ = 0;
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;

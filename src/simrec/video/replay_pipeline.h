@@ -215,7 +215,7 @@ private:
     /// that gave up has ended, so that the decoding goes on.
     bool end_giving_up();
     /// Where the file has decoding stamps alone: the place of a frame from the stamp of the packet that brought it out
-    /// of the decoder, `frame.pkt_dts`.
+    /// of the decoder, or, where it has none, as when the decoder is emptied, from the frame given before it.
     int64_t decoding_place(const AVFrame& frame);
     /// Keeps the place and decoding stamp of a packet that went into the decoder, for `decoding_place`.
     void note_sent(const AVPacket& packet);
@@ -358,17 +358,18 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
-    /// The packets that went into the decoder last since the last seek, newest last, as far back as a decoder holds
-    /// frames.
+    /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
+    /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
     struct SentPlace {
         int64_t position = -1;
         int64_t dts = AV_NOPTS_VALUE;
     };
     std::array<SentPlace, 64> recent_sent_{};
-    std::size_t sent_count_ = 0; ///< since the last seek; the newest is at `(sent_count_ - 1) % size`
-    /// The furthest that a frame placed in turn came out of the decoder after its own packet, in packets: the stream's
-    /// reordering and the decoder's delay.
-    int64_t reorder_reach_ = 0;
+    std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
+    int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
+    /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
+    /// the B-frames decoded after it.
+    int64_t anchor_lead_ = 0;
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
