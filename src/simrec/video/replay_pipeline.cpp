@@ -1251,6 +1251,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     stamps_.restart();
     sent_count_ = 0;
     sent_since_frame_ = 0;
+    placed_since_restart_ = false;
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;

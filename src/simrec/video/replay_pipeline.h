@@ -370,6 +370,8 @@ private:
     /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
     /// the B-frames decoded after it.
     int64_t anchor_lead_ = 0;
+    std::optional<int64_t> longest_anchor_lead_; ///< the most of those, since the file was opened
+    bool placed_since_restart_ = false;          ///< a frame was placed so since the last seek
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;

@@ -45,7 +45,7 @@ std::vector<int> decoding_places(const QString& path)
     return places;
 }
 
-// The packets from `first` up to the key frame at `end`, in decoding order, do not decode; with B-frames, those shown
+// The packets from `first` up to a key frame, in decoding order, do not decode; with B-frames, those shown
 // just before the run may be decoded before it or within it. Seeks before the run, on its edges, inside it both far
 // from its end and within the packets that a seek reads on past its target, and just after it show the last frame at
 // or before the target that decodes, under its own time, and a step goes on from there.
@@ -56,6 +56,7 @@ TEST(DamagedSeek, ShowsTheLastFrameThatDecodesUnderItsOwnTime)
         const char* name;
         QStringList encoder;
         int first;
+        int end = 200; ///< a key frame
     };
     const auto options = [](const char* line) { return QString(line).split(' '); };
     const QStringList h264 = options("-c:v libx264 -bf 2 -x264-params scenecut=0:b-pyramid=none:repeat-headers=1");
@@ -63,23 +64,27 @@ TEST(DamagedSeek, ShowsTheLastFrameThatDecodesUnderItsOwnTime)
     const QStringList mpeg4 = options("-c:v mpeg4 -bf 2 -flags +cgop -sc_threshold 1000000000");
     // The runs that begin at 58 take the B-frames shown before the last anchor picture decoded before them.
     const Case cases[] = {
-        {"h264.avi", h264, 60},   {"h264-b.avi", h264, 58},   {"pyramid.avi", pyramid, 60},
-        {"mpeg4.avi", mpeg4, 60}, {"mpeg4-b.avi", mpeg4, 58},
+        {"h264.avi", h264, 60},
+        {"h264-b.avi", h264, 58},
+        {"pyramid.avi", pyramid, 60},
+        {"mpeg4.avi", mpeg4, 60},
+        {"mpeg4-b.avi", mpeg4, 58},
+        // Shorter than a decoder holds frames back, so that a seek reads on through it.
+        {"short.avi", h264, 60, 70},
     };
-    constexpr int end = 200;
     for (const Case& video : cases) {
         SCOPED_TRACE(video.name);
         const QString path = make_grey_seconds(folder, video.name, video.encoder);
         const std::vector<int> places = decoding_places(path);
         ASSERT_EQ(places.size(), 500u);
-        test_videos::blank_avi_frames(path, video.first, end);
+        test_videos::blank_avi_frames(path, video.first, video.end);
         std::set<int> decodes;
         for (int frame = 0; frame < int(places.size()); ++frame) {
-            if (places[frame] < video.first || places[frame] >= end)
+            if (places[frame] < video.first || places[frame] >= video.end)
                 decodes.insert(frame);
         }
-        ASSERT_TRUE(decodes.contains(end));
-        const int last_before = *std::prev(decodes.lower_bound(end));
+        ASSERT_TRUE(decodes.contains(video.end));
+        const int last_before = *std::prev(decodes.lower_bound(video.end));
         test_videos::Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         std::vector<std::string> wrong;
@@ -90,7 +95,8 @@ TEST(DamagedSeek, ShowsTheLastFrameThatDecodesUnderItsOwnTime)
                                 std::to_string(replay.time()) + " s, not " + std::to_string(expected));
         };
         const double frame_time = 1 / 25.0;
-        for (const double target : {2.0, 2.24, 2.28, 2.32, 2.36, 2.4, 4.4, 6.0, 7.5, 7.96, 8.0, 8.04, 6.0, 2.32}) {
+        for (const double target :
+             {2.0, 2.24, 2.28, 2.32, 2.36, 2.4, 2.6, 2.76, 2.8, 4.4, 6.0, 7.5, 7.96, 8.0, 8.04, 6.0, 2.32}) {
             const std::string seek = "seek to " + std::to_string(target);
             replay.pipeline().seek(target);
             const int expected = *std::prev(decodes.upper_bound(int(target / frame_time + 1e-6)));
