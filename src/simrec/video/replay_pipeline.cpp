@@ -447,6 +447,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     frameless_read_ = 0;
+    sent_since_frame_ = 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;
@@ -469,14 +470,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
-            decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+            decoded.index = decoding_place(*decoded.frame);
         else if (anchor)
             decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
         else
-            decoded.index = next_guess_;
+            decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
@@ -1125,6 +1126,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
             packet.pos = end_position_ = file_.size();
     }
     last_sent_position_ = packet.pos;
+    note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -1268,6 +1270,9 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
         ranks_->land_on_next();
     }
     stamps_.restart();
+    sent_count_ = 0;
+    sent_since_frame_ = 0;
+    placed_since_restart_ = false;
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;

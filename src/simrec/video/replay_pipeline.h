@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -213,6 +214,11 @@ private:
     /// The decoder has given all that it held on giving up: it is made to take packets again. True where the seek
     /// that gave up has ended, so that the decoding goes on.
     bool end_giving_up();
+    /// Where the file has decoding stamps alone: the place of a frame from the stamp of the packet that brought it out
+    /// of the decoder, or, where it has none, as when the decoder is emptied, from the frame given before it.
+    int64_t decoding_place(const AVFrame& frame);
+    /// Keeps the place and decoding stamp of a packet that went into the decoder, for `decoding_place`.
+    void note_sent(const AVPacket& packet);
     /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
     /// nearer the target, the one that decoding once more without passing over any finds.
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
@@ -352,6 +358,20 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
+    /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
+    /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
+    struct SentPlace {
+        int64_t position = -1;
+        int64_t dts = AV_NOPTS_VALUE;
+    };
+    std::array<SentPlace, 64> recent_sent_{};
+    std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
+    int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
+    /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
+    /// the B-frames decoded after it.
+    int64_t anchor_lead_ = 0;
+    std::optional<int64_t> longest_anchor_lead_; ///< the most of those, since the file was opened
+    bool placed_since_restart_ = false;          ///< a frame was placed so since the last seek
 
     std::optional<Decoded> next_;
     int64_t shown_index_ = -1;
