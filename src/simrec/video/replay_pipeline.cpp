@@ -1,5 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/index_stamps.h"
 #include "simrec/video/seek_profile.h"
 
 #include <QLoggingCategory>
@@ -1677,8 +1678,10 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
     const int read = av_read_frame(input_.get(), &packet);
-    if (read >= 0 && packet.stream_index == stream_->index)
+    if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
+        restamp_from_index(*input_, *stream_, packet);
+    }
     return read;
 }
 
