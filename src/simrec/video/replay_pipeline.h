@@ -108,6 +108,9 @@ private:
     std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
+    /// Tells from a frame that the decoder gave whether it dropped the frame of the data that run on to the end of the
+    /// file, which that end cut.
+    void note_end_dropped(const AVFrame& frame);
     /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
     /// demuxer keeps no index.
     bool without_stamps();
@@ -285,6 +288,8 @@ private:
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
+    bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
+    bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPicture> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
