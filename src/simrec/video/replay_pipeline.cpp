@@ -322,7 +322,7 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 {
     av::Frame frame = av::make_frame();
     if (!frame)
@@ -1254,6 +1254,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    forget_stamp_outlier();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1718,6 +1719,7 @@ void ZelReplayPipeline::flush_decoder()
 {
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    forget_stamp_outlier();
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)

@@ -82,7 +82,13 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
+    std::optional<Decoded> decode_frame();
+    /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
+    void forget_stamp_outlier();
+    /// The length of the video that the file states, in seconds; none where it states none.
+    std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
@@ -359,6 +365,9 @@ private:
     std::unique_ptr<ZelKeyFrameProbe> probe_;
 
     std::optional<Decoded> next_;
+    /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
+    std::optional<Decoded> after_leap_;
+    std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     int64_t shown_index_ = -1;
     double shown_time_ = 0.0;
     double shown_duration_ = 0.0;
