@@ -1,5 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/index_stamps.h"
 #include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -339,7 +340,7 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 {
     av::Frame frame = av::make_frame();
     if (!frame)
@@ -372,6 +373,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
             // the file was cut inside it. Where packets of other streams end the file, the frame of the last packet
             // that went into the decoder may have been cut as well; an anchor picture comes out only at the end.
+            note_end_dropped(*frame);
             const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
             if (frame->decode_error_flags && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
@@ -501,6 +503,21 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
     if (!index || *index < next_guess_)
         return std::nullopt;
     return index;
+}
+
+// An MPEG-1 or MPEG-2 decoder drops a B-frame whose slices the end of the file cut without giving any frame for it. The
+// anchor picture shown after it then comes out at the end as if the frame lost had been the last one, one frame early;
+// its place is known only from the anchor before it.
+void ZelReplayPipeline::note_end_dropped(const AVFrame& frame)
+{
+    if (frame.pkt_pos >= 0 && frame.pkt_pos == end_position_) {
+        end_given_ = true;
+        return;
+    }
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    if (!h264_ && draining_ && end_awaited_ && !end_given_ && anchor && frame.pts == AV_NOPTS_VALUE &&
+        frame.pkt_dts == AV_NOPTS_VALUE)
+        ends_cut_ = true;
 }
 
 // A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps, or
@@ -1122,8 +1139,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // stream's file tells where the video's last data end, and how many of them its last packet holds.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
         read_stream_end();
-        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared))
+        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared)) {
             packet.pos = end_position_ = file_.size();
+            end_awaited_ = !before_target;
+            end_given_ = false;
+        }
     }
     last_sent_position_ = packet.pos;
     note_sent(packet);
@@ -1257,6 +1277,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    forget_stamp_outlier();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1276,6 +1297,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;
+    end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
@@ -1703,8 +1725,10 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
     const int read = av_read_frame(input_.get(), &packet);
-    if (read >= 0 && packet.stream_index == stream_->index)
+    if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
+        restamp_from_index(*input_, *stream_, packet);
+    }
     return read;
 }
 
@@ -1721,6 +1745,7 @@ void ZelReplayPipeline::flush_decoder()
 {
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    forget_stamp_outlier();
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)

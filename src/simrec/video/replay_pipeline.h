@@ -83,7 +83,13 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
+    std::optional<Decoded> decode_frame();
+    /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
+    void forget_stamp_outlier();
+    /// The length of the video that the file states, in seconds; none where it states none.
+    std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
@@ -109,6 +115,9 @@ private:
     std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
+    /// Tells from a frame that the decoder gave whether it dropped the frame of the data that run on to the end of the
+    /// file, which that end cut.
+    void note_end_dropped(const AVFrame& frame);
     /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
     /// demuxer keeps no index.
     bool without_stamps();
@@ -291,6 +300,8 @@ private:
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
+    bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
+    bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPicture> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
@@ -374,6 +385,9 @@ private:
     bool placed_since_restart_ = false;          ///< a frame was placed so since the last seek
 
     std::optional<Decoded> next_;
+    /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
+    std::optional<Decoded> after_leap_;
+    std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     int64_t shown_index_ = -1;
     double shown_time_ = 0.0;
     double shown_duration_ = 0.0;
