@@ -5,12 +5,54 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <numeric>
 #include <utility>
 
 namespace {
 
 Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
+
+constexpr int sequence_set_type = 7;
+constexpr int picture_set_type = 8;
+
+/// Calls `visit` with each NAL unit of an access unit, framed with its length before it (of `length_size` bytes) or
+/// with start codes between the units where that is 0; what cannot be framed ends the units.
+template <typename Visit>
+void each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit)
+{
+    if (length_size > 0) {
+        for (std::size_t at = 0; access_unit.size() - at > std::size_t(length_size);) {
+            std::size_t length = 0;
+            for (int i = 0; i < length_size; ++i)
+                length = length << 8 | access_unit[at++];
+            if (length == 0 || length > access_unit.size() - at)
+                return;
+            visit(access_unit.subspan(at, length));
+            at += length;
+        }
+        return;
+    }
+    // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself, and the zero
+    // bytes before the next one belong to no unit.
+    std::size_t begin = 0;
+    bool in_unit = false;
+    const auto end_unit = [&](std::size_t end) {
+        while (end > begin && access_unit[end - 1] == 0)
+            --end;
+        if (in_unit && end > begin)
+            visit(access_unit.subspan(begin, end - begin));
+    };
+    for (std::size_t at = 2; at < access_unit.size(); ++at) {
+        if (access_unit[at] == 1 && access_unit[at - 1] == 0 && access_unit[at - 2] == 0) {
+            end_unit(at - 2);
+            begin = at + 1;
+            in_unit = true;
+        }
+    }
+    end_unit(access_unit.size());
+}
 
 } // namespace
 
@@ -234,13 +276,16 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     meet_new_streams();
     int64_t last_key = INT64_MIN;
     const bool counted = order == Order::frame_count;
-    int64_t frames = 0; ///< counted: the frames read so far
+    int64_t frames = 0;                                             ///< counted: the frames read so far
+    av::Packet last_packet = counted ? av::make_packet() : nullptr; ///< counted: the last one of the stream read
+    if (counted && !last_packet)
+        return finish(false);
     while (!stop_) {
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (counted && usable_)
-                finish_count(*context, stream_index, frames);
+                finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
         }
         if (read < 0) {
@@ -253,7 +298,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         }
         if (counted) {
             const bool usable = count(*context->streams[stream_index], *packet, frames);
-            av_packet_unref(packet.get());
+            av_packet_unref(last_packet.get());
+            av_packet_move_ref(last_packet.get(), packet.get());
             if (!usable)
                 return;
             advanced_.notify_all();
@@ -289,7 +335,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     }
 }
 
-bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int64_t& frames)
+bool ZelKeyFrameIndex::count(const AVStream& stream, AVPacket& packet, int64_t& frames)
 {
     // The parser tells the structure of the last picture it found. A stream that holds fields, of which a frame takes
     // two, is found out by its first pair. A stream that begins with other pictures than an IDR one, as one recorded
@@ -299,13 +345,18 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const ZelH264Units units(
         std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
-    if (!picture_order_)
-        picture_order_.emplace(
-            std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
+    if (!picture_order_) {
+        const std::span configuration(stream.codecpar->extradata,
+                                      std::size_t(std::max(0, stream.codecpar->extradata_size)));
+        picture_order_.emplace(configuration);
+        // The avcC record: version 1, profile, compatibility, level, then six reserved bits and the length size less
+        // one. Its own parameter sets reach the decoder with it.
+        if (configuration.size() >= 5 && configuration[0] == 1)
+            length_size_ = (configuration[4] & 0x03) + 1;
+    }
     const std::optional<ZelH264PictureOrder::Picture> picture = picture_order_->read(data);
     const bool idr = picture ? picture->idr : units.starts_afresh(data);
-    if (parser && parser->coded_width > 0 && parser->coded_height > 0)
-        macroblocks_ = int64_t(parser->coded_width + 15) / 16 * ((parser->coded_height + 15) / 16);
+    keep_parameter_sets(data);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if ((idr || (picture && picture->restarts)) && !orders_.empty())
@@ -318,16 +369,44 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     }
     if (idr && packet.pos >= 0)
         key_frames_.push_back({frames, packet.pos});
+    if (idr) {
+        if (!idr_packet_)
+            idr_packet_ = av::make_packet();
+        if (idr_packet_) {
+            av_packet_unref(idr_packet_.get());
+            if (av_packet_ref(idr_packet_.get(), &packet) < 0)
+                av_packet_unref(idr_packet_.get());
+        }
+    }
     last_position_ = packet.pos;
     // The last picture's key frame is known only once another follows, or the end has shown it whole.
     covered_ = frames++;
     return true;
 }
 
-void ZelKeyFrameIndex::finish_count(AVFormatContext& context, int stream_index, int64_t frames)
+void ZelKeyFrameIndex::keep_parameter_sets(std::span<const uint8_t> access_unit)
+{
+    each_unit(access_unit, length_size_, [this](std::span<const uint8_t> unit) {
+        const int type = unit[0] & 0x1f;
+        if (type != sequence_set_type && type != picture_set_type)
+            return;
+        // Streams that repeat their parameter sets before each IDR picture repeat the same few.
+        const auto same =
+            std::ranges::find_if(parameter_sets_, [&](const auto& kept) { return std::ranges::equal(kept, unit); });
+        if (same != parameter_sets_.end()) {
+            std::rotate(same, same + 1, parameter_sets_.end());
+            return;
+        }
+        if (parameter_sets_.size() == most_parameter_sets)
+            parameter_sets_.erase(parameter_sets_.begin());
+        parameter_sets_.emplace_back(unit.begin(), unit.end());
+    });
+}
+
+void ZelKeyFrameIndex::finish_count(const AVStream& stream, const AVPacket& last, int64_t frames)
 {
     place_pictures(orders_.size(), true);
-    const bool cut = last_picture_cut(context, stream_index, frames);
+    const bool cut = last_picture_cut(stream, last);
     {
         const std::scoped_lock lock(mutex_);
         end_checked_ = true;
@@ -341,59 +420,63 @@ void ZelKeyFrameIndex::finish_count(AVFormatContext& context, int stream_index, 
 
 // The data of the last picture run on to the end of the file, whether the end cut them or not, and only decoding them
 // tells. The decoder's frame threads each hand on the pictures before they have finished them, so that the one that
-// gives the last picture at the end may not know that it was made up in part: a decoder of a single thread decodes the
-// last group once more, from its IDR picture, passing over the pictures that no other refers to. That takes about as
-// long as the group's pictures hold macroblocks, some 3 ms for each picture of 1920 × 1080, and a seek to the last
-// frame waits for it: a group so large that this would take more than about a second, ten seconds of 1920 × 1080 at 25
-// frames a second, is taken as whole, and so is the end of a file that cannot be read again, as a pipe.
-bool ZelKeyFrameIndex::last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames)
+// gives the last picture at the end may not know that it was made up in part. The reading of a picture's slices does
+// not depend on the contents of the pictures that it refers to, only on the parameter sets and on there being some
+// to refer to: a decoder of a single thread decodes the group's IDR picture and then the last picture, and tells
+// whether the last one's slices ran out before its last macroblock, as it would at the end of the whole group. That
+// takes some 10 ms for pictures of 1920 × 1080, however long the group.
+bool ZelKeyFrameIndex::last_picture_cut(const AVStream& stream, const AVPacket& last) const
 {
-    constexpr int64_t longest_checked_group = 1500;
-    constexpr int64_t most_checked_macroblocks = 250 * (1920 / 16) * (1088 / 16);
-    const int64_t pictures = key_frames_.empty() ? 0 : frames - key_frames_.back().pts;
-    if (key_frames_.empty() || last_position_ < 0 || pictures > longest_checked_group ||
-        pictures * macroblocks_ > most_checked_macroblocks || !context.pb ||
-        !(context.pb->seekable & AVIO_SEEKABLE_NORMAL))
+    if (last.size <= 0 || stop_)
         return false;
-    const int64_t from = key_frames_.back().position;
-    const av::Codec decoder = av::open_decoder(*context.streams[stream_index], 1);
+    const av::Codec decoder = av::open_decoder(stream, 1);
     av::Packet packet = av::make_packet();
     av::Frame frame = av::make_frame();
-    if (!decoder || !packet || !frame || av_seek_frame(&context, -1, from, AVSEEK_FLAG_BYTE) < 0)
+    if (!decoder || !packet || !frame)
         return false;
-    // Only the slices' data tell, not the pictures made of them.
+    // Only the slices' data tell, not the pictures made of them; the decoder gives a picture whose references it
+    // lacks only when told to.
     decoder->skip_loop_filter = AVDISCARD_ALL;
+    decoder->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
+    const bool after_idr = idr_packet_ && idr_packet_->size > 0 && idr_packet_->data != last.data;
+    const AVPacket& first = after_idr ? *idr_packet_ : last;
+    const std::size_t prefix = length_size_ > 0 ? std::size_t(length_size_) : 3;
+    std::size_t size = std::size_t(first.size);
+    for (const std::vector<uint8_t>& unit : parameter_sets_)
+        size += prefix + unit.size();
+    if (size > std::size_t(INT_MAX) || av_new_packet(packet.get(), int(size)) < 0)
+        return false;
+    uint8_t* at = packet->data;
+    for (const std::vector<uint8_t>& unit : parameter_sets_) {
+        if (length_size_ > 0) {
+            for (int i = length_size_ - 1; i >= 0; --i)
+                *at++ = uint8_t(unit.size() >> (8 * i));
+        } else {
+            at = std::ranges::copy(std::array<uint8_t, 3>{0, 0, 1}, at).out;
+        }
+        at = std::ranges::copy(unit, at).out;
+    }
+    std::copy_n(first.data, first.size, at);
+    // The last picture is known by its place in the file; where it has none, by a place that no packet has.
+    const int64_t last_position = last.pos >= 0 ? last.pos : -2;
+    packet->pos = after_idr ? first.pos : last_position;
     bool whole = false;
-    bool met_last = false;
     const auto receive = [&] {
-        // A picture that could not be decoded gives an error of its own, once.
-        for (int errors = 0; errors <= 64;) {
-            const int received = avcodec_receive_frame(decoder.get(), frame.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-                return;
-            if (received < 0) {
-                ++errors;
-                continue;
-            }
-            if (frame->pkt_pos == last_position_ && !frame->decode_error_flags)
-                whole = true;
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            whole = whole || (frame->pkt_pos == last_position && !frame->decode_error_flags);
             av_frame_unref(frame.get());
         }
     };
-    for (bool first = true; !stop_ && av_read_frame(&context, packet.get()) >= 0;) {
-        if (packet->stream_index == stream_index) {
-            // The packets must be those read before.
-            if (std::exchange(first, false) && packet->pos != from)
-                return false;
-            met_last = met_last || packet->pos == last_position_;
-            decoder->skip_frame = packet->pos == last_position_ ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
-            avcodec_send_packet(decoder.get(), packet.get());
-            receive();
-        }
-        av_packet_unref(packet.get());
+    avcodec_send_packet(decoder.get(), packet.get());
+    receive();
+    if (after_idr) {
+        av::Packet copy = av::make_packet();
+        if (!copy || av_packet_ref(copy.get(), &last) < 0)
+            return false;
+        copy->pos = last_position;
+        avcodec_send_packet(decoder.get(), copy.get());
+        receive();
     }
-    if (stop_ || !met_last)
-        return false;
     avcodec_send_packet(decoder.get(), nullptr);
     receive();
     return !whole;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -70,7 +71,7 @@ public:
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
-    bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
+    bool count(const AVStream& stream, AVPacket& packet, int64_t& frames);
     /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and
     /// places those whose rank among the group is known by now.
     void add_picture(std::optional<int64_t> order);
@@ -79,11 +80,13 @@ private:
     /// Places the pictures of the group from the first not yet placed up to `end` in `orders_`; `last` at the end of
     /// the file.
     void place_pictures(std::size_t end, bool last);
-    /// Places the last pictures of a counted stream and tells whether the end of the file cut the last one; `frames`
-    /// are those read.
-    void finish_count(AVFormatContext& context, int stream_index, int64_t frames);
-    /// Whether the end of the file cut the last picture of a counted stream.
-    bool last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames);
+    /// Places the last pictures of a counted stream and tells whether the end of the file cut the last one, which
+    /// `last` holds; `frames` are those read.
+    void finish_count(const AVStream& stream, const AVPacket& last, int64_t frames);
+    /// Whether the end of the file cut the last picture of a counted stream, held by `last`.
+    bool last_picture_cut(const AVStream& stream, const AVPacket& last) const;
+    /// Keeps a copy of each parameter set of a counted stream's packet, for the decoding of its last picture alone.
+    void keep_parameter_sets(std::span<const uint8_t> access_unit);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -118,7 +121,12 @@ private:
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     std::optional<ZelH264PictureOrder> picture_order_;
     int64_t last_position_ = -1; ///< counted: in the file, of the last packet read
-    int64_t macroblocks_ = 1;    ///< counted: of a picture, as the parser last told its size
+    int length_size_ = 0;        ///< counted: bytes of each unit's length; 0 for start codes
+    /// Counted: the sequence and picture parameter sets read, each unit once, the one read last at the end. Decoded
+    /// in this order, the last of each identifier holds, as it does for the pictures after it in the stream.
+    std::vector<std::vector<uint8_t>> parameter_sets_;
+    static constexpr std::size_t most_parameter_sets = 64;
+    av::Packet idr_packet_; ///< counted: the last IDR picture read
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;

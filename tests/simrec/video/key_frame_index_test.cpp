@@ -323,11 +323,10 @@ TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
     }
 }
 
-TEST_F(KeyFrameIndex, TakesTheEndOfAGroupTooLargeToDecodeAgainSoonAsWhole)
+TEST_F(KeyFrameIndex, TellsTheCutLastPictureOfALargeGroupSoon)
 {
-    // A seek to the last frame waits until the last group is decoded again: one of 70 pictures of 3840 × 2160, which
-    // hold as many macroblocks as 280 of 1920 × 1080, would keep it waiting for about a second. There the end cut is
-    // not told, and the pictures keep the places that the scan gives them.
+    // 70 pictures of 3840 × 2160, which hold as many macroblocks as 280 of 1920 × 1080, in one group: decoding it
+    // again would take about a second, and the last picture's cut is told without it.
     test_support::TempDir folder;
     const QString raw = folder.filePath("large.h264");
     const auto made = test_support::run_program(
@@ -337,11 +336,13 @@ TEST_F(KeyFrameIndex, TakesTheEndOfAGroupTooLargeToDecodeAgainSoonAsWhole)
                       QStringList{raw});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
     const QByteArray content = test_support::read_file(raw);
-    const ZelKeyFrameIndex index(folder.write("cut.h264", content.left(content.size() - 1000)), 0, 0,
-                                 ZelKeyFrameIndex::Order::frame_count);
-    EXPECT_FALSE(index.await_end_cut());
-    EXPECT_TRUE(index.await_held(69));
-    EXPECT_EQ(index.await_place(69), 69);
+    for (const bool cut : {true, false}) {
+        const ZelKeyFrameIndex index(folder.write("end.h264", cut ? content.left(content.size() - 1000) : content), 0,
+                                     0, ZelKeyFrameIndex::Order::frame_count);
+        EXPECT_EQ(index.await_end_cut(), cut);
+        EXPECT_EQ(index.await_held(69), !cut);
+        EXPECT_EQ(index.await_place(68), 68);
+    }
 }
 
 } // namespace
