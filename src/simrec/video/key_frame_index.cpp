@@ -108,27 +108,39 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(i
     return *std::prev(after);
 }
 
+int64_t ZelKeyFrameIndex::missing_before(int64_t decoded) const
+{
+    const auto after = std::ranges::upper_bound(missing_, decoded, {}, &Missing::from);
+    return after == missing_.begin() ? 0 : std::prev(after)->places;
+}
+
 std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
 {
     std::unique_lock lock(mutex_);
     advanced_.wait(lock, [&] { return ended_ || !usable_ || decoded < int64_t(shifts_.size()); });
     if (!usable_ || decoded < 0 || decoded >= int64_t(shifts_.size()) || shifts_[std::size_t(decoded)] == unplaced)
         return std::nullopt;
-    return decoded + shifts_[std::size_t(decoded)];
+    return decoded + missing_before(decoded) + shifts_[std::size_t(decoded)];
 }
 
 bool ZelKeyFrameIndex::await_held(int64_t place) const
 {
-    // A picture is shown at most a shift's range from its place in decoding order.
-    const int64_t from = std::max<int64_t>(0, place - INT8_MAX);
-    const int64_t to = place - INT8_MIN;
+    // A picture is shown at most a shift's range from its place in decoding order, once the places missing before its
+    // group are added; those of a group lie before those of the groups after it.
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return ended_ || !usable_ || to < int64_t(shifts_.size()); });
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || place - INT8_MIN < int64_t(shifts_.size()); });
     if (!usable_)
         return false;
+    const auto group_after = std::ranges::upper_bound(
+        missing_, place, {}, [](const Missing& missing) { return missing.from + missing.places; });
+    const int64_t missing = group_after == missing_.begin() ? 0 : std::prev(group_after)->places;
+    const int64_t first = group_after == missing_.begin() ? 0 : std::prev(group_after)->from;
+    const int64_t from = std::max(first, place - missing - INT8_MAX);
+    const int64_t to =
+        std::min(group_after == missing_.end() ? INT64_MAX : group_after->from - 1, place - missing - INT8_MIN);
     for (int64_t decoded = from; decoded <= to && decoded < int64_t(shifts_.size()); ++decoded) {
         const int8_t shift = shifts_[std::size_t(decoded)];
-        if (shift == unplaced || decoded + shift != place)
+        if (shift == unplaced || decoded + missing + shift != place)
             continue;
         // The last picture read may be the file's last, which its end may have cut.
         if (decoded + 1 == int64_t(shifts_.size()))
@@ -181,9 +193,27 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
         place_pictures(orders_.size() - std::size_t(reorder_window), false);
 }
 
+bool ZelKeyFrameIndex::orders_tell_places() const
+{
+    // A picture lost now and then leaves a place empty; far more empty places than that tell a wrong step.
+    if (group_.step <= 0 || group_.known < 2 || group_.first != group_.lowest)
+        return false;
+    const int64_t places = (group_.highest - group_.lowest) / group_.step + 1;
+    return (places - group_.known) * 8 <= group_.known;
+}
+
 void ZelKeyFrameIndex::end_group()
 {
     place_pictures(orders_.size(), false);
+    // The pictures of the next group are placed after the places of this one, those that it lacks too.
+    const int64_t pictures = group_.dropped + int64_t(orders_.size());
+    if (orders_tell_places()) {
+        const int64_t lacking = (group_.highest - group_.lowest) / group_.step + 1 - pictures;
+        if (lacking > 0) {
+            const std::scoped_lock lock(mutex_);
+            missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
+        }
+    }
     // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
     if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1))
         order_step_ = group_.step;
@@ -196,6 +226,7 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
     int64_t step = group_.step;
     if (last)
         step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
+    const bool evenly = orders_tell_places();
     std::vector<int8_t> shifts;
     shifts.reserve(end - group_.unplaced);
     for (std::size_t i = group_.unplaced; i < end; ++i) {
@@ -209,12 +240,14 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             if (orders_[other] != unknown_order && (orders_[other] < order || (orders_[other] == order && other < i)))
                 ++place;
         }
-        // A cut takes at most the pictures that the decoder holds back: an order that tells more is damaged, or the
-        // group's orders lie unevenly.
+        // A cut takes at most the pictures that the decoder holds back, and a picture lost from the middle of the
+        // stream leaves its place empty likewise: an order that tells more is damaged, or the group's orders lie
+        // unevenly.
         const int64_t from_first = order - group_.lowest;
         if (last && step > 0 && from_first % step != 0)
             place = INT64_MIN;
-        else if (last && step > 0 && from_first / step - place <= reorder_window)
+        else if ((last || (evenly && from_first % step == 0)) && step > 0 &&
+                 from_first / step - place <= reorder_window)
             place = std::max(place, from_first / step);
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
@@ -367,8 +400,9 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, AVPacket& packet, int64_t& 
         give_up();
         return false;
     }
+    const int64_t missing = missing_before(frames);
     if (idr && packet.pos >= 0)
-        key_frames_.push_back({frames, packet.pos});
+        key_frames_.push_back({frames + missing, packet.pos, frames});
     if (idr) {
         if (!idr_packet_)
             idr_packet_ = av::make_packet();
@@ -380,7 +414,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, AVPacket& packet, int64_t& 
     }
     last_position_ = packet.pos;
     // The last picture's key frame is known only once another follows, or the end has shown it whole.
-    covered_ = frames++;
+    covered_ = missing + frames++;
     return true;
 }
 
@@ -413,7 +447,7 @@ void ZelKeyFrameIndex::finish_count(const AVStream& stream, const AVPacket& last
         end_cut_ = cut;
         if (cut && !key_frames_.empty() && key_frames_.back().position == last_position_)
             key_frames_.pop_back();
-        covered_ = frames;
+        covered_ = missing_before(frames) + frames;
     }
     advanced_.notify_all();
 }

@@ -279,6 +279,53 @@ TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
         EXPECT_EQ(index.await_place(i), places[std::size_t(i)]) << i;
 }
 
+TEST_F(KeyFrameIndex, APictureLostFromTheMiddleLeavesItsPlaceEmptyAndMovesNoOther)
+{
+    // Two groups of 50 with B-frames in a pyramid, one slice to a picture; one picture's units are cut out of the
+    // first group: one that no other refers to, or one of two that others do. (The last one shown of a group leaves
+    // no trace: the next group's IDR picture counts its orders afresh.)
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    ASSERT_EQ(places[50], 50);
+    const QByteArray content = test_support::read_file(raw);
+    struct Slice {
+        qsizetype at = 0;
+        bool referenced = false;
+    };
+    std::vector<Slice> slices; ///< in decoding order
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const uint8_t header = uint8_t(content.at(at + 3)); (header & 0x1f) == 1 || (header & 0x1f) == 5)
+            slices.push_back({at, (header >> 5) != 0});
+    }
+    ASSERT_EQ(slices.size(), 100u);
+    const auto nth = [&](bool referenced, int n) {
+        for (std::size_t i = 1; i < 50; ++i) {
+            if (slices[i].referenced == referenced && --n == 0)
+                return i;
+        }
+        return std::size_t(0);
+    };
+    for (const std::size_t lost : {nth(false, 10), nth(true, 5), nth(true, 12)}) {
+        SCOPED_TRACE(testing::Message() << "picture " << lost << " lost");
+        ASSERT_GT(lost, 0u);
+        QByteArray cut = content;
+        cut.remove(slices[lost].at, slices[lost + 1].at - slices[lost].at);
+        const ZelKeyFrameIndex index(folder.write("lost.h264", cut), 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (std::size_t i = 0; i < 99; ++i)
+            EXPECT_EQ(index.await_place(int64_t(i)), places[i < lost ? i : i + 1]) << i;
+        EXPECT_FALSE(index.await_held(*places[lost]));
+        EXPECT_TRUE(index.await_held(*places[lost] + 1));
+        EXPECT_TRUE(index.await_held(99));
+        const auto key = index.await_at_or_before(60);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->pts, 50);
+        EXPECT_EQ(key->decoded, 49);
+    }
+}
+
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
 {
     // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its
