@@ -246,7 +246,7 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
         const int64_t from_first = order - group_.lowest;
         if (last && step > 0 && from_first % step != 0)
             place = INT64_MIN;
-        else if ((last || (evenly && from_first % step == 0)) && step > 0 &&
+        else if (step > 0 && (last || (evenly && from_first % step == 0)) &&
                  from_first / step - place <= reorder_window)
             place = std::max(place, from_first / step);
         const int64_t shift = place - (group_.dropped + int64_t(i));
@@ -368,7 +368,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     }
 }
 
-bool ZelKeyFrameIndex::count(const AVStream& stream, AVPacket& packet, int64_t& frames)
+bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int64_t& frames)
 {
     // The parser tells the structure of the last picture it found. A stream that holds fields, of which a frame takes
     // two, is found out by its first pair. A stream that begins with other pictures than an IDR one, as one recorded

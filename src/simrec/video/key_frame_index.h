@@ -75,7 +75,7 @@ public:
 private:
     void scan(const QString& path, int stream_index, int stream_id, Order order);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
-    bool count(const AVStream& stream, AVPacket& packet, int64_t& frames);
+    bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
     /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and
     /// places those whose rank among the group is known by now.
     void add_picture(std::optional<int64_t> order);

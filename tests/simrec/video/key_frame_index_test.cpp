@@ -281,38 +281,27 @@ TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
 
 TEST_F(KeyFrameIndex, APictureLostFromTheMiddleLeavesItsPlaceEmptyAndMovesNoOther)
 {
-    // Two groups of 50 with B-frames in a pyramid, one slice to a picture; one picture's units are cut out of the
-    // first group: one that no other refers to, or one of two that others do. (The last one shown of a group leaves
-    // no trace: the next group's IDR picture counts its orders afresh.)
+    // Two groups of 50 with B-frames in a pyramid, one slice to a picture; each picture of the first group in turn
+    // is cut out, whether others refer to it or not, but for the IDR picture and the last one decoded, which is the
+    // last one shown: that one leaves no trace, as the next group's IDR picture counts its orders afresh.
     test_support::TempDir folder;
     const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
     ASSERT_FALSE(HasFailure());
     const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    ASSERT_EQ(places[49], 49);
     ASSERT_EQ(places[50], 50);
     const QByteArray content = test_support::read_file(raw);
-    struct Slice {
-        qsizetype at = 0;
-        bool referenced = false;
-    };
-    std::vector<Slice> slices; ///< in decoding order
+    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
     for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
          at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
-        if (const uint8_t header = uint8_t(content.at(at + 3)); (header & 0x1f) == 1 || (header & 0x1f) == 5)
-            slices.push_back({at, (header >> 5) != 0});
+        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
+            slices.push_back(at);
     }
     ASSERT_EQ(slices.size(), 100u);
-    const auto nth = [&](bool referenced, int n) {
-        for (std::size_t i = 1; i < 50; ++i) {
-            if (slices[i].referenced == referenced && --n == 0)
-                return i;
-        }
-        return std::size_t(0);
-    };
-    for (const std::size_t lost : {nth(false, 10), nth(true, 5), nth(true, 12)}) {
+    for (std::size_t lost = 1; lost < 49; ++lost) {
         SCOPED_TRACE(testing::Message() << "picture " << lost << " lost");
-        ASSERT_GT(lost, 0u);
         QByteArray cut = content;
-        cut.remove(slices[lost].at, slices[lost + 1].at - slices[lost].at);
+        cut.remove(slices[lost], slices[lost + 1] - slices[lost]);
         const ZelKeyFrameIndex index(folder.write("lost.h264", cut), 0, 0, ZelKeyFrameIndex::Order::frame_count);
         for (std::size_t i = 0; i < 99; ++i)
             EXPECT_EQ(index.await_place(int64_t(i)), places[i < lost ? i : i + 1]) << i;
