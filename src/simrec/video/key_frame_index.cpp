@@ -17,17 +17,19 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 constexpr int sequence_set_type = 7;
 constexpr int picture_set_type = 8;
 
-/// Calls `visit` with each NAL unit of an access unit, framed with its length before it (of `length_size` bytes) or
-/// with start codes between the units where that is 0; what cannot be framed ends the units.
+/// Calls `visit` with each NAL unit of an access unit before its first slice, framed with its length before it (of
+/// `length_size` bytes) or with start codes between the units where that is 0; what cannot be framed ends the units.
+/// The parameter sets for a picture come before its slices: a parser begins a new access unit with any that follows.
 template <typename Visit>
-void each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit)
+void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_size, Visit visit)
 {
+    const auto slice = [](uint8_t header) { return (header & 0x1f) >= 1 && (header & 0x1f) <= 5; };
     if (length_size > 0) {
         for (std::size_t at = 0; access_unit.size() - at > std::size_t(length_size);) {
             std::size_t length = 0;
             for (int i = 0; i < length_size; ++i)
                 length = length << 8 | access_unit[at++];
-            if (length == 0 || length > access_unit.size() - at)
+            if (length == 0 || length > access_unit.size() - at || slice(access_unit[at]))
                 return;
             visit(access_unit.subspan(at, length));
             at += length;
@@ -36,20 +38,20 @@ void each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visi
     }
     // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself, and the zero
     // bytes before the next one belong to no unit.
-    std::size_t begin = 0;
-    bool in_unit = false;
+    std::optional<std::size_t> begin;
     const auto end_unit = [&](std::size_t end) {
-        while (end > begin && access_unit[end - 1] == 0)
+        while (begin && end > *begin && access_unit[end - 1] == 0)
             --end;
-        if (in_unit && end > begin)
-            visit(access_unit.subspan(begin, end - begin));
+        if (begin && end > *begin)
+            visit(access_unit.subspan(*begin, end - *begin));
     };
-    for (std::size_t at = 2; at < access_unit.size(); ++at) {
-        if (access_unit[at] == 1 && access_unit[at - 1] == 0 && access_unit[at - 2] == 0) {
-            end_unit(at - 2);
-            begin = at + 1;
-            in_unit = true;
-        }
+    for (std::size_t at = 2; at + 1 < access_unit.size(); ++at) {
+        if (access_unit[at] != 1 || access_unit[at - 1] != 0 || access_unit[at - 2] != 0)
+            continue;
+        end_unit(at - 2);
+        if (slice(access_unit[at + 1]))
+            return;
+        begin = at + 1;
     }
     end_unit(access_unit.size());
 }
@@ -420,7 +422,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
 
 void ZelKeyFrameIndex::keep_parameter_sets(std::span<const uint8_t> access_unit)
 {
-    each_unit(access_unit, length_size_, [this](std::span<const uint8_t> unit) {
+    each_unit_before_slices(access_unit, length_size_, [this](std::span<const uint8_t> unit) {
         const int type = unit[0] & 0x1f;
         if (type != sequence_set_type && type != picture_set_type)
             return;
