@@ -692,7 +692,7 @@ bool ZelReplayPipeline::place_picture(AVPacket& packet)
 {
     GroupCount& count = groups_;
     packet.pts = AV_NOPTS_VALUE;
-    const int64_t decoded = count.next_group + count.packets;
+    const int64_t decoded = count.decoded_from + count.packets;
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
     if (count.lost || !key_frames_)
@@ -1518,8 +1518,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = key.pts;
-        // The IDR picture's place in decoding order is its place among the frames shown.
-        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts};
+        // The IDR picture is shown after every picture decoded before it, and after those that the file lacks.
+        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts, .decoded_from = key.decoded};
         shown_index_ = -1;
         return true;
     };

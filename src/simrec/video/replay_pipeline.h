@@ -316,6 +316,7 @@ private:
         int64_t from_position = -1; ///< in the file, of the packet from which the count goes on
         int64_t next_group = 0;     ///< the place of the first picture shown of the next group that begins
         int64_t packets = 0;        ///< sent since that packet
+        int64_t decoded_from = 0;   ///< H.264 placed by the scan: the packets before that one in decoding order
         int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
         int64_t group_packets = 0;  ///< of the group so far
         /// H.264: those after the group's first picture that are shown before it, which refer to pictures not in the
