@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <numeric>
 #include <random>
@@ -157,9 +158,15 @@ TEST(RingBuffer, KeepsOrderAndCountUnderRandomBurstsAndProvisions)
         std::mt19937 random(11);
         std::vector<Stamp> burst;
         burst.reserve(300);
+        // On a loaded machine the reader may get few turns: past its attempts the writer goes on until enough of
+        // them were stored to tell, within a bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto enough = [&](uint64_t attempt) {
+            return attempt >= attempts && (stored_count > attempts / 10 || std::chrono::steady_clock::now() > deadline);
+        };
         const auto before = test_support::allocation_count();
-        for (uint64_t attempt = 0; attempt < attempts;) {
-            burst.resize(std::min<uint64_t>(random() % 300 + 1, attempts - attempt));
+        for (uint64_t attempt = 0; !enough(attempt);) {
+            burst.resize(random() % 300 + 1);
             for (std::size_t i = 0; i < burst.size(); ++i)
                 burst[i] = {attempt + i, stored_count + i, check_of(attempt + i, stored_count + i)};
             if (random() % 2 == 0 && (random() % 2 == 0 || ring.has_room(burst.size()))) {
