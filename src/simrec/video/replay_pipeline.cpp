@@ -606,13 +606,7 @@ bool ZelReplayPipeline::stamps_jump_back(int64_t from)
     for (const int64_t place : places) {
         if (av_seek_frame(input_.get(), -1, size / parts * place + size % parts * place / parts, AVSEEK_FLAG_BYTE) < 0)
             return false;
-        std::optional<int64_t> found;
-        for (int read = 0; read < longest_backwards_test && !found && av_read_frame(input_.get(), packet_.get()) >= 0;
-             ++read) {
-            if (packet_->stream_index == stream_->index && packet_->pts != AV_NOPTS_VALUE)
-                found = packet_->dts != AV_NOPTS_VALUE ? packet_->dts : packet_->pts;
-            av_packet_unref(packet_.get());
-        }
+        const std::optional<int64_t> found = decoding_stamp_after_seek();
         // Read on to the end without a stamp, as through a part of the file that holds no packet: the places after
         // lie in what was read.
         if (!found && avio_feof(input_->pb))
@@ -627,6 +621,33 @@ bool ZelReplayPipeline::stamps_jump_back(int64_t from)
         before = std::max(before, *found);
     }
     return false;
+}
+
+// The first stamped packet of video read, from where the demuxer was sent, gives its decoding stamp. An anchor picture
+// whose packet states its presentation stamp alone, as some writers leave the decoding stamp out, is shown after the
+// B-frames decoded after it: the demuxer gives it no decoding stamp, and its presentation stamp lies as many frames
+// ahead. One of the next few pictures, a B-frame, whose two stamps are one, tells instead; the anchor's presentation
+// stamp stands only where none of them does.
+std::optional<int64_t> ZelReplayPipeline::decoding_stamp_after_seek()
+{
+    constexpr int pictures_looked_at = 4;
+    std::optional<int64_t> presented;
+    int stamped = 0;
+    for (int read = 0; read < longest_backwards_test && stamped < pictures_looked_at &&
+                       av_read_frame(input_.get(), packet_.get()) >= 0;
+         ++read) {
+        const bool video = packet_->stream_index == stream_->index && packet_->pts != AV_NOPTS_VALUE;
+        const int64_t pts = packet_->pts;
+        const int64_t dts = packet_->dts;
+        av_packet_unref(packet_.get());
+        if (!video)
+            continue;
+        if (dts != AV_NOPTS_VALUE)
+            return dts;
+        if (stamped++ == 0)
+            presented = pts;
+    }
+    return presented;
 }
 
 // The temporal reference counts the pictures of a group in the order they are shown, from the first one shown, which

@@ -126,6 +126,8 @@ private:
     /// The stamps of a program stream's video fall somewhere after its first one, `from`, as where two recordings
     /// were joined.
     bool stamps_jump_back(int64_t from);
+    /// The decoding stamp of the first picture read after a seek that has one; its presentation stamp where none has.
+    std::optional<int64_t> decoding_stamp_after_seek();
     /// Numbers the MPEG-1 or MPEG-2 picture of a packet sent in a file without stamps by giving the packet the stamp of
     /// its place; no stamp where the place cannot be known. True for a B-frame shown before an anchor picture sent
     /// already, at or before the target of the seek under way.

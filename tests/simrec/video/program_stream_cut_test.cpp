@@ -62,6 +62,44 @@ std::vector<std::string> check_cut(const test_support::TempDir& folder, const QB
     return wrong;
 }
 
+/// The program stream of MPEG-1's system layer, as ffmpeg writes it, with every video packet that states a decoding
+/// stamp beside its presentation stamp rewritten to state the presentation stamp alone, as some writers do: the five
+/// bytes of the decoding stamp become stuffing before it.
+QByteArray without_decoding_stamps(QByteArray stream)
+{
+    const auto byte = [&](qsizetype at) { return at < stream.size() ? uint8_t(stream.at(int(at))) : uint8_t(0); };
+    for (qsizetype at = stream.indexOf(QByteArray::fromHex("000001")); at >= 0 && at + 6 <= stream.size();
+         at = stream.indexOf(QByteArray::fromHex("000001"), at)) {
+        const uint8_t id = byte(at + 3);
+        if (id == 0xba) {
+            at += 12;
+            continue;
+        }
+        if (id < 0xbb) {
+            at += 3;
+            continue;
+        }
+        const qsizetype end = at + 6 + (byte(at + 4) << 8 | byte(at + 5));
+        if (id >= 0xe0 && id <= 0xef) {
+            const qsizetype header = at + 6;
+            qsizetype stamps = header;
+            while (byte(stamps) == 0xff)
+                ++stamps;
+            const qsizetype stuffing = stamps - header;
+            const qsizetype buffer = (byte(stamps) >> 6) == 1 ? 2 : 0;
+            stamps += buffer;
+            if (byte(stamps) >> 4 == 3 && stamps + 10 <= stream.size()) {
+                const QByteArray kept = stream.mid(stamps - buffer, buffer);
+                QByteArray presentation = stream.mid(stamps, 5);
+                presentation[0] = char((presentation[0] & 0x0f) | 0x20);
+                stream.replace(header, stamps + 10 - header, QByteArray(stuffing + 5, '\xff') + kept + presentation);
+            }
+        }
+        at = end;
+    }
+    return stream;
+}
+
 } // namespace
 
 // Tiny H.264 pictures without B-frames share a packet, and pictures that change alike from frame to frame repeat the
@@ -221,6 +259,44 @@ TEST(ProgramStreamCuts, JoinsThatTheSampledPlacesHardlyShowAreCountedOn)
             EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
         }
     }
+}
+
+// Anchor pictures whose packets state their presentation stamp alone lie ahead of the B-frames decoded after them by
+// as many frames as those: in a short recording, the stamps found at two places near each other fall by several
+// frames without any join. A recording with a gap in it plays as the same one whose packets state both stamps:
+// counted on as a join, it would lose its gap, its frames after the gap shown two seconds early.
+TEST(ProgramStreamCuts, AnchorPicturesStampedForTheirPresentationAloneMakeNoJoin)
+{
+    test_support::TempDir folder;
+    // Noise makes each picture fill packets of its own, in the order decoded.
+    const QStringList options = {"-c:v", "mpeg2video", "-q:v", "1", "-qmin", "1", "-g", "15", "-bf", "7"};
+    const auto make = [&](const QString& name, int first, double offset) {
+        const QString path = folder.filePath(name);
+        const QString level = QString("mod(2*(N+%1)+1\\,256)").arg(first);
+        const QString source =
+            QString("color=c=black:s=352x288:r=25:d=0.6,format=rgb24,geq=r=%1:g=%1:b=%1,noise=alls=8:allf=t")
+                .arg(level);
+        const auto made = test_support::run_program(
+            "ffmpeg",
+            QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source} + options +
+                QStringList{"-output_ts_offset", QString::number(offset), "-pix_fmt", "yuv420p", "-f", "mpeg", path});
+        EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+        return test_support::read_file(path);
+    };
+    const QByteArray both = make("first.mpg", 0, 0) + make("second.mpg", 15, 3);
+    Replay stated(folder.write("both.mpg", both));
+    Replay presented(folder.write("presented.mpg", without_decoding_stamps(both)));
+    ASSERT_EQ(stated.opened(), ZelReplayPipeline::opened);
+    ASSERT_EQ(presented.opened(), ZelReplayPipeline::opened);
+    // The frames after the gap count on from the first B-frame's stamps there, and may come half a frame late.
+    for (const double time : {2.5, 0.3, 3.0, 2.7, 1.5, 0.55}) {
+        stated.pipeline().seek(time);
+        presented.pipeline().seek(time);
+        EXPECT_NEAR(presented.frame(), stated.frame(), 1) << "a seek to " << time << " s";
+        EXPECT_NEAR(presented.time(), stated.time(), 0.5 / 25 + 1e-6) << "a seek to " << time << " s";
+    }
+    ASSERT_TRUE(presented.pipeline().step(5));
+    EXPECT_GT(presented.time(), 0.8);
 }
 
 // Where the end of the file cuts the picture that owns the stamps that the one before it was given too, a seek that
