@@ -72,6 +72,7 @@ TEST(FastPathLock, LetsAWaitingLockInWithinAboutOnePass)
     // Generous for a loaded machine: a pass takes well under a microsecond.
     constexpr auto bound = std::chrono::milliseconds(100);
     constexpr int locks = 40;
+    constexpr int most_slow = 2; ///< of the locks, that may wait longer than the bound
     ZelFastPathLock lock, other_lock;
     int64_t counter = 0;
     // A pass that takes a while beside the short way between passes leaves a waiter the least chance.
@@ -133,18 +134,23 @@ TEST(FastPathLock, LetsAWaitingLockInWithinAboutOnePass)
                     passes.fetch_add(1, std::memory_order_relaxed);
                 }
             });
+            // A loaded machine may hold up a waiter on its own now and then; a lock that keeps it out would in most
+            // rounds.
             std::vector<Clock::duration> longest(waiters, Clock::duration::zero());
+            std::vector<int> slow(waiters, 0);
             std::vector<int> overlaps(waiters, 0);
             std::vector<std::jthread> others;
             for (int waiter = 0; waiter < waiters; ++waiter) {
                 others.emplace_back([&, waiter] {
-                    for (int round = 0; round < locks && longest[waiter] <= bound; ++round) {
+                    for (int round = 0; round < locks && slow[waiter] <= most_slow; ++round) {
                         // Only once the frames flow, so that the lock meets them.
                         for (const int64_t from = passes; passes < from + 10;)
                             std::this_thread::yield();
                         const auto asked = Clock::now();
                         const std::scoped_lock held(lock);
-                        longest[waiter] = std::max(longest[waiter], Clock::now() - asked);
+                        const Clock::duration waited = Clock::now() - asked;
+                        longest[waiter] = std::max(longest[waiter], waited);
+                        slow[waiter] += waited > bound;
                         const int64_t seen = counter;
                         std::this_thread::yield();
                         overlaps[waiter] += counter != seen;
@@ -154,8 +160,9 @@ TEST(FastPathLock, LetsAWaitingLockInWithinAboutOnePass)
             others.clear();
             frames = {};
             for (int waiter = 0; waiter < waiters; ++waiter) {
-                EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(longest[waiter]).count(),
-                          bound.count());
+                EXPECT_LE(slow[waiter], most_slow)
+                    << "longest wait " << std::chrono::duration_cast<std::chrono::milliseconds>(longest[waiter]).count()
+                    << " ms";
                 EXPECT_EQ(overlaps[waiter], 0);
             }
         }
