@@ -135,7 +135,10 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     std::priority_queue<int64_t> nearest;
     int past_limit = 0;
     for (;;) {
-        if (av_read_frame(input, packet.get()) < 0) {
+        // A packet that cannot be read may hide frames: only the end of the file ends the run.
+        if (const int read = av_read_frame(input, packet.get()); read < 0) {
+            if (read != AVERROR_EOF)
+                return std::nullopt;
             run.to_end = true;
             break;
         }
