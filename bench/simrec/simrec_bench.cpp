@@ -182,6 +182,43 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->Iterations(40)
     ->UseRealTime();
 
+/// A step of one frame backwards, each after a seek to a time anywhere in the minute while paused, and a second one
+/// after it. Each decodes from the key frame before the frame it shows; the frame is found by the stamps of the packets
+/// between. The argument chooses the codec and container.
+void step_back_in_a_minute(benchmark::State& state)
+{
+    FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
+    ZelVideoEngine& engine = replay.engine;
+    engine.start();
+    engine.pause();
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> anywhere(0.1, 59.9);
+    std::vector<double> firsts;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        engine.setPositionAbs(anywhere(random));
+        auto start = std::chrono::steady_clock::now();
+        engine.stepFrames(-1);
+        firsts.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        engine.stepFrames(-1);
+        seconds.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(firsts);
+    std::ranges::sort(seconds);
+    state.counters["first_median_ms"] = firsts[firsts.size() / 2] * 1000;
+    state.counters["first_max_ms"] = firsts.back() * 1000;
+    state.counters["second_median_ms"] = seconds[seconds.size() / 2] * 1000;
+    state.counters["second_max_ms"] = seconds.back() * 1000;
+}
+BENCHMARK(step_back_in_a_minute)
+    ->Arg(int(FullHdCodec::h264))
+    ->ArgName("codec")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->UseRealTime();
+
 /// The start of the replay, which shows the first frame, and a seek to a time anywhere in the minute made as soon as
 /// the file is open, before a scan of its key frames begun on opening can have come far; the argument chooses the codec
 /// and container.

@@ -145,6 +145,7 @@ int ZelReplayPipeline::open(const QString& path)
         return unreadable;
     }
     input_.reset(context);
+    path_ = path;
     if (avformat_find_stream_info(context, nullptr) < 0)
         return unreadable;
     const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -251,8 +252,9 @@ bool ZelReplayPipeline::step(int count)
         profile_.begin();
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
-            // In frames of the one shown, which a gap in the stamps does not lengthen.
-            found = seek_to(stamp_at(shown_time_ + count * shown_duration_));
+            // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
+            const std::optional<int64_t> counted = counted_stamp(count);
+            found = seek_to(counted ? *counted : stamp_at(shown_time_ + count * shown_duration_));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/key_frame_index.h"
@@ -83,6 +84,9 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
+    /// frames are placed at the stated rate, or where the packets do not tell.
+    std::optional<int64_t> counted_stamp(int count);
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
@@ -253,6 +257,7 @@ private:
     const std::shared_ptr<ZelVideoClock> clock_;
     ZelVideoCounters& counters_;
     const Show show_;
+    QString path_;
 
     av::Input input_;
     av::Codec decoder_;
@@ -398,6 +403,9 @@ private:
     std::atomic<double> rate_ = 1.0;
     double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due
     double anchor_media_ = 0.0;
+
+    /// Read for steps that seek, as they count frames by their stamps; made on the first.
+    std::unique_ptr<ZelFrameStamps> frame_stamps_;
 
     ZelSeekProfile profile_;
     ZelVideoWorker worker_;

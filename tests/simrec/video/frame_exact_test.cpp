@@ -273,6 +273,41 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     }
 }
 
+// Frames of three lengths in turn, one frame period, one and three: frame n stands at (n + 2 floor(n / 3)) / 25 s.
+TEST(FrameExactReplay, StepsThatSeekCountTheFramesOfAVariableRate)
+{
+    test_support::TempDir folder;
+    const QStringList variable = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
+    const QStringList pyramid = {"-c:v", "libx264", "-g", "12", "-bf", "3", "-x264-params", "b-pyramid=normal"};
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    constexpr int frames = 300;
+    for (const QString& path : make(
+             folder, {{"vfr.mkv", false, variable + pyramid}, {"vfr.mp4", false, variable + pyramid}}, frames / 25.0)) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        // From, count: back by one and three, across a key frame (one every 12 frames), beyond the start, forward
+        // further than is decoded frame by frame, beyond the end, and back over many key frames.
+        const std::vector<std::pair<int, int>> steps = {{40, -1}, {40, -3}, {13, -1},   {12, -1},    {37, -3}, {1, -3},
+                                                        {0, -1},  {5, 251}, {200, 251}, {280, -260}, {2, 297}};
+        for (const auto& [from, count] : steps) {
+            SCOPED_TRACE(testing::Message() << from << " by " << count);
+            ASSERT_TRUE(replay.pipeline().seek(time_of(from)));
+            ASSERT_EQ(replay.frame(), from % 100);
+            const int expected = std::clamp(from + count, 0, frames - 1);
+            EXPECT_TRUE(replay.pipeline().step(count));
+            EXPECT_EQ(replay.frame(), expected % 100);
+            EXPECT_NEAR(replay.time(), time_of(expected), 1e-6);
+        }
+        // Steps one after another, as a user steps back through the frames.
+        ASSERT_TRUE(replay.pipeline().seek(time_of(30)));
+        for (int expected = 29; expected >= 20; --expected) {
+            EXPECT_TRUE(replay.pipeline().step(-1));
+            EXPECT_EQ(replay.frame(), expected % 100);
+        }
+    }
+}
+
 TEST(FrameExactReplay, ARawStreamThatBeginsWithinAGroupSeeksToTheFramesItPlays)
 {
     // Recorded from the middle of a stream: its first pictures refer to ones before the file, and the decoder gives

@@ -1,0 +1,176 @@
+#include "simrec/video/frame_stamps.h"
+
+#include "simrec/video/index_stamps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <queue>
+#include <utility>
+
+namespace {
+
+/// More packets than a decoder reorders: once this many stamped after a limit have been read, no packet to come holds
+/// a stamp before it.
+constexpr int longest_reorder = 16;
+/// Runs read at most, each reaching further back, for one count backwards.
+constexpr int longest_search = 64;
+
+} // namespace
+
+ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start)
+    : path_(std::move(path)), stream_index_(stream_index), stream_id_(stream_id), start_(start)
+{
+}
+
+bool ZelFrameStamps::open()
+{
+    if (input_)
+        return true;
+    if (failed_)
+        return false;
+    failed_ = true;
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path_.toUtf8().constData(), nullptr, nullptr) < 0)
+        return false;
+    av::Input input(context);
+    // Most containers name their streams in their header; others, as a program stream, only as their packets come.
+    const auto found = [&] {
+        return stream_index_ >= 0 && unsigned(stream_index_) < context->nb_streams &&
+               context->streams[stream_index_]->id == stream_id_ &&
+               context->streams[stream_index_]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    };
+    if (!found() && (avformat_find_stream_info(context, nullptr) < 0 || !found()))
+        return false;
+    for (unsigned other = 0; other < context->nb_streams; ++other) {
+        if (int(other) != stream_index_)
+            context->streams[other]->discard = AVDISCARD_ALL;
+    }
+    stream_ = context->streams[stream_index_];
+    input_ = std::move(input);
+    failed_ = false;
+    return true;
+}
+
+std::optional<int64_t> ZelFrameStamps::counted(int64_t shown, int count)
+{
+    if (count == 0)
+        return shown;
+    if (!open())
+        return std::nullopt;
+    const auto place_of = [shown](const std::vector<int64_t>& stamps) -> std::optional<std::size_t> {
+        const auto at = std::lower_bound(stamps.begin(), stamps.end(), shown);
+        if (at == stamps.end() || *at != shown)
+            return std::nullopt;
+        return std::size_t(at - stamps.begin());
+    };
+    if (count > 0) {
+        const std::optional<Run> run = read_run(shown, shown, count);
+        if (!run)
+            return std::nullopt;
+        const std::optional<std::size_t> place = place_of(run->stamps);
+        if (!place)
+            return std::nullopt;
+        if (*place + std::size_t(count) < run->stamps.size())
+            return run->stamps[*place + std::size_t(count)];
+        return run->to_end ? std::optional(run->stamps.back()) : std::nullopt;
+    }
+    // Backwards from the key frame before the frame shown, then each time from further back, as far as the frames
+    // counted so far tell.
+    const std::size_t wanted = std::size_t(-int64_t(count));
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t back = 0;
+    std::optional<int64_t> earlier_first;
+    for (int search = 0; search < longest_search; ++search) {
+        const int64_t from = back >= shown - start_ ? start_ : shown - back;
+        const std::optional<Run> run = read_run(from <= start_ ? std::numeric_limits<int64_t>::min() : from, shown, 0);
+        if (!run)
+            return std::nullopt;
+        const std::vector<int64_t>& stamps = run->stamps;
+        // The demuxer found no earlier key frame than the last time: the file begins there.
+        const bool at_start = from <= start_ || (earlier_first && !stamps.empty() && stamps.front() >= *earlier_first);
+        std::size_t before = 0;
+        if (!stamps.empty() && stamps.front() <= shown) {
+            const std::optional<std::size_t> place = place_of(stamps);
+            if (!place)
+                return std::nullopt;
+            if (*place >= wanted)
+                return stamps[*place - wanted];
+            if (at_start)
+                return stamps.front();
+            before = *place;
+        } else if (at_start) {
+            return std::nullopt;
+        }
+        if (!stamps.empty())
+            earlier_first = stamps.front();
+        // As far back again as the frames counted so far lie, for as many as are still wanted, at least twice as far
+        // as before.
+        const double span = stamps.empty() ? 0.0 : double(shown - stamps.front());
+        const double estimate = before > 0 ? span * double(wanted) / double(before) * 1.5 : 0.0;
+        back = int64_t(std::min({std::max({double(back) * 2, double(second), estimate}), 1e17}));
+    }
+    return std::nullopt;
+}
+
+std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_t shown, int ahead)
+{
+    AVFormatContext* input = input_.get();
+    const bool first = from == std::numeric_limits<int64_t>::min();
+    // Some demuxers, as that of Matroska, find no packets after a seek to the first byte: by the first stamp first.
+    const auto from_first_byte = [&] {
+        return av_seek_frame(input, stream_index_, start_, AVSEEK_FLAG_BACKWARD) >= 0 ||
+               av_seek_frame(input, stream_index_, start_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0 ||
+               av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+    };
+    if (first ? !from_first_byte()
+              : av_seek_frame(input, stream_index_, from, AVSEEK_FLAG_BACKWARD) < 0 && !from_first_byte())
+        return std::nullopt;
+    const av::Packet packet = av::make_packet();
+    if (!packet)
+        return std::nullopt;
+    Run run;
+    std::optional<int64_t> key;
+    // Of the stamps after the one shown, the `ahead` nearest, the farthest of them on top.
+    std::priority_queue<int64_t> nearest;
+    int past_limit = 0;
+    for (;;) {
+        // A packet that cannot be read may hide frames: only the end of the file ends the run.
+        if (const int read = av_read_frame(input, packet.get()); read < 0) {
+            if (read != AVERROR_EOF)
+                return std::nullopt;
+            run.to_end = true;
+            break;
+        }
+        restamp_from_index(*input, *stream_, *packet);
+        const int64_t pts = packet->pts;
+        const int64_t dts = packet->dts;
+        const int flags = packet->flags;
+        const bool ours = packet->stream_index == stream_index_;
+        av_packet_unref(packet.get());
+        if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY)))
+            continue;
+        if (pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        if (!key)
+            key = pts;
+        run.stamps.push_back(pts);
+        if (ahead > 0 && pts > shown) {
+            nearest.push(pts);
+            if (nearest.size() > std::size_t(ahead))
+                nearest.pop();
+        }
+        if (ahead > 0 && nearest.size() < std::size_t(ahead))
+            continue;
+        const int64_t limit = ahead > 0 ? nearest.top() : shown;
+        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder)
+            break;
+    }
+    if (!key)
+        return run;
+    // The pictures read after the key frame but shown before it belong to the group before, which was not read.
+    std::erase_if(run.stamps, [&](int64_t stamp) { return stamp < *key; });
+    std::ranges::sort(run.stamps);
+    run.stamps.erase(std::unique(run.stamps.begin(), run.stamps.end()), run.stamps.end());
+    return run;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "simrec/video/av_types.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+/// Counts frames by the presentation stamps of a video stream's packets, read with a demuxer of its own so that the
+/// replay's stays where it is. Reading packets costs far less than decoding them: a step of some frames, in a file
+/// whose frames last differently, finds the frame that it counts without decoding those between.
+class ZelFrameStamps {
+public:
+    /// The stream by its index and id in the file, as the replay's demuxer numbers it; `start` is its first stamp.
+    ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start);
+    ~ZelFrameStamps() = default;
+    ZelFrameStamps(const ZelFrameStamps&) = delete;
+    ZelFrameStamps& operator=(const ZelFrameStamps&) = delete;
+
+    /// The stamp of the frame `count` frames after, or when negative before, the frame stamped `shown`; the first
+    /// frame where fewer lie before it, the last where fewer follow. None where the packets cannot tell: the file
+    /// cannot be read, a packet of the stream has no presentation stamp, or no packet has the stamp `shown`.
+    std::optional<int64_t> counted(int64_t shown, int count);
+
+private:
+    /// The stamps of the packets from the first key frame at or after the place that a seek to `from` finds, sorted.
+    /// They are all there are from the first one on up to the limit: reading goes on past `shown` until a packet's
+    /// decoding stamp lies after the `ahead`-th stamp after it, where the stream gives none until more packets than
+    /// a decoder reorders have followed, or up to the end of the file.
+    struct Run {
+        std::vector<int64_t> stamps;
+        bool to_end = false; ///< the file's end was read
+    };
+    std::optional<Run> read_run(int64_t from, int64_t shown, int ahead);
+    bool open();
+
+    const QString path_;
+    const int stream_index_;
+    const int stream_id_;
+    const int64_t start_;
+    av::Input input_;
+    AVStream* stream_ = nullptr;
+    bool failed_ = false;
+};

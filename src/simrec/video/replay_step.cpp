@@ -1,0 +1,17 @@
+// Steps that seek: the frame counted is found by the stamps of the packets, so that a step lands on it also where
+// frames last differently, as in a file of a variable frame rate.
+
+#include "simrec/video/replay_pipeline.h"
+
+// Frames counted from the start, or placed by their decoding order or the order of their pictures, lie at the stated
+// rate: there the frame shown and its length tell where the one counted lies. So they do where the demuxer's parser
+// gives the frames their stamps, as in MPEG transport and program streams: after a seek, the first packets it gives
+// may carry the stamps of the frame after theirs.
+std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
+{
+    if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || parsed_stamps_)
+        return std::nullopt;
+    if (!frame_stamps_)
+        frame_stamps_ = std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_);
+    return frame_stamps_->counted(stamp_at(shown_time_), count);
+}
