@@ -170,8 +170,9 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
 
 void ZelReplayPipeline::note_sent(const AVPacket& packet)
 {
+    const int64_t order = sent_total_++;
     if (sent_since_frame_++ < longest_frameless_run / 2)
-        recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts};
+        recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts, .order = order};
 }
 
 // A frame comes out when as many frames as the decoder holds back for reordering have been decoded after it, and
@@ -181,15 +182,19 @@ void ZelReplayPipeline::note_sent(const AVPacket& packet)
 // decoder is emptied. Such a frame came out further after its own packet than any anchor picture placed in turn, with
 // the B-frames shown before it, or, before one was, than B-frames reach, and follows the frame given before it. An
 // anchor picture is shown after the B-frames decoded after it, which may be among those that do not decode: as many as
-// after the anchor picture placed before it.
+// after the anchor picture placed before it. Where the stamps leap, as over a gap in the recording, while only a few
+// packets went in after the frame's own, nothing was held back: the stamp places the frame after the gap.
 int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
 {
     std::optional<int64_t> own;
+    int64_t sent_after = 0;
     const std::size_t kept = std::min(sent_count_, recent_sent_.size());
     for (std::size_t back = 1; frame.pkt_pos >= 0 && back <= kept && !own; ++back) {
         const SentPlace& sent = recent_sent_[(sent_count_ - back) % recent_sent_.size()];
-        if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE)
+        if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE) {
             own = decoding_index(sent.dts);
+            sent_after = sent_total_ - 1 - sent.order;
+        }
     }
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
     const bool first = !std::exchange(placed_since_restart_, true);
@@ -203,7 +208,7 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
         // The first frame after a seek follows no frame given: it may lie after B-frames that refer to frames before
         // the key frame, which the decoder leaves out.
         const int64_t reach = longest_anchor_lead_.value_or(longest_reorder_reach) + decoder_->has_b_frames;
-        if (by_stamp <= next_guess_ || !own || first || brought_out - *own <= reach)
+        if (by_stamp <= next_guess_ || !own || first || brought_out - *own <= reach || sent_after <= reach)
             return by_stamp;
     }
     return own && anchor ? std::max(next_guess_, *own + anchor_lead_) : next_guess_;

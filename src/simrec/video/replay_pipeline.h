@@ -382,8 +382,10 @@ private:
     struct SentPlace {
         int64_t position = -1;
         int64_t dts = AV_NOPTS_VALUE;
+        int64_t order = 0; ///< how many packets went into the decoder before it since the file was opened
     };
     std::array<SentPlace, 64> recent_sent_{};
+    int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
     /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
