@@ -183,7 +183,8 @@ void ZelReplayPipeline::note_sent(const AVPacket& packet)
 // decoder is emptied. Such a frame came out further after its own packet than any anchor picture placed in turn, with
 // the B-frames shown before it, or, before one was, than B-frames reach, and follows the frame given before it. An
 // anchor picture is shown after the B-frames decoded after it, which may be among those that do not decode: as many as
-// after the anchor picture placed before it.
+// after the last anchor picture of its kind placed before it, key frame or not, as a key frame that begins a closed
+// group of pictures has none after it where the other anchor pictures have.
 int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
 {
     std::optional<int64_t> own;
@@ -205,13 +206,14 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
         }
     }
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    const std::size_t key = frame.pict_type == AV_PICTURE_TYPE_I ? 1 : 0;
     const bool first = !std::exchange(placed_since_restart_, true);
     if (frame.pkt_dts != AV_NOPTS_VALUE) {
         const int64_t brought_out = decoding_index(frame.pkt_dts);
         const int64_t by_stamp = brought_out - decoder_->has_b_frames;
         const int64_t held = brought_order - own_order;
         if (by_stamp == next_guess_ && own && anchor) {
-            anchor_lead_ = by_stamp - *own;
+            anchor_lead_[key] = by_stamp - *own;
             longest_anchor_lead_ = std::max(longest_anchor_lead_.value_or(0), held - decoder_->has_b_frames);
         }
         // The first frame after a seek follows no frame given: it may lie after B-frames that refer to frames before
@@ -220,5 +222,7 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
         if (by_stamp <= next_guess_ || !own || first || held <= reach)
             return by_stamp;
     }
-    return own && anchor ? std::max(next_guess_, *own + anchor_lead_) : next_guess_;
+    if (!own || !anchor)
+        return next_guess_;
+    return std::max(next_guess_, *own + anchor_lead_[key].value_or(anchor_lead_[1 - key].value_or(0)));
 }
