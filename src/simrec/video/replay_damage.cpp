@@ -183,8 +183,9 @@ void ZelReplayPipeline::note_sent(const AVPacket& packet)
 // decoder is emptied. Such a frame came out further after its own packet than any anchor picture placed in turn, with
 // the B-frames shown before it, or, before one was, than B-frames reach, and follows the frame given before it. An
 // anchor picture is shown after the B-frames decoded after it, which may be among those that do not decode: as many as
-// after the last anchor picture of its kind placed before it, key frame or not, as a key frame that begins a closed
-// group of pictures has none after it where the other anchor pictures have.
+// after the anchor pictures of its kind, key frame or not, where the last two had as many, as a key frame that begins
+// a closed group of pictures has none after it where the other anchor pictures have; otherwise as many as after the
+// anchor picture placed before it, as where an encoder chooses how many B-frames to send.
 int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
 {
     std::optional<int64_t> own;
@@ -213,7 +214,10 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
         const int64_t by_stamp = brought_out - decoder_->has_b_frames;
         const int64_t held = brought_order - own_order;
         if (by_stamp == next_guess_ && own && anchor) {
-            anchor_lead_[key] = by_stamp - *own;
+            const int64_t lead = by_stamp - *own;
+            anchor_lead_[key].steady = anchor_lead_[key].last == lead;
+            anchor_lead_[key].last = lead;
+            last_anchor_lead_ = lead;
             longest_anchor_lead_ = std::max(longest_anchor_lead_.value_or(0), held - decoder_->has_b_frames);
         }
         // The first frame after a seek follows no frame given: it may lie after B-frames that refer to frames before
@@ -224,5 +228,6 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
     }
     if (!own || !anchor)
         return next_guess_;
-    return std::max(next_guess_, *own + anchor_lead_[key].value_or(anchor_lead_[1 - key].value_or(0)));
+    const AnchorLead& kind = anchor_lead_[key];
+    return std::max(next_guess_, *own + (kind.steady ? *kind.last : last_anchor_lead_));
 }

@@ -369,9 +369,15 @@ private:
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
     int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
-    /// How many places after its own packet the last anchor picture placed in turn is shown, those of the B-frames
-    /// decoded after it: for other anchor pictures, then for key frames.
-    std::array<std::optional<int64_t>, 2> anchor_lead_{};
+    /// How many places after its own packet an anchor picture placed in turn is shown, those of the B-frames decoded
+    /// after it: the last one's, and for other anchor pictures and for key frames, the last of each and whether the one
+    /// before had as many.
+    struct AnchorLead {
+        std::optional<int64_t> last;
+        bool steady = false;
+    };
+    int64_t last_anchor_lead_ = 0;
+    std::array<AnchorLead, 2> anchor_lead_{};
     /// The most packets, beyond those that the decoder holds back, that went in after an anchor picture placed in turn
     /// up to the one that brought it out, since the file was opened.
     std::optional<int64_t> longest_anchor_lead_;
