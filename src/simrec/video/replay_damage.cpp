@@ -170,9 +170,10 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
 
 void ZelReplayPipeline::note_sent(const AVPacket& packet)
 {
-    const int64_t order = sent_total_++;
     if (sent_since_frame_++ < longest_frameless_run / 2)
-        recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts, .order = order};
+        recent_sent_[sent_count_++ % recent_sent_.size()] = {
+            .position = packet.pos, .dts = packet.dts, .order = sent_total_};
+    ++sent_total_;
 }
 
 // A frame comes out when as many frames as the decoder holds back for reordering have been decoded after it, and
@@ -182,34 +183,51 @@ void ZelReplayPipeline::note_sent(const AVPacket& packet)
 // decoder is emptied. Such a frame came out further after its own packet than any anchor picture placed in turn, with
 // the B-frames shown before it, or, before one was, than B-frames reach, and follows the frame given before it. An
 // anchor picture is shown after the B-frames decoded after it, which may be among those that do not decode: as many as
-// after the anchor picture placed before it. Where the stamps leap, as over a gap in the recording, while only a few
-// packets went in after the frame's own, nothing was held back: the stamp places the frame after the gap.
+// after the anchor pictures of its kind, key frame or not, where the last two had as many, as a key frame that begins
+// a closed group of pictures has none after it where the other anchor pictures have; otherwise as many as after the
+// anchor picture placed before it, as where an encoder chooses how many B-frames to send.
 int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
 {
     std::optional<int64_t> own;
-    int64_t sent_after = 0;
+    int64_t own_order = 0;
+    // Counted in packets sent, not in stamps, which jump where a file leaves frames out. The packet that brought the
+    // frame out is no longer kept only after a long run without any frame: the last sent stands for it.
+    int64_t brought_order = sent_total_ - 1;
+    bool bringer_found = false;
     const std::size_t kept = std::min(sent_count_, recent_sent_.size());
-    for (std::size_t back = 1; frame.pkt_pos >= 0 && back <= kept && !own; ++back) {
+    for (std::size_t back = 1; back <= kept && !own; ++back) {
         const SentPlace& sent = recent_sent_[(sent_count_ - back) % recent_sent_.size()];
-        if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE) {
+        if (!bringer_found && frame.pkt_dts != AV_NOPTS_VALUE && sent.dts == frame.pkt_dts) {
+            brought_order = sent.order;
+            bringer_found = true;
+        }
+        if (frame.pkt_pos >= 0 && sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE) {
             own = decoding_index(sent.dts);
-            sent_after = sent_total_ - 1 - sent.order;
+            own_order = sent.order;
         }
     }
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    const std::size_t key = frame.pict_type == AV_PICTURE_TYPE_I ? 1 : 0;
     const bool first = !std::exchange(placed_since_restart_, true);
     if (frame.pkt_dts != AV_NOPTS_VALUE) {
         const int64_t brought_out = decoding_index(frame.pkt_dts);
         const int64_t by_stamp = brought_out - decoder_->has_b_frames;
+        const int64_t held = brought_order - own_order;
         if (by_stamp == next_guess_ && own && anchor) {
-            anchor_lead_ = by_stamp - *own;
-            longest_anchor_lead_ = std::max(longest_anchor_lead_.value_or(0), anchor_lead_);
+            const int64_t lead = by_stamp - *own;
+            anchor_lead_[key].steady = anchor_lead_[key].last == lead;
+            anchor_lead_[key].last = lead;
+            last_anchor_lead_ = lead;
+            longest_anchor_lead_ = std::max(longest_anchor_lead_.value_or(0), held - decoder_->has_b_frames);
         }
         // The first frame after a seek follows no frame given: it may lie after B-frames that refer to frames before
         // the key frame, which the decoder leaves out.
         const int64_t reach = longest_anchor_lead_.value_or(longest_reorder_reach) + decoder_->has_b_frames;
-        if (by_stamp <= next_guess_ || !own || first || brought_out - *own <= reach || sent_after <= reach)
+        if (by_stamp <= next_guess_ || !own || first || held <= reach)
             return by_stamp;
     }
-    return own && anchor ? std::max(next_guess_, *own + anchor_lead_) : next_guess_;
+    if (!own || !anchor)
+        return next_guess_;
+    const AnchorLead& kind = anchor_lead_[key];
+    return std::max(next_guess_, *own + (kind.steady ? *kind.last : last_anchor_lead_));
 }

@@ -382,17 +382,25 @@ private:
     struct SentPlace {
         int64_t position = -1;
         int64_t dts = AV_NOPTS_VALUE;
-        int64_t order = 0; ///< how many packets went into the decoder before it since the file was opened
+        int64_t order = 0; ///< packets sent before it since the file was opened
     };
     std::array<SentPlace, 64> recent_sent_{};
     int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
-    /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
-    /// the B-frames decoded after it.
-    int64_t anchor_lead_ = 0;
-    std::optional<int64_t> longest_anchor_lead_; ///< the most of those, since the file was opened
-    bool placed_since_restart_ = false;          ///< a frame was placed so since the last seek
+    /// How many places after its own packet an anchor picture placed in turn is shown, those of the B-frames decoded
+    /// after it: the last one's, and for other anchor pictures and for key frames, the last of each and whether the one
+    /// before had as many.
+    struct AnchorLead {
+        std::optional<int64_t> last;
+        bool steady = false;
+    };
+    int64_t last_anchor_lead_ = 0;
+    std::array<AnchorLead, 2> anchor_lead_{};
+    /// The most packets, beyond those that the decoder holds back, that went in after an anchor picture placed in turn
+    /// up to the one that brought it out, since the file was opened.
+    std::optional<int64_t> longest_anchor_lead_;
+    bool placed_since_restart_ = false; ///< a frame was placed so since the last seek
 
     std::optional<Decoded> next_;
     /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.

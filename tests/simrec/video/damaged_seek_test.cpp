@@ -69,6 +69,11 @@ TEST(DamagedSeek, ShowsTheLastFrameThatDecodesUnderItsOwnTime)
         {"pyramid.avi", pyramid, 60},
         {"mpeg4.avi", mpeg4, 60},
         {"mpeg4-b.avi", mpeg4, 58},
+        // Begins with the second B-frame decoded after the first P-frame of a group whose key frame has none after it.
+        {"h264-p.avi", h264, 63, 70},
+        {"mpeg4-p.avi", mpeg4, 63, 70},
+        // As many B-frames as the encoder chose, not as after the P-frames before.
+        {"pyramid-p.avi", pyramid, 63, 70},
         // Shorter than a decoder holds frames back, so that a seek reads on through it.
         {"short.avi", h264, 60, 70},
     };

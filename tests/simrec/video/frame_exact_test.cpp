@@ -2,6 +2,7 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <numeric>
@@ -578,3 +579,36 @@ TEST(FrameExactReplay, AnH264MxfPictureWhoseOrderIsUnreadMovesNoOther)
 }
 
 } // namespace
+
+TEST(FrameExactReplay, AnAviWithDroppedFramesKeepsTheTimesOfItsFrames)
+{
+    // Frames 40 to 59 are left out, so that the decoding stamps jump; the B-frames make the decoder hold frames back.
+    test_support::TempDir folder;
+    const QStringList dropped = {"-vf", R"(select='not(between(n\,40\,59))')", "-vsync", "vfr"};
+    for (const char* codec : {"libx264", "mpeg4"}) {
+        SCOPED_TRACE(codec);
+        Replay replay(
+            test_videos::make_grey_video(folder, QString(codec) + ".avi", codec, dropped + QStringList{"-bf", "2"}));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<int> kept;
+        for (int frame = 0; frame < 100; ++frame) {
+            if (frame < 40 || frame >= 60)
+                kept.push_back(frame);
+        }
+        test_videos::FrameChecks checks(replay, 25);
+        checks.check("opening", 0);
+        for (std::size_t at = 1; at < kept.size(); ++at) {
+            EXPECT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", kept[at]);
+        }
+        // In the gap the frame before it stays; a step goes on to the frame after it.
+        for (const double target : {1.6, 2.0, 2.36, 0.8, 3.0}) {
+            replay.pipeline().seek(target);
+            const int expected = *std::prev(std::upper_bound(kept.begin(), kept.end(), int(target * 25 + 1e-6)));
+            checks.check("seek to " + std::to_string(target), expected);
+            replay.pipeline().step(1);
+            checks.check("then a step", *std::upper_bound(kept.begin(), kept.end(), expected));
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
