@@ -1337,7 +1337,12 @@ bool ZelReplayPipeline::await_scan(int64_t target)
     if (key_frames_->at_or_before(target))
         return true;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::awaiting_scan);
-    return key_frames_->await_at_or_before(target, longest_scan_wait).has_value();
+    const auto begun = std::chrono::steady_clock::now();
+    const bool passed = key_frames_->await_at_or_before(target, longest_scan_wait).has_value();
+    qCDebug(replay_log, "The seek to %g s waited %.1f ms for the scan of key frames, which %s", time_of(target),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count(),
+            passed ? "passed it" : "did not pass it");
+    return passed;
 }
 
 bool ZelReplayPipeline::seek_to(int64_t target)
