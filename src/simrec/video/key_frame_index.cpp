@@ -5,12 +5,56 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <numeric>
 #include <utility>
 
 namespace {
 
 Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
+
+constexpr int sequence_set_type = 7;
+constexpr int picture_set_type = 8;
+
+/// Calls `visit` with each NAL unit of an access unit before its first slice, framed with its length before it (of
+/// `length_size` bytes) or with start codes between the units where that is 0; what cannot be framed ends the units.
+/// The parameter sets for a picture come before its slices: a parser begins a new access unit with any that follows.
+template <typename Visit>
+void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_size, Visit visit)
+{
+    const auto slice = [](uint8_t header) { return (header & 0x1f) >= 1 && (header & 0x1f) <= 5; };
+    if (length_size > 0) {
+        for (std::size_t at = 0; access_unit.size() - at > std::size_t(length_size);) {
+            std::size_t length = 0;
+            for (int i = 0; i < length_size; ++i)
+                length = length << 8 | access_unit[at++];
+            if (length == 0 || length > access_unit.size() - at || slice(access_unit[at]))
+                return;
+            visit(access_unit.subspan(at, length));
+            at += length;
+        }
+        return;
+    }
+    // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself, and the zero
+    // bytes before the next one belong to no unit.
+    std::optional<std::size_t> begin;
+    const auto end_unit = [&](std::size_t end) {
+        while (begin && end > *begin && access_unit[end - 1] == 0)
+            --end;
+        if (begin && end > *begin)
+            visit(access_unit.subspan(*begin, end - *begin));
+    };
+    for (std::size_t at = 2; at + 1 < access_unit.size(); ++at) {
+        if (access_unit[at] != 1 || access_unit[at - 1] != 0 || access_unit[at - 2] != 0)
+            continue;
+        end_unit(at - 2);
+        if (slice(access_unit[at + 1]))
+            return;
+        begin = at + 1;
+    }
+    end_unit(access_unit.size());
+}
 
 } // namespace
 
@@ -90,27 +134,39 @@ ZelKeyFrameIndex::await_at_or_before(int64_t pts, std::chrono::steady_clock::dur
     return at_or_before(pts);
 }
 
+int64_t ZelKeyFrameIndex::missing_before(int64_t decoded) const
+{
+    const auto after = std::ranges::upper_bound(missing_, decoded, {}, &Missing::from);
+    return after == missing_.begin() ? 0 : std::prev(after)->places;
+}
+
 std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
 {
     std::unique_lock lock(mutex_);
     advanced_.wait(lock, [&] { return ended_ || !usable_ || decoded < int64_t(shifts_.size()); });
     if (!usable_ || decoded < 0 || decoded >= int64_t(shifts_.size()) || shifts_[std::size_t(decoded)] == unplaced)
         return std::nullopt;
-    return decoded + shifts_[std::size_t(decoded)];
+    return decoded + missing_before(decoded) + shifts_[std::size_t(decoded)];
 }
 
 bool ZelKeyFrameIndex::await_held(int64_t place) const
 {
-    // A picture is shown at most a shift's range from its place in decoding order.
-    const int64_t from = std::max<int64_t>(0, place - INT8_MAX);
-    const int64_t to = place - INT8_MIN;
+    // A picture is shown at most a shift's range from its place in decoding order, once the places missing before its
+    // group are added; those of a group lie before those of the groups after it.
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return ended_ || !usable_ || to < int64_t(shifts_.size()); });
+    advanced_.wait(lock, [&] { return ended_ || !usable_ || place - INT8_MIN < int64_t(shifts_.size()); });
     if (!usable_)
         return false;
+    const auto group_after = std::ranges::upper_bound(
+        missing_, place, {}, [](const Missing& missing) { return missing.from + missing.places; });
+    const int64_t missing = group_after == missing_.begin() ? 0 : std::prev(group_after)->places;
+    const int64_t first = group_after == missing_.begin() ? 0 : std::prev(group_after)->from;
+    const int64_t from = std::max(first, place - missing - INT8_MAX);
+    const int64_t to =
+        std::min(group_after == missing_.end() ? INT64_MAX : group_after->from - 1, place - missing - INT8_MIN);
     for (int64_t decoded = from; decoded <= to && decoded < int64_t(shifts_.size()); ++decoded) {
         const int8_t shift = shifts_[std::size_t(decoded)];
-        if (shift == unplaced || decoded + shift != place)
+        if (shift == unplaced || decoded + missing + shift != place)
             continue;
         // The last picture read may be the file's last, which its end may have cut.
         if (decoded + 1 == int64_t(shifts_.size()))
@@ -163,9 +219,27 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
         place_pictures(orders_.size() - std::size_t(reorder_window), false);
 }
 
+bool ZelKeyFrameIndex::orders_tell_places() const
+{
+    // A picture lost now and then leaves a place empty; far more empty places than that tell a wrong step.
+    if (group_.step <= 0 || group_.known < 2 || group_.first != group_.lowest)
+        return false;
+    const int64_t places = (group_.highest - group_.lowest) / group_.step + 1;
+    return (places - group_.known) * 8 <= group_.known;
+}
+
 void ZelKeyFrameIndex::end_group()
 {
     place_pictures(orders_.size(), false);
+    // The pictures of the next group are placed after the places of this one, those that it lacks too.
+    const int64_t pictures = group_.dropped + int64_t(orders_.size());
+    if (orders_tell_places()) {
+        const int64_t lacking = (group_.highest - group_.lowest) / group_.step + 1 - pictures;
+        if (lacking > 0) {
+            const std::scoped_lock lock(mutex_);
+            missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
+        }
+    }
     // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
     if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1))
         order_step_ = group_.step;
@@ -178,6 +252,7 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
     int64_t step = group_.step;
     if (last)
         step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
+    const bool evenly = orders_tell_places();
     std::vector<int8_t> shifts;
     shifts.reserve(end - group_.unplaced);
     for (std::size_t i = group_.unplaced; i < end; ++i) {
@@ -191,12 +266,14 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             if (orders_[other] != unknown_order && (orders_[other] < order || (orders_[other] == order && other < i)))
                 ++place;
         }
-        // A cut takes at most the pictures that the decoder holds back: an order that tells more is damaged, or the
-        // group's orders lie unevenly.
+        // A cut takes at most the pictures that the decoder holds back, and a picture lost from the middle of the
+        // stream leaves its place empty likewise: an order that tells more is damaged, or the group's orders lie
+        // unevenly.
         const int64_t from_first = order - group_.lowest;
         if (last && step > 0 && from_first % step != 0)
             place = INT64_MIN;
-        else if (last && step > 0 && from_first / step - place <= reorder_window)
+        else if (step > 0 && (last || (evenly && from_first % step == 0)) &&
+                 from_first / step - place <= reorder_window)
             place = std::max(place, from_first / step);
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
@@ -258,13 +335,16 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     meet_new_streams();
     int64_t last_key = INT64_MIN;
     const bool counted = order == Order::frame_count;
-    int64_t frames = 0; ///< counted: the frames read so far
+    int64_t frames = 0;                                             ///< counted: the frames read so far
+    av::Packet last_packet = counted ? av::make_packet() : nullptr; ///< counted: the last one of the stream read
+    if (counted && !last_packet)
+        return finish(false);
     while (!stop_) {
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (counted && usable_)
-                finish_count(*context, stream_index, frames);
+                finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
         }
         if (read < 0) {
@@ -277,7 +357,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         }
         if (counted) {
             const bool usable = count(*context->streams[stream_index], *packet, frames);
-            av_packet_unref(packet.get());
+            av_packet_unref(last_packet.get());
+            av_packet_move_ref(last_packet.get(), packet.get());
             if (!usable)
                 return;
             advanced_.notify_all();
@@ -327,13 +408,18 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const ZelH264Units units(
         std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
     const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
-    if (!picture_order_)
-        picture_order_.emplace(
-            std::span(stream.codecpar->extradata, std::size_t(std::max(0, stream.codecpar->extradata_size))));
+    if (!picture_order_) {
+        const std::span configuration(stream.codecpar->extradata,
+                                      std::size_t(std::max(0, stream.codecpar->extradata_size)));
+        picture_order_.emplace(configuration);
+        // The avcC record: version 1, profile, compatibility, level, then six reserved bits and the length size less
+        // one. Its own parameter sets reach the decoder with it.
+        if (configuration.size() >= 5 && configuration[0] == 1)
+            length_size_ = (configuration[4] & 0x03) + 1;
+    }
     const std::optional<ZelH264PictureOrder::Picture> picture = picture_order_->read(data);
     const bool idr = picture ? picture->idr : units.starts_afresh(data);
-    if (parser && parser->coded_width > 0 && parser->coded_height > 0)
-        macroblocks_ = int64_t(parser->coded_width + 15) / 16 * ((parser->coded_height + 15) / 16);
+    keep_parameter_sets(data);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     if ((idr || (picture && picture->restarts)) && !orders_.empty())
@@ -344,88 +430,121 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
         give_up();
         return false;
     }
+    const int64_t missing = missing_before(frames);
     if (idr && packet.pos >= 0)
-        key_frames_.push_back({frames, packet.pos});
+        key_frames_.push_back({frames + missing, packet.pos, frames});
+    if (idr) {
+        if (!idr_packet_)
+            idr_packet_ = av::make_packet();
+        if (idr_packet_) {
+            av_packet_unref(idr_packet_.get());
+            if (av_packet_ref(idr_packet_.get(), &packet) < 0)
+                av_packet_unref(idr_packet_.get());
+        }
+    }
     last_position_ = packet.pos;
     if (first_covered_ == INT64_MIN) {
         first_covered_ = frames;
         first_covered_at_ = std::chrono::steady_clock::now();
     }
     // The last picture's key frame is known only once another follows, or the end has shown it whole.
-    covered_ = frames++;
+    covered_ = missing + frames++;
     return true;
 }
 
-void ZelKeyFrameIndex::finish_count(AVFormatContext& context, int stream_index, int64_t frames)
+void ZelKeyFrameIndex::keep_parameter_sets(std::span<const uint8_t> access_unit)
+{
+    each_unit_before_slices(access_unit, length_size_, [this](std::span<const uint8_t> unit) {
+        const int type = unit[0] & 0x1f;
+        if (type != sequence_set_type && type != picture_set_type)
+            return;
+        // Streams that repeat their parameter sets before each IDR picture repeat the same few.
+        const auto same =
+            std::ranges::find_if(parameter_sets_, [&](const auto& kept) { return std::ranges::equal(kept, unit); });
+        if (same != parameter_sets_.end()) {
+            std::rotate(same, same + 1, parameter_sets_.end());
+            return;
+        }
+        if (parameter_sets_.size() == most_parameter_sets)
+            parameter_sets_.erase(parameter_sets_.begin());
+        parameter_sets_.emplace_back(unit.begin(), unit.end());
+    });
+}
+
+void ZelKeyFrameIndex::finish_count(const AVStream& stream, const AVPacket& last, int64_t frames)
 {
     place_pictures(orders_.size(), true);
-    const bool cut = last_picture_cut(context, stream_index, frames);
+    const bool cut = last_picture_cut(stream, last);
     {
         const std::scoped_lock lock(mutex_);
         end_checked_ = true;
         end_cut_ = cut;
         if (cut && !key_frames_.empty() && key_frames_.back().position == last_position_)
             key_frames_.pop_back();
-        covered_ = frames;
+        covered_ = missing_before(frames) + frames;
     }
     advanced_.notify_all();
 }
 
 // The data of the last picture run on to the end of the file, whether the end cut them or not, and only decoding them
 // tells. The decoder's frame threads each hand on the pictures before they have finished them, so that the one that
-// gives the last picture at the end may not know that it was made up in part: a decoder of a single thread decodes the
-// last group once more, from its IDR picture, passing over the pictures that no other refers to. That takes about as
-// long as the group's pictures hold macroblocks, some 3 ms for each picture of 1920 × 1080, and a seek to the last
-// frame waits for it: a group so large that this would take more than about a second, ten seconds of 1920 × 1080 at 25
-// frames a second, is taken as whole, and so is the end of a file that cannot be read again, as a pipe.
-bool ZelKeyFrameIndex::last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames)
+// gives the last picture at the end may not know that it was made up in part. The reading of a picture's slices does
+// not depend on the contents of the pictures that it refers to, only on the parameter sets and on there being some
+// to refer to: a decoder of a single thread decodes the group's IDR picture and then the last picture, and tells
+// whether the last one's slices ran out before its last macroblock, as it would at the end of the whole group. That
+// takes some 10 ms for pictures of 1920 × 1080, however long the group.
+bool ZelKeyFrameIndex::last_picture_cut(const AVStream& stream, const AVPacket& last) const
 {
-    constexpr int64_t longest_checked_group = 1500;
-    constexpr int64_t most_checked_macroblocks = 250 * (1920 / 16) * (1088 / 16);
-    const int64_t pictures = key_frames_.empty() ? 0 : frames - key_frames_.back().pts;
-    if (key_frames_.empty() || last_position_ < 0 || pictures > longest_checked_group ||
-        pictures * macroblocks_ > most_checked_macroblocks || !context.pb ||
-        !(context.pb->seekable & AVIO_SEEKABLE_NORMAL))
+    if (last.size <= 0 || stop_)
         return false;
-    const int64_t from = key_frames_.back().position;
-    const av::Codec decoder = av::open_decoder(*context.streams[stream_index], 1);
+    const av::Codec decoder = av::open_decoder(stream, 1);
     av::Packet packet = av::make_packet();
     av::Frame frame = av::make_frame();
-    if (!decoder || !packet || !frame || av_seek_frame(&context, -1, from, AVSEEK_FLAG_BYTE) < 0)
+    if (!decoder || !packet || !frame)
         return false;
-    // Only the slices' data tell, not the pictures made of them.
+    // Only the slices' data tell, not the pictures made of them; the decoder gives a picture whose references it
+    // lacks only when told to.
     decoder->skip_loop_filter = AVDISCARD_ALL;
+    decoder->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
+    const bool after_idr = idr_packet_ && idr_packet_->size > 0 && idr_packet_->data != last.data;
+    const AVPacket& first = after_idr ? *idr_packet_ : last;
+    const std::size_t prefix = length_size_ > 0 ? std::size_t(length_size_) : 3;
+    std::size_t size = std::size_t(first.size);
+    for (const std::vector<uint8_t>& unit : parameter_sets_)
+        size += prefix + unit.size();
+    if (size > std::size_t(INT_MAX) || av_new_packet(packet.get(), int(size)) < 0)
+        return false;
+    uint8_t* at = packet->data;
+    for (const std::vector<uint8_t>& unit : parameter_sets_) {
+        if (length_size_ > 0) {
+            for (int i = length_size_ - 1; i >= 0; --i)
+                *at++ = uint8_t(unit.size() >> (8 * i));
+        } else {
+            at = std::ranges::copy(std::array<uint8_t, 3>{0, 0, 1}, at).out;
+        }
+        at = std::ranges::copy(unit, at).out;
+    }
+    std::copy_n(first.data, first.size, at);
+    // The last picture is known by its place in the file; where it has none, by a place that no packet has.
+    const int64_t last_position = last.pos >= 0 ? last.pos : -2;
+    packet->pos = after_idr ? first.pos : last_position;
     bool whole = false;
-    bool met_last = false;
     const auto receive = [&] {
-        // A picture that could not be decoded gives an error of its own, once.
-        for (int errors = 0; errors <= 64;) {
-            const int received = avcodec_receive_frame(decoder.get(), frame.get());
-            if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-                return;
-            if (received < 0) {
-                ++errors;
-                continue;
-            }
-            if (frame->pkt_pos == last_position_ && !frame->decode_error_flags)
-                whole = true;
+        while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            whole = whole || (frame->pkt_pos == last_position && !frame->decode_error_flags);
             av_frame_unref(frame.get());
         }
     };
-    for (bool first = true; !stop_ && av_read_frame(&context, packet.get()) >= 0;) {
-        if (packet->stream_index == stream_index) {
-            // The packets must be those read before.
-            if (std::exchange(first, false) && packet->pos != from)
-                return false;
-            met_last = met_last || packet->pos == last_position_;
-            decoder->skip_frame = packet->pos == last_position_ ? AVDISCARD_DEFAULT : AVDISCARD_NONREF;
-            avcodec_send_packet(decoder.get(), packet.get());
-            receive();
-        }
-        av_packet_unref(packet.get());
+    avcodec_send_packet(decoder.get(), packet.get());
+    receive();
+    if (after_idr) {
+        av::Packet copy = av::make_packet();
+        if (!copy || av_packet_ref(copy.get(), &last) < 0)
+            return false;
+        copy->pos = last_position;
+        avcodec_send_packet(decoder.get(), copy.get());
+        receive();
     }
-    if (stop_ || !met_last)
-        return false;
     avcodec_send_packet(decoder.get(), nullptr);
     receive();
     return !whole;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -21,17 +22,19 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 16 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// stamp. An entry costs 24 bytes, so that even an hour of key frames only is little memory; where frames are counted,
 /// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
     struct KeyFrame {
         int64_t pts = 0;      ///< in the stream's time base, as the demuxer gives it
         int64_t position = 0; ///< of the packet in the file, for a seek by bytes
+        int64_t decoded = 0;  ///< counted: the pictures before it in decoding order
     };
 
     /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a
-    /// raw one's do, by the number of frames before it. Counted, only IDR pictures are key frames: no frame after
+    /// raw one's do, by the number of frames shown before it, counting those that the stream lacks (see
+    /// `await_place`). Counted, only IDR pictures are key frames: no frame after
     /// one is shown before it, so that its place among the frames shown is its place in the stream. One frame to a
     /// packet: a stream with pictures of single fields is not counted, nor one whose first picture is no IDR one.
     /// Counted, the scan also reads the order in which the pictures are shown (see `await_place`).
@@ -60,8 +63,10 @@ public:
     /// it has read the stream so far, it would not pass it in that time; then as `at_or_before`.
     std::optional<KeyFrame> await_at_or_before(int64_t pts, std::chrono::steady_clock::duration longest) const;
     /// For counted key frames: the place among the frames shown of the picture that the packet at `decoded` in
-    /// decoding order holds, from the stream's first. Waits until the scan has read all the pictures that it may be
-    /// shown among. Empty where the picture's order is unknown, as a damaged one's, beyond the last packet read, and
+    /// decoding order holds, from the stream's first. Where the orders of a group's pictures tell that pictures are
+    /// missing, as where one was lost from the middle of the stream, their places stay empty, and the pictures after
+    /// them keep theirs, in the group and in those after it. Waits until the scan has read all the pictures that it may
+    /// be shown among. Empty where the picture's order is unknown, as a damaged one's, beyond the last packet read, and
     /// when the scan gave up.
     std::optional<int64_t> await_place(int64_t decoded) const;
     /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
@@ -83,11 +88,13 @@ private:
     /// Places the pictures of the group from the first not yet placed up to `end` in `orders_`; `last` at the end of
     /// the file.
     void place_pictures(std::size_t end, bool last);
-    /// Places the last pictures of a counted stream and tells whether the end of the file cut the last one; `frames`
-    /// are those read.
-    void finish_count(AVFormatContext& context, int stream_index, int64_t frames);
-    /// Whether the end of the file cut the last picture of a counted stream.
-    bool last_picture_cut(AVFormatContext& context, int stream_index, int64_t frames);
+    /// Places the last pictures of a counted stream and tells whether the end of the file cut the last one, which
+    /// `last` holds; `frames` are those read.
+    void finish_count(const AVStream& stream, const AVPacket& last, int64_t frames);
+    /// Whether the end of the file cut the last picture of a counted stream, held by `last`.
+    bool last_picture_cut(const AVStream& stream, const AVPacket& last) const;
+    /// Keeps a copy of each parameter set of a counted stream's packet, for the decoding of its last picture alone.
+    void keep_parameter_sets(std::span<const uint8_t> access_unit);
     /// Under the lock: from now on nothing is answered.
     void give_up();
 
@@ -122,10 +129,27 @@ private:
         int64_t known = 0; ///< pictures with a known order
         int64_t step = 0;  ///< between the orders of the group's frames one after the other
     } group_;
+    /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
+    /// lacks: a damaged order makes them uneven.
+    bool orders_tell_places() const;
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
+    /// Counted: the places that the pictures missing from the groups before take, from the first packet of the group
+    /// on that each entry names, in decoding order; none before the first entry.
+    struct Missing {
+        int64_t from = 0;
+        int64_t places = 0;
+    };
+    std::vector<Missing> missing_;
+    /// Under the lock: the places missing before the packet at `decoded` in decoding order.
+    int64_t missing_before(int64_t decoded) const;
     std::optional<ZelH264PictureOrder> picture_order_;
     int64_t last_position_ = -1; ///< counted: in the file, of the last packet read
-    int64_t macroblocks_ = 1;    ///< counted: of a picture, as the parser last told its size
+    int length_size_ = 0;        ///< counted: bytes of each unit's length; 0 for start codes
+    /// Counted: the sequence and picture parameter sets read, each unit once, the one read last at the end. Decoded
+    /// in this order, the last of each identifier holds, as it does for the pictures after it in the stream.
+    std::vector<std::vector<uint8_t>> parameter_sets_;
+    static constexpr std::size_t most_parameter_sets = 64;
+    av::Packet idr_packet_; ///< counted: the last IDR picture read
     mutable std::condition_variable advanced_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;

@@ -10,6 +10,9 @@ namespace {
 constexpr int longest_frameless_run = 64;
 /// Packets of other streams, or cut short, that a probe reads at most after a seek to a key frame to find its packet.
 constexpr int longest_key_search = 64;
+/// Places in decoding order that a frame comes out of the decoder after its own packet at most, beyond those that it
+/// holds back, where the stream's anchor pictures have not told it yet: more B-frames in a row than an encoder sends.
+constexpr int64_t longest_reorder_reach = 16;
 /// Times closer than this are the same; far below any frame's duration.
 constexpr double time_slack = 1e-7;
 
@@ -163,4 +166,45 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
         key = key_beside(backward ? key->stamp - 1 : key->stamp + 1, backward);
     }
     return walk;
+}
+
+void ZelReplayPipeline::note_sent(const AVPacket& packet)
+{
+    if (sent_since_frame_++ < longest_frameless_run / 2)
+        recent_sent_[sent_count_++ % recent_sent_.size()] = {.position = packet.pos, .dts = packet.dts};
+}
+
+// A frame comes out when as many frames as the decoder holds back for reordering have been decoded after it, and
+// carries the stamp of the packet that brought it out: where each packet holds a frame, that packet lies as many
+// places on as the decoder holds frames back. The last frames before a run of frames that do not decode stay in the
+// decoder up to the first frame after the run that does, whose stamp would place them after the run, or until the
+// decoder is emptied. Such a frame came out further after its own packet than any anchor picture placed in turn, with
+// the B-frames shown before it, or, before one was, than B-frames reach, and follows the frame given before it. An
+// anchor picture is shown after the B-frames decoded after it, which may be among those that do not decode: as many as
+// after the anchor picture placed before it.
+int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
+{
+    std::optional<int64_t> own;
+    const std::size_t kept = std::min(sent_count_, recent_sent_.size());
+    for (std::size_t back = 1; frame.pkt_pos >= 0 && back <= kept && !own; ++back) {
+        const SentPlace& sent = recent_sent_[(sent_count_ - back) % recent_sent_.size()];
+        if (sent.position == frame.pkt_pos && sent.dts != AV_NOPTS_VALUE)
+            own = decoding_index(sent.dts);
+    }
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    const bool first = !std::exchange(placed_since_restart_, true);
+    if (frame.pkt_dts != AV_NOPTS_VALUE) {
+        const int64_t brought_out = decoding_index(frame.pkt_dts);
+        const int64_t by_stamp = brought_out - decoder_->has_b_frames;
+        if (by_stamp == next_guess_ && own && anchor) {
+            anchor_lead_ = by_stamp - *own;
+            longest_anchor_lead_ = std::max(longest_anchor_lead_.value_or(0), anchor_lead_);
+        }
+        // The first frame after a seek follows no frame given: it may lie after B-frames that refer to frames before
+        // the key frame, which the decoder leaves out.
+        const int64_t reach = longest_anchor_lead_.value_or(longest_reorder_reach) + decoder_->has_b_frames;
+        if (by_stamp <= next_guess_ || !own || first || brought_out - *own <= reach)
+            return by_stamp;
+    }
+    return own && anchor ? std::max(next_guess_, *own + anchor_lead_) : next_guess_;
 }

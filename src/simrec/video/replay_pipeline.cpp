@@ -1,6 +1,9 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/index_stamps.h"
+#include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/zero_tail.h"
 
 #include <QLoggingCategory>
 #include <QScopeGuard>
@@ -22,7 +25,7 @@ namespace {
 /// cut short, whose length it guesses, can be a little off; where that average lies near the rate that the stream
 /// states, the stated one is exact. Far from it, the stated rate is that of the fields or of the time base, and the
 /// average holds.
-std::optional<double> frame_rate(const AVStream& stream)
+std::optional<double> measured_frame_rate(const AVStream& stream)
 {
     const auto valid = [](AVRational rate) { return rate.num > 0 && rate.den > 0; };
     const AVRational average = stream.avg_frame_rate;
@@ -34,6 +37,22 @@ std::optional<double> frame_rate(const AVStream& stream)
     if (valid(stated))
         return av_q2d(stated);
     return std::nullopt;
+}
+
+/// MPEG-1 and MPEG-2 pictures are shown at the rate of their sequence header or, where flags repeat fields, more
+/// slowly, as film of 23.976 frames a second in a stream of 29.97: the rate measured holds unless it is faster, as
+/// where a file of a few pictures left the demuxer too little to measure and it took their fields for frames.
+std::optional<double> frame_rate(const AVStream& stream)
+{
+    const std::optional<double> measured = measured_frame_rate(stream);
+    const AVCodecParameters& parameters = *stream.codecpar;
+    if (parameters.codec_id != AV_CODEC_ID_MPEG1VIDEO && parameters.codec_id != AV_CODEC_ID_MPEG2VIDEO)
+        return measured;
+    const std::optional<AVRational> header =
+        mpeg_sequence_rate(std::span(parameters.extradata, std::size_t(std::max(0, parameters.extradata_size))));
+    if (header && (!measured || *measured > av_q2d(*header) * 1.1))
+        return av_q2d(*header);
+    return measured;
 }
 
 Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
@@ -323,7 +342,7 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
-std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 {
     av::Frame frame = av::make_frame();
     if (!frame)
@@ -356,6 +375,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
             // The frame whose data run on to the last byte of the file, which the decoder had to make up in part:
             // the file was cut inside it. Where packets of other streams end the file, the frame of the last packet
             // that went into the decoder may have been cut as well; an anchor picture comes out only at the end.
+            note_end_dropped(*frame);
             const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
             if (frame->decode_error_flags && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
@@ -431,6 +451,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     }
 
     frameless_read_ = 0;
+    sent_since_frame_ = 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;
@@ -453,14 +474,14 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
-            decoded.index = decoding_index(decoded.frame->pkt_dts) - decoder_->has_b_frames;
+            decoded.index = decoding_place(*decoded.frame);
         else if (anchor)
             decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
         else
-            decoded.index = next_guess_;
+            decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
     }
     next_guess_ = decoded.index + 1;
@@ -484,6 +505,21 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
     if (!index || *index < next_guess_)
         return std::nullopt;
     return index;
+}
+
+// An MPEG-1 or MPEG-2 decoder drops a B-frame whose slices the end of the file cut without giving any frame for it. The
+// anchor picture shown after it then comes out at the end as if the frame lost had been the last one, one frame early;
+// its place is known only from the anchor before it.
+void ZelReplayPipeline::note_end_dropped(const AVFrame& frame)
+{
+    if (frame.pkt_pos >= 0 && frame.pkt_pos == end_position_) {
+        end_given_ = true;
+        return;
+    }
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    if (!h264_ && draining_ && end_awaited_ && !end_given_ && anchor && frame.pts == AV_NOPTS_VALUE &&
+        frame.pkt_dts == AV_NOPTS_VALUE)
+        ends_cut_ = true;
 }
 
 // A file that lost its index, as an MXF file whose footer is cut off, may give its packets no presentation stamps, or
@@ -554,15 +590,18 @@ bool ZelReplayPipeline::stamps_run_backwards()
 // Two recordings joined into one file, the second one's stamps lower than the first one's, jump back where the second
 // begins. The first stamped packet of video after each of a few places through the file tells, at the cost of a few
 // short reads: a jump that lies between two places makes the stamps found there fall, unless the second recording
-// began within a second of where the first one ended. Reordered pictures move them back by a few frames at most. The
-// places lie closer together towards the start and the end of the file, where a short recording joined before or
-// after a long one lies.
+// began within the time between the two places before the first one ended. The stamps found are decoding stamps,
+// which a program stream's packet states with its presentation stamp or which are that stamp, and rise in the order
+// read but for a frame or two where a writer rounds them. The places lie closer together towards the start and the
+// end of the file, where a short recording joined before or after a long one lies, and within the part before a tail
+// of zeros, which holds no packet.
 bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
     constexpr int64_t parts = 64;
     constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
-    const int64_t size = avio_size(input_->pb);
-    const int64_t slack = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+    const int64_t size = file_.isOpen() ? zero_tail_start(file_) : avio_size(input_->pb);
+    constexpr double frames_rounded = 3.0;
+    const int64_t slack = av_rescale_q(1, av_d2q(frames_rounded / frames_per_second_, 100000), stream_->time_base);
     if (size <= 0)
         return false;
     int64_t before = from;
@@ -655,7 +694,7 @@ bool ZelReplayPipeline::place_picture(AVPacket& packet)
 {
     GroupCount& count = groups_;
     packet.pts = AV_NOPTS_VALUE;
-    const int64_t decoded = count.next_group + count.packets;
+    const int64_t decoded = count.decoded_from + count.packets;
     if (count.packets++ == 0 && packet.pos != count.from_position)
         count.lost = true;
     if (count.lost || !key_frames_)
@@ -1102,10 +1141,14 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // stream's file tells where the video's last data end, and how many of them its last packet holds.
     if (parsed_stamps_ && file_.isOpen() && avio_feof(input_->pb)) {
         read_stream_end();
-        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared))
+        if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared)) {
             packet.pos = end_position_ = file_.size();
+            end_awaited_ = !before_target;
+            end_given_ = false;
+        }
     }
     last_sent_position_ = packet.pos;
+    note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -1236,6 +1279,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    forget_stamp_outlier();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1249,9 +1293,13 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
         ranks_->land_on_next();
     }
     stamps_.restart();
+    sent_count_ = 0;
+    sent_since_frame_ = 0;
+    placed_since_restart_ = false;
     anchor_sent_.reset();
     anchor_before_.reset();
     anchor_given_ = -1;
+    end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.
     landed_ = AV_NOPTS_VALUE;
@@ -1508,8 +1556,8 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         held_.clear();
         next_.reset();
         counted_frames_ = key.pts;
-        // The IDR picture's place in decoding order is its place among the frames shown.
-        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts};
+        // The IDR picture is shown after every picture decoded before it, and after those that the file lacks.
+        groups_ = GroupCount{.from_position = key.position, .next_group = key.pts, .decoded_from = key.decoded};
         shown_index_ = -1;
         return true;
     };
@@ -1716,8 +1764,10 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
     const int read = av_read_frame(input_.get(), &packet);
-    if (read >= 0 && packet.stream_index == stream_->index)
+    if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
+        restamp_from_index(*input_, *stream_, packet);
+    }
     return read;
 }
 
@@ -1734,6 +1784,7 @@ void ZelReplayPipeline::flush_decoder()
 {
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    forget_stamp_outlier();
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)

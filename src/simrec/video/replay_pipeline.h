@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -82,7 +83,13 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
+    std::optional<Decoded> decode_frame();
+    /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
+    void forget_stamp_outlier();
+    /// The length of the video that the file states, in seconds; none where it states none.
+    std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
     void send(AVPacket& packet);
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
@@ -108,6 +115,9 @@ private:
     std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
+    /// Tells from a frame that the decoder gave whether it dropped the frame of the data that run on to the end of the
+    /// file, which that end cut.
+    void note_end_dropped(const AVFrame& frame);
     /// None of the file's first packets that begin a key frame or an anchor picture has a presentation stamp, and the
     /// demuxer keeps no index.
     bool without_stamps();
@@ -219,6 +229,11 @@ private:
     /// The decoder has given all that it held on giving up: it is made to take packets again. True where the seek
     /// that gave up has ended, so that the decoding goes on.
     bool end_giving_up();
+    /// Where the file has decoding stamps alone: the place of a frame from the stamp of the packet that brought it out
+    /// of the decoder, or, where it has none, as when the decoder is emptied, from the frame given before it.
+    int64_t decoding_place(const AVFrame& frame);
+    /// Keeps the place and decoding stamp of a packet that went into the decoder, for `decoding_place`.
+    void note_sent(const AVPacket& packet);
     /// The frame that a seek from `from` to the stamp `target` found, or, where a frame passed over on the way lies
     /// nearer the target, the one that decoding once more without passing over any finds.
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
@@ -291,6 +306,8 @@ private:
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
+    bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
+    bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPicture> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
@@ -305,6 +322,7 @@ private:
         int64_t from_position = -1; ///< in the file, of the packet from which the count goes on
         int64_t next_group = 0;     ///< the place of the first picture shown of the next group that begins
         int64_t packets = 0;        ///< sent since that packet
+        int64_t decoded_from = 0;   ///< H.264 placed by the scan: the packets before that one in decoding order
         int64_t group_start = -1;   ///< the place of the first picture shown of the group; none before the first group
         int64_t group_packets = 0;  ///< of the group so far
         /// H.264: those after the group's first picture that are shown before it, which refer to pictures not in the
@@ -358,8 +376,25 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
+    /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
+    /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
+    struct SentPlace {
+        int64_t position = -1;
+        int64_t dts = AV_NOPTS_VALUE;
+    };
+    std::array<SentPlace, 64> recent_sent_{};
+    std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
+    int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
+    /// Other than H.264: how many places after its own packet the last anchor picture placed in turn is shown, those of
+    /// the B-frames decoded after it.
+    int64_t anchor_lead_ = 0;
+    std::optional<int64_t> longest_anchor_lead_; ///< the most of those, since the file was opened
+    bool placed_since_restart_ = false;          ///< a frame was placed so since the last seek
 
     std::optional<Decoded> next_;
+    /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
+    std::optional<Decoded> after_leap_;
+    std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;
     QImage shown_picture_;

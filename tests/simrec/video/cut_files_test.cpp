@@ -237,6 +237,35 @@ TEST(CutFiles, SeeksIntoTheGapsThatACutLeavesInARawH264StreamShowTheFrameBefore)
     EXPECT_GT(gaps, 0);
 }
 
+// A raw MPEG-2 stream cut inside a B-frame: the decoder drops that frame without a word, and the anchor picture
+// shown after it comes out at the end with no stamp. Placed as though the frame dropped were the last, it would show
+// one frame early; where no anchor before it in the same run tells its place, it is left out. Each seek near the end
+// shows a frame under its own time, never one after the target.
+TEST(CutFiles, ACutRawMpeg2StreamShowsNoFrameEarly)
+{
+    test_support::TempDir folder;
+    const QString whole = make_grey(folder, "whole.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"});
+    const QByteArray content = test_support::read_file(whole);
+    for (const int percent : {3, 6, 9, 24, 51, 72, 87}) {
+        const QString name = QString("cut%1.m2v").arg(percent);
+        SCOPED_TRACE(name.toStdString());
+        Replay replay(folder.write(name, content.left(content.size() * percent / 100)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        replay.pipeline().seek(10.0);
+        const int last = replay.frame();
+        ASSERT_GE(last, percent - 5);
+        std::vector<std::string> wrong;
+        for (int target = std::max(0, last - 8); target <= last + 1; ++target) {
+            replay.pipeline().seek((target + 0.5) / 25.0);
+            const int frame = replay.frame();
+            if (frame < 0 || frame > target || std::abs(replay.time() * 25.0 - frame) > 1e-3)
+                wrong.push_back("seek to " + std::to_string(target) + ": frame " + std::to_string(frame) + " at " +
+                                std::to_string(replay.time()) + " s");
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
 // its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
 // their picture headers alone, H.264 ones by their picture order counts; whole, the file keeps its index and its

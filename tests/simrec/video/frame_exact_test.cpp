@@ -1,8 +1,10 @@
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <random>
 
 using test_videos::grey_frame;
@@ -300,6 +302,57 @@ TEST(FrameExactReplay, ARawStreamThatBeginsWithinAGroupSeeksToTheFramesItPlays)
         EXPECT_TRUE(replay.pipeline().seek((double(frame) + 0.5) / rate));
         EXPECT_EQ(replay.frame(), played[frame]) << frame;
         EXPECT_NEAR(replay.time(), double(frame) / rate, 1e-6);
+    }
+}
+
+TEST(FrameExactReplay, ARawStreamThatLostAPictureShowsEachOtherFrameAtItsOwnTime)
+{
+    // The units of a picture that no other refers to are cut out of the first of three groups: the frame before it
+    // stays for its time, and every frame after it, in its group and the others, keeps its own.
+    test_support::TempDir folder;
+    const QString whole = make(
+        folder, GreyFile{"whole.h264",
+                         false,
+                         {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "b-pyramid=normal:scenecut=0"}});
+    QByteArray content = test_support::read_file(whole);
+    std::vector<qsizetype> slices;
+    std::size_t lost = 0;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const uint8_t header = uint8_t(content.at(at + 3)); (header & 0x1f) == 1 || (header & 0x1f) == 5) {
+            if (lost == 0 && (header >> 5) == 0 && slices.size() > 12)
+                lost = slices.size();
+            slices.push_back(at);
+        }
+    }
+    ASSERT_GT(lost, 0u);
+    ASSERT_LT(lost + 1, slices.size());
+    const int64_t place =
+        *ZelKeyFrameIndex(whole, 0, 0, ZelKeyFrameIndex::Order::frame_count).await_place(int64_t(lost));
+    ASSERT_LT(place, 24);
+    content.remove(slices[lost], slices[lost + 1] - slices[lost]);
+
+    Replay replay(folder.write("lost.h264", content));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> played = {replay.frame()};
+    while (replay.pipeline().step(1) && replay.frame() != played.back()) {
+        played.push_back(replay.frame());
+        EXPECT_DOUBLE_EQ(replay.time(), played.back() / 25.0);
+    }
+    std::vector<int> expected(75);
+    std::iota(expected.begin(), expected.end(), 0);
+    expected.erase(expected.begin() + place);
+    EXPECT_EQ(played, expected);
+
+    EXPECT_TRUE(replay.pipeline().seek(double(place) / 25.0));
+    EXPECT_EQ(replay.frame(), place - 1);
+    EXPECT_DOUBLE_EQ(replay.time(), double(place - 1) / 25.0);
+    EXPECT_TRUE(replay.pipeline().step(1));
+    EXPECT_EQ(replay.frame(), place + 1);
+    for (const int frame : {60, 30, int(place) + 2, 74}) {
+        EXPECT_TRUE(replay.pipeline().seek(frame / 25.0));
+        EXPECT_EQ(replay.frame(), frame);
+        EXPECT_DOUBLE_EQ(replay.time(), frame / 25.0);
     }
 }
 

@@ -288,6 +288,42 @@ TEST_F(KeyFrameIndex, ADamagedPictureMovesNoPictureOfTheOtherGroups)
         EXPECT_EQ(index.await_place(i), places[std::size_t(i)]) << i;
 }
 
+TEST_F(KeyFrameIndex, APictureLostFromTheMiddleLeavesItsPlaceEmptyAndMovesNoOther)
+{
+    // Two groups of 50 with B-frames in a pyramid, one slice to a picture; each picture of the first group in turn
+    // is cut out, whether others refer to it or not, but for the IDR picture and the last one decoded, which is the
+    // last one shown: that one leaves no trace, as the next group's IDR picture counts its orders afresh.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    ASSERT_EQ(places[49], 49);
+    ASSERT_EQ(places[50], 50);
+    const QByteArray content = test_support::read_file(raw);
+    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
+            slices.push_back(at);
+    }
+    ASSERT_EQ(slices.size(), 100u);
+    for (std::size_t lost = 1; lost < 49; ++lost) {
+        SCOPED_TRACE(testing::Message() << "picture " << lost << " lost");
+        QByteArray cut = content;
+        cut.remove(slices[lost], slices[lost + 1] - slices[lost]);
+        const ZelKeyFrameIndex index(folder.write("lost.h264", cut), 0, 0, ZelKeyFrameIndex::Order::frame_count);
+        for (std::size_t i = 0; i < 99; ++i)
+            EXPECT_EQ(index.await_place(int64_t(i)), places[i < lost ? i : i + 1]) << i;
+        EXPECT_FALSE(index.await_held(*places[lost]));
+        EXPECT_TRUE(index.await_held(*places[lost] + 1));
+        EXPECT_TRUE(index.await_held(99));
+        const auto key = index.await_at_or_before(60);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->pts, 50);
+        EXPECT_EQ(key->decoded, 49);
+    }
+}
+
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
 {
     // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its
@@ -332,11 +368,10 @@ TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
     }
 }
 
-TEST_F(KeyFrameIndex, TakesTheEndOfAGroupTooLargeToDecodeAgainSoonAsWhole)
+TEST_F(KeyFrameIndex, TellsTheCutLastPictureOfALargeGroupSoon)
 {
-    // A seek to the last frame waits until the last group is decoded again: one of 70 pictures of 3840 × 2160, which
-    // hold as many macroblocks as 280 of 1920 × 1080, would keep it waiting for about a second. There the end cut is
-    // not told, and the pictures keep the places that the scan gives them.
+    // 70 pictures of 3840 × 2160, which hold as many macroblocks as 280 of 1920 × 1080, in one group: decoding it
+    // again would take about a second, and the last picture's cut is told without it.
     test_support::TempDir folder;
     const QString raw = folder.filePath("large.h264");
     const auto made = test_support::run_program(
@@ -346,11 +381,13 @@ TEST_F(KeyFrameIndex, TakesTheEndOfAGroupTooLargeToDecodeAgainSoonAsWhole)
                       QStringList{raw});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
     const QByteArray content = test_support::read_file(raw);
-    const ZelKeyFrameIndex index(folder.write("cut.h264", content.left(content.size() - 1000)), 0, 0,
-                                 ZelKeyFrameIndex::Order::frame_count);
-    EXPECT_FALSE(index.await_end_cut());
-    EXPECT_TRUE(index.await_held(69));
-    EXPECT_EQ(index.await_place(69), 69);
+    for (const bool cut : {true, false}) {
+        const ZelKeyFrameIndex index(folder.write("end.h264", cut ? content.left(content.size() - 1000) : content), 0,
+                                     0, ZelKeyFrameIndex::Order::frame_count);
+        EXPECT_EQ(index.await_end_cut(), cut);
+        EXPECT_EQ(index.await_held(69), !cut);
+        EXPECT_EQ(index.await_place(68), 68);
+    }
 }
 
 } // namespace

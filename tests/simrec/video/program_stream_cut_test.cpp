@@ -183,6 +183,46 @@ TEST(ProgramStreamCuts, AShortRecordingJoinedToALongOneIsCountedOn)
     }
 }
 
+// Joins that the stamps at places spread through the file hardly show, or not at all: a second recording that begins
+// half a second before the first one ended, a short first recording before a long one, and two joined before a tail of
+// zeros that holds all but the first of those places. The time runs on from the first recording all the same.
+TEST(ProgramStreamCuts, JoinsThatTheSampledPlacesHardlyShowAreCountedOn)
+{
+    test_support::TempDir folder;
+    const QStringList options = {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"};
+    const struct {
+        const char* name;
+        int first;            ///< frames
+        double first_offset;  ///< seconds
+        int second;           ///< frames
+        double second_offset; ///< seconds
+        qsizetype zeros;      ///< bytes after the second
+    } joins[] = {
+        {"overlapping by half a second", 50, 20.0, 50, 21.5, 0},
+        {"2.2 s before 40 s", 55, 0.0, 1000, 0.0, 0},
+        {"before a tail of zeros", 50, 20.0, 50, 0.0, 8 << 20},
+    };
+    for (const auto& join : joins) {
+        SCOPED_TRACE(join.name);
+        const QString first = make_grey(folder, "first.mpg",
+                                        options + QStringList{"-output_ts_offset", QString::number(join.first_offset)},
+                                        "160x120", 0, join.first / 25.0);
+        const QString second = make_grey(
+            folder, "second.mpg", options + QStringList{"-output_ts_offset", QString::number(join.second_offset)},
+            "160x120", join.first, join.second / 25.0);
+        Replay replay(folder.write("joined.mpg", test_support::read_file(first) + test_support::read_file(second) +
+                                                     QByteArray(join.zeros, '\0')));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const int last = join.first + join.second - 1;
+        for (const int frame : {join.first + 3, 10, last, join.first - 1, join.first, last - 20, 0}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            // The grey level of a frame counts on from 254 to 0.
+            EXPECT_EQ(replay.frame(), frame % 128) << "a seek to frame " << frame;
+            EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
+        }
+    }
+}
+
 // Where the end of the file cuts the picture that owns the stamps that the one before it was given too, a seek that
 // lands in the packet of the container before counts its frames from the right one.
 TEST(ProgramStreamCuts, ASeekNearTheCutEndShowsTheFrameOfItsTime)
@@ -196,4 +236,36 @@ TEST(ProgramStreamCuts, ASeekNearTheCutEndShowsTheFrameOfItsTime)
             wrong.push_back(std::move(text));
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// A few pictures of MPEG-2 cut to about two leave the demuxer too little to measure their rate by: it comes out as
+// that of the fields, or between. The sequence header's rate holds, with the extension that scales it, and every frame
+// is shown under its own time.
+TEST(ProgramStreamCuts, ATinyCutFileKeepsTheRateOfItsSequenceHeader)
+{
+    test_support::TempDir folder;
+    const QByteArray content = test_support::read_file(
+        make_grey(folder, "four.mpg", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "0"}, "96x64", 0, 0.16));
+    std::vector<std::string> wrong;
+    for (qsizetype size = content.size() / 10; size <= content.size(); size += 31) {
+        Replay replay(folder.write("cut.mpg", content.left(size)));
+        if (replay.opened() != ZelReplayPipeline::opened)
+            continue;
+        if (replay.pipeline().frames_per_second() != 25.0)
+            wrong.push_back(std::to_string(size) + " bytes: " + std::to_string(replay.pipeline().frames_per_second()) +
+                            " frames a second");
+        for (std::string& text : check_cut(folder, content, size, true, true))
+            wrong.push_back(std::move(text));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+
+    // 12 frames a second are stated as 24 halved by the extension.
+    const QByteArray slow = test_support::read_file(make_grey(
+        folder, "slow.mpg", {"-r", "12", "-c:v", "mpeg2video", "-q:v", "2", "-bf", "0"}, "96x64", 0, 5 / 12.0));
+    for (qsizetype size = slow.size() / 10; size <= slow.size(); size += 31) {
+        Replay replay(folder.write("cut.mpg", slow.left(size)));
+        if (replay.opened() == ZelReplayPipeline::opened) {
+            EXPECT_EQ(replay.pipeline().frames_per_second(), 12.0) << size << " bytes";
+        }
+    }
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+/// The frame rate that the first sequence header of MPEG-1 or MPEG-2 video in the bytes states, with the rate
+/// extension of an MPEG-2 sequence that follows it; none where the bytes hold no header with a rate of the standard.
+/// Pictures are shown at that rate, or, where their flags repeat a field or a frame, more slowly: never faster.
+std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes);

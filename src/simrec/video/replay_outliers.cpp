@@ -1,0 +1,45 @@
+// Frames whose stamps were damaged, as by bytes overwritten in the header of a transport stream's packet: such a frame
+// would stand hours after its neighbours, and playback would wait for it.
+
+#include "simrec/video/replay_pipeline.h"
+
+namespace {
+
+/// A frame's stamp that leaps further than this ahead of the frame before it is looked at with the frame after it.
+constexpr double longest_leap = 1.0;
+
+} // namespace
+
+// A frame stamped beyond the length that the file states, leaping ahead of the frame before it, is looked at with the
+// frame after it. A leap that the next frame keeps is a gap in the recording, in a file that grew since it was opened;
+// one that the next frame falls back from, to between the two, is the damaged stamp of a single frame, which is left
+// out. Other leaps, as over frames that do not decode, are not looked at: the frame after them is not read ahead.
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
+{
+    std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
+    const std::optional<double> end = stated_length();
+    if (decoded && !unstamped_ && last_decoded_time_ && end && decoded->time > *end + longest_leap &&
+        decoded->time > *last_decoded_time_ + longest_leap) {
+        after_leap_ = decode_frame();
+        if (after_leap_ && after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time)
+            decoded = std::exchange(after_leap_, std::nullopt);
+    }
+    if (decoded)
+        last_decoded_time_ = decoded->time;
+    return decoded;
+}
+
+std::optional<double> ZelReplayPipeline::stated_length() const
+{
+    if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0)
+        return double(stream_->duration) * av_q2d(stream_->time_base);
+    if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
+        return double(input_->duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
+void ZelReplayPipeline::forget_stamp_outlier()
+{
+    after_leap_.reset();
+    last_decoded_time_.reset();
+}

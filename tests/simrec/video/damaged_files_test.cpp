@@ -1,0 +1,132 @@
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <QtEndian>
+
+using test_videos::Replay;
+
+namespace {
+
+/// Overwrites with zeros the identifier and size of the chunk that holds frame `frame` of an AVI file's video; the
+/// frame's data and the index stay.
+void blank_avi_chunk_header(const QString& path, int frame)
+{
+    QByteArray content = test_support::read_file(path);
+    qsizetype at = content.indexOf("movi");
+    ASSERT_GE(at, 0) << qUtf8Printable(path);
+    int counted = 0;
+    for (at += 4; at + 8 <= content.size() && content.mid(at, 4) != "idx1";) {
+        if (content.mid(at, 4) == "LIST") {
+            at += 12;
+            continue;
+        }
+        const qsizetype size = qFromLittleEndian<quint32>(content.constData() + at + 4);
+        if (content.mid(at + 2, 2) == "dc" && counted++ == frame) {
+            content.replace(at, 8, QByteArray(8, '\0'));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+            return;
+        }
+        at += 8 + size + (size & 1);
+    }
+    FAIL() << "no frame " << frame << " in " << qUtf8Printable(path);
+}
+
+/// Moves the presentation stamp of the `frame`th picture of a transport stream's video by `seconds`, as bytes
+/// overwritten in its packet's header would: the file keeps its structure, and the pictures their data.
+void shift_ts_stamp(const QString& path, int frame, double seconds)
+{
+    QByteArray content = test_support::read_file(path);
+    const auto byte = [&](int at) { return uint8_t(content[at]); };
+    int counted = 0;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        ASSERT_EQ(byte(at), 0x47) << qUtf8Printable(path);
+        const bool unit_start = byte(at + 1) & 0x40;
+        const int pid = (byte(at + 1) & 0x1f) << 8 | byte(at + 2);
+        int payload = at + 4 + ((byte(at + 3) & 0x20) ? 1 + byte(at + 4) : 0);
+        // The first packet of each picture's PES packet: a start code and a video stream id.
+        if (!unit_start || pid == 0 || content.mid(payload, 3) != QByteArray("\0\0\1", 3) ||
+            (byte(payload + 3) & 0xf0) != 0xe0 || !(byte(payload + 7) & 0x80) || counted++ != frame)
+            continue;
+        const int stamp = payload + 9;
+        int64_t pts = int64_t(byte(stamp) & 0x0e) << 29 | int64_t(byte(stamp + 1)) << 22 |
+                      int64_t(byte(stamp + 2) & 0xfe) << 14 | int64_t(byte(stamp + 3)) << 7 | byte(stamp + 4) >> 1;
+        pts = (pts + int64_t(seconds * 90000)) & ((int64_t(1) << 33) - 1);
+        content[stamp] = char((byte(stamp) & 0xf1) | ((pts >> 29) & 0x0e));
+        content[stamp + 1] = char(pts >> 22);
+        content[stamp + 2] = char(((pts >> 14) & 0xfe) | 1);
+        content[stamp + 3] = char(pts >> 7);
+        content[stamp + 4] = char(((pts << 1) & 0xfe) | 1);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        return;
+    }
+    FAIL() << "no picture " << frame << " in " << qUtf8Printable(path);
+}
+
+} // namespace
+
+// Where a chunk's header is lost, the demuxer finds the next chunk and would stamp it, and every frame after it, as
+// the frame before; the index tells each chunk's frame. The frame lost is left out, and the others keep their times.
+TEST(DamagedFiles, AnAviChunkWithoutItsHeaderMovesNoOtherFrame)
+{
+    test_support::TempDir folder;
+    constexpr int lost = 40;
+    for (const QString codec : {"mjpeg", "mpeg4"}) {
+        SCOPED_TRACE(codec.toStdString());
+        const QString path = test_videos::make_grey_video(folder, codec + ".avi", codec, {"-g", "1"});
+        blank_avi_chunk_header(path, lost);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (const std::string other = replay.shows_other_than(expected, 25.0); !other.empty())
+                wrong.push_back(done + " " + other);
+        };
+        check("opening", 0);
+        for (int frame = 1; frame < 100; ++frame) {
+            if (frame == lost)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        for (const int frame : {lost + 1, lost + 10, 99, lost - 1, 0}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().seek((lost + 0.5) / 25.0);
+        check("seek to the lost frame", lost - 1);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// A picture whose stamp was damaged to lie hours ahead, between pictures a frame apart, is left out: a replay that
+// waited for it would stand still, and a step from it would land at the end. A leap that the next picture keeps is a
+// gap in the recording, whose frames are shown at their own times.
+TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
+{
+    test_support::TempDir folder;
+    constexpr int damaged = 40;
+    const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", "0"});
+    shift_ts_stamp(path, damaged, 7200.0);
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int expected) {
+        if (const std::string other = replay.shows_other_than(expected, 25.0); !other.empty())
+            wrong.push_back(done + " " + other);
+    };
+    for (int frame = 1; frame < 100; ++frame) {
+        if (frame == damaged)
+            continue;
+        ASSERT_TRUE(replay.pipeline().step(1));
+        check("playing", frame);
+    }
+    replay.pipeline().seek((damaged + 0.5) / 25.0);
+    check("seek to the damaged frame", damaged - 1);
+    replay.pipeline().step(1);
+    check("step from before it", damaged + 1);
+    replay.pipeline().step(-3);
+    check("step back", damaged - 2);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
