@@ -124,6 +124,35 @@ TEST_F(VideoEngine, ASeekToTheFrameShownKeepsTheStepsAfterItExact)
     }
 }
 
+// Once the decoding has run into the end of the file, the frame shown is sought again: the file may have grown since,
+// and the step after the seek must read on into what was added.
+TEST_F(VideoEngine, ASeekToTheLastFrameOfAFileThatGrewReadsOnIntoWhatWasAdded)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grows.ts", "libx264"), std::pair("grows.mpg", "mpeg2video")}) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        const QString path = folder.write(QString("cut-") + name, whole.left(whole.size() / 2 / 2048 * 2048));
+        engine.setFileName(path);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::ok);
+        for (int step = 0; step < 100 && engine.stepFrames(1) == ZelVideoEngine::ok; ++step) {
+        }
+        const double last = media_time();
+        ASSERT_GT(last, 1.0);
+        ASSERT_LT(last, 3.0);
+        folder.write(QString("cut-") + name, whole);
+        EXPECT_EQ(engine.setPositionAbs(last), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.stepFrames(1), ZelVideoEngine::ok);
+        const int next = int(std::lround(last * 25)) + 1;
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == next; })) << shown_frame();
+        EXPECT_NEAR(media_time(), next / 25.0, 1e-9);
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
 TEST_F(VideoEngine, SeeksToEveryFrameOfAnH264FileWithBFrames)
 {
     const QString video = test_videos::make_grey_video(folder, "grey.mp4", "libx264");
