@@ -123,9 +123,8 @@ ZelKeyFrameIndex::await_at_or_before(int64_t pts, std::chrono::steady_clock::dur
         const Clock::time_point now = Clock::now();
         const double read_for = std::chrono::duration<double>(now - first_covered_at_).count();
         const double per_second = double(covered_ - first_covered_) / std::max(read_for, 1e-6);
-        return now + std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(double(pts - covered_) / per_second)) >
-               deadline;
+        // In seconds as they stand: a target far beyond the scan, at a slow pace, is more time than a clock holds.
+        return (double(pts) - double(covered_)) / per_second > std::chrono::duration<double>(deadline - now).count();
     };
     {
         std::unique_lock lock(mutex_);
