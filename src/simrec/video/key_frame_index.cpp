@@ -110,6 +110,29 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(i
     return *std::prev(after);
 }
 
+std::optional<ZelKeyFrameIndex::KeyFrame>
+ZelKeyFrameIndex::await_at_or_before(int64_t pts, std::chrono::steady_clock::duration longest) const
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + longest;
+    // The scan reads at a steady pace, far faster than the stream plays: where it will not have passed the stamp by
+    // the deadline, waiting for it only adds to the time of a search without it.
+    const auto too_far = [&] {
+        if (first_covered_ == INT64_MIN || covered_ <= first_covered_)
+            return false;
+        const Clock::time_point now = Clock::now();
+        const double read_for = std::chrono::duration<double>(now - first_covered_at_).count();
+        const double per_second = double(covered_ - first_covered_) / std::max(read_for, 1e-6);
+        // In seconds as they stand: a target far beyond the scan, at a slow pace, is more time than a clock holds.
+        return (double(pts) - double(covered_)) / per_second > std::chrono::duration<double>(deadline - now).count();
+    };
+    {
+        std::unique_lock lock(mutex_);
+        advanced_.wait_until(lock, deadline, [&] { return ended_ || !usable_ || pts < covered_ || too_far(); });
+    }
+    return at_or_before(pts);
+}
+
 int64_t ZelKeyFrameIndex::missing_before(int64_t decoded) const
 {
     const auto after = std::ranges::upper_bound(missing_, decoded, {}, &Missing::from);
@@ -360,6 +383,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one.
         if (decoded_at != AV_NOPTS_VALUE) {
+            if (first_covered_ == INT64_MIN) {
+                first_covered_ = decoded_at;
+                first_covered_at_ = std::chrono::steady_clock::now();
+            }
             covered_ = std::max(covered_, decoded_at);
             advanced_.notify_all();
         }
@@ -415,6 +442,10 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
         }
     }
     last_position_ = packet.pos;
+    if (first_covered_ == INT64_MIN) {
+        first_covered_ = frames;
+        first_covered_at_ = std::chrono::steady_clock::now();
+    }
     // The last picture's key frame is known only once another follows, or the end has shown it whole.
     covered_ = missing + frames++;
     return true;

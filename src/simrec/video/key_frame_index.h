@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,9 @@ public:
     /// the scan ended before it: for counted key frames, where no search of the demuxer's could do better than the
     /// last one found. Empty only when none is found before it or the scan gave up.
     std::optional<KeyFrame> await_at_or_before(int64_t pts) const;
+    /// Waits until the scan has passed `pts`, but no longer than `longest`, and not at all where, at the pace at which
+    /// it has read the stream so far, it would not pass it in that time; then as `at_or_before`.
+    std::optional<KeyFrame> await_at_or_before(int64_t pts, std::chrono::steady_clock::duration longest) const;
     /// For counted key frames: the place among the frames shown of the picture that the packet at `decoded` in
     /// decoding order holds, from the stream's first. Where the orders of a group's pictures tell that pictures are
     /// missing, as where one was lost from the middle of the stream, their places stay empty, and the pictures after
@@ -98,6 +102,9 @@ private:
     std::vector<KeyFrame> key_frames_;
     /// Every key frame with a stamp below this is in `key_frames_`.
     int64_t covered_ = INT64_MIN;
+    /// The first stamp that `covered_` took, and when: from there the scan's pace is told.
+    int64_t first_covered_ = INT64_MIN;
+    std::chrono::steady_clock::time_point first_covered_at_;
     bool usable_ = true;
     bool ended_ = false;
     bool end_checked_ = false; ///< counted: whether the end cut the last picture is known

@@ -24,8 +24,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         if (after_leap_ && after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time)
             decoded = std::exchange(after_leap_, std::nullopt);
     }
+    // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
         last_decoded_time_ = decoded->time;
+    else
+        after_shown_ = false;
     return decoded;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -79,6 +80,9 @@ constexpr int64_t first_byte = INT64_MIN;
 constexpr double time_slack = 1e-7;
 /// Seconds that a forward seek decodes on from the frame shown when the demuxer's index may lack key frames between.
 constexpr double unindexed_reach = 1.0;
+/// A seek waits this long at most for the scan of the key frames to pass its target: about what a search of a
+/// transport stream by its stamps costs when it lands late and tries again.
+constexpr std::chrono::milliseconds longest_scan_wait{40};
 /// Packets and bytes that a seek reads on from where it lands to find the next stamps of the container.
 constexpr std::size_t longest_landing = 1024;
 constexpr int64_t largest_landing = 16 << 20;
@@ -203,15 +207,13 @@ int ZelReplayPipeline::open(const QString& path)
     }
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
-    // for it, and it starts before the first frame is decoded.
-    const bool scanned = !complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK);
-    if (scanned && unstamped_)
-        key_frames_ =
-            std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id, ZelKeyFrameIndex::Order::frame_count);
+    // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
+    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
+        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
+                                                         unstamped_ ? ZelKeyFrameIndex::Order::frame_count
+                                                                    : ZelKeyFrameIndex::Order::stamps);
     if (!seek_to(start_pts_))
         return unreadable;
-    if (scanned && !unstamped_)
-        key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id);
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
 }
@@ -1394,8 +1396,36 @@ bool ZelReplayPipeline::reaches_by_decoding(int64_t target) const
     return key && key->timestamp <= stamp_at(shown_time_);
 }
 
+bool ZelReplayPipeline::stands_at(int64_t target) const
+{
+    return after_shown_ && shown_index_ >= 0 && stamp_at(shown_time_) == target;
+}
+
+bool ZelReplayPipeline::await_scan(int64_t target)
+{
+    if (!key_frames_)
+        return false;
+    if (key_frames_->at_or_before(target))
+        return true;
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::awaiting_scan);
+    const auto begun = std::chrono::steady_clock::now();
+    const bool passed = key_frames_->await_at_or_before(target, longest_scan_wait).has_value();
+    qCDebug(replay_log, "The seek to %g s waited %.1f ms for the scan of key frames, which %s", time_of(target),
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count(),
+            passed ? "passed it" : "did not pass it");
+    return passed;
+}
+
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
+    // As when the replay starts, on the first frame that opening showed.
+    if (stands_at(target)) {
+        counters_.media_time = shown_time_;
+        if (show_ && !shown_picture_.isNull())
+            show_(shown_picture_, shown_time_);
+        return true;
+    }
+    after_shown_ = false;
     if (unstamped_)
         return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;
@@ -1414,7 +1444,9 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     // frame from which the decoder recovers only frames later. Each new try starts further back, the last at the
     // file's first byte, so that the target is reached whenever the file holds it.
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-    int64_t from = target;
+    // The first frame of a file that the scan reads is found at its first byte: a demuxer that bisects the file by
+    // its stamps lands beyond it.
+    int64_t from = target <= start_pts_ && key_frames_ ? first_byte : target;
     bool bisected = false;
     // Where the frames at the target do not decode, a try reads on past it only as long as a decoder holds frames
     // back, and the frame to show is searched by key frames instead.
@@ -1428,6 +1460,7 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     } else {
         frameless_after_ = target;
     }
+    bool scanned = !last && !searched && from == target && await_scan(target);
     for (int64_t back = second; !last; back = std::min(back, INT64_MAX / 4) * 2) {
         last = decode_from(from, target);
         if (gave_up_ && !last && !std::exchange(searched, true)) {
@@ -1456,6 +1489,11 @@ bool ZelReplayPipeline::seek_to(int64_t target)
             continue;
         }
         qCDebug(replay_log, "The seek to %g s landed at %g s", time_of(target), first_time_.value_or(-1.0));
+        // A search by stamps that landed late, while the scan has passed the target since: its key frame is known.
+        if (from == target && !std::exchange(scanned, true) && key_frames_ && key_frames_->at_or_before(target)) {
+            last.reset();
+            continue;
+        }
         if (from <= start_pts_)
             from = first_byte;
         else
@@ -1733,15 +1771,16 @@ void ZelReplayPipeline::show(Decoded decoded)
     shown_time_ = decoded.time;
     shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
     counters_.media_time = decoded.time;
+    after_shown_ = true;
+    shown_picture_ = QImage();
     if (!show_)
         return;
-    QImage picture;
     {
         const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
-        picture = converter_.convert(*decoded.frame);
+        shown_picture_ = converter_.convert(*decoded.frame);
     }
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
-    show_(picture, decoded.time);
+    show_(shown_picture_, decoded.time);
 }
 
 int ZelReplayPipeline::read_packet(AVPacket& packet)

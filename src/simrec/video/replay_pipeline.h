@@ -180,6 +180,12 @@ private:
     bool passes_over(const AVPacket& packet) const;
     /// Shows the frame whose time the stamp is in.
     bool seek_to(int64_t target);
+    /// The frame shown is the one at its own stamp `target`, and the decoder goes on from it: a seek there has nothing
+    /// to do but show it once more.
+    bool stands_at(int64_t target) const;
+    /// Where the scan of the key frames has not passed the target yet but soon will, waits for it, so that the seek
+    /// goes straight to the key frame instead of searching the file by its stamps; true where the scan has passed it.
+    bool await_scan(int64_t target);
     /// Seeks the demuxer to the key frame at or before the stamp `from`, or to the first byte, and decodes on to
     /// the target.
     std::optional<Decoded> decode_from(int64_t from, int64_t target);
@@ -406,6 +412,9 @@ private:
     /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
     std::optional<Decoded> after_leap_;
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
+    /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
+    bool after_shown_ = false;
+    QImage shown_picture_;
     int64_t shown_index_ = -1;
     double shown_time_ = 0.0;
     double shown_duration_ = 0.0;

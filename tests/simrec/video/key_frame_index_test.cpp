@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -72,6 +73,14 @@ TEST_F(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     const auto frame_pts = [&](int frame) {
         return stream.start_time + av_rescale_q(frame, AVRational{1, 25}, stream.time_base);
     };
+
+    // Asked at once, a wait long enough for the scan to read the file finds the key frame as a wait without end does.
+    {
+        const ZelKeyFrameIndex fresh(path, stream.index, stream.id);
+        const auto found = fresh.await_at_or_before(frame_pts(60), std::chrono::seconds(10));
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->pts, frame_pts(50));
+    }
 
     ZelKeyFrameIndex index(path, stream.index, stream.id);
     ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(frame_pts(99)).has_value(); }, 10'000));

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string_view>
@@ -76,6 +77,78 @@ TEST_F(VideoEngine, StepsAndSeeksToExactFramesInAviAndMxf)
         // The stop rewinds to the first frame; the next start begins there.
         EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
         EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; }));
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// A seek to the frame shown, as the start of the replay makes to the first frame that opening showed, leaves the
+// decoding where it stands: the step after it must show the next frame, in files that the scan of key frames reads as
+// in those with an index.
+TEST_F(VideoEngine, ASeekToTheFrameShownKeepsTheStepsAfterItExact)
+{
+    for (const auto& [name, codec] : {std::pair("h264.ts", "libx264"), std::pair("h264.mpg", "libx264"),
+                                      std::pair("mpeg2.ts", "mpeg2video"), std::pair("grey.avi", "mpeg4")}) {
+        SCOPED_TRACE(name);
+        engine.setVideoWidget(&output);
+        engine.setFileName(test_videos::make_grey_video(folder, name, codec, {"-bf", "2"}));
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; })) << shown_frame();
+        EXPECT_EQ(engine.stepFrames(1), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 1; })) << shown_frame();
+
+        // Reached by a seek, by a step back, and by decoding on from the frame before.
+        for (const auto& [go, frame] :
+             std::vector<std::pair<std::function<void()>, int>>{{[&] { engine.setPositionAbs(2.0); }, 50},
+                                                                {[&] { engine.stepFrames(-3); }, 48},
+                                                                {[&] { engine.setPositionAbs(2.0); }, 50}}) {
+            go();
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == frame; })) << shown_frame();
+            EXPECT_EQ(engine.setPositionAbs(frame / 25.0), ZelVideoEngine::ok);
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == frame; })) << shown_frame();
+            EXPECT_DOUBLE_EQ(media_time(), frame / 25.0);
+            EXPECT_EQ(engine.stepFrames(1), ZelVideoEngine::ok);
+            EXPECT_TRUE(wait_until([&] { return shown_frame() == frame + 1; })) << shown_frame();
+        }
+
+        // The stop rewinds to the first frame, and the start after it goes on from there.
+        EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 0; })) << shown_frame();
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        EXPECT_DOUBLE_EQ(media_time(), 0.0);
+        EXPECT_EQ(engine.stepFrames(2), ZelVideoEngine::ok);
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == 2; })) << shown_frame();
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// Once the decoding has run into the end of the file, the frame shown is sought again: the file may have grown since,
+// and the step after the seek must read on into what was added.
+TEST_F(VideoEngine, ASeekToTheLastFrameOfAFileThatGrewReadsOnIntoWhatWasAdded)
+{
+    engine.setVideoWidget(&output);
+    for (const auto& [name, codec] : {std::pair("grows.ts", "libx264"), std::pair("grows.mpg", "mpeg2video")}) {
+        SCOPED_TRACE(name);
+        const QByteArray whole = test_support::read_file(test_videos::make_grey_video(folder, name, codec));
+        const QString path = folder.write(QString("cut-") + name, whole.left(whole.size() / 2 / 2048 * 2048));
+        engine.setFileName(path);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::ok);
+        for (int step = 0; step < 100 && engine.stepFrames(1) == ZelVideoEngine::ok; ++step) {
+        }
+        const double last = media_time();
+        ASSERT_GT(last, 1.0);
+        ASSERT_LT(last, 3.0);
+        folder.write(QString("cut-") + name, whole);
+        EXPECT_EQ(engine.setPositionAbs(last), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.stepFrames(1), ZelVideoEngine::ok);
+        const int next = int(std::lround(last * 25)) + 1;
+        EXPECT_TRUE(wait_until([&] { return shown_frame() == next; })) << shown_frame();
+        EXPECT_NEAR(media_time(), next / 25.0, 1e-9);
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
 }
