@@ -78,25 +78,21 @@ TEST(DamagedFiles, AnAviChunkWithoutItsHeaderMovesNoOtherFrame)
         blank_avi_chunk_header(path, lost);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int expected) {
-            if (const std::string other = replay.shows_other_than(expected, 25.0); !other.empty())
-                wrong.push_back(done + " " + other);
-        };
-        check("opening", 0);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
         for (int frame = 1; frame < 100; ++frame) {
             if (frame == lost)
                 continue;
             ASSERT_TRUE(replay.pipeline().step(1));
-            check("playing", frame);
+            checks.check("playing", frame);
         }
         for (const int frame : {lost + 1, lost + 10, 99, lost - 1, 0}) {
             replay.pipeline().seek((frame + 0.5) / 25.0);
-            check("seek to " + std::to_string(frame), frame);
+            checks.check("seek to " + std::to_string(frame), frame);
         }
         replay.pipeline().seek((lost + 0.5) / 25.0);
-        check("seek to the lost frame", lost - 1);
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        checks.check("seek to the lost frame", lost - 1);
+        EXPECT_EQ(checks.report(), "");
     }
 }
 
@@ -111,22 +107,18 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
     shift_ts_stamp(path, damaged, 7200.0);
     Replay replay(path);
     ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    std::vector<std::string> wrong;
-    const auto check = [&](const std::string& done, int expected) {
-        if (const std::string other = replay.shows_other_than(expected, 25.0); !other.empty())
-            wrong.push_back(done + " " + other);
-    };
+    test_videos::FrameChecks checks(replay, 25.0);
     for (int frame = 1; frame < 100; ++frame) {
         if (frame == damaged)
             continue;
         ASSERT_TRUE(replay.pipeline().step(1));
-        check("playing", frame);
+        checks.check("playing", frame);
     }
     replay.pipeline().seek((damaged + 0.5) / 25.0);
-    check("seek to the damaged frame", damaged - 1);
+    checks.check("seek to the damaged frame", damaged - 1);
     replay.pipeline().step(1);
-    check("step from before it", damaged + 1);
+    checks.check("step from before it", damaged + 1);
     replay.pipeline().step(-3);
-    check("step back", damaged - 2);
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    checks.check("step back", damaged - 2);
+    EXPECT_EQ(checks.report(), "");
 }

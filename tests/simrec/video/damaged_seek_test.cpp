@@ -13,21 +13,6 @@
 
 namespace {
 
-/// 20 s at 25 frames a second with a key frame every 10 frames and B-frames; frame n has the grey level 2n, counted
-/// again from 0 after each 128 frames.
-QString make_grey_seconds(const test_support::TempDir& folder, const QString& name, const QStringList& encoder)
-{
-    const QString path = folder.filePath(name);
-    const auto result = test_support::run_program(
-        "ffmpeg",
-        QStringList{
-            "-v", "error", "-f", "lavfi", "-i",
-            "color=c=black:s=64x48:r=25:d=20,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)"} +
-            encoder + QStringList{"-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
-    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
-    return path;
-}
-
 /// For each frame of a file's video in the order shown, its place in decoding order, as ffprobe tells them.
 std::vector<int> decoding_places(const QString& path)
 {
@@ -79,7 +64,7 @@ TEST(DamagedSeek, ShowsTheLastFrameThatDecodesUnderItsOwnTime)
     };
     for (const Case& video : cases) {
         SCOPED_TRACE(video.name);
-        const QString path = make_grey_seconds(folder, video.name, video.encoder);
+        const QString path = test_videos::make_grey_seconds(folder, video.name, video.encoder);
         const std::vector<int> places = decoding_places(path);
         ASSERT_EQ(places.size(), 500u);
         test_videos::blank_avi_frames(path, video.first, video.end);

@@ -41,6 +41,21 @@ inline QString make_grey_video(const test_support::TempDir& folder, const QStrin
     return path;
 }
 
+/// 20 s at 25 frames a second in the encoder given, with a key frame every 10 frames; frame n has the grey level 2n,
+/// counted again from 0 after each 128 frames.
+inline QString make_grey_seconds(const test_support::TempDir& folder, const QString& name, const QStringList& encoder)
+{
+    const QString path = folder.filePath(name);
+    const auto result = test_support::run_program(
+        "ffmpeg",
+        QStringList{
+            "-v", "error", "-f", "lavfi", "-i",
+            "color=c=black:s=64x48:r=25:d=20,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)"} +
+            encoder + QStringList{"-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+    return path;
+}
+
 /// 25 frames a second for four seconds of a moving test picture, 192 × 108 H.264 with a key frame every 25 frames and
 /// B-frames that other frames refer to: a frame decoded from the wrong references shows.
 inline QString make_moving_video(const test_support::TempDir& folder, const QString& name)

@@ -601,17 +601,8 @@ TEST_F(VideoEngine, FramesThatDoNotDecodeArePassedOverAndSeeksAmongThemShowTheFr
 // decoder holds more frames back, with its parameters before each key frame, as a camera's stream has them.
 TEST_F(VideoEngine, SeeksAmongLongRunsOfFramesThatDoNotDecodeShowTheNearestFrameThatDoes)
 {
-    // 20 s with a key frame every 10 frames; frame n has the grey level 2n, counted again from 0 after each 128 frames.
     const auto make = [&](const QString& name, const QStringList& encoder) {
-        const QString path = folder.filePath(name);
-        const auto result = test_support::run_program(
-            "ffmpeg",
-            QStringList{
-                "-v", "error", "-f", "lavfi", "-i",
-                "color=c=black:s=64x48:r=25:d=20,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)"} +
-                encoder + QStringList{"-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
-        EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
-        return path;
+        return test_videos::make_grey_seconds(folder, name, encoder);
     };
     const auto shows = [&](int frame) {
         EXPECT_TRUE(wait_until([&] { return shown_frame() == frame % 128; }, 5000))
