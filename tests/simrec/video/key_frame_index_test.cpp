@@ -16,6 +16,18 @@
 
 namespace {
 
+/// Where each picture's slice begins in a raw stream of one slice to a picture, in decoding order.
+std::vector<qsizetype> slice_starts(const QByteArray& content)
+{
+    std::vector<qsizetype> slices;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
+            slices.push_back(at);
+    }
+    return slices;
+}
+
 /// Reads a file made for the test with a demuxer of its own, to check the index's answers against.
 class KeyFrameIndex : public testing::Test {
 protected:
@@ -300,12 +312,7 @@ TEST_F(KeyFrameIndex, APictureLostFromTheMiddleLeavesItsPlaceEmptyAndMovesNoOthe
     ASSERT_EQ(places[49], 49);
     ASSERT_EQ(places[50], 50);
     const QByteArray content = test_support::read_file(raw);
-    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
-    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
-         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
-        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
-            slices.push_back(at);
-    }
+    std::vector<qsizetype> slices = slice_starts(content);
     ASSERT_EQ(slices.size(), 100u);
     for (std::size_t lost = 1; lost < 49; ++lost) {
         SCOPED_TRACE(testing::Message() << "picture " << lost << " lost");
@@ -334,12 +341,7 @@ TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
     ASSERT_FALSE(HasFailure());
     const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
     const QByteArray content = test_support::read_file(raw);
-    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
-    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
-         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
-        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
-            slices.push_back(at);
-    }
+    std::vector<qsizetype> slices = slice_starts(content);
     ASSERT_EQ(slices.size(), 100u);
     slices.push_back(content.size());
     struct Cut {

@@ -100,6 +100,19 @@ QByteArray without_decoding_stamps(QByteArray stream)
     return stream;
 }
 
+/// Seeks on both sides of the join of two recordings of `first` and `second` frames show each frame under its own
+/// time, counted on from the first recording.
+void expect_counted_on(Replay& replay, int first, int second)
+{
+    const int last = first + second - 1;
+    for (const int frame : {first + 3, 10, last, first - 1, first, last - 20, 0}) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        // The grey level of a frame counts on from 254 to 0.
+        EXPECT_EQ(replay.frame(), frame % 128) << "a seek to frame " << frame;
+        EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
+    }
+}
+
 } // namespace
 
 // Tiny H.264 pictures without B-frames share a packet, and pictures that change alike from frame to frame repeat the
@@ -211,13 +224,7 @@ TEST(ProgramStreamCuts, AShortRecordingJoinedToALongOneIsCountedOn)
         const QString second = make_grey(folder, "second.mpg", options, "160x120", join.first, join.second / 25.0);
         Replay replay(folder.write("joined.mpg", test_support::read_file(first) + test_support::read_file(second)));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        const int last = join.first + join.second - 1;
-        for (const int frame : {join.first + 3, 10, last, join.first - 1, join.first, last - 20, 0}) {
-            replay.pipeline().seek((frame + 0.5) / 25.0);
-            // The grey level of a frame counts on from 254 to 0.
-            EXPECT_EQ(replay.frame(), frame % 128) << "a seek to frame " << frame;
-            EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
-        }
+        expect_counted_on(replay, join.first, join.second);
     }
 }
 
@@ -251,13 +258,7 @@ TEST(ProgramStreamCuts, JoinsThatTheSampledPlacesHardlyShowAreCountedOn)
         Replay replay(folder.write("joined.mpg", test_support::read_file(first) + test_support::read_file(second) +
                                                      QByteArray(join.zeros, '\0')));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        const int last = join.first + join.second - 1;
-        for (const int frame : {join.first + 3, 10, last, join.first - 1, join.first, last - 20, 0}) {
-            replay.pipeline().seek((frame + 0.5) / 25.0);
-            // The grey level of a frame counts on from 254 to 0.
-            EXPECT_EQ(replay.frame(), frame % 128) << "a seek to frame " << frame;
-            EXPECT_NEAR(replay.time(), frame / 25.0, 1e-6) << "a seek to frame " << frame;
-        }
+        expect_counted_on(replay, join.first, join.second);
     }
 }
 
