@@ -1,7 +1,5 @@
 #include "simrec/video/frame_stamps.h"
 
-#include "simrec/video/index_stamps.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -142,7 +140,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
             run.to_end = true;
             break;
         }
-        restamp_from_index(*input, *stream_, *packet);
+        index_stamps_.restamp(*input, *stream_, *packet);
         const int64_t pts = packet->pts;
         const int64_t dts = packet->dts;
         const int flags = packet->flags;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/index_stamps.h"
 
 #include <QString>
 
@@ -41,5 +42,6 @@ private:
     const int64_t start_;
     av::Input input_;
     AVStream* stream_ = nullptr;
+    ZelIndexStamps index_stamps_;
     bool failed_ = false;
 };

@@ -2,18 +2,16 @@
 
 #include <cstring>
 
-void restamp_from_index(const AVFormatContext& input, const AVStream& stream, AVPacket& packet)
+void ZelIndexStamps::restamp(const AVFormatContext& input, const AVStream& stream, AVPacket& packet)
 {
     if (packet.pos < 0 || packet.dts == AV_NOPTS_VALUE || packet.stream_index != stream.index ||
         std::strcmp(input.iformat->name, "avi") != 0)
         return;
-    // An index that lost entries counts the ones after them early: it is no better than the demuxer's count.
     auto* indexed = const_cast<AVStream*>(&stream);
     const int entries = avformat_index_get_entries_count(indexed);
-    if (entries < 1 || entries != stream.nb_frames)
+    if (!usable(*indexed, entries))
         return;
-    // The chunks lie in the file in the order of their stamps. The index gives where a chunk's header begins, the
-    // packet where its data do, after its identifier and its size.
+    // The index gives where a chunk's header begins, the packet where its data do, after its identifier and its size.
     constexpr int64_t chunk_header = 8;
     const int64_t header = packet.pos - chunk_header;
     int low = 0;
@@ -33,4 +31,17 @@ void restamp_from_index(const AVFormatContext& input, const AVStream& stream, AV
         else
             high = middle - 1;
     }
+}
+
+bool ZelIndexStamps::usable(AVStream& stream, int entries)
+{
+    if (entries == looked_at_)
+        return usable_;
+    looked_at_ = entries;
+    // An index that lost entries counts the ones after them early: it is no better than the demuxer's count. One that
+    // lists the chunks in another order than the file holds them disagrees with the file, and the count holds.
+    usable_ = entries > 0 && entries == stream.nb_frames;
+    for (int entry = 1; usable_ && entry < entries; ++entry)
+        usable_ = avformat_index_get_entry(&stream, entry - 1)->pos < avformat_index_get_entry(&stream, entry)->pos;
+    return usable_;
 }

@@ -1,6 +1,5 @@
 #include "simrec/video/replay_pipeline.h"
 
-#include "simrec/video/index_stamps.h"
 #include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -156,6 +155,7 @@ int ZelReplayPipeline::open(const QString& path)
     if (index < 0)
         return index == AVERROR_STREAM_NOT_FOUND ? no_video : unreadable;
     stream_ = context->streams[index];
+    index_stamps_ = {};
     if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
         return not_seekable;
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
@@ -1789,7 +1789,7 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     const int read = av_read_frame(input_.get(), &packet);
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
-        restamp_from_index(*input_, *stream_, packet);
+        index_stamps_.restamp(*input_, *stream_, packet);
     }
     return read;
 }

@@ -32,6 +32,28 @@ void blank_avi_chunk_header(const QString& path, int frame)
     FAIL() << "no frame " << frame << " in " << qUtf8Printable(path);
 }
 
+/// Exchanges, in the index of an AVI file, where the chunks of the video's frames `frame` and `frame + 1` lie: the
+/// index then disagrees with the order of the chunks in the file, which stay as they are.
+void swap_avi_index_entries(const QString& path, int frame)
+{
+    QByteArray content = test_support::read_file(path);
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_GE(index, 0) << qUtf8Printable(path);
+    const qsizetype end = index + 8 + qFromLittleEndian<quint32>(content.constData() + index + 4);
+    std::vector<qsizetype> video;
+    for (qsizetype entry = index + 8; entry + 16 <= std::min<qsizetype>(end, content.size()); entry += 16) {
+        if (content.mid(entry + 2, 2) == "dc")
+            video.push_back(entry);
+    }
+    ASSERT_GT(video.size(), std::size_t(frame + 1)) << qUtf8Printable(path);
+    // Each entry: the chunk's identifier, its flags, its place and its size.
+    const QByteArray first = content.mid(video[frame] + 8, 8);
+    content.replace(video[frame] + 8, 8, content.mid(video[frame + 1] + 8, 8));
+    content.replace(video[frame + 1] + 8, 8, first);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
 /// Moves the presentation stamp of the `frame`th picture of a transport stream's video by `seconds`, as bytes
 /// overwritten in its packet's header would: the file keeps its structure, and the pictures their data.
 void shift_ts_stamp(const QString& path, int frame, double seconds)
@@ -94,6 +116,20 @@ TEST(DamagedFiles, AnAviChunkWithoutItsHeaderMovesNoOtherFrame)
         checks.check("seek to the lost frame", lost - 1);
         EXPECT_EQ(checks.report(), "");
     }
+}
+
+// An index that lists two chunks between key frames in the other order than the file holds them tells nothing of
+// their frames: the chunks are counted as they come, and every frame keeps its time.
+TEST(DamagedFiles, AnAviIndexOutOfTheFilesOrderMovesNoFrame)
+{
+    test_support::TempDir folder;
+    const QString path = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    swap_avi_index_entries(path, 41);
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    checks.play_then_seek(100, {41, 42, 43, 0, 99});
+    EXPECT_EQ(checks.report(), "");
 }
 
 // A picture whose stamp was damaged to lie hours ahead, between pictures a frame apart, is left out: a replay that
