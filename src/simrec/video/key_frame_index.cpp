@@ -209,7 +209,12 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
             group_.lowest = known;
         }
         group_.lowest = std::min(group_.lowest, known);
-        group_.highest = std::max(group_.highest, known);
+        if (known > group_.highest) {
+            group_.below_highest = group_.highest;
+            group_.highest = known;
+        } else if (known < group_.highest) {
+            group_.below_highest = std::max(group_.below_highest, known);
+        }
         group_.step = std::gcd(group_.step, known - group_.first);
         ++group_.known;
     }
@@ -218,13 +223,21 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
         place_pictures(orders_.size() - std::size_t(reorder_window), false);
 }
 
-bool ZelKeyFrameIndex::orders_tell_places() const
+bool ZelKeyFrameIndex::orders_tell_places(bool ended) const
 {
     // A picture lost now and then leaves a place empty; far more empty places than that tell a wrong step.
     if (group_.step <= 0 || group_.known < 2 || group_.first != group_.lowest)
         return false;
     const int64_t places = (group_.highest - group_.lowest) / group_.step + 1;
-    return (places - group_.known) * 8 <= group_.known;
+    const int64_t empty = places - group_.known;
+    if (empty * 8 > group_.known)
+        return false;
+    // A damaged order above all others leaves empty places below it, and another at the damaged picture's own place
+    // unless that was the highest; a lost picture leaves only its own. So places may lie empty right below the highest
+    // order only where a single one does and no other place is empty. While the group is read, the picture decoded
+    // last may lie several places above the others, as a P picture read before the B pictures shown before it.
+    const int64_t empty_below_highest = (group_.highest - group_.below_highest) / group_.step - 1;
+    return !ended || empty_below_highest == 0 || (empty_below_highest == 1 && empty == 1);
 }
 
 void ZelKeyFrameIndex::end_group()
@@ -232,7 +245,7 @@ void ZelKeyFrameIndex::end_group()
     place_pictures(orders_.size(), false);
     // The pictures of the next group are placed after the places of this one, those that it lacks too.
     const int64_t pictures = group_.dropped + int64_t(orders_.size());
-    if (orders_tell_places()) {
+    if (orders_tell_places(true)) {
         const int64_t lacking = (group_.highest - group_.lowest) / group_.step + 1 - pictures;
         if (lacking > 0) {
             const std::scoped_lock lock(mutex_);
@@ -251,7 +264,8 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
     int64_t step = group_.step;
     if (last)
         step = order_step_ > 0 ? order_step_ : std::gcd(step, int64_t(2));
-    const bool evenly = orders_tell_places();
+    // Only the call at the group's end places its last pictures.
+    const bool evenly = orders_tell_places(end == orders_.size());
     std::vector<int8_t> shifts;
     shifts.reserve(end - group_.unplaced);
     for (std::size_t i = group_.unplaced; i < end; ++i) {

@@ -126,12 +126,14 @@ private:
         int64_t first = unknown_order;
         int64_t lowest = unknown_order;
         int64_t highest = unknown_order;
-        int64_t known = 0; ///< pictures with a known order
-        int64_t step = 0;  ///< between the orders of the group's frames one after the other
+        int64_t below_highest = unknown_order; ///< the highest order lower than `highest`
+        int64_t known = 0;                     ///< pictures with a known order
+        int64_t step = 0;                      ///< between the orders of the group's frames one after the other
     } group_;
     /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
-    /// lacks: a damaged order makes them uneven.
-    bool orders_tell_places() const;
+    /// lacks: a damaged order makes them uneven. Once the group has `ended`, a damaged order above all others, which
+    /// would tell places lacking after the group that are not, makes them uneven too.
+    bool orders_tell_places(bool ended) const;
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
     /// Counted: the places that the pictures missing from the groups before take, from the first packet of the group
     /// on that each entry names, in decoding order; none before the first entry.

@@ -1,3 +1,4 @@
+#include "simrec/video/h264_picture_order.h"
 #include "simrec/video/key_frame_index.h"
 #include "support/files.h"
 #include "support/gui.h"
@@ -329,6 +330,61 @@ TEST_F(KeyFrameIndex, APictureLostFromTheMiddleLeavesItsPlaceEmptyAndMovesNoOthe
         EXPECT_EQ(key->pts, 50);
         EXPECT_EQ(key->decoded, 49);
     }
+}
+
+TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheGroupsAfter)
+{
+    // Two groups of 50 with B-frames in a pyramid, one slice to a picture. A flipped bit in a slice header of the
+    // first group that sends its picture's order two or more places above all others of the group looks like pictures
+    // lost at the group's end; the second group's pictures keep their places all the same.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
+         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
+        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
+            slices.push_back(at);
+    }
+    ASSERT_EQ(slices.size(), 100u);
+    const auto orders_of = [&](const QByteArray& file) {
+        ZelH264PictureOrder reader({});
+        std::vector<int64_t> orders;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const qsizetype from = i == 0 ? 0 : slices[i];
+            const qsizetype to = i + 1 == slices.size() ? file.size() : slices[i + 1];
+            const auto picture = reader.read(
+                std::span(reinterpret_cast<const uint8_t*>(file.constData()) + from, std::size_t(to - from)));
+            orders.push_back(picture ? picture->order : INT64_MIN);
+        }
+        return orders;
+    };
+    const std::vector<int64_t> orders = orders_of(content);
+    const int64_t highest = *std::max_element(orders.begin(), orders.begin() + 50);
+    const int64_t step = orders[1] / *places[1];
+    int damaged = 0;
+    for (const std::size_t picture : {20u, 45u, 49u}) {
+        for (int bit = 8; bit < 48; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            std::vector<int64_t> read = orders_of(flipped);
+            if (read[picture] < highest + 2 * step)
+                continue;
+            read[picture] = orders[picture];
+            if (read != orders)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", order " << orders_of(flipped)[picture]);
+            ++damaged;
+            const std::vector<std::optional<int64_t>> damaged_places =
+                places_of(folder.write("damaged.h264", flipped), 100);
+            for (std::size_t i = 50; i < 100; ++i)
+                EXPECT_EQ(damaged_places[i], places[i]) << i;
+        }
+    }
+    EXPECT_GT(damaged, 2);
 }
 
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
