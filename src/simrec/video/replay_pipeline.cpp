@@ -158,6 +158,7 @@ int ZelReplayPipeline::open(const QString& path)
     index_stamps_ = {};
     if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
         return not_seekable;
+    avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
     // decodes from the key frame on, stays short.
     decoder_ = av::open_decoder(*stream_, decoder_threads);
@@ -1426,6 +1427,8 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         return true;
     }
     after_shown_ = false;
+    if (avi_index_)
+        avi_index_->check_for(target);
     if (unstamped_)
         return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;

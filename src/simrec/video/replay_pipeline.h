@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -384,7 +385,8 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
-    ZelIndexStamps index_stamps_; ///< what an AVI file's index tells of the stamps of the packets read
+    ZelIndexStamps index_stamps_;                 ///< what an AVI file's index tells of the stamps of the packets read
+    std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
     /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
     struct SentPlace {
