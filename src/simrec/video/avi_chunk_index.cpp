@@ -84,10 +84,26 @@ bool ZelAviChunkIndex::holds_chunk(const AVIndexEntry& entry)
 std::optional<ZelAviChunkIndex::Chunk> ZelAviChunkIndex::chunk_at(int64_t position)
 {
     std::array<char, header_size> header{};
-    if (position < 0 || !file_.seek(position) || file_.read(header.data(), header_size) != header_size ||
+    if (position < 0 || read_at(position, header.data(), header_size) != header_size ||
         !is_stream_chunk(header, position))
         return std::nullopt;
     return Chunk{position, little_word(header.data() + 4)};
+}
+
+int64_t ZelAviChunkIndex::read_at(int64_t position, char* bytes, int64_t size)
+{
+    if (size > block_size)
+        return file_.seek(position) ? file_.read(bytes, size) : -1;
+    // Small frames lie many to a block: their headers are read from the block last read.
+    if (position < block_start_ || position + size > block_start_ + int64_t(block_.size())) {
+        block_.resize(std::size_t(block_size));
+        const qint64 read = file_.seek(position) ? file_.read(block_.data(), block_size) : -1;
+        block_start_ = position;
+        block_.resize(std::size_t(std::max<qint64>(0, read)));
+    }
+    const int64_t held = std::clamp<int64_t>(block_start_ + int64_t(block_.size()) - position, 0, size);
+    std::memcpy(bytes, block_.data() + (position - block_start_), std::size_t(held));
+    return held;
 }
 
 bool ZelAviChunkIndex::is_stream_chunk(std::span<const char> header, int64_t position) const
@@ -142,7 +158,7 @@ void ZelAviChunkIndex::rebuild()
     bool in_movie = false;
     while (at + header_size <= file_size_) {
         std::array<char, 12> header{};
-        if (!file_.seek(at) || file_.read(header.data(), 12) < header_size)
+        if (read_at(at, header.data(), 12) < header_size)
             break;
         const uint32_t size = little_word(header.data() + 4);
         const auto named = [&](const char* name, int from) { return std::memcmp(header.data() + from, name, 4) == 0; };
@@ -179,8 +195,8 @@ bool ZelAviChunkIndex::key_frame(const Chunk& chunk)
     if (codec.codec_id != AV_CODEC_ID_MPEG4 && codec.codec_id != AV_CODEC_ID_H264)
         return false;
     std::vector<uint8_t> data(std::size_t(std::min(chunk.size, peeked)));
-    if (!file_.seek(chunk.position + header_size) ||
-        file_.read(reinterpret_cast<char*>(data.data()), qint64(data.size())) != qint64(data.size()))
+    if (read_at(chunk.position + header_size, reinterpret_cast<char*>(data.data()), int64_t(data.size())) !=
+        int64_t(data.size()))
         return false;
     if (codec.codec_id == AV_CODEC_ID_MPEG4)
         return mpeg4_intra(data);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 /// Keeps the index that an AVI demuxer read for a stream true to the chunks that the file holds.
 ///
@@ -43,6 +44,9 @@ private:
     bool holds_chunk(const AVIndexEntry& entry);
     /// The header of a chunk of the stream at that place.
     std::optional<Chunk> chunk_at(int64_t position);
+    /// Reads `size` bytes at `position`, and gives how many were read; a short read gives as many as the file
+    /// holds there.
+    int64_t read_at(int64_t position, char* bytes, int64_t size);
     /// Whether the bytes are the header of one of the stream's chunks that the file can hold.
     bool is_stream_chunk(std::span<const char> header, int64_t position) const;
     /// The next header of one of the stream's chunks at or after `from`, byte by byte; past the end where none is.
@@ -57,4 +61,7 @@ private:
     int64_t file_size_ = 0;
     std::array<char, 2> number_{}; ///< of the stream, as its chunks' identifiers begin
     bool rebuilt_ = false;
+    static constexpr int64_t block_size = 16 * 1024;
+    std::vector<char> block_; ///< the bytes last read, from `block_start_` on
+    int64_t block_start_ = 0;
 };
