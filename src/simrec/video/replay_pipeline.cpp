@@ -158,6 +158,7 @@ int ZelReplayPipeline::open(const QString& path)
     index_stamps_ = {};
     if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
         return not_seekable;
+    avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
     // decodes from the key frame on, stays short.
     decoder_ = av::open_decoder(*stream_, decoder_threads);
@@ -193,6 +194,7 @@ int ZelReplayPipeline::open(const QString& path)
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
         ranks_.emplace(longest_reorder);
     }
+    made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
@@ -1426,6 +1428,8 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         return true;
     }
     after_shown_ = false;
+    if (avi_index_)
+        avi_index_->check_for(target);
     if (unstamped_)
         return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;
@@ -1703,9 +1707,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::demuxer_seek);
         profile_.add(ZelSeekProfile::tries);
         AVFormatContext* input = input_.get();
+        byte_landing_.reset();
+        made_up_shift_ = 0;
         // A key frame found by the scan is at a known place in the file.
-        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt)
+        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
+            land_by_bytes(*key);
             return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
+        }
         if (from == first_byte)
             return av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
                    av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
@@ -1790,6 +1798,7 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
         index_stamps_.restamp(*input_, *stream_, packet);
+        restamp_made_up(packet);
     }
     return read;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -93,6 +94,10 @@ private:
     std::optional<Decoded> decode_frame();
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
     void forget_stamp_outlier();
+    /// After a seek by bytes to a key frame that the scan found, in a stream whose stamps the demuxer makes up.
+    void land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key);
+    /// Gives a packet of such a stream the stamp that its place among the frames from the file's first one tells.
+    void restamp_made_up(AVPacket& packet);
     /// The length of the video that the file states, in seconds; none where it states none.
     std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
@@ -384,7 +389,8 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
-    ZelIndexStamps index_stamps_; ///< what an AVI file's index tells of the stamps of the packets read
+    ZelIndexStamps index_stamps_;                 ///< what an AVI file's index tells of the stamps of the packets read
+    std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
     /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
     struct SentPlace {
@@ -413,6 +419,10 @@ private:
     std::optional<Decoded> next_;
     /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
     std::optional<Decoded> after_leap_;
+    /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
+    bool made_up_stamps_ = false;
+    std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
+    int64_t made_up_shift_ = 0; ///< from the stamps made up since that seek to those counted from the first frame
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

@@ -3,6 +3,8 @@
 
 #include <QtEndian>
 
+#include <functional>
+
 using test_videos::Replay;
 
 namespace {
@@ -52,6 +54,38 @@ void swap_avi_index_entries(const QString& path, int frame)
     content.replace(video[frame + 1] + 8, 8, first);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
+/// Rewrites the video's entries of an AVI file's index: `edit` takes them in the order listed, each 16 bytes of the
+/// chunk's identifier, its flags, its place and its size, and may change, drop or keep them.
+void edit_avi_index(const QString& path, const std::function<void(std::vector<QByteArray>&)>& edit)
+{
+    QByteArray content = test_support::read_file(path);
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_GE(index, 0) << qUtf8Printable(path);
+    const qsizetype end =
+        std::min<qsizetype>(index + 8 + qFromLittleEndian<quint32>(content.constData() + index + 4), content.size());
+    std::vector<QByteArray> video;
+    QByteArray others;
+    for (qsizetype entry = index + 8; entry + 16 <= end; entry += 16)
+        (content.mid(entry + 2, 2) == "dc" ? video.emplace_back(content.mid(entry, 16))
+                                           : others.append(content.mid(entry, 16)));
+    ASSERT_EQ(video.size(), std::size_t(100)) << qUtf8Printable(path);
+    edit(video);
+    QByteArray entries = others;
+    for (const QByteArray& entry : video)
+        entries.append(entry);
+    content.replace(index + 8, end - index - 8, entries);
+    qToLittleEndian<quint32>(quint32(entries.size()), content.data() + index + 4);
+    qToLittleEndian<quint32>(quint32(content.size() - 8), content.data() + 4);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size());
+}
+
+/// Moves where an index entry says its chunk lies by `bytes`.
+void move_entry(QByteArray& entry, int bytes)
+{
+    qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 8) + quint32(bytes), entry.data() + 8);
 }
 
 /// Moves the presentation stamp of the `frame`th picture of a transport stream's video by `seconds`, as bytes
@@ -130,6 +164,61 @@ TEST(DamagedFiles, AnAviIndexOutOfTheFilesOrderMovesNoFrame)
     test_videos::FrameChecks checks(replay, 25.0);
     checks.play_then_seek(100, {41, 42, 43, 0, 99});
     EXPECT_EQ(checks.report(), "");
+}
+
+// The demuxer numbers an AVI index's entries as it reads them, so that where entries are missing every one after them
+// takes an earlier frame's stamp, and an entry whose place was overwritten points into another chunk. Neither moves a
+// frame from its time: playing, seeking to each frame and stepping from there show each frame under its own.
+TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
+{
+    const auto key_frames_only = [](std::vector<QByteArray>& entries) {
+        std::erase_if(entries, [](const QByteArray& entry) { return !(entry[4] & 0x10); });
+    };
+    const auto hole = [](std::vector<QByteArray>& entries) {
+        entries.erase(entries.begin() + 40, entries.begin() + 60);
+    };
+    const auto amiss = [](std::vector<QByteArray>& entries) {
+        for (const int frame : {20, 23, 47, 71})
+            move_entry(entries[std::size_t(frame)], 37);
+    };
+    const auto shifted = [](std::vector<QByteArray>& entries) {
+        for (QByteArray& entry : entries)
+            move_entry(entry, 4);
+    };
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        std::function<void(std::vector<QByteArray>&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"key frames only, MPEG-4", "mpeg4", {"-bf", "0"}, key_frames_only},
+        {"key frames only, H.264", "libx264", {}, key_frames_only},
+        {"a hole, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, hole},
+        {"a hole, Motion JPEG", "mjpeg", {}, hole},
+        {"entries amiss, H.264", "libx264", {}, amiss},
+        {"entries amiss, MPEG-4", "mpeg4", {"-bf", "0"}, amiss},
+        {"every entry shifted, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, shifted},
+    };
+    test_support::TempDir folder;
+    for (const Case& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.avi", damaged.codec, damaged.options, "96x64");
+        edit_avi_index(path, damaged.damage);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {});
+        for (int frame = 0; frame < 100; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+            if (frame % 9 == 4) {
+                replay.pipeline().step(1);
+                checks.check("step after the seek to " + std::to_string(frame), frame + 1);
+            }
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
 }
 
 // A picture whose stamp was damaged to lie hours ahead, between pictures a frame apart, is left out: a replay that

@@ -1,0 +1,204 @@
+#include "simrec/video/avi_chunk_index.h"
+
+#include "simrec/video/h264_units.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(chunk_index_log, "zel.video.replay", QtWarningMsg)
+
+constexpr int64_t header_size = 8;
+/// Enough of a chunk's data to hold the headers that tell a key frame.
+constexpr int64_t peeked = 64 * 1024;
+
+uint32_t little_word(const char* bytes)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | uint8_t(bytes[i]);
+    return value;
+}
+
+/// MPEG-4 part 2: the first video object plane's coding type, 0 for an intra-coded one.
+bool mpeg4_intra(std::span<const uint8_t> data)
+{
+    for (std::size_t at = 0; at + 4 < data.size(); ++at) {
+        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0xb6)
+            return (data[at + 4] >> 6) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, const AVFormatContext& input, AVStream& stream)
+{
+    if (std::strcmp(input.iformat->name, "avi") != 0 || stream.index > 99)
+        return;
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    stream_ = &stream;
+    file_size_ = file_.size();
+    number_ = {char('0' + stream.index / 10), char('0' + stream.index % 10)};
+    const int entries = avformat_index_get_entries_count(stream_);
+    if (entries == 0)
+        return;
+    bool ordered = true;
+    for (int entry = 1; ordered && entry < entries; ++entry)
+        ordered = avformat_index_get_entry(stream_, entry - 1)->pos < avformat_index_get_entry(stream_, entry)->pos;
+    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames))
+        rebuild();
+}
+
+void ZelAviChunkIndex::check_for(int64_t target)
+{
+    if (!stream_ || rebuilt_)
+        return;
+    const int entries = avformat_index_get_entries_count(stream_);
+    const int last = av_index_search_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    const int key = av_index_search_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
+    if (last < 0 || last >= entries)
+        return;
+    for (int entry = std::max(0, key); entry <= last; ++entry) {
+        if (!holds_chunk(*avformat_index_get_entry(stream_, entry))) {
+            qCDebug(chunk_index_log, "The index's entry %d points at no chunk of the video", entry);
+            rebuild();
+            return;
+        }
+    }
+}
+
+bool ZelAviChunkIndex::holds_chunk(const AVIndexEntry& entry)
+{
+    const std::optional<Chunk> chunk = chunk_at(entry.pos);
+    return chunk && chunk->size == entry.size;
+}
+
+std::optional<ZelAviChunkIndex::Chunk> ZelAviChunkIndex::chunk_at(int64_t position)
+{
+    std::array<char, header_size> header{};
+    if (position < 0 || read_at(position, header.data(), header_size) != header_size ||
+        !is_stream_chunk(header, position))
+        return std::nullopt;
+    return Chunk{position, little_word(header.data() + 4)};
+}
+
+int64_t ZelAviChunkIndex::read_at(int64_t position, char* bytes, int64_t size)
+{
+    if (size > block_size)
+        return file_.seek(position) ? file_.read(bytes, size) : -1;
+    // Small frames lie many to a block: their headers are read from the block last read.
+    if (position < block_start_ || position + size > block_start_ + int64_t(block_.size())) {
+        block_.resize(std::size_t(block_size));
+        const qint64 read = file_.seek(position) ? file_.read(block_.data(), block_size) : -1;
+        block_start_ = position;
+        block_.resize(std::size_t(std::max<qint64>(0, read)));
+    }
+    const int64_t held = std::clamp<int64_t>(block_start_ + int64_t(block_.size()) - position, 0, size);
+    std::memcpy(bytes, block_.data() + (position - block_start_), std::size_t(held));
+    return held;
+}
+
+bool ZelAviChunkIndex::is_stream_chunk(std::span<const char> header, int64_t position) const
+{
+    // "00dc" for compressed video, "00db" for uncompressed, with the stream's number in front.
+    return header[0] == number_[0] && header[1] == number_[1] && header[2] == 'd' &&
+           (header[3] == 'c' || header[3] == 'b') &&
+           position + header_size + int64_t(little_word(header.data() + 4)) <= file_size_;
+}
+
+int64_t ZelAviChunkIndex::resync(int64_t from)
+{
+    std::vector<char> block(peeked + header_size);
+    for (int64_t at = from; at + header_size <= file_size_; at += peeked) {
+        if (!file_.seek(at))
+            break;
+        const qint64 read = file_.read(block.data(), qint64(block.size()));
+        for (qint64 offset = 0; offset + header_size <= read; ++offset) {
+            if (is_stream_chunk(std::span(block.data() + offset, header_size), at + offset))
+                return at + offset;
+        }
+    }
+    return file_size_;
+}
+
+void ZelAviChunkIndex::rebuild()
+{
+    rebuilt_ = true;
+    // The flags that the entries give, by the places they point at.
+    std::vector<std::pair<int64_t, bool>> listed;
+    const int entries = avformat_index_get_entries_count(stream_);
+    listed.reserve(std::size_t(entries));
+    for (int entry = 0; entry < entries; ++entry) {
+        const AVIndexEntry* indexed = avformat_index_get_entry(stream_, entry);
+        listed.emplace_back(indexed->pos, (indexed->flags & AVINDEX_KEYFRAME) != 0);
+    }
+    std::sort(listed.begin(), listed.end());
+
+    // The movie's chunks lie in the lists "movi" of the file's RIFF chunks, "AVI " and any "AVIX" after it, maybe
+    // grouped in lists "rec "; other lists and chunks are passed over. A header that is none, as where it was
+    // overwritten, is passed over up to the next of the stream's chunks.
+    std::vector<Chunk> chunks;
+    // Where a header is lost, the entries that point between it and the next one found tell how many frames the
+    // file lost there: the frames after them keep their places.
+    int64_t lost = 0;
+    const auto listed_between = [&](int64_t from, int64_t to) {
+        const auto position = [](const auto& entry, int64_t place) { return entry.first < place; };
+        return std::lower_bound(listed.begin(), listed.end(), to, position) -
+               std::lower_bound(listed.begin(), listed.end(), from, position);
+    };
+    int64_t at = 0;
+    bool in_movie = false;
+    while (at + header_size <= file_size_) {
+        std::array<char, 12> header{};
+        if (read_at(at, header.data(), 12) < header_size)
+            break;
+        const uint32_t size = little_word(header.data() + 4);
+        const auto named = [&](const char* name, int from) { return std::memcmp(header.data() + from, name, 4) == 0; };
+        if (named("RIFF", 0) || (named("LIST", 0) && (named("movi", 8) || named("rec ", 8)))) {
+            in_movie = in_movie || named("movi", 8);
+            at += 12;
+        } else if (is_stream_chunk(std::span(header.data(), header_size), at)) {
+            chunks.push_back({at, size, int64_t(chunks.size()) + lost});
+            at += header_size + size + (size & 1);
+        } else if (in_movie && (!std::isalnum(uchar(header[0])) || at + header_size + int64_t(size) > file_size_)) {
+            const int64_t found = resync(at + 1);
+            lost += listed_between(at, found);
+            at = found;
+        } else {
+            at += header_size + int64_t(size) + (size & 1);
+        }
+    }
+    qCDebug(chunk_index_log, "The AVI index of %d entries was read anew from %zu chunks", entries, chunks.size());
+    for (const Chunk& chunk : chunks) {
+        const auto named =
+            std::lower_bound(listed.begin(), listed.end(), std::pair(chunk.position, false),
+                             [](const auto& left, const auto& right) { return left.first < right.first; });
+        const bool key = named != listed.end() && named->first == chunk.position ? named->second : key_frame(chunk);
+        av_add_index_entry(stream_, chunk.position, chunk.frame, int(chunk.size), 0, key ? AVINDEX_KEYFRAME : 0);
+    }
+}
+
+bool ZelAviChunkIndex::key_frame(const Chunk& chunk)
+{
+    const AVCodecParameters& codec = *stream_->codecpar;
+    if (const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.codec_id);
+        descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY))
+        return true;
+    if (codec.codec_id != AV_CODEC_ID_MPEG4 && codec.codec_id != AV_CODEC_ID_H264)
+        return false;
+    std::vector<uint8_t> data(std::size_t(std::min(chunk.size, peeked)));
+    if (read_at(chunk.position + header_size, reinterpret_cast<char*>(data.data()), int64_t(data.size())) !=
+        int64_t(data.size()))
+        return false;
+    if (codec.codec_id == AV_CODEC_ID_MPEG4)
+        return mpeg4_intra(data);
+    return ZelH264Units(std::span(codec.extradata, std::size_t(std::max(0, codec.extradata_size)))).starts_afresh(data);
+}

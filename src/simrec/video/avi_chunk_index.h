@@ -1,0 +1,67 @@
+#pragma once
+
+#include "simrec/video/av_types.h"
+
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+/// Keeps the index that an AVI demuxer read for a stream true to the chunks that the file holds.
+///
+/// The demuxer numbers the index's entries as it reads them: where the index lacks entries, as one that lists the key
+/// frames alone or one with a hole, each entry after them takes an earlier frame's stamp, and a seek lands frames away
+/// from its target. An entry whose place was overwritten points at no chunk at all. Where the index lists fewer or
+/// more entries than the header counts frames, or out of the file's order, it is read anew at opening from the movie's
+/// chunks themselves; otherwise the entries that a seek uses are checked against the chunks they point at first, a few
+/// reads of eight bytes, and a wrong one has the index read anew then. Entries read anew replace the demuxer's under
+/// the same stamps; each chunk keeps the key-frame flag of the entry that points at it, and one that no entry names is
+/// a key frame where its data tell so.
+class ZelAviChunkIndex {
+public:
+    /// For the stream of an opened file; nothing is done for a file other than an AVI one.
+    ZelAviChunkIndex(const QString& path, const AVFormatContext& input, AVStream& stream);
+    ZelAviChunkIndex(const ZelAviChunkIndex&) = delete;
+    ZelAviChunkIndex& operator=(const ZelAviChunkIndex&) = delete;
+
+    /// Before a seek to `target`, in the stream's time base: checks the entries from the key frame before it up to
+    /// it, and reads the index anew where one of them points at no chunk of the stream.
+    void check_for(int64_t target);
+    /// Whether the index was read anew from the chunks.
+    bool rebuilt() const { return rebuilt_; }
+
+private:
+    struct Chunk {
+        int64_t position = 0; ///< of its header
+        int64_t size = 0;     ///< of its data
+        int64_t frame = 0;    ///< the stream's frames before it, those that lost their headers too
+    };
+    /// Whether the entry points at a chunk of the stream of its size.
+    bool holds_chunk(const AVIndexEntry& entry);
+    /// The header of a chunk of the stream at that place.
+    std::optional<Chunk> chunk_at(int64_t position);
+    /// Reads `size` bytes at `position`, and gives how many were read; a short read gives as many as the file
+    /// holds there.
+    int64_t read_at(int64_t position, char* bytes, int64_t size);
+    /// Whether the bytes are the header of one of the stream's chunks that the file can hold.
+    bool is_stream_chunk(std::span<const char> header, int64_t position) const;
+    /// The next header of one of the stream's chunks at or after `from`, byte by byte; past the end where none is.
+    int64_t resync(int64_t from);
+    /// Replaces the demuxer's entries by those of the stream's chunks, in the order the file holds them.
+    void rebuild();
+    /// Whether a chunk that no entry names holds a key frame, as its data tell.
+    bool key_frame(const Chunk& chunk);
+
+    QFile file_;
+    AVStream* stream_ = nullptr;
+    int64_t file_size_ = 0;
+    std::array<char, 2> number_{}; ///< of the stream, as its chunks' identifiers begin
+    bool rebuilt_ = false;
+    static constexpr int64_t block_size = 16 * 1024;
+    std::vector<char> block_; ///< the bytes last read, from `block_start_` on
+    int64_t block_start_ = 0;
+};

@@ -1,0 +1,28 @@
+// Streams without stamps of their own, as a raw Motion JPEG or MPEG-4 stream, or an AVI file whose header was lost
+// and whose chunks are read as such a stream: the demuxer makes the stamps up by counting the frames it reads from
+// where it began. After a seek by bytes it counts from 0 again, and every frame would show under an earlier one's
+// time. The scan of key frames read the file from its first frame: its stamp for the key frame landed on holds.
+
+#include "simrec/video/replay_pipeline.h"
+
+void ZelReplayPipeline::land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key)
+{
+    if (made_up_stamps_ && !unstamped_)
+        byte_landing_ = key;
+}
+
+void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
+{
+    if (byte_landing_) {
+        const ZelKeyFrameIndex::KeyFrame key = *std::exchange(byte_landing_, std::nullopt);
+        // Only where the seek landed on the key frame itself is its place known.
+        const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+        made_up_shift_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE ? key.pts - stamp : 0;
+    }
+    if (made_up_shift_ == 0)
+        return;
+    if (packet.pts != AV_NOPTS_VALUE)
+        packet.pts += made_up_shift_;
+    if (packet.dts != AV_NOPTS_VALUE)
+        packet.dts += made_up_shift_;
+}

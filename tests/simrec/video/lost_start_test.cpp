@@ -1,0 +1,40 @@
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+using test_videos::Replay;
+
+// Without its first bytes an AVI file is no longer known as one, and its Motion JPEG chunks are read as a raw stream,
+// as a raw file of Motion JPEG is: the demuxer makes the stamps up, counting the frames from where it began reading.
+// A seek by bytes to a key frame that the scan found would count from there anew; each frame keeps its own time.
+TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString file;
+        int lost; ///< bytes cut from the start
+    };
+    for (const Case& cut : {Case{"an AVI file without its first kilobyte", "grey.avi", 1000},
+                            Case{"an AVI file that lost all of its header but the movie", "grey.avi", 4000},
+                            Case{"a raw stream", "grey.mjpeg", 0}}) {
+        SCOPED_TRACE(cut.name);
+        const QString path = test_videos::make_grey_video(folder, cut.file, "mjpeg", {}, "96x64");
+        const QByteArray content = test_support::read_file(path);
+        folder.write(cut.file, content.mid(cut.lost));
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {});
+        for (int frame = 0; frame < 100; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+            if (frame % 9 == 4) {
+                replay.pipeline().step(1);
+                checks.check("step after the seek to " + std::to_string(frame), frame + 1);
+            }
+        }
+        replay.pipeline().step(-3);
+        checks.check("step back from the end", 96);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
