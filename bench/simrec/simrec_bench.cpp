@@ -14,13 +14,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -294,6 +297,143 @@ BENCHMARK(seek_to_the_end_right_after_opening)
     ->Arg(250)
     ->Arg(1500)
     ->ArgName("key_frame_interval")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+/// The containers that a recorder may leave with an unwritten tail, each holding 20 s at 25 frames a second.
+enum class TailedContainer { ts, ps, mkv, avi, h264, m2v };
+
+/// Twenty seconds of 640 × 360 in the container, made once: H.264 with a key frame every 2 s, MPEG-4 in the AVI file
+/// and MPEG-2 in the raw `.m2v` stream.
+const QString& tailed_video_data(TailedContainer container)
+{
+    static test_support::TempDir folder;
+    static std::map<TailedContainer, QString> paths;
+    QString& path = paths[container];
+    if (!path.isEmpty())
+        return path;
+    static const char* const extensions[] = {"ts", "mpg", "mkv", "avi", "h264", "m2v"};
+    const QString file = folder.filePath(QString("data.%1").arg(extensions[int(container)]));
+    const QStringList encoder = container == TailedContainer::avi   ? QStringList{"-c:v", "mpeg4", "-q:v", "4"}
+                                : container == TailedContainer::m2v ? QStringList{"-c:v", "mpeg2video", "-q:v", "4"}
+                                                                    : QStringList{"-c:v", "libx264"};
+    const auto result = test_support::run_program(
+        "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=20"} +
+                      encoder + QStringList{"-g", "50", "-pix_fmt", "yuv420p", file});
+    if (result.exit_code != 0)
+        qFatal("ffmpeg: %s", result.errors.constData());
+    path = file;
+    return path;
+}
+
+/// The pictures that a replay of the file shows after a seek close to its end and one to its last frame, each made
+/// right after opening, and how long opening and each seek took.
+struct TailedRound {
+    std::array<QImage, 2> pictures;
+    double opening = 0;
+    std::array<double, 2> seeks{};
+    bool times_right = true;
+};
+
+constexpr std::array<std::pair<double, int>, 2> tailed_seeks = {{{19.02, 475}, {19.97, 499}}};
+
+std::optional<TailedRound> tailed_round(const QString& path)
+{
+    TailedRound round;
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(path);
+    const auto opened = std::chrono::steady_clock::now();
+    if (engine.openReplay() != ZelVideoEngine::ok)
+        return std::nullopt;
+    round.opening = seconds_since(opened);
+    engine.start();
+    engine.pause();
+    for (std::size_t seek = 0; seek < tailed_seeks.size(); ++seek) {
+        const auto [target, frame] = tailed_seeks[seek];
+        const auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(target);
+        round.seeks[seek] = seconds_since(start);
+        double shown = -1;
+        engine.getTime(&shown, nullptr, nullptr);
+        round.times_right = round.times_right && std::round(shown / frame_period) == frame;
+        test_support::wait_until([&] { return std::abs(output.frame_time() - shown) < 1e-6; }, 2000);
+        round.pictures[seek] = output.frame();
+    }
+    return round;
+}
+
+/// Opening a file whose recorder died before it wrote the space it had taken, so that a tail of zeros, or of 0xFF
+/// bytes as on erased flash, follows its 20 s of video, then a seek close to its end and one to its last frame, each
+/// made right after the one before, and the whole round from opening to closing, in which the replay's threads may
+/// read on; the arguments choose the container, the fill and the tail's size in megabytes. A frame counts as wrong
+/// where its time or its picture differs from that of the file without the tail.
+void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
+{
+    const auto container = TailedContainer(state.range(0));
+    const char fill = char(state.range(1));
+    static test_support::TempDir folder;
+    static std::map<TailedContainer, TailedRound> without_tails;
+    if (!without_tails.contains(container)) {
+        const std::optional<TailedRound> round = tailed_round(tailed_video_data(container));
+        if (!round) {
+            state.SkipWithError("cannot open the video");
+            return;
+        }
+        without_tails[container] = *round;
+    }
+    const TailedRound& expected = without_tails[container];
+    const QByteArray data = test_support::read_file(tailed_video_data(container));
+    const QString path = folder.filePath(QFileInfo(tailed_video_data(container)).fileName());
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+            qFatal("cannot write %s", qUtf8Printable(path));
+        const QByteArray block(1 << 20, fill);
+        for (int64_t megabyte = 0; megabyte < state.range(2); ++megabyte)
+            file.write(block);
+    }
+    std::vector<double> openings;
+    std::array<std::vector<double>, 2> seeks;
+    std::vector<double> rounds;
+    int wrong = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<TailedRound> round = tailed_round(path);
+        rounds.push_back(seconds_since(start));
+        if (!round) {
+            state.SkipWithError("cannot open the video");
+            break;
+        }
+        openings.push_back(round->opening);
+        for (std::size_t seek = 0; seek < seeks.size(); ++seek) {
+            seeks[seek].push_back(round->seeks[seek]);
+            wrong += !round->times_right || round->pictures[seek] != expected.pictures[seek];
+        }
+        QCoreApplication::processEvents();
+    }
+    QFile::remove(path);
+    if (rounds.size() < std::size_t(state.iterations()))
+        return;
+    for (auto* times : {&openings, &seeks[0], &seeks[1], &rounds})
+        std::ranges::sort(*times);
+    state.counters["open_median_ms"] = openings[openings.size() / 2] * 1000;
+    state.counters["open_max_ms"] = openings.back() * 1000;
+    state.counters["near_end_median_ms"] = seeks[0][seeks[0].size() / 2] * 1000;
+    state.counters["near_end_max_ms"] = seeks[0].back() * 1000;
+    state.counters["last_median_ms"] = seeks[1][seeks[1].size() / 2] * 1000;
+    state.counters["last_max_ms"] = seeks[1].back() * 1000;
+    state.counters["round_median_ms"] = rounds[rounds.size() / 2] * 1000;
+    state.counters["wrong_frames"] = wrong;
+}
+BENCHMARK(open_and_seek_before_an_unwritten_tail)
+    ->ArgsProduct({{int(TailedContainer::ts), int(TailedContainer::ps), int(TailedContainer::mkv),
+                    int(TailedContainer::avi), int(TailedContainer::h264), int(TailedContainer::m2v)},
+                   {0x00, 0xff},
+                   {50, 500}})
+    ->ArgNames({"container", "fill", "tail_mb"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

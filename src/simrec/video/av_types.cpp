@@ -1,5 +1,7 @@
 #include "simrec/video/av_types.h"
 
+#include "simrec/video/bounded_input.h"
+
 #include <atomic>
 #include <limits>
 
@@ -55,6 +57,13 @@ void acquire_released_picture()
 }
 
 } // namespace
+
+void InputCloser::operator()(AVFormatContext* context) const
+{
+    AVIOContext* const own = context && (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
+    avformat_close_input(&context);
+    free_bounded_reader(own);
+}
 
 void OutputCloser::operator()(AVFormatContext* context) const
 {

@@ -16,8 +16,9 @@ extern "C" {
 
 namespace av {
 
+/// Closes the context, and the reader that `open_input` gave it where it did.
 struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const;
 };
 struct OutputCloser {
     void operator()(AVFormatContext* context) const;

@@ -1,5 +1,7 @@
 #include "simrec/video/frame_stamps.h"
 
+#include "simrec/video/bounded_input.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -29,7 +31,7 @@ bool ZelFrameStamps::open()
         return false;
     failed_ = true;
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path_.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (av::open_input(&context, path_) < 0)
         return false;
     av::Input input(context);
     // Most containers name their streams in their header; others, as a program stream, only as their packets come.

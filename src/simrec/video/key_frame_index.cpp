@@ -1,5 +1,6 @@
 #include "simrec/video/key_frame_index.h"
 
+#include "simrec/video/bounded_input.h"
 #include "simrec/video/h264_units.h"
 
 #include <QLoggingCategory>
@@ -327,7 +328,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         return finish(false);
     context->interrupt_callback = {[](void* stop) { return int(static_cast<std::atomic<bool>*>(stop)->load()); },
                                    &stop_};
-    if (avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (av::open_input(&context, path) < 0)
         return finish(false);
     const av::Input input(context);
     av::Packet packet = av::make_packet();

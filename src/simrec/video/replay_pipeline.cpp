@@ -1,5 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/bounded_input.h"
 #include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -143,7 +144,7 @@ ZelReplayPipeline::~ZelReplayPipeline()
 int ZelReplayPipeline::open(const QString& path)
 {
     AVFormatContext* context = nullptr;
-    if (const int error = avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr); error < 0) {
+    if (const int error = av::open_input(&context, path); error < 0) {
         qCDebug(replay_log, "Cannot open '%s': %s", qUtf8Printable(path), qUtf8Printable(av::error_text(error)));
         return unreadable;
     }
@@ -598,12 +599,12 @@ bool ZelReplayPipeline::stamps_run_backwards()
 // which a program stream's packet states with its presentation stamp or which are that stamp, and rise in the order
 // read but for a frame or two where a writer rounds them. The places lie closer together towards the start and the
 // end of the file, where a short recording joined before or after a long one lies, and within the part before a tail
-// of zeros, which holds no packet.
+// of zeros or 0xFF bytes, which holds no packet.
 bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
     constexpr int64_t parts = 64;
     constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
-    const int64_t size = file_.isOpen() ? zero_tail_start(file_) : avio_size(input_->pb);
+    const int64_t size = file_.isOpen() ? unwritten_tail_start(file_) : avio_size(input_->pb);
     constexpr double frames_rounded = 3.0;
     const int64_t slack = av_rescale_q(1, av_d2q(frames_rounded / frames_per_second_, 100000), stream_->time_base);
     if (size <= 0)

@@ -1,0 +1,125 @@
+#include "simrec/video/bounded_input.h"
+
+#include "simrec/video/zero_tail.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace av {
+
+namespace {
+
+constexpr int buffer_size = 32 * 1024;
+
+/// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail.
+struct BoundedFile {
+    QFile file;
+    int64_t end = 0;
+};
+
+int read_bounded(void* opaque, uint8_t* buffer, int size)
+{
+    auto& bounded = *static_cast<BoundedFile*>(opaque);
+    const int64_t wanted = std::min<int64_t>(size, bounded.end - bounded.file.pos());
+    if (wanted <= 0)
+        return AVERROR_EOF;
+    const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
+    if (read < 0)
+        return AVERROR(EIO);
+    return read == 0 ? AVERROR_EOF : int(read);
+}
+
+int64_t seek_bounded(void* opaque, int64_t offset, int whence)
+{
+    auto& bounded = *static_cast<BoundedFile*>(opaque);
+    int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return bounded.end;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = bounded.file.pos() + offset; break;
+    case SEEK_END: to = bounded.end + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (to < 0 || !bounded.file.seek(to))
+        return AVERROR(EINVAL);
+    return to;
+}
+
+/// A reader that ends before the file's unwritten tail; null where the file has no long one. Only a file on a disk
+/// has one: a pipe is not even opened, as that would end its writer's stream.
+AVIOContext* bounded_reader(const QString& path)
+{
+    if (const QFileInfo info(path); !info.isFile() || info.size() < shortest_bounded_tail)
+        return nullptr;
+    auto bounded = std::make_unique<BoundedFile>();
+    bounded->file.setFileName(path);
+    if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    const int64_t size = bounded->file.size();
+    const int64_t data_end = unwritten_tail_start(bounded->file);
+    if (size - data_end < shortest_bounded_tail)
+        return nullptr;
+    char fill = 0;
+    if (!bounded->file.seek(size - 1) || !bounded->file.getChar(&fill))
+        return nullptr;
+    bounded->end = std::min(size, data_end + (fill == 0 ? zero_tail_margin : 0));
+    if (!bounded->file.seek(0))
+        return nullptr;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
+    if (!buffer)
+        return nullptr;
+    AVIOContext* reader =
+        avio_alloc_context(buffer, buffer_size, 0, bounded.get(), read_bounded, nullptr, seek_bounded);
+    if (!reader) {
+        av_free(buffer);
+        return nullptr;
+    }
+    bounded.release();
+    return reader;
+}
+
+} // namespace
+
+int open_input(AVFormatContext** context, const QString& path)
+{
+    AVIOContext* reader = bounded_reader(path);
+    if (reader) {
+        if (!*context)
+            *context = avformat_alloc_context();
+        if (!*context) {
+            free_bounded_reader(reader);
+            return AVERROR(ENOMEM);
+        }
+        (*context)->pb = reader;
+    }
+    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
+    const int error = avformat_open_input(context, path.toUtf8().constData(), nullptr, nullptr);
+    if (error < 0)
+        free_bounded_reader(reader);
+    return error;
+}
+
+int64_t readable_size(AVFormatContext& context)
+{
+    return context.pb ? avio_size(context.pb) : -1;
+}
+
+void free_bounded_reader(AVIOContext* reader)
+{
+    if (!reader || reader->read_packet != read_bounded)
+        return;
+    delete static_cast<BoundedFile*>(reader->opaque);
+    av_freep(&reader->buffer);
+    avio_context_free(&reader);
+}
+
+} // namespace av

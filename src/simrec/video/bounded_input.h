@@ -1,0 +1,36 @@
+#pragma once
+
+// Opening a video file for its demuxer so that an unwritten tail is never read.
+
+#include <QString>
+
+#include <cstdint>
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace av {
+
+/// Bytes of a tail of zeros that the demuxer still reads after the last byte of data, so that data ending in zeros of
+/// their own, as an index's last fields or an atom's, stay whole; zeros after a frame's data are no part of it. After
+/// the last byte of data before 0xFF bytes, which a decoder would take for more of the last frame, it reads none.
+inline constexpr int64_t zero_tail_margin = 64 * 1024;
+/// The shortest tail that the demuxer is kept from: reading a shorter one costs less than a millisecond.
+inline constexpr int64_t shortest_bounded_tail = 1024 * 1024;
+
+/// Opens the file at `path` as `avformat_open_input` does, into `*context` (allocated when null, freed on failure),
+/// with the demuxer's error. Where the file ends with a tail of zeros or 0xFF bytes of at least
+/// `shortest_bounded_tail`, left by a recorder that died before it wrote the space it had taken, or by erased flash,
+/// the demuxer reads the file through a reader of its own that ends at the last byte of data (`zero_tail_margin` after
+/// it before zeros): its probing and its scan for the duration never read the tail, and the file's frames are those
+/// that it holds. `av::Input` frees that reader with the context.
+int open_input(AVFormatContext** context, const QString& path);
+
+/// Where the demuxer of the context sees the file end: before the unwritten tail where it was kept from it, at the
+/// file's size otherwise; -1 where that is not known.
+int64_t readable_size(AVFormatContext& context);
+
+/// Frees a reader that `open_input` made, once its context is closed; leaves any other alone.
+void free_bounded_reader(AVIOContext* reader);
+
+} // namespace av

@@ -1,0 +1,93 @@
+#include "simrec/video/av_types.h"
+#include "simrec/video/bounded_input.h"
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double rate = 25.0;
+constexpr int frames = 500;
+
+/// Frame n of the grey seconds has the grey level of n modulo 128; the time tells the others apart.
+std::string shows_other_than(const test_videos::Replay& replay, int expected)
+{
+    if (replay.frame() == expected % 128 && std::abs(replay.time() * rate - expected) <= 1e-3)
+        return {};
+    return "frame " + std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) + " s, not " +
+           std::to_string(expected);
+}
+
+} // namespace
+
+// A recorder that died before it wrote the space it had taken leaves zeros after its last frame, one on erased flash
+// 0xFF bytes. The demuxer reads the file only up to shortly after the data, and every frame, the last one too, shows
+// under its own time, as in the file without the tail.
+TEST(UnwrittenTail, EveryFrameShowsAsInTheFileWithoutIt)
+{
+    const test_support::TempDir folder;
+    const struct {
+        const char* name;
+        QStringList encoder;
+    } videos[] = {
+        {"h264.ts", {"-c:v", "libx264"}},      {"h264.mpg", {"-c:v", "libx264"}}, {"h264.mkv", {"-c:v", "libx264"}},
+        {"mpeg4.avi", {"-c:v", "mpeg4"}},      {"raw.h264", {"-c:v", "libx264"}}, {"raw.m2v", {"-c:v", "mpeg2video"}},
+        {"mpeg2.mpg", {"-c:v", "mpeg2video"}},
+    };
+    for (const auto& video : videos) {
+        const QByteArray data =
+            test_support::read_file(test_videos::make_grey_seconds(folder, video.name, video.encoder));
+        for (const char fill : {'\0', '\xff'}) {
+            SCOPED_TRACE(std::string(video.name) + (fill ? " before 0xFF bytes" : " before zeros"));
+            const QString path = folder.write(QString("tail_%1_%2").arg(int(uint8_t(fill))).arg(video.name),
+                                              data + QByteArray(3 << 20, fill));
+            {
+                AVFormatContext* context = nullptr;
+                ASSERT_GE(av::open_input(&context, path), 0);
+                const av::Input input(context);
+                // Data may end in 0xFF bytes of their own, as a program stream's padding.
+                EXPECT_GE(av::readable_size(*context), data.size() - (fill == 0 ? 0 : 4096));
+                EXPECT_LE(av::readable_size(*context), data.size() + (fill == 0 ? av::zero_tail_margin : 0));
+            }
+            test_videos::Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            std::vector<std::string> wrong;
+            const auto check = [&](const std::string& done, int expected) {
+                if (const std::string other = shows_other_than(replay, expected); !other.empty())
+                    wrong.push_back(done + " showed " + other);
+            };
+            check("opening", 0);
+            for (int frame = 1; frame < frames && replay.pipeline().step(1); ++frame)
+                check("playing", frame);
+            replay.pipeline().step(1);
+            check("a step past the end", frames - 1);
+            for (const int frame : {frames - 1, 475, 0, 250, frames - 2}) {
+                replay.pipeline().seek((frame + 0.5) / rate);
+                check("a seek to " + std::to_string(frame), frame);
+            }
+            replay.pipeline().seek(30.0);
+            check("a seek past the end", frames - 1);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+}
+
+// A file that merely ends with a few bytes of the fill, as an index's last zero fields, or with a tail too short to
+// cost anything, is read whole.
+TEST(UnwrittenTail, ShortTailsAreReadWhole)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.ts", {"-c:v", "libx264"}));
+    for (const qsizetype tail : {qsizetype(0), qsizetype(3), qsizetype(av::shortest_bounded_tail - 1)}) {
+        for (const char fill : {'\0', '\xff'}) {
+            const QString path = folder.write("short.ts", data + QByteArray(tail, fill));
+            AVFormatContext* context = nullptr;
+            ASSERT_GE(av::open_input(&context, path), 0);
+            const av::Input input(context);
+            EXPECT_EQ(av::readable_size(*context), data.size() + tail) << tail;
+        }
+    }
+}
