@@ -536,6 +536,25 @@ std::optional<ZelH264PictureOrder::Slice> ZelH264PictureOrder::read_slice(std::s
 
 std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
 {
+    const Previous before = previous_;
+    const auto order = count_order(slice);
+    if (!order || slice.idr || slice.resets_memory) {
+        if (order)
+            previous_.restart_order = *order;
+        return order;
+    }
+    // No frame after one that restarts the order is shown before it or at the same time (the second field of such a
+    // picture may be): an order that says so was read from a damaged header, and what it would carry on to the
+    // pictures after it is not kept.
+    if (!slice.field && *order <= previous_.restart_order) {
+        previous_ = before;
+        return {};
+    }
+    return order;
+}
+
+std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
+{
     const SequenceSet& sequence = *slice.sequence;
     if (slice.idr) {
         previous_ = {.known = true};

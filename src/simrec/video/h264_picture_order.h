@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,6 +60,8 @@ private:
     std::optional<Slice> read_slice(std::span<const uint8_t> payload, int ref_idc, int type) const;
     /// The order of a picture whose first slice this is, and the bookkeeping for the ones after it.
     std::optional<int64_t> place(const Slice& slice);
+    /// The order that the slice's header tells, counted on from the pictures before, whether it is likely or not.
+    std::optional<int64_t> count_order(const Slice& slice);
     template <typename Visit>
     bool each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit) const;
 
@@ -73,6 +76,9 @@ private:
         int64_t order_lsb = 0;        ///< likewise
         int64_t frame_num_offset = 0; ///< of the last picture, for order types 1 and 2
         int64_t frame_num = 0;        ///< likewise
+        /// Of the last picture that restarted the order; unknown after a `restart` that counts from an origin of
+        /// its own.
+        int64_t restart_order = std::numeric_limits<int64_t>::min();
     } previous_;
     bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
 };

@@ -218,6 +218,8 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
         }
         group_.step = std::gcd(group_.step, known - group_.first);
         ++group_.known;
+        if (std::ranges::find(orders_, known) != orders_.end())
+            ++group_.repeated;
     }
     orders_.push_back(known);
     if (orders_.size() - group_.unplaced > std::size_t(reorder_window))
@@ -230,7 +232,7 @@ bool ZelKeyFrameIndex::orders_tell_places(bool ended) const
     if (group_.step <= 0 || group_.known < 2 || group_.first != group_.lowest)
         return false;
     const int64_t places = (group_.highest - group_.lowest) / group_.step + 1;
-    const int64_t empty = places - group_.known;
+    const int64_t empty = places - (group_.known - group_.repeated);
     if (empty * 8 > group_.known)
         return false;
     // A damaged order above all others leaves empty places below it, and another at the damaged picture's own place
@@ -288,7 +290,10 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             place = INT64_MIN;
         else if (step > 0 && (last || (evenly && from_first % step == 0)) &&
                  from_first / step - place <= reorder_window)
-            place = std::max(place, from_first / step);
+            // The rank falls short of the place by the pictures lacking below; it goes beyond it only where two
+            // share an order, which no two frames of a group do, so that one of them was damaged: there the
+            // pictures above keep their places, and the two share one.
+            place = from_first / step;
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
         shifts.push_back(place == INT64_MIN || shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));

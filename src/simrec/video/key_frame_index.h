@@ -128,7 +128,10 @@ private:
         int64_t highest = unknown_order;
         int64_t below_highest = unknown_order; ///< the highest order lower than `highest`
         int64_t known = 0;                     ///< pictures with a known order
-        int64_t step = 0;                      ///< between the orders of the group's frames one after the other
+        /// Of those, the ones whose order a picture read shortly before has too, which no two frames of a group
+        /// share: one of the two was damaged, and a place lies empty elsewhere.
+        int64_t repeated = 0;
+        int64_t step = 0; ///< between the orders of the group's frames one after the other
     } group_;
     /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
     /// lacks: a damaged order makes them uneven. Once the group has `ended`, a damaged order above all others, which

@@ -47,3 +47,34 @@ std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes)
     }
     return rate;
 }
+
+bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
+{
+    constexpr uint8_t picture_code = 0x00;
+    constexpr uint8_t last_slice_code = 0xaf;
+    constexpr int picture_coding_extension_id = 8;
+    constexpr int frame_structure = 3;
+    if (height <= 0 || height > 2800)
+        return false;
+    std::size_t at = find_start_code(bytes, 0, picture_code);
+    if (at == bytes.size())
+        return false;
+    int structure = frame_structure;
+    int lowest_row = 0; ///< the last row that a slice begins in, counted from 1
+    // The codes after the picture header, up to the next one: its extensions, then the slices, each naming its row.
+    for (at += 4; at + 3 < bytes.size(); ++at) {
+        if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
+            continue;
+        const uint8_t code = bytes[at + 3];
+        if (code == picture_code)
+            break;
+        if (code == extension_code && at + 6 < bytes.size() && bytes[at + 4] >> 4 == picture_coding_extension_id)
+            structure = bytes[at + 6] & 0x03;
+        else if (code >= 1 && code <= last_slice_code)
+            lowest_row = std::max(lowest_row, int(code));
+    }
+    // A frame's rows are 16 lines high, in the interlaced frames of MPEG-2 as many as two fields' rows of 32 lines,
+    // which may be one more; the fewer of the two is all that can be asked.
+    const int rows = structure == frame_structure ? (height + 15) / 16 : (height + 31) / 32;
+    return lowest_row < rows;
+}

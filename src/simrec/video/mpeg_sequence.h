@@ -12,3 +12,8 @@ extern "C" {
 /// extension of an MPEG-2 sequence that follows it; none where the bytes hold no header with a rate of the standard.
 /// Pictures are shown at that rate, or, where their flags repeat a field or a frame, more slowly: never faster.
 std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes);
+
+/// Whether the MPEG-1 or MPEG-2 picture that the bytes begin lacks the slices of its last rows of macroblocks, as where
+/// the end of a file cut it, for pictures of that height. A picture cut inside its last row is not told, nor one
+/// taller than 2800 lines, whose rows the slice codes count further. False where the bytes hold no picture header.
+bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height);

@@ -363,10 +363,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
                 continue;
             }
             if (unstamped_) {
-                // In a raw H.264 stream, the picture that the end of the file cut, made up in part. The decoder's
+                // The picture that the end of the file cut, made up in part. In a raw H.264 stream the decoder's
                 // threads do not always tell; the scan does.
-                if (h264_ && frame->pkt_pos >= 0 && frame->pkt_pos == end_position_ &&
-                    (frame->decode_error_flags || (key_frames_ && key_frames_->await_end_cut()))) {
+                if (frame->pkt_pos >= 0 && frame->pkt_pos == end_position_ &&
+                    (frame->decode_error_flags || end_lacks_rows_ ||
+                     (h264_ && key_frames_ && key_frames_->await_end_cut()))) {
                     av_frame_unref(frame.get());
                     continue;
                 }
@@ -382,7 +383,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             // that went into the decoder may have been cut as well; an anchor picture comes out only at the end.
             note_end_dropped(*frame);
             const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
-            if (frame->decode_error_flags && frame->pkt_pos >= 0 && last) {
+            // An MPEG-1 or MPEG-2 decoder does not tell that it made up the rows whose slices the end cut off.
+            const bool lacks_rows = end_lacks_rows_ && frame->pkt_pos == end_position_;
+            if ((frame->decode_error_flags || lacks_rows) && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
                     ends_cut_ = true;
                 av_frame_unref(frame.get());
@@ -1169,6 +1172,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         read_stream_end();
         if (stream_end_ ? packet.opaque == &video_end_mark : ends_the_file(packet, tail_compared)) {
             packet.pos = end_position_ = file_.size();
+            end_lacks_rows_ = mpeg_end_lacks_rows(packet);
             end_awaited_ = !before_target;
             end_given_ = false;
         }

@@ -108,6 +108,8 @@ private:
     /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
     /// compared.
     bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
+    bool mpeg_end_lacks_rows(const AVPacket& packet) const;
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
     /// The demuxer's parser, where the stream has one, holds no data after the packet that it gave last.
@@ -319,6 +321,8 @@ private:
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
+    /// That packet is an MPEG-1 or MPEG-2 picture without the slices of its last rows.
+    bool end_lacks_rows_ = false;
     bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
     bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder

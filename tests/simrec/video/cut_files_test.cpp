@@ -266,6 +266,57 @@ TEST(CutFiles, ACutRawMpeg2StreamShowsNoFrameEarly)
     }
 }
 
+// The end of a raw MPEG-2 stream cuts its last anchor picture among its slices: the decoder makes up the rows it lacks
+// from the picture before, without a word. Left out, it leaves the last whole frame the last shown, under its own time.
+TEST(CutFiles, ARawMpeg2AnchorCutAmongItsSlicesIsLeftOut)
+{
+    test_support::TempDir folder;
+    const QString whole = make_grey(folder, "whole.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2"});
+    const QByteArray content = test_support::read_file(whole);
+    // The anchor pictures, by their picture headers: ten bits of temporal reference, then the type, 1 or 2. Anchor n
+    // is frame 3n, shown after the two B-frames decoded after it, which a cut of it takes along.
+    std::vector<qsizetype> anchors;
+    for (qsizetype at = content.indexOf(QByteArray("\0\0\1\0", 4)); at >= 0 && at + 6 <= content.size();
+         at = content.indexOf(QByteArray("\0\0\1\0", 4), at + 4)) {
+        if ((uint8_t(content.at(at + 5)) >> 3 & 7) <= 2)
+            anchors.push_back(at);
+    }
+    ASSERT_EQ(anchors.size(), 34u);
+    for (const int anchor : {27, 31, 33}) {
+        // 120 lines are 8 rows of macroblocks, each slice beginning with a start code that names its row; the cut
+        // lies before a slice or inside it. For these grey frames the rows made up look like their own.
+        const struct {
+            char row;
+            int into;
+        } cuts[] = {{2, 0}, {2, 5}, {5, 20}, {8, 0}};
+        for (const auto& cut : cuts) {
+            const qsizetype end =
+                content.indexOf(QByteArray("\0\0\1", 3) + QByteArray(1, cut.row), anchors[std::size_t(anchor)]) +
+                cut.into;
+            const QString name = QString("cut%1.m2v").arg(end);
+            SCOPED_TRACE(name.toStdString());
+            Replay replay(folder.write(name, content.left(end)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            // The anchor before is the last whole frame, left out where the decoder dropped the cut one, as then
+            // its place is not told.
+            std::vector<std::string> wrong;
+            const auto check = [&](const std::string& what) {
+                const int frame = replay.frame();
+                if (frame < 0 || frame > 3 * anchor - 3 || !replay.shows_other_than(frame, 25.0).empty())
+                    wrong.push_back(what + " " + replay.shows_other_than(-1, 25.0));
+            };
+            replay.pipeline().seek(10.0);
+            check("seek to the end");
+            replay.pipeline().seek((3 * anchor - 7.5) / 25.0);
+            for (int step = 0; step < 6; ++step) {
+                replay.pipeline().step(1);
+                check("step");
+            }
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+}
+
 // An MXF file with B-frames that lost its index with its footer gives its anchor pictures no presentation stamp and
 // its B-frames made-up ones, which the demuxer guesses anew from the bit rate on every seek. The frames are known by
 // their picture headers alone, H.264 ones by their picture order counts; whole, the file keeps its index and its

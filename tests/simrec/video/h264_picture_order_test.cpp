@@ -684,6 +684,31 @@ TEST(H264PictureOrder, RestartsTheOrderWhereAPictureForgetsAllReferences)
     }
 }
 
+TEST(H264PictureOrder, AnswersNothingForAFrameShownBeforeItsIdrPictureAndCountsOnWithoutIt)
+{
+    // Orders of 4 bits after an IDR picture at 0; the second frame's order bits, damaged, would put it at or before
+    // the IDR picture and, wrapping back, count every later order 16 low.
+    const struct {
+        const char* name;
+        std::vector<int> lsbs;
+        std::vector<std::optional<int64_t>> expected;
+    } cases[] = {
+        {"wrapping back below", {4, 14, 8, 12}, {4, std::nullopt, 8, 12}},
+        {"at the IDR picture's", {4, 0, 8, 12}, {4, std::nullopt, 8, 12}},
+        {"a B-frame between", {4, 2, 8, 6}, {4, 2, 8, 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        ZelH264PictureOrder order({});
+        ASSERT_TRUE(order.read(joined({writer.write(Sps{}), writer.write(Pps{}), writer.write(idr())})));
+        for (std::size_t i = 0; i < c.lsbs.size(); ++i) {
+            const auto picture = order.read(writer.write(Slice{.frame_num = int(i) + 1, .lsb = c.lsbs[i]}));
+            EXPECT_EQ(picture ? std::optional(picture->order) : std::nullopt, c.expected[i]) << i;
+        }
+    }
+}
+
 TEST(H264PictureOrder, PlacesFieldsAloneAndInPairs)
 {
     const struct {

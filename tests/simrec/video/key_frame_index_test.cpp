@@ -387,6 +387,56 @@ TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheG
     EXPECT_GT(damaged, 2);
 }
 
+TEST_F(KeyFrameIndex, AnOrderDamagedOntoAnotherOfItsGroupMovesNoOtherPicture)
+{
+    // Two groups of 50 with B-frames in a pyramid, one slice to a picture. A flipped bit in a slice header that gives
+    // its picture the order of another picture of the group leaves every other picture, in its group and after it, in
+    // its place.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    const std::vector<qsizetype> slices = slice_starts(content);
+    ASSERT_EQ(slices.size(), 100u);
+    const auto orders_of = [&](const QByteArray& file) {
+        ZelH264PictureOrder reader({});
+        std::vector<int64_t> orders;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const qsizetype from = i == 0 ? 0 : slices[i];
+            const qsizetype to = i + 1 == slices.size() ? file.size() : slices[i + 1];
+            const auto picture = reader.read(
+                std::span(reinterpret_cast<const uint8_t*>(file.constData()) + from, std::size_t(to - from)));
+            orders.push_back(picture ? picture->order : INT64_MIN);
+        }
+        return orders;
+    };
+    const std::vector<int64_t> orders = orders_of(content);
+    int damaged = 0;
+    for (const std::size_t picture : {14u, 20u, 33u, 45u}) {
+        for (int bit = 9; bit < 48; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            std::vector<int64_t> read = orders_of(flipped);
+            const int64_t order = read[picture];
+            read[picture] = orders[picture];
+            if (read != orders || std::find(orders.begin(), orders.begin() + 50, order) == orders.begin() + 50)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", order " << order);
+            ++damaged;
+            const std::vector<std::optional<int64_t>> damaged_places =
+                places_of(folder.write("damaged.h264", flipped), 100);
+            for (std::size_t i = 0; i < 100; ++i) {
+                if (i != picture) {
+                    EXPECT_EQ(damaged_places[i], places[i]) << i;
+                }
+            }
+        }
+    }
+    EXPECT_GE(damaged, 2);
+}
+
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
 {
     // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its

@@ -1,0 +1,13 @@
+// The last picture of an MPEG-1 or MPEG-2 stream that the end of the file cut: the decoder makes up the rows whose
+// slices are gone from the picture it refers to, and gives the frame without telling.
+
+#include "simrec/video/mpeg_sequence.h"
+#include "simrec/video/replay_pipeline.h"
+
+bool ZelReplayPipeline::mpeg_end_lacks_rows(const AVPacket& packet) const
+{
+    const AVCodecID codec = stream_->codecpar->codec_id;
+    if ((codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO) || packet.size <= 0)
+        return false;
+    return mpeg_picture_lacks_rows(std::span(packet.data, std::size_t(packet.size)), stream_->codecpar->height);
+}
