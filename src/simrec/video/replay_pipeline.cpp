@@ -1342,7 +1342,16 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 
 int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 {
-    const int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    // An MPEG stream that lost its start begins within an open group of pictures: its first packets hold an anchor
+    // picture and then B-frames that refer to the frames lost, which the decoder leaves out, and the first stamp
+    // shown lies further after the first packet's decoding stamp than the decoder holds frames back. Counted from
+    // that packet, every frame would come as many frames late as such B-frames lead.
+    if (parsed_stamps_ && !h264_ && first_dts_ != AV_NOPTS_VALUE && decoder_) {
+        const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+        origin =
+            std::max(origin, start_pts_ - av_rescale_q(decoder_->has_b_frames, frame_duration, stream_->time_base));
+    }
     return std::llround(double(dts - origin) * av_q2d(stream_->time_base) * frames_per_second_);
 }
 
