@@ -770,10 +770,12 @@ std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 
 void ZelReplayPipeline::send(AVPacket& packet)
 {
-    if (std::exchange(restart_pending_, false))
+    if (std::exchange(restart_pending_, false)) {
+        lost_before_dts_ = AV_NOPTS_VALUE;
         land(packet);
-    else
+    } else {
         take_in(packet);
+    }
 }
 
 // Where the demuxer lands within the file, its parser gives the first frame that it finds the stamps of the
@@ -837,8 +839,11 @@ void ZelReplayPipeline::land(AVPacket& first)
         // all the same, and a file with no stamps after it would be decoded from there once more.
         landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
         // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
-        // the first stamps.
-        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        // the first stamps. In an MPEG-1 or MPEG-2 program stream, whose packets state decoding stamps, more than a
+        // frame from it is far: packets were lost between, as where a damaged header lost one.
+        const int64_t gap = landed_dts != AV_NOPTS_VALUE && !h264_ && program_stream_video_ != 0
+                                ? frames(1) + frames(1) / 2
+                                : av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
         const bool counted = next_stamp && std::abs(*next_stamp - landed - frames(between)) <= gap;
         const int64_t half = std::max<int64_t>(1, frames(1) / 2);
         const auto lies_on = [&](int64_t count) {
@@ -1124,8 +1129,16 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
         const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
         const int64_t counted = counted_from_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
-        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        // The stamps of an MPEG program stream's packet of the container are those of the picture that begins in it,
+        // or of the one before: where they lie further from the count, packets were lost between, as with a damaged
+        // header.
+        const bool own = program_stream_video_ != 0 && !h264_ && packet.pos >= 0;
+        const int64_t frame = av_rescale_q(1, frame_duration, stream_->time_base);
+        const int64_t second = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        const int64_t gap = own ? frame + frame / 2 : second;
         if (packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && std::abs(packet.dts - counted) > gap) {
+            if (std::abs(packet.dts - counted) <= second)
+                lost_before_dts_ = packet.dts;
             counted_from_ = packet.dts;
             sent_since_landing_ = 0;
         } else {
