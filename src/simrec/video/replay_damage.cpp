@@ -209,6 +209,9 @@ int64_t ZelReplayPipeline::decoding_place(const AVFrame& frame)
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
     const std::size_t key = frame.pict_type == AV_PICTURE_TYPE_I ? 1 : 0;
     const bool first = !std::exchange(placed_since_restart_, true);
+    // The frame before packets lost comes out with the first packet after them, whose stamp lies beyond the gap.
+    if (!own && frame.pkt_dts != AV_NOPTS_VALUE && frame.pkt_dts == lost_before_dts_)
+        return next_guess_;
     if (frame.pkt_dts != AV_NOPTS_VALUE) {
         const int64_t brought_out = decoding_index(frame.pkt_dts);
         const int64_t by_stamp = brought_out - decoder_->has_b_frames;

@@ -776,10 +776,12 @@ std::optional<int64_t> ZelReplayPipeline::count_frame(const AVFrame& frame)
 
 void ZelReplayPipeline::send(AVPacket& packet)
 {
-    if (std::exchange(restart_pending_, false))
+    if (std::exchange(restart_pending_, false)) {
+        lost_before_dts_ = AV_NOPTS_VALUE;
         land(packet);
-    else
+    } else {
         take_in(packet);
+    }
 }
 
 // Where the demuxer lands within the file, its parser gives the first frame that it finds the stamps of the
@@ -843,8 +845,11 @@ void ZelReplayPipeline::land(AVPacket& first)
         // all the same, and a file with no stamps after it would be decoded from there once more.
         landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
         // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
-        // the first stamps.
-        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        // the first stamps. In an MPEG-1 or MPEG-2 program stream, whose packets state decoding stamps, more than a
+        // frame from it is far: packets were lost between, as where a damaged header lost one.
+        const int64_t gap = landed_dts != AV_NOPTS_VALUE && !h264_ && program_stream_video_ != 0
+                                ? frames(1) + frames(1) / 2
+                                : av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
         const bool counted = next_stamp && std::abs(*next_stamp - landed - frames(between)) <= gap;
         const int64_t half = std::max<int64_t>(1, frames(1) / 2);
         const auto lies_on = [&](int64_t count) {
@@ -1130,8 +1135,16 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
         const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
         const int64_t counted = counted_from_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
-        const int64_t gap = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        // The stamps of an MPEG program stream's packet of the container are those of the picture that begins in it,
+        // or of the one before: where they lie further from the count, packets were lost between, as with a damaged
+        // header.
+        const bool own = program_stream_video_ != 0 && !h264_ && packet.pos >= 0;
+        const int64_t frame = av_rescale_q(1, frame_duration, stream_->time_base);
+        const int64_t second = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
+        const int64_t gap = own ? frame + frame / 2 : second;
         if (packet.pts != AV_NOPTS_VALUE && packet.dts != AV_NOPTS_VALUE && std::abs(packet.dts - counted) > gap) {
+            if (std::abs(packet.dts - counted) <= second)
+                lost_before_dts_ = packet.dts;
             counted_from_ = packet.dts;
             sent_since_landing_ = 0;
         } else {
@@ -1349,7 +1362,16 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 
 int64_t ZelReplayPipeline::decoding_index(int64_t dts) const
 {
-    const int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    int64_t origin = first_dts_ != AV_NOPTS_VALUE ? first_dts_ : start_pts_;
+    // An MPEG stream that lost its start begins within an open group of pictures: its first packets hold an anchor
+    // picture and then B-frames that refer to the frames lost, which the decoder leaves out, and the first stamp
+    // shown lies further after the first packet's decoding stamp than the decoder holds frames back. Counted from
+    // that packet, every frame would come as many frames late as such B-frames lead.
+    if (parsed_stamps_ && !h264_ && first_dts_ != AV_NOPTS_VALUE && decoder_) {
+        const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
+        origin =
+            std::max(origin, start_pts_ - av_rescale_q(decoder_->has_b_frames, frame_duration, stream_->time_base));
+    }
     return std::llround(double(dts - origin) * av_q2d(stream_->time_base) * frames_per_second_);
 }
 

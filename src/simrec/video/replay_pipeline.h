@@ -305,6 +305,8 @@ private:
     bool parsed_stamps_ = false;
     /// The frames after the last seek are counted from stamps that may belong to the frame after the first.
     bool landing_unsure_ = false;
+    /// The decoding stamp of the packet that follows packets lost: a frame it brings out of the decoder lies before.
+    int64_t lost_before_dts_ = AV_NOPTS_VALUE;
     /// Read on after the seek's first packet, for the decoder in turn.
     std::deque<av::Packet> held_;
     /// The file read beside the demuxer, for the headers of its packets.

@@ -120,6 +120,21 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
     FAIL() << "no picture " << frame << " in " << qUtf8Printable(path);
 }
 
+/// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
+/// (counted from 0): the demuxer loses that packet whole, and with it the pictures that begin in it.
+void blank_ps_video_header(const QString& path, int packet)
+{
+    QByteArray content = test_support::read_file(path);
+    const QByteArray code = QByteArray::fromHex("000001e0");
+    qsizetype at = content.indexOf(code);
+    for (int counted = 0; at >= 0 && counted < packet; ++counted)
+        at = content.indexOf(code, at + 4);
+    ASSERT_GE(at, 0) << "no packet " << packet << " in " << qUtf8Printable(path);
+    content.replace(at, 8, QByteArray(8, '\0'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
 } // namespace
 
 // Where a chunk's header is lost, the demuxer finds the next chunk and would stamp it, and every frame after it, as
@@ -246,4 +261,43 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
     replay.pipeline().step(-3);
     checks.check("step back", damaged - 2);
     EXPECT_EQ(checks.report(), "");
+}
+
+// A program stream's packet whose header was overwritten is lost with the pictures that begin in it, and the picture
+// that began before it lacks its end. The frames after it keep their own times, for playing and seeking alike, however
+// few the lost pictures: the stamps of the next packet are those of the first picture that begins in it, not of the end
+// of the one lost before it.
+TEST(DamagedFiles, AProgramStreamPacketWithADamagedHeaderMovesNoFrameAfterIt)
+{
+    test_support::TempDir folder;
+    for (const QString codec : {"mpeg1video", "mpeg2video"}) {
+        for (const int packet : {1, 3}) {
+            SCOPED_TRACE(codec.toStdString() + ", packet " + std::to_string(packet));
+            const QString path =
+                test_videos::make_grey_video(folder, codec + ".mpg", codec, {"-bf", "0", "-f", "mpeg"}, "96x64");
+            blank_ps_video_header(path, packet);
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            std::vector<int> held;
+            int damaged = 0;
+            do {
+                const double shown = replay.time() * 25.0;
+                EXPECT_NEAR(shown, std::round(shown), 1e-3);
+                EXPECT_TRUE(held.empty() || std::lround(shown) > held.back()) << "at " << shown;
+                // The picture whose end was lost is made up in part, but shown under its own time.
+                if (replay.frame() != std::lround(shown))
+                    ++damaged;
+                held.push_back(int(std::lround(shown)));
+            } while (replay.pipeline().step(1) && held.size() < 120);
+            EXPECT_LE(damaged, 1);
+            EXPECT_EQ(held.back(), 99);
+            ASSERT_GT(held.size(), std::size_t(60));
+            test_videos::FrameChecks checks(replay, 25.0);
+            for (const int frame : {99, held[held.size() - 40], held[held.size() - 60], 0}) {
+                replay.pipeline().seek((frame + 0.5) / 25.0);
+                checks.check("seek to " + std::to_string(frame), frame);
+            }
+            EXPECT_EQ(checks.report(), "");
+        }
+    }
 }

@@ -346,3 +346,37 @@ TEST(ProgramStreamCuts, ATinyCutFileKeepsTheRateOfItsSequenceHeader)
         }
     }
 }
+
+// A program stream that lost its first bytes begins within a group of pictures: its first anchor picture is decoded
+// before B-frames that refer to the frames lost, which the decoder leaves out. That anchor is the first frame shown,
+// and each frame after it comes its own number of frame periods later, for playing and seeking alike.
+TEST(ProgramStreamCuts, AStreamThatLostItsStartShowsEveryFrameAfterTheFirstOneAtItsDistance)
+{
+    test_support::TempDir folder;
+    std::vector<std::string> wrong;
+    for (const QString codec : {"mpeg1video", "mpeg2video"}) {
+        const QByteArray content =
+            test_support::read_file(make_grey(folder, codec + ".mpg", {"-c:v", codec, "-g", "12", "-bf", "2"}));
+        for (const qsizetype lost : {34, 200, 1500, 2200, 3000, 4000}) {
+            Replay replay(folder.write("lost.mpg", content.mid(lost)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << qUtf8Printable(codec) << " " << lost;
+            const std::string where = codec.toStdString() + " without " + std::to_string(lost) + " bytes: ";
+            const int first = replay.frame();
+            const double start = replay.time() * 25.0 - first;
+            const auto check = [&](const std::string& done, int expected) {
+                if (replay.frame() != expected || std::abs(replay.time() * 25.0 - start - expected) > 1e-3)
+                    wrong.push_back(where + done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                    std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+            };
+            for (int frame = first + 1; frame < 100; ++frame) {
+                replay.pipeline().step(1);
+                check("playing", frame);
+            }
+            for (const int frame : {first + 1, 99, first + 20, first}) {
+                replay.pipeline().seek((frame + start + 0.5) / 25.0);
+                check("a seek to frame " + std::to_string(frame), frame);
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
