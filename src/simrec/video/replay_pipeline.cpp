@@ -1741,6 +1741,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
             land_by_bytes(*key);
             return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
         }
+        // After a seek to a byte, the AVI demuxer counts its chunks on from the last one that it read, so that those
+        // of the file's start would carry the stamps of later frames: a seek by stamp to the first one counts anew.
+        const bool by_index = std::string_view(input->iformat->name) == "avi";
+        if (from == first_byte && by_index)
+            return av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0 ||
+                   av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
         if (from == first_byte)
             return av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0 ||
                    av_seek_frame(input, stream_->index, start_pts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;

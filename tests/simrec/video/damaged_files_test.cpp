@@ -167,6 +167,44 @@ TEST(DamagedFiles, AnAviChunkWithoutItsHeaderMovesNoOtherFrame)
     }
 }
 
+// Where the first key frame of an AVI file does not decode and entries of its index are overwritten, so that the
+// demuxer no longer takes its key frames from the index, a seek into the first group lands at the second key frame
+// and goes back to the file's first byte. There the demuxer counts the chunks on from the last one that it read:
+// the frame shown, the first that decodes, would stand as many frames late. It keeps its own time, and so do the
+// frames after it.
+TEST(DamagedFiles, TheFirstFrameThatDecodesInAnAviKeepsItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int key = 12;
+    const QString path = test_videos::make_grey_video(folder, "first.avi", "libx264", {"-g", "12"});
+    QByteArray content = test_support::read_file(path);
+    const qsizetype movi = content.indexOf("movi");
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_TRUE(movi > 0 && index > movi && content.mid(movi + 4, 4) == "00dc");
+    const qsizetype first_size = qFromLittleEndian<quint32>(content.constData() + movi + 8);
+    // The second half of the first key frame, and six entries of the index in its middle.
+    content.replace(movi + 12 + first_size / 2, first_size - first_size / 2,
+                    QByteArray(first_size - first_size / 2, '\x5a'));
+    content.replace(index + 8 + 16 * 60, 16 * 6, QByteArray(16 * 6, '\xa5'));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    checks.check("opening", key);
+    ASSERT_TRUE(replay.pipeline().step(1));
+    checks.check("a step", key + 1);
+    for (const int frame : {3, key - 1, 0}) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        checks.check("seek to " + std::to_string(frame), key);
+    }
+    replay.pipeline().seek((key + 20.5) / 25.0);
+    checks.check("seek after them", key + 20);
+    EXPECT_EQ(checks.report(), "");
+}
+
 // An index that lists two chunks between key frames in the other order than the file holds them tells nothing of
 // their frames: the chunks are counted as they come, and every frame keeps its time.
 TEST(DamagedFiles, AnAviIndexOutOfTheFilesOrderMovesNoFrame)
