@@ -74,6 +74,44 @@ std::vector<std::string> wrong_landings(Replay& replay, int frames, const std::f
     return wrong;
 }
 
+/// Makes MPEG-2 video of 24000/1001 frames a second into soft telecine: the sequence states 30000/1001 frames of
+/// interlaced video, and the pictures, each progressive, show three fields and two in turn, as the flags that repeat
+/// the first field and put the top one first tell in their coding extensions. The pictures are numbered in the order
+/// they are shown by their groups and temporal references.
+void make_soft_telecine(const QString& path)
+{
+    QByteArray data = test_support::read_file(path);
+    const auto byte = [&](qsizetype at) -> uint8_t& { return reinterpret_cast<uint8_t&>(data.data()[at]); };
+    // Top field first and repeat the first field, by the place of the picture shown, four at a time.
+    constexpr std::array<std::pair<bool, bool>, 4> pattern = {
+        {{true, true}, {false, false}, {false, true}, {true, false}}};
+    int pictures = 0;
+    int group_start = 0;
+    int shown = -1;
+    int patched = 0;
+    for (qsizetype at = data.indexOf(QByteArray::fromHex("000001")); at >= 0 && at + 8 <= data.size();
+         at = data.indexOf(QByteArray::fromHex("000001"), at + 3)) {
+        const uint8_t code = byte(at + 3);
+        if (code == 0xb3) {
+            byte(at + 7) = uint8_t((byte(at + 7) & 0xf0) | 4); // the frame rate code of 30000/1001
+        } else if (code == 0xb8) {
+            group_start = pictures;
+        } else if (code == 0x00) {
+            shown = group_start + (byte(at + 4) << 2 | byte(at + 5) >> 6);
+            ++pictures;
+        } else if (code == 0xb5 && byte(at + 4) >> 4 == 1) {
+            byte(at + 5) &= uint8_t(~0x08); // not a progressive sequence
+        } else if (code == 0xb5 && byte(at + 4) >> 4 == 8 && shown >= 0) {
+            const auto [top_first, repeat] = pattern[std::size_t(shown % 4)];
+            byte(at + 7) = uint8_t((byte(at + 7) & ~0x82) | (top_first ? 0x80 : 0) | (repeat ? 0x02 : 0));
+            ++patched;
+        }
+    }
+    ASSERT_GT(patched, 0) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+}
+
 } // namespace
 
 // Frames of three lengths in turn, one, one and three periods of 1/25 s, so that they average 15 a second while the
@@ -98,4 +136,32 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
         const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
+}
+
+// Each frame lasts the fields it shows, three and two in turn, at 60000/1001 fields a second: frame n begins at field
+// floor((5 n + 1) / 2).
+TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString raw =
+        make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                              "frame=repeat_pict", "-of", "csv=p=0", raw});
+    ASSERT_TRUE(QString::fromUtf8(probed.output).remove(QRegularExpression(R"(\s)")).startsWith("1,0,1,0,"))
+        << probed.output.constData();
+    // Each picture in a packet of its own, stamped by the fields that those before it show.
+    const QString path = folder.filePath("film.ts");
+    const auto copied =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // Short of the file's last frames, whose stamps the multiplexer made up.
+    const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
