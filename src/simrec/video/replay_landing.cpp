@@ -15,7 +15,7 @@ constexpr int64_t stamp_mask = (int64_t(1) << 33) - 1;
 /// The first bytes of a frame compared with those that begin the container's packet.
 constexpr std::size_t compared_bytes = 16;
 
-/// A packet of the container's own stamps and where its data begin in the bytes given.
+/// The presentation stamp in the header of a packet of the container, and where its data begin in the bytes read.
 struct PesStart {
     int64_t pts = AV_NOPTS_VALUE;
     std::size_t payload = 0;
@@ -38,7 +38,7 @@ std::optional<PesStart> pes_start(std::span<const uint8_t> bytes)
     // MPEG-2: the flags tell, and the header's length follows.
     if ((bytes[6] & 0xc0) == 0x80) {
         const std::size_t payload = 9 + std::size_t(bytes[8]);
-        if (!(bytes[7] & 0x80) || payload > bytes.size())
+        if (!(bytes[7] & 0x80) || bytes[8] < 5 || payload > bytes.size())
             return std::nullopt;
         return PesStart{.pts = header_stamp(bytes.subspan(9)), .payload = payload};
     }
