@@ -217,6 +217,7 @@ void step_back_in_a_minute(benchmark::State& state)
 }
 BENCHMARK(step_back_in_a_minute)
     ->Arg(int(FullHdCodec::h264))
+    ->Arg(int(FullHdCodec::h264_ts))
     ->ArgName("codec")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)

@@ -18,8 +18,9 @@ constexpr int longest_search = 64;
 
 } // namespace
 
-ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start)
-    : path_(std::move(path)), stream_index_(stream_index), stream_id_(stream_id), start_(start)
+ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust)
+    : path_(std::move(path)), stream_index_(stream_index), stream_id_(stream_id), start_(start),
+      trust_(std::move(trust))
 {
 }
 
@@ -64,22 +65,29 @@ std::optional<int64_t> ZelFrameStamps::counted(int64_t shown, int count)
             return std::nullopt;
         return std::size_t(at - stamps.begin());
     };
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    int64_t back = 0;
     if (count > 0) {
-        const std::optional<Run> run = read_run(shown, shown, count);
-        if (!run)
-            return std::nullopt;
-        const std::optional<std::size_t> place = place_of(run->stamps);
-        if (!place)
-            return std::nullopt;
-        if (*place + std::size_t(count) < run->stamps.size())
-            return run->stamps[*place + std::size_t(count)];
-        return run->to_end ? std::optional(run->stamps.back()) : std::nullopt;
+        // A demuxer that searches the file by its stamps may land after the frame shown: from further back then.
+        for (int search = 0; search < longest_search; ++search, back = std::min(back, INT64_MAX / 4) * 2 + second) {
+            const int64_t from = back >= shown - start_ ? std::numeric_limits<int64_t>::min() : shown - back;
+            const std::optional<Run> run = read_run(from, shown, count);
+            if (!run)
+                return std::nullopt;
+            if (!run->stamps.empty() && run->stamps.front() > shown && from != std::numeric_limits<int64_t>::min())
+                continue;
+            const std::optional<std::size_t> place = place_of(run->stamps);
+            if (!place)
+                return std::nullopt;
+            if (*place + std::size_t(count) < run->stamps.size())
+                return run->stamps[*place + std::size_t(count)];
+            return run->to_end ? std::optional(run->stamps.back()) : std::nullopt;
+        }
+        return std::nullopt;
     }
     // Backwards from the key frame before the frame shown, then each time from further back, as far as the frames
     // counted so far tell.
     const std::size_t wanted = std::size_t(-int64_t(count));
-    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-    int64_t back = 0;
     std::optional<int64_t> earlier_first;
     for (int search = 0; search < longest_search; ++search) {
         const int64_t from = back >= shown - start_ ? start_ : shown - back;
@@ -118,8 +126,12 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     AVFormatContext* input = input_.get();
     const bool first = from == std::numeric_limits<int64_t>::min();
     // Some demuxers, as that of Matroska, find no packets after a seek to the first byte: by the first stamp first.
+    // Those that search the file by stamps that may jump can land beyond the first frame: by the first byte there.
+    const bool bytes_first =
+        (input->iformat->flags & AVFMT_TS_DISCONT) && !(input->iformat->flags & AVFMT_NO_BYTE_SEEK);
     const auto from_first_byte = [&] {
-        return av_seek_frame(input, stream_index_, start_, AVSEEK_FLAG_BACKWARD) >= 0 ||
+        return (bytes_first && av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0) ||
+               av_seek_frame(input, stream_index_, start_, AVSEEK_FLAG_BACKWARD) >= 0 ||
                av_seek_frame(input, stream_index_, start_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0 ||
                av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
     };
@@ -147,10 +159,13 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         const int64_t dts = packet->dts;
         const int flags = packet->flags;
         const bool ours = packet->stream_index == stream_index_;
-        av_packet_unref(packet.get());
-        if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY)))
+        if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY))) {
+            av_packet_unref(packet.get());
             continue;
-        if (pts == AV_NOPTS_VALUE)
+        }
+        const bool trusted = !trust_ || trust_(*packet);
+        av_packet_unref(packet.get());
+        if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;
         if (!key)
             key = pts;

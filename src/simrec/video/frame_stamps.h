@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 /// Counts frames by the presentation stamps of a video stream's packets, read with a demuxer of its own so that the
@@ -13,15 +14,20 @@
 /// whose frames last differently, finds the frame that it counts without decoding those between.
 class ZelFrameStamps {
 public:
+    /// Tells whether a packet's presentation stamp is the file's own, and not one that the demuxer made up.
+    using Trust = std::function<bool(const AVPacket& packet)>;
+
     /// The stream by its index and id in the file, as the replay's demuxer numbers it; `start` is its first stamp.
-    ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start);
+    /// Where `trust` is set, packets whose stamps it does not trust cannot tell.
+    ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust = {});
     ~ZelFrameStamps() = default;
     ZelFrameStamps(const ZelFrameStamps&) = delete;
     ZelFrameStamps& operator=(const ZelFrameStamps&) = delete;
 
     /// The stamp of the frame `count` frames after, or when negative before, the frame stamped `shown`; the first
     /// frame where fewer lie before it, the last where fewer follow. None where the packets cannot tell: the file
-    /// cannot be read, a packet of the stream has no presentation stamp, or no packet has the stamp `shown`.
+    /// cannot be read, a packet of the stream has no presentation stamp or one not trusted, or no packet has the stamp
+    /// `shown`.
     std::optional<int64_t> counted(int64_t shown, int count);
 
 private:
@@ -40,6 +46,7 @@ private:
     const int stream_index_;
     const int stream_id_;
     const int64_t start_;
+    const Trust trust_;
     av::Input input_;
     AVStream* stream_ = nullptr;
     ZelIndexStamps index_stamps_;

@@ -844,13 +844,16 @@ void ZelReplayPipeline::land(AVPacket& first)
         // Without them before the end, the seek starts further back; from the file's first packet, the count is sure
         // all the same, and a file with no stamps after it would be decoded from there once more.
         landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
+        // Where the first two frames each begin a packet of the container, their stamps are their own, whatever the
+        // rate, and the frames after keep those that the parser gives them.
+        const bool own_stamps = held_.size() > 1 && begins_own_frame(*held_.front()) && begins_own_frame(*held_[1]);
         // Far from the count, the next stamps lie after a gap in the recording, and the frames are counted on from
         // the first stamps. In an MPEG-1 or MPEG-2 program stream, whose packets state decoding stamps, more than a
         // frame from it is far: packets were lost between, as where a damaged header lost one.
         const int64_t gap = landed_dts != AV_NOPTS_VALUE && !h264_ && program_stream_video_ != 0
                                 ? frames(1) + frames(1) / 2
                                 : av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
-        const bool counted = next_stamp && std::abs(*next_stamp - landed - frames(between)) <= gap;
+        const bool counted = !own_stamps && next_stamp && std::abs(*next_stamp - landed - frames(between)) <= gap;
         const int64_t half = std::max<int64_t>(1, frames(1) / 2);
         const auto lies_on = [&](int64_t count) {
             return counted && landed_dts != AV_NOPTS_VALUE && std::abs(*next_stamp - landed_dts - frames(count)) < half;

@@ -155,6 +155,8 @@ private:
     void land(AVPacket& first);
     /// The stamps of the packet, which begins a packet of the container, are those that the file holds, or may be.
     bool stamped_in_file(const AVPacket& packet);
+    /// The packet's frame begins the packet of the container that its stamps come from: they are its own.
+    bool begins_own_frame(const AVPacket& packet);
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
     /// Sends a packet that the decoder takes after the restart, or, where H.264 pictures are placed by their order,

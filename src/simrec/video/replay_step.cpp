@@ -5,13 +5,18 @@
 
 // Frames counted from the start, or placed by their decoding order or the order of their pictures, lie at the stated
 // rate: there the frame shown and its length tell where the one counted lies. So they do where the demuxer's parser
-// gives the frames their stamps, as in MPEG transport and program streams: after a seek, the first packets it gives
-// may carry the stamps of the frame after theirs.
+// makes up the stamps of frames that share a packet of the container, as in MPEG transport and program streams; where
+// each frame begins a packet of its own, its stamps are the file's and are counted.
 std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
 {
-    if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || parsed_stamps_)
+    if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || (parsed_stamps_ && !file_.isOpen()))
         return std::nullopt;
-    if (!frame_stamps_)
-        frame_stamps_ = std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_);
+    if (!frame_stamps_) {
+        ZelFrameStamps::Trust trust;
+        if (parsed_stamps_)
+            trust = [this](const AVPacket& packet) { return begins_own_frame(packet); };
+        frame_stamps_ =
+            std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_, std::move(trust));
+    }
     return frame_stamps_->counted(stamp_at(shown_time_), count);
 }

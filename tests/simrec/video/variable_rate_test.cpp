@@ -1,0 +1,167 @@
+// Transport and program streams whose frames do not follow the rate that the demuxer states, and MPEG-2 whose pictures
+// repeat a field: each frame is found by its own time, by seeks and by steps.
+
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+using test_videos::Replay;
+
+namespace {
+
+/// Frame n of the source has the grey level 2 (n mod 100).
+const QString grey_source =
+    R"(color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))";
+
+struct Made {
+    QString name;
+    QStringList options;
+};
+
+QStringList make(const test_support::TempDir& folder, const QString& source, const std::vector<Made>& files)
+{
+    QStringList arguments = {"-v", "error", "-y", "-f", "lavfi", "-i", source};
+    QStringList paths;
+    for (const Made& file : files) {
+        paths.push_back(folder.filePath(file.name));
+        arguments << "-map"
+                  << "0:v" << file.options << "-pix_fmt"
+                  << "yuv420p" << paths.back();
+    }
+    const auto encoded = test_support::run_program("ffmpeg", arguments);
+    EXPECT_EQ(encoded.exit_code, 0) << encoded.errors.constData();
+    return paths;
+}
+
+/// Plays the first frames, seeks into the middle of others and steps from them, backwards and further forwards than is
+/// decoded frame by frame; collects where the frame shown is not the one at that time, or does not show its own time.
+std::vector<std::string> wrong_landings(Replay& replay, int frames, const std::function<double(int)>& time_of)
+{
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int expected) {
+        if (replay.frame() != expected % 100 || std::abs(replay.time() - time_of(expected)) > 1e-3)
+            wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s, not " + std::to_string(expected % 100) + " at " +
+                            std::to_string(time_of(expected)) + " s");
+    };
+    check("opening", 0);
+    for (int frame = 1; frame < 40; ++frame) {
+        replay.pipeline().step(1);
+        check("playing", frame);
+    }
+    for (int frame = 7; frame < frames; frame += 23) {
+        replay.pipeline().seek((time_of(frame) + time_of(frame + 1)) / 2);
+        check("seek to " + std::to_string(frame), frame);
+    }
+    const std::vector<std::pair<int, int>> steps = {{40, -1}, {40, -3},  {13, -1},    {12, -1}, {1, -3},
+                                                    {5, 251}, {30, 260}, {280, -260}, {2, 297}, {90, -25}};
+    for (const auto& [from, count] : steps) {
+        replay.pipeline().seek(time_of(from));
+        const int expected = std::clamp(from + count, 0, frames - 1);
+        replay.pipeline().step(count);
+        check("step from " + std::to_string(from) + " by " + std::to_string(count), expected);
+    }
+    replay.pipeline().seek(time_of(30));
+    for (int expected = 29; expected >= 20; --expected) {
+        replay.pipeline().step(-1);
+        check("step back to", expected);
+    }
+    return wrong;
+}
+
+/// Makes MPEG-2 video of 24000/1001 frames a second into soft telecine: the sequence states 30000/1001 frames of
+/// interlaced video, and the pictures, each progressive, show three fields and two in turn, as the flags that repeat
+/// the first field and put the top one first tell in their coding extensions. The pictures are numbered in the order
+/// they are shown by their groups and temporal references.
+void make_soft_telecine(const QString& path)
+{
+    QByteArray data = test_support::read_file(path);
+    const auto byte = [&](qsizetype at) -> uint8_t& { return reinterpret_cast<uint8_t&>(data.data()[at]); };
+    // Top field first and repeat the first field, by the place of the picture shown, four at a time.
+    constexpr std::array<std::pair<bool, bool>, 4> pattern = {
+        {{true, true}, {false, false}, {false, true}, {true, false}}};
+    int pictures = 0;
+    int group_start = 0;
+    int shown = -1;
+    int patched = 0;
+    for (qsizetype at = data.indexOf(QByteArray::fromHex("000001")); at >= 0 && at + 8 <= data.size();
+         at = data.indexOf(QByteArray::fromHex("000001"), at + 3)) {
+        const uint8_t code = byte(at + 3);
+        if (code == 0xb3) {
+            byte(at + 7) = uint8_t((byte(at + 7) & 0xf0) | 4); // the frame rate code of 30000/1001
+        } else if (code == 0xb8) {
+            group_start = pictures;
+        } else if (code == 0x00) {
+            shown = group_start + (byte(at + 4) << 2 | byte(at + 5) >> 6);
+            ++pictures;
+        } else if (code == 0xb5 && byte(at + 4) >> 4 == 1) {
+            byte(at + 5) &= uint8_t(~0x08); // not a progressive sequence
+        } else if (code == 0xb5 && byte(at + 4) >> 4 == 8 && shown >= 0) {
+            const auto [top_first, repeat] = pattern[std::size_t(shown % 4)];
+            byte(at + 7) = uint8_t((byte(at + 7) & ~0x82) | (top_first ? 0x80 : 0) | (repeat ? 0x02 : 0));
+            ++patched;
+        }
+    }
+    ASSERT_GT(patched, 0) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+}
+
+} // namespace
+
+// Frames of three lengths in turn, one, one and three periods of 1/25 s, so that they average 15 a second while the
+// demuxer states 25; each begins a packet of the container: frame n stands at (n + 2 floor(n / 3)) / 25 s.
+TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QStringList uneven = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
+    const QStringList h264 = uneven + QStringList{"-c:v", "libx264", "-g", "12"};
+    const QStringList mpeg2 = uneven + QStringList{"-c:v", "mpeg2video", "-q:v", "1", "-g", "12"};
+    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    const QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
+                                   {{"h264.ts", h264 + QStringList{"-bf", "0"}},
+                                    {"h264-b.ts", h264 + b_frames},
+                                    {"mpeg2.ts", mpeg2 + QStringList{"-bf", "2"}}});
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// Each frame lasts the fields it shows, three and two in turn, at 60000/1001 fields a second: frame n begins at field
+// floor((5 n + 1) / 2).
+TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString raw =
+        make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                              "frame=repeat_pict", "-of", "csv=p=0", raw});
+    ASSERT_TRUE(QString::fromUtf8(probed.output).remove(QRegularExpression(R"(\s)")).startsWith("1,0,1,0,"))
+        << probed.output.constData();
+    // Each picture in a packet of its own, stamped by the fields that those before it show.
+    const QString path = folder.filePath("film.ts");
+    const auto copied =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // Short of the file's last frames, whose stamps the multiplexer made up.
+    const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
