@@ -1134,14 +1134,17 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     // A container may hold a stamp only for the first of the frames that share one of its packets; the demuxer makes
     // up the others, and after a seek it does so wrongly, by a few frames. Frames counted in decoding order count on
     // from the first packet's stamp, which the container holds. A stamp of the container that lies far from the
-    // count is a gap in the recording, from which the count goes on.
-    if (decoding_stamps_ && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
+    // count is a gap in the recording, from which the count goes on. An MPEG-1 or MPEG-2 program stream's packets
+    // are counted so from the first one read, before any frame has come out: the first frames after opening carry the
+    // stamps of the packets that brought them out, which the demuxer made up as well.
+    const bool program_stream = program_stream_video_ != 0 && !h264_;
+    if ((decoding_stamps_ || program_stream) && !complete_index_ && landed_ != AV_NOPTS_VALUE) {
         const AVRational frame_duration = av_inv_q(av_d2q(frames_per_second_, 100000));
         const int64_t counted = counted_from_ + av_rescale_q(sent_since_landing_, frame_duration, stream_->time_base);
         // The stamps of an MPEG program stream's packet of the container are those of the picture that begins in it,
         // or of the one before: where they lie further from the count, packets were lost between, as with a damaged
         // header.
-        const bool own = program_stream_video_ != 0 && !h264_ && packet.pos >= 0;
+        const bool own = program_stream && packet.pos >= 0;
         const int64_t frame = av_rescale_q(1, frame_duration, stream_->time_base);
         const int64_t second = av_rescale_q(1, AVRational{1, 1}, stream_->time_base);
         const int64_t gap = own ? frame + frame / 2 : second;

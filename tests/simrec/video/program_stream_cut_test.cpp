@@ -380,3 +380,37 @@ TEST(ProgramStreamCuts, AStreamThatLostItsStartShowsEveryFrameAfterTheFirstOneAt
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Where the file lost the start of its first packet of the container, the stamps of the next one are the only ones
+// left, and the frames before them, from the first one shown on, are counted back from them: the first frame shown
+// after opening lies as far before the next ones as after a seek.
+TEST(ProgramStreamCuts, TheFirstFrameOfAStreamWithASingleStampKeepsItsDistance)
+{
+    test_support::TempDir folder;
+    std::vector<std::string> wrong;
+    for (const QString codec : {"mpeg1video", "mpeg2video"}) {
+        const QByteArray content = test_support::read_file(
+            make_grey(folder, codec + ".mpg", {"-c:v", codec, "-g", "12", "-bf", "2", "-packetsize", "6000"}, "64x48"));
+        const qsizetype second = content.indexOf(QByteArray::fromHex("000001e0"), 100);
+        ASSERT_GT(second, 0) << qUtf8Printable(codec);
+        ASSERT_EQ(content.indexOf(QByteArray::fromHex("000001e0"), second + 4), -1) << qUtf8Printable(codec);
+        Replay replay(folder.write("lost.mpg", content.mid(second - 20)));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << qUtf8Printable(codec);
+        std::vector<std::pair<int, double>> shown;
+        do {
+            shown.emplace_back(replay.frame(), replay.time() * 25.0);
+        } while (replay.pipeline().step(1) && shown.size() < 100);
+        ASSERT_GT(shown.size(), 3u) << qUtf8Printable(codec);
+        const double start = shown[1].second - shown[1].first;
+        for (const auto& [frame, time] : shown) {
+            if (std::abs(time - start - frame) > 1e-3)
+                wrong.push_back(codec.toStdString() + ": playing showed frame " + std::to_string(frame) + " at " +
+                                std::to_string(time / 25.0) + " s");
+        }
+        replay.pipeline().seek((shown[0].first + start + 0.5) / 25.0);
+        if (replay.frame() != shown[0].first || std::abs(replay.time() * 25.0 - start - shown[0].first) > 1e-3)
+            wrong.push_back(codec.toStdString() + ": a seek to the first frame showed frame " +
+                            std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) + " s");
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
