@@ -1,5 +1,6 @@
 #include "simrec/video/bounded_input.h"
 
+#include "simrec/video/av_types.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
@@ -54,6 +55,48 @@ int64_t seek_bounded(void* opaque, int64_t offset, int whence)
     return to;
 }
 
+/// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
+/// blocks spread evenly between. A run of the fill within the data, which the bisection may have landed in, is followed
+/// by data further on, as where a still scene lies in the middle of uncompressed video before a few bytes of padding.
+bool fill_runs_to_end(QFile& file, int64_t from, int64_t size, char fill)
+{
+    constexpr int64_t whole = 64 * 1024;
+    constexpr int64_t block = 4096;
+    constexpr int spread = 64;
+    const auto filled = [&](int64_t at, int64_t length) {
+        at = std::max(from, at);
+        length = std::min(length, size - at);
+        if (length <= 0)
+            return true;
+        if (!file.seek(at))
+            return false;
+        const QByteArray bytes = file.read(length);
+        return bytes.size() == length && std::all_of(bytes.begin(), bytes.end(), [fill](char b) { return b == fill; });
+    };
+    if (!filled(from, whole) || !filled(size - whole, whole))
+        return false;
+    for (int part = 1; part < spread; ++part) {
+        if (!filled(from + (size - from) / spread * part, block))
+            return false;
+    }
+    return true;
+}
+
+/// Whether the demuxer's index places a packet at or beyond the end of what it reads: the fill that the data seemed to
+/// end with belongs to them, as the black frames of uncompressed video whose index comes first.
+bool indexed_beyond(AVFormatContext& context, int64_t end)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        AVStream* const stream = context.streams[i];
+        for (int entry = avformat_index_get_entries_count(stream); entry-- > 0;) {
+            const AVIndexEntry* const indexed = avformat_index_get_entry(stream, entry);
+            if (indexed && indexed->pos + std::max(indexed->size, 1) > end)
+                return true;
+        }
+    }
+    return false;
+}
+
 /// A reader that ends before the file's unwritten tail; null where the file has no long one. Only a file on a disk
 /// has one: a pipe is not even opened, as that would end its writer's stream.
 AVIOContext* bounded_reader(const QString& path)
@@ -72,7 +115,7 @@ AVIOContext* bounded_reader(const QString& path)
     if (!bounded->file.seek(size - 1) || !bounded->file.getChar(&fill))
         return nullptr;
     bounded->end = std::min(size, data_end + (fill == 0 ? zero_tail_margin : 0));
-    if (!bounded->file.seek(0))
+    if (!fill_runs_to_end(bounded->file, data_end, size, fill) || !bounded->file.seek(0))
         return nullptr;
     auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
     if (!buffer)
@@ -91,21 +134,33 @@ AVIOContext* bounded_reader(const QString& path)
 
 int open_input(AVFormatContext** context, const QString& path)
 {
+    const QByteArray name = path.toUtf8();
     AVIOContext* reader = bounded_reader(path);
-    if (reader) {
-        if (!*context)
-            *context = avformat_alloc_context();
-        if (!*context) {
-            free_bounded_reader(reader);
-            return AVERROR(ENOMEM);
-        }
-        (*context)->pb = reader;
-    }
-    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = avformat_open_input(context, path.toUtf8().constData(), nullptr, nullptr);
-    if (error < 0)
+    if (!reader)
+        return avformat_open_input(context, name.constData(), nullptr, nullptr);
+    const AVIOInterruptCB interrupt = *context ? (*context)->interrupt_callback : AVIOInterruptCB{};
+    if (!*context)
+        *context = avformat_alloc_context();
+    if (!*context) {
         free_bounded_reader(reader);
-    return error;
+        return AVERROR(ENOMEM);
+    }
+    (*context)->pb = reader;
+    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
+    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    if (error < 0) {
+        free_bounded_reader(reader);
+        return error;
+    }
+    if (!indexed_beyond(**context, static_cast<BoundedFile*>(reader->opaque)->end))
+        return 0;
+    // The tail is data: the file is read whole.
+    InputCloser()(*context);
+    *context = avformat_alloc_context();
+    if (!*context)
+        return AVERROR(ENOMEM);
+    (*context)->interrupt_callback = interrupt;
+    return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }
 
 int64_t readable_size(AVFormatContext& context)
