@@ -21,39 +21,17 @@ namespace {
 
 constexpr int buffer_size = 32 * 1024;
 
-/// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail.
+/// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail, or whole once a writer has
+/// filled that in.
 struct BoundedFile {
     QFile file;
     int64_t end = 0;
+    /// Where the data ended and the file did when `end` was placed, and the byte of the tail.
+    int64_t data_end = 0;
+    int64_t size = 0;
+    char fill = 0;
+    bool whole = false;
 };
-
-int read_bounded(void* opaque, uint8_t* buffer, int size)
-{
-    auto& bounded = *static_cast<BoundedFile*>(opaque);
-    const int64_t wanted = std::min<int64_t>(size, bounded.end - bounded.file.pos());
-    if (wanted <= 0)
-        return AVERROR_EOF;
-    const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
-    if (read < 0)
-        return AVERROR(EIO);
-    return read == 0 ? AVERROR_EOF : int(read);
-}
-
-int64_t seek_bounded(void* opaque, int64_t offset, int whence)
-{
-    auto& bounded = *static_cast<BoundedFile*>(opaque);
-    int64_t to = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return bounded.end;
-    case SEEK_SET: to = offset; break;
-    case SEEK_CUR: to = bounded.file.pos() + offset; break;
-    case SEEK_END: to = bounded.end + offset; break;
-    default: return AVERROR(EINVAL);
-    }
-    if (to < 0 || !bounded.file.seek(to))
-        return AVERROR(EINVAL);
-    return to;
-}
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
 /// blocks spread evenly between. A run of the fill within the data, which the bisection may have landed in, is followed
@@ -82,6 +60,75 @@ bool fill_runs_to_end(QFile& file, int64_t from, int64_t size, char fill)
     return true;
 }
 
+/// Places the end of what the demuxer reads before the file's tail of fill; false where it has no long one.
+bool place_end(BoundedFile& bounded)
+{
+    bounded.size = bounded.file.size();
+    bounded.data_end = unwritten_tail_start(bounded.file);
+    if (bounded.size - bounded.data_end < shortest_bounded_tail || !bounded.file.seek(bounded.size - 1) ||
+        !bounded.file.getChar(&bounded.fill))
+        return false;
+    bounded.end = std::min(bounded.size, bounded.data_end + (bounded.fill == 0 ? zero_tail_margin : 0));
+    return fill_runs_to_end(bounded.file, bounded.data_end, bounded.size, bounded.fill);
+}
+
+/// Moves the end on where a writer still fills in the space it had taken, or the file has changed its size, as a
+/// recording still being written does: once no long tail is left, the file is read whole, as it grows.
+void follow_writer(BoundedFile& bounded)
+{
+    if (bounded.whole)
+        return;
+    const int64_t at = bounded.file.pos();
+    const int64_t length = std::min<int64_t>(4096, bounded.size - bounded.data_end);
+    if (bounded.file.size() == bounded.size && bounded.file.seek(bounded.data_end)) {
+        const QByteArray bytes = bounded.file.read(length);
+        const bool unchanged = bytes.size() == length &&
+                               std::all_of(bytes.begin(), bytes.end(), [&](char byte) { return byte == bounded.fill; });
+        if (unchanged) {
+            bounded.file.seek(at);
+            return;
+        }
+    }
+    bounded.whole = !place_end(bounded);
+    bounded.file.seek(at);
+}
+
+int64_t readable_end(BoundedFile& bounded)
+{
+    follow_writer(bounded);
+    return bounded.whole ? bounded.file.size() : bounded.end;
+}
+
+int read_bounded(void* opaque, uint8_t* buffer, int size)
+{
+    auto& bounded = *static_cast<BoundedFile*>(opaque);
+    int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
+    if (wanted <= 0)
+        wanted = std::min<int64_t>(size, readable_end(bounded) - bounded.file.pos());
+    if (wanted <= 0)
+        return AVERROR_EOF;
+    const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
+    if (read < 0)
+        return AVERROR(EIO);
+    return read == 0 ? AVERROR_EOF : int(read);
+}
+
+int64_t seek_bounded(void* opaque, int64_t offset, int whence)
+{
+    auto& bounded = *static_cast<BoundedFile*>(opaque);
+    int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return readable_end(bounded);
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = bounded.file.pos() + offset; break;
+    case SEEK_END: to = readable_end(bounded) + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (to < 0 || !bounded.file.seek(to))
+        return AVERROR(EINVAL);
+    return to;
+}
+
 /// Whether the demuxer's index places a packet at or beyond the end of what it reads: the fill that the data seemed to
 /// end with belongs to them, as the black frames of uncompressed video whose index comes first.
 bool indexed_beyond(AVFormatContext& context, int64_t end)
@@ -107,15 +154,7 @@ AVIOContext* bounded_reader(const QString& path)
     bounded->file.setFileName(path);
     if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
-    const int64_t size = bounded->file.size();
-    const int64_t data_end = unwritten_tail_start(bounded->file);
-    if (size - data_end < shortest_bounded_tail)
-        return nullptr;
-    char fill = 0;
-    if (!bounded->file.seek(size - 1) || !bounded->file.getChar(&fill))
-        return nullptr;
-    bounded->end = std::min(size, data_end + (fill == 0 ? zero_tail_margin : 0));
-    if (!fill_runs_to_end(bounded->file, data_end, size, fill) || !bounded->file.seek(0))
+    if (!place_end(*bounded) || !bounded->file.seek(0))
         return nullptr;
     auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
     if (!buffer)

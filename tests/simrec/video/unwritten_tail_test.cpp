@@ -145,3 +145,26 @@ TEST(UnwrittenTail, FillThatIsDataIsRead)
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+// A recorder still writing, which took the file's space beforehand and fills it in: what it writes after the file was
+// opened is read, as the tail of zeros shrinks.
+TEST(UnwrittenTail, SpaceFilledInAfterOpeningIsRead)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "whole.ts", {"-c:v", "libx264"}));
+    const qsizetype written = data.size() / 4;
+    const QString path = folder.write("growing.ts", data.left(written) + QByteArray(data.size() + (2 << 20), '\0'));
+    test_videos::Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(written));
+        ASSERT_EQ(file.write(data.mid(written)), data.size() - written);
+    }
+    for (const int frame : {400, frames - 1}) {
+        replay.pipeline().seek((frame + 0.5) / rate);
+        EXPECT_EQ(shows_other_than(replay, frame), "") << "a seek to " << frame;
+    }
+}
