@@ -1,5 +1,6 @@
 #include "simrec/video/bounded_input.h"
 
+#include "simrec/video/av_types.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
@@ -20,16 +21,90 @@ namespace {
 
 constexpr int buffer_size = 32 * 1024;
 
-/// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail.
+/// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail, or whole once a writer has
+/// filled that in.
 struct BoundedFile {
     QFile file;
     int64_t end = 0;
+    /// Where the data ended and the file did when `end` was placed, and the byte of the tail.
+    int64_t data_end = 0;
+    int64_t size = 0;
+    char fill = 0;
+    bool whole = false;
 };
+
+/// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
+/// blocks spread evenly between. A run of the fill within the data, which the bisection may have landed in, is followed
+/// by data further on, as where a still scene lies in the middle of uncompressed video before a few bytes of padding.
+bool fill_runs_to_end(QFile& file, int64_t from, int64_t size, char fill)
+{
+    constexpr int64_t whole = 64 * 1024;
+    constexpr int64_t block = 4096;
+    constexpr int spread = 64;
+    const auto filled = [&](int64_t at, int64_t length) {
+        at = std::max(from, at);
+        length = std::min(length, size - at);
+        if (length <= 0)
+            return true;
+        if (!file.seek(at))
+            return false;
+        const QByteArray bytes = file.read(length);
+        return bytes.size() == length && std::all_of(bytes.begin(), bytes.end(), [fill](char b) { return b == fill; });
+    };
+    if (!filled(from, whole) || !filled(size - whole, whole))
+        return false;
+    for (int part = 1; part < spread; ++part) {
+        if (!filled(from + (size - from) / spread * part, block))
+            return false;
+    }
+    return true;
+}
+
+/// Places the end of what the demuxer reads before the file's tail of fill; false where it has no long one.
+bool place_end(BoundedFile& bounded)
+{
+    bounded.size = bounded.file.size();
+    bounded.data_end = unwritten_tail_start(bounded.file);
+    if (bounded.size - bounded.data_end < shortest_bounded_tail || !bounded.file.seek(bounded.size - 1) ||
+        !bounded.file.getChar(&bounded.fill))
+        return false;
+    bounded.end = std::min(bounded.size, bounded.data_end + (bounded.fill == 0 ? zero_tail_margin : 0));
+    return fill_runs_to_end(bounded.file, bounded.data_end, bounded.size, bounded.fill);
+}
+
+/// Moves the end on where a writer still fills in the space it had taken, or the file has changed its size, as a
+/// recording still being written does: once no long tail is left, the file is read whole, as it grows.
+void follow_writer(BoundedFile& bounded)
+{
+    if (bounded.whole)
+        return;
+    const int64_t at = bounded.file.pos();
+    const int64_t length = std::min<int64_t>(4096, bounded.size - bounded.data_end);
+    if (bounded.file.size() == bounded.size && bounded.file.seek(bounded.data_end)) {
+        const QByteArray bytes = bounded.file.read(length);
+        const bool unchanged = bytes.size() == length &&
+                               std::all_of(bytes.begin(), bytes.end(), [&](char byte) { return byte == bounded.fill; });
+        if (unchanged) {
+            bounded.file.seek(at);
+            return;
+        }
+    }
+    bounded.whole = !place_end(bounded);
+    bounded.file.seek(at);
+}
+
+int64_t readable_end(BoundedFile& bounded)
+{
+    follow_writer(bounded);
+    return bounded.whole ? bounded.file.size() : bounded.end;
+}
 
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
-    const int64_t wanted = std::min<int64_t>(size, bounded.end - bounded.file.pos());
+    int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
+    if (wanted <= 0)
+        wanted = std::min<int64_t>(size, readable_end(bounded) - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
     const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
@@ -43,15 +118,30 @@ int64_t seek_bounded(void* opaque, int64_t offset, int whence)
     auto& bounded = *static_cast<BoundedFile*>(opaque);
     int64_t to = 0;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return bounded.end;
+    case AVSEEK_SIZE: return readable_end(bounded);
     case SEEK_SET: to = offset; break;
     case SEEK_CUR: to = bounded.file.pos() + offset; break;
-    case SEEK_END: to = bounded.end + offset; break;
+    case SEEK_END: to = readable_end(bounded) + offset; break;
     default: return AVERROR(EINVAL);
     }
     if (to < 0 || !bounded.file.seek(to))
         return AVERROR(EINVAL);
     return to;
+}
+
+/// Whether the demuxer's index places a packet at or beyond the end of what it reads: the fill that the data seemed to
+/// end with belongs to them, as the black frames of uncompressed video whose index comes first.
+bool indexed_beyond(AVFormatContext& context, int64_t end)
+{
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        AVStream* const stream = context.streams[i];
+        for (int entry = avformat_index_get_entries_count(stream); entry-- > 0;) {
+            const AVIndexEntry* const indexed = avformat_index_get_entry(stream, entry);
+            if (indexed && indexed->pos + std::max(indexed->size, 1) > end)
+                return true;
+        }
+    }
+    return false;
 }
 
 /// A reader that ends before the file's unwritten tail; null where the file has no long one. Only a file on a disk
@@ -64,15 +154,7 @@ AVIOContext* bounded_reader(const QString& path)
     bounded->file.setFileName(path);
     if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
-    const int64_t size = bounded->file.size();
-    const int64_t data_end = unwritten_tail_start(bounded->file);
-    if (size - data_end < shortest_bounded_tail)
-        return nullptr;
-    char fill = 0;
-    if (!bounded->file.seek(size - 1) || !bounded->file.getChar(&fill))
-        return nullptr;
-    bounded->end = std::min(size, data_end + (fill == 0 ? zero_tail_margin : 0));
-    if (!bounded->file.seek(0))
+    if (!place_end(*bounded) || !bounded->file.seek(0))
         return nullptr;
     auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
     if (!buffer)
@@ -91,21 +173,33 @@ AVIOContext* bounded_reader(const QString& path)
 
 int open_input(AVFormatContext** context, const QString& path)
 {
+    const QByteArray name = path.toUtf8();
     AVIOContext* reader = bounded_reader(path);
-    if (reader) {
-        if (!*context)
-            *context = avformat_alloc_context();
-        if (!*context) {
-            free_bounded_reader(reader);
-            return AVERROR(ENOMEM);
-        }
-        (*context)->pb = reader;
-    }
-    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = avformat_open_input(context, path.toUtf8().constData(), nullptr, nullptr);
-    if (error < 0)
+    if (!reader)
+        return avformat_open_input(context, name.constData(), nullptr, nullptr);
+    const AVIOInterruptCB interrupt = *context ? (*context)->interrupt_callback : AVIOInterruptCB{};
+    if (!*context)
+        *context = avformat_alloc_context();
+    if (!*context) {
         free_bounded_reader(reader);
-    return error;
+        return AVERROR(ENOMEM);
+    }
+    (*context)->pb = reader;
+    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
+    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    if (error < 0) {
+        free_bounded_reader(reader);
+        return error;
+    }
+    if (!indexed_beyond(**context, static_cast<BoundedFile*>(reader->opaque)->end))
+        return 0;
+    // The tail is data: the file is read whole.
+    InputCloser()(*context);
+    *context = avformat_alloc_context();
+    if (!*context)
+        return AVERROR(ENOMEM);
+    (*context)->interrupt_callback = interrupt;
+    return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }
 
 int64_t readable_size(AVFormatContext& context)

@@ -91,3 +91,80 @@ TEST(UnwrittenTail, ShortTailsAreReadWhole)
         }
     }
 }
+
+// Fill of the file's own is data, not a tail: black frames of uncompressed video at the end of a file whose index
+// comes first, or in its middle where a little padding ends the file. Every frame shows.
+TEST(UnwrittenTail, FillThatIsDataIsRead)
+{
+    const test_support::TempDir folder;
+    const struct {
+        const char* name;
+        int frames;
+        int first_black;
+        QStringList options;
+        qsizetype padding;
+    } videos[] = {
+        {"black_end.mov", 30, 20, {"-movflags", "+faststart"}, 0},
+        {"black_middle.avi", 41, 10, {}, 8192},
+    };
+    for (const auto& video : videos) {
+        SCOPED_TRACE(video.name);
+        const int last_black = video.first_black + 19;
+        const QString level = QString("if(between(N\\,%1\\,%2)\\,0\\,2*N)").arg(video.first_black).arg(last_black);
+        const QString path = folder.filePath(video.name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                  QString("color=c=black:s=320x240:r=25:d=%1,format=rgb24,geq=r=%2:g=%2:b=%2")
+                                      .arg(video.frames / rate)
+                                      .arg(level),
+                                  "-c:v", "rawvideo", "-pix_fmt", "bgr24"} +
+                          video.options + QStringList{path});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        if (video.padding > 0) {
+            // A JUNK chunk after the index.
+            QByteArray junk = QByteArray("JUNK") + QByteArray(4, '\0') + QByteArray(video.padding, '\0');
+            qToLittleEndian<quint32>(quint32(video.padding), junk.data() + 4);
+            folder.write(video.name, test_support::read_file(path) + junk);
+        }
+        test_videos::Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int frame) {
+            const int expected = frame >= video.first_black && frame <= last_black ? 0 : frame;
+            if (replay.frame() != expected || std::abs(replay.time() * rate - frame) > 1e-3)
+                wrong.push_back(done + " showed " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not frame " + std::to_string(frame));
+        };
+        check("opening", 0);
+        int played = 1;
+        for (; played < video.frames && replay.pipeline().step(1); ++played)
+            check("playing", played);
+        EXPECT_EQ(played, video.frames);
+        replay.pipeline().seek((video.frames - 0.5) / rate);
+        check("a seek to the last frame", video.frames - 1);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// A recorder still writing, which took the file's space beforehand and fills it in: what it writes after the file was
+// opened is read, as the tail of zeros shrinks.
+TEST(UnwrittenTail, SpaceFilledInAfterOpeningIsRead)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "whole.ts", {"-c:v", "libx264"}));
+    const qsizetype written = data.size() / 4;
+    const QString path = folder.write("growing.ts", data.left(written) + QByteArray(data.size() + (2 << 20), '\0'));
+    test_videos::Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(written));
+        ASSERT_EQ(file.write(data.mid(written)), data.size() - written);
+    }
+    for (const int frame : {400, frames - 1}) {
+        replay.pipeline().seek((frame + 0.5) / rate);
+        EXPECT_EQ(shows_other_than(replay, frame), "") << "a seek to " << frame;
+    }
+}
