@@ -321,15 +321,15 @@ private:
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
+    /// The decoder flagged the last frame that it gave as made up in part: as it flags each of a raw stream whose
+    /// pictures other data follow, as that of a file that lost its header.
+    bool flagged_before_ = false;
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
     /// That packet is an MPEG-1 or MPEG-2 picture without the slices of its last rows.
     bool end_lacks_rows_ = false;
-    bool end_awaited_ = false; ///< that packet went into the decoder since the last seek, to be shown
-    bool end_given_ = false;   ///< the decoder gave its frame
-    /// The decoder flagged the last frame that it gave as made up in part: as it flags each of a raw stream whose
-    /// pictures other data follow, as that of a file that lost its header.
-    bool flagged_before_ = false;
+    bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
+    bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPicture> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
