@@ -13,7 +13,8 @@ constexpr double longest_leap = 1.0;
 // A frame stamped beyond the length that the file states, leaping ahead of the frame before it, is looked at with the
 // frame after it. A leap that the next frame keeps is a gap in the recording, in a file that grew since it was opened;
 // one that the next frame falls back from, to between the two, is the damaged stamp of a single frame, which is left
-// out. Other leaps, as over frames that do not decode, are not looked at: the frame after them is not read ahead.
+// out, as is one that no frame follows, which no gap explains either. Other leaps, as over frames that do not decode,
+// are not looked at: the frame after them is not read ahead.
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 {
     std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
@@ -21,7 +22,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     if (decoded && !unstamped_ && last_decoded_time_ && end && decoded->time > *end + longest_leap &&
         decoded->time > *last_decoded_time_ + longest_leap) {
         after_leap_ = decode_frame();
-        if (after_leap_ && after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time)
+        // Nor does the end of the file keep it, where the damaged stamp is that of the last picture.
+        if (!after_leap_ ||
+            (after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time))
             decoded = std::exchange(after_leap_, std::nullopt);
     }
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.

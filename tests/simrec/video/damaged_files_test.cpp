@@ -88,9 +88,10 @@ void move_entry(QByteArray& entry, int bytes)
     qToLittleEndian<quint32>(qFromLittleEndian<quint32>(entry.constData() + 8) + quint32(bytes), entry.data() + 8);
 }
 
-/// Moves the presentation stamp of the `frame`th picture of a transport stream's video by `seconds`, as bytes
-/// overwritten in its packet's header would: the file keeps its structure, and the pictures their data.
-void shift_ts_stamp(const QString& path, int frame, double seconds)
+/// Hands `edit` the five bytes of the presentation stamp of the `frame`th picture of a transport stream's video, as
+/// bytes overwritten in its packet's header would change them: the file keeps its structure, and the pictures their
+/// data.
+void edit_ts_stamp(const QString& path, int frame, const std::function<void(uint8_t*)>& edit)
 {
     QByteArray content = test_support::read_file(path);
     const auto byte = [&](int at) { return uint8_t(content[at]); };
@@ -104,20 +105,27 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
         if (!unit_start || pid == 0 || content.mid(payload, 3) != QByteArray("\0\0\1", 3) ||
             (byte(payload + 3) & 0xf0) != 0xe0 || !(byte(payload + 7) & 0x80) || counted++ != frame)
             continue;
-        const int stamp = payload + 9;
-        int64_t pts = int64_t(byte(stamp) & 0x0e) << 29 | int64_t(byte(stamp + 1)) << 22 |
-                      int64_t(byte(stamp + 2) & 0xfe) << 14 | int64_t(byte(stamp + 3)) << 7 | byte(stamp + 4) >> 1;
-        pts = (pts + int64_t(seconds * 90000)) & ((int64_t(1) << 33) - 1);
-        content[stamp] = char((byte(stamp) & 0xf1) | ((pts >> 29) & 0x0e));
-        content[stamp + 1] = char(pts >> 22);
-        content[stamp + 2] = char(((pts >> 14) & 0xfe) | 1);
-        content[stamp + 3] = char(pts >> 7);
-        content[stamp + 4] = char(((pts << 1) & 0xfe) | 1);
+        edit(reinterpret_cast<uint8_t*>(content.data()) + payload + 9);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
         return;
     }
     FAIL() << "no picture " << frame << " in " << qUtf8Printable(path);
+}
+
+/// Moves the presentation stamp of the `frame`th picture of a transport stream's video by `seconds`.
+void shift_ts_stamp(const QString& path, int frame, double seconds)
+{
+    edit_ts_stamp(path, frame, [&](uint8_t* stamp) {
+        int64_t pts = int64_t(stamp[0] & 0x0e) << 29 | int64_t(stamp[1]) << 22 | int64_t(stamp[2] & 0xfe) << 14 |
+                      int64_t(stamp[3]) << 7 | stamp[4] >> 1;
+        pts = (pts + int64_t(seconds * 90000)) & ((int64_t(1) << 33) - 1);
+        stamp[0] = uint8_t((stamp[0] & 0xf1) | ((pts >> 29) & 0x0e));
+        stamp[1] = uint8_t(pts >> 22);
+        stamp[2] = uint8_t(((pts >> 14) & 0xfe) | 1);
+        stamp[3] = uint8_t(pts >> 7);
+        stamp[4] = uint8_t(((pts << 1) & 0xfe) | 1);
+    });
 }
 
 /// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
@@ -299,6 +307,40 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
     replay.pipeline().step(-3);
     checks.check("step back", damaged - 2);
     EXPECT_EQ(checks.report(), "");
+}
+
+// A picture whose stamp bytes were all overwritten with ones stands at the very end of the 33-bit clock, some 26 hours
+// on, whether the damage took the bits before the stamp with it or not. Where it is the last picture, no picture after
+// it tells a gap from damage: it is left out all the same, and the frame before it ends the file.
+TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOut)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        bool whole_bytes; ///< the prefix of the stamp's first byte is overwritten too
+    };
+    for (const Case& damage :
+         {Case{"H.264", "libx264", {"-bf", "0"}, true},
+          Case{"H.264 with B-frames, the prefix kept", "libx264", {}, false},
+          Case{"MPEG-2", "mpeg2video", {"-bf", "0"}, false}, Case{"MPEG-2 with B-frames", "mpeg2video", {}, true}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, 99, [&](uint8_t* stamp) {
+            stamp[0] = damage.whole_bytes ? 0xff : uint8_t(stamp[0] | 0x0e);
+            std::fill_n(stamp + 1, 4, 0xff);
+        });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(99, {50, 98});
+        replay.pipeline().seek(99.5 / 25.0);
+        checks.check("seek to the damaged frame", 98);
+        replay.pipeline().step(-2);
+        checks.check("step back", 96);
+        EXPECT_EQ(checks.report(), "");
+    }
 }
 
 // A program stream's packet whose header was overwritten is lost with the pictures that begin in it, and the picture

@@ -38,3 +38,41 @@ TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
         EXPECT_EQ(checks.report(), "");
     }
 }
+
+// An MPEG-4 AVI file without its first bytes is read as a raw MPEG-4 stream, each picture followed by the header of the
+// next chunk and the last by the index: the decoder flags every frame as made up in part, the last as well, which is
+// whole all the same. A raw stream cut inside its last picture leaves that picture out.
+TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString file;
+        QStringList options;
+        int lost; ///< bytes cut from the start
+        int cut;  ///< bytes cut from the end
+        int last; ///< the last frame shown
+    };
+    for (const Case& lost :
+         {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 99},
+          Case{"one without its first kilobyte", "grey.avi", {"-bf", "0"}, 1000, 0, 99},
+          Case{"one that lost its header", "grey.avi", {"-bf", "0"}, 4000, 0, 99},
+          Case{"one with B-frames", "grey.avi", {"-bf", "2"}, 1000, 0, 99},
+          Case{"one with B-frames that lost its header", "grey.avi", {"-bf", "2"}, 4000, 0, 99},
+          Case{"a raw stream", "grey.m4v", {"-bf", "2", "-f", "m4v"}, 0, 0, 99},
+          Case{"a raw stream cut in its last picture", "grey.m4v", {"-bf", "0", "-f", "m4v"}, 0, 300, 96}}) {
+        SCOPED_TRACE(lost.name);
+        const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, "96x64");
+        const QByteArray content = test_support::read_file(path);
+        folder.write(lost.file, content.mid(lost.lost, content.size() - lost.lost - lost.cut));
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(lost.last + 1, {lost.last / 2, lost.last});
+        replay.pipeline().seek(99.5 / 25.0);
+        checks.check("seek to the end", lost.last);
+        replay.pipeline().step(-2);
+        checks.check("step back from the end", lost.last - 2);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
