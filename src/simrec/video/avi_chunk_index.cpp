@@ -54,7 +54,11 @@ ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, const AVFormatContext& i
     bool ordered = true;
     for (int entry = 1; ordered && entry < entries; ++entry)
         ordered = avformat_index_get_entry(stream_, entry - 1)->pos < avformat_index_get_entry(stream_, entry)->pos;
-    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames))
+    // A frame that a recording of variable rate dropped is an empty chunk, which the demuxer lists no entry for but
+    // counts in the stamps of the entries after it: the index lacks entries only where its stamps fall short too.
+    const int64_t stamped =
+        avformat_index_get_entry(stream_, entries - 1)->timestamp - avformat_index_get_entry(stream_, 0)->timestamp + 1;
+    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames && stamped != stream.nb_frames))
         rebuild();
 }
 
