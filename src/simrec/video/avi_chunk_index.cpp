@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,7 +54,11 @@ ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, const AVFormatContext& i
     bool ordered = true;
     for (int entry = 1; ordered && entry < entries; ++entry)
         ordered = avformat_index_get_entry(stream_, entry - 1)->pos < avformat_index_get_entry(stream_, entry)->pos;
-    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames))
+    // A frame that a recording of variable rate dropped is an empty chunk, which the demuxer lists no entry for but
+    // counts in the stamps of the entries after it: the index lacks entries only where its stamps fall short too.
+    const int64_t stamped =
+        avformat_index_get_entry(stream_, entries - 1)->timestamp - avformat_index_get_entry(stream_, 0)->timestamp + 1;
+    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames && stamped != stream.nb_frames))
         rebuild();
 }
 
@@ -146,9 +151,13 @@ void ZelAviChunkIndex::rebuild()
     // grouped in lists "rec "; other lists and chunks are passed over. A header that is none, as where it was
     // overwritten, is passed over up to the next of the stream's chunks.
     std::vector<Chunk> chunks;
-    // Where a header is lost, the entries that point between it and the next one found tell how many frames the
-    // file lost there: the frames after them keep their places.
+    // Where a header is lost, the entries that point between the end of the last of the stream's chunks before it and
+    // the next one found tell how many frames the file lost there: the frames after them keep their places. The lost
+    // header may have been taken for one of another chunk first, as where it was overwritten by one that looks like a
+    // list, so the entries are counted from that end, not from where the search for the next header began.
     int64_t lost = 0;
+    int64_t last_end = 0;
+    bool searched = false;
     const auto listed_between = [&](int64_t from, int64_t to) {
         const auto position = [](const auto& entry, int64_t place) { return entry.first < place; };
         return std::lower_bound(listed.begin(), listed.end(), to, position) -
@@ -166,12 +175,14 @@ void ZelAviChunkIndex::rebuild()
             in_movie = in_movie || named("movi", 8);
             at += 12;
         } else if (is_stream_chunk(std::span(header.data(), header_size), at)) {
+            if (std::exchange(searched, false))
+                lost += listed_between(last_end, at);
             chunks.push_back({at, size, int64_t(chunks.size()) + lost});
             at += header_size + size + (size & 1);
+            last_end = at;
         } else if (in_movie && (!std::isalnum(uchar(header[0])) || at + header_size + int64_t(size) > file_size_)) {
-            const int64_t found = resync(at + 1);
-            lost += listed_between(at, found);
-            at = found;
+            searched = true;
+            at = resync(at + 1);
         } else {
             at += header_size + int64_t(size) + (size & 1);
         }

@@ -9,9 +9,9 @@ using test_videos::Replay;
 
 namespace {
 
-/// Overwrites with zeros the identifier and size of the chunk that holds frame `frame` of an AVI file's video; the
-/// frame's data and the index stay.
-void blank_avi_chunk_header(const QString& path, int frame)
+/// Overwrites with zeros, or with the 8 bytes given, the identifier and size of the chunk that holds frame `frame` of
+/// an AVI file's video; the frame's data and the index stay.
+void blank_avi_chunk_header(const QString& path, int frame, const QByteArray& header = QByteArray(8, '\0'))
 {
     QByteArray content = test_support::read_file(path);
     qsizetype at = content.indexOf("movi");
@@ -24,7 +24,7 @@ void blank_avi_chunk_header(const QString& path, int frame)
         }
         const qsizetype size = qFromLittleEndian<quint32>(content.constData() + at + 4);
         if (content.mid(at + 2, 2) == "dc" && counted++ == frame) {
-            content.replace(at, 8, QByteArray(8, '\0'));
+            content.replace(at, 8, header.left(8));
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
             return;
@@ -211,6 +211,32 @@ TEST(DamagedFiles, TheFirstFrameThatDecodesInAnAviKeepsItsTime)
     replay.pipeline().seek((key + 20.5) / 25.0);
     checks.check("seek after them", key + 20);
     EXPECT_EQ(checks.report(), "");
+}
+
+// A chunk header overwritten by one that looks like another chunk, an empty list, is passed over as one before the
+// search for the next chunk begins in the frame's data: the frame lost there still counts, and the frames after it
+// keep their times when the index is read anew from the chunks.
+TEST(DamagedFiles, AnAviChunkHeaderOverwrittenByAnEmptyListMovesNoOtherFrame)
+{
+    test_support::TempDir folder;
+    constexpr int lost = 20;
+    QByteArray empty_list("LIST");
+    empty_list.append(QByteArray(4, '\0'));
+    for (const QString codec : {"mjpeg", "mpeg4"}) {
+        SCOPED_TRACE(codec.toStdString());
+        const QString path = test_videos::make_grey_video(folder, codec + ".avi", codec, {}, "96x64");
+        blank_avi_chunk_header(path, lost, empty_list);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        // Seeks that jump about, so that each one goes back to a key frame.
+        for (int seek = 0; seek < 100; ++seek) {
+            const int frame = seek * 37 % 100;
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame == lost ? lost - 1 : frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
 }
 
 // An index that lists two chunks between key frames in the other order than the file holds them tells nothing of
