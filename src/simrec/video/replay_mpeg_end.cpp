@@ -11,3 +11,14 @@ bool ZelReplayPipeline::mpeg_end_lacks_rows(const AVPacket& packet) const
         return false;
     return mpeg_picture_lacks_rows(std::span(packet.data, std::size_t(packet.size)), stream_->codecpar->height);
 }
+
+bool ZelReplayPipeline::withhold_cut_anchor(const AVPacket& packet)
+{
+    // The decoder gives the anchor before only once the next one is decoded: a cut one takes its place, made up from
+    // it, and the whole one is never shown.
+    if (!holds_anchor(packet))
+        return false;
+    anchor_sent_ = std::exchange(anchor_before_, std::exchange(anchor_earlier_, std::nullopt));
+    end_awaited_ = false;
+    return true;
+}

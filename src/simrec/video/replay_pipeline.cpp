@@ -1168,7 +1168,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         last_sent_dts_ = packet.dts;
     if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
         picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
-        anchor_before_ = std::exchange(anchor_sent_, picture);
+        anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
@@ -1198,6 +1198,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
             end_lacks_rows_ = mpeg_end_lacks_rows(packet);
             end_awaited_ = !before_target;
             end_given_ = false;
+            if (end_lacks_rows_ && withhold_cut_anchor(packet))
+                return;
         }
     }
     last_sent_position_ = packet.pos;
@@ -1351,6 +1353,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     placed_since_restart_ = false;
     anchor_sent_.reset();
     anchor_before_.reset();
+    anchor_earlier_.reset();
     anchor_given_ = -1;
     end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among

@@ -110,6 +110,9 @@ private:
     bool ends_the_file(const AVPacket& packet, int last = 0);
     /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
     bool mpeg_end_lacks_rows(const AVPacket& packet) const;
+    /// Keeps such a packet from the decoder where it holds an anchor picture, which would take the place of the whole
+    /// anchor before it: that one then comes out at the end, the last frame shown.
+    bool withhold_cut_anchor(const AVPacket& packet);
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
     /// The demuxer's parser, where the stream has one, holds no data after the packet that it gave last.
@@ -330,6 +333,9 @@ private:
     int64_t end_position_ = -1;
     /// That packet is an MPEG-1 or MPEG-2 picture without the slices of its last rows.
     bool end_lacks_rows_ = false;
+    /// The anchor picture that went into the decoder before `anchor_before_`, whose place it takes where such a packet
+    /// is kept from the decoder.
+    std::optional<MpegPicture> anchor_earlier_;
     bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
     bool end_given_ = false;                   ///< the decoder gave its frame
     std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder

@@ -297,16 +297,17 @@ TEST(CutFiles, ARawMpeg2AnchorCutAmongItsSlicesIsLeftOut)
             SCOPED_TRACE(name.toStdString());
             Replay replay(folder.write(name, content.left(end)));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-            // The anchor before is the last whole frame, left out where the decoder dropped the cut one, as then
-            // its place is not told.
+            // The anchor before is the last whole frame, shown at the end, though a cut one would take its place
+            // in the decoder.
             std::vector<std::string> wrong;
-            const auto check = [&](const std::string& what) {
+            const auto check = [&](const std::string& what, bool last = false) {
                 const int frame = replay.frame();
-                if (frame < 0 || frame > 3 * anchor - 3 || !replay.shows_other_than(frame, 25.0).empty())
+                if (frame < 0 || frame > 3 * anchor - 3 || (last && frame != 3 * anchor - 3) ||
+                    !replay.shows_other_than(frame, 25.0).empty())
                     wrong.push_back(what + " " + replay.shows_other_than(-1, 25.0));
             };
             replay.pipeline().seek(10.0);
-            check("seek to the end");
+            check("seek to the end", true);
             replay.pipeline().seek((3 * anchor - 7.5) / 25.0);
             for (int step = 0; step < 6; ++step) {
                 replay.pipeline().step(1);
