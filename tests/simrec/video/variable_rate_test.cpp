@@ -123,7 +123,8 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
     const QStringList uneven = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
     const QStringList h264 = uneven + QStringList{"-c:v", "libx264", "-g", "12"};
     const QStringList mpeg2 = uneven + QStringList{"-c:v", "mpeg2video", "-q:v", "1", "-g", "12"};
-    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    // Groups of 25 frames, from whose middle a search by stamps lands after the frame shown.
+    const QStringList b_frames = {"-bf", "3", "-g", "25", "-x264-params", "b-pyramid=normal"};
     const QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
                                    {{"h264.ts", h264 + QStringList{"-bf", "0"}},
                                     {"h264-b.ts", h264 + b_frames},
