@@ -128,6 +128,7 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
     const QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
                                    {{"h264.ts", h264 + QStringList{"-bf", "0"}},
                                     {"h264-b.ts", h264 + b_frames},
+                                    {"h264-b.m2ts", h264 + b_frames},
                                     {"mpeg2.ts", mpeg2 + QStringList{"-bf", "2"}}});
     const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
     for (const QString& path : paths) {
