@@ -44,13 +44,14 @@ std::optional<PesStart> pes_start(std::span<const uint8_t> bytes)
             return std::nullopt;
         return PesStart{.pts = header_stamp(bytes.subspan(9)), .payload = payload};
     }
-    // MPEG-1: stuffing, the decoder's buffer size, then the stamps.
+    // MPEG-1: stuffing, the decoder's buffer size, then the stamps: 0010 before a presentation stamp alone, 0011
+    // before both, each of whose first bytes ends in a marker bit.
     std::size_t at = 6;
     while (at < bytes.size() && bytes[at] == 0xff && at < 6 + 16)
         ++at;
     if (at < bytes.size() && (bytes[at] & 0xc0) == 0x40)
         at += 2;
-    if (at + 5 > bytes.size() || (bytes[at] & 0xe0) != 0x20 || !(bytes[at] & 0x10))
+    if (at + 5 > bytes.size() || (bytes[at] & 0xe0) != 0x20 || !(bytes[at] & 0x01))
         return std::nullopt;
     const std::size_t payload = at + ((bytes[at] & 0x30) == 0x30 ? 10 : 5);
     if (payload > bytes.size())

@@ -112,6 +112,47 @@ void make_soft_telecine(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
 }
 
+/// The five bytes of a stamp in a pack or packet header of an MPEG-1 system stream, after the four bits `lead`.
+QByteArray system_stamp(int64_t stamp, uint8_t lead)
+{
+    const std::array<uint8_t, 5> bytes = {uint8_t(lead | (stamp >> 29 & 0x0e) | 1), uint8_t(stamp >> 22),
+                                          uint8_t((stamp >> 14 & 0xfe) | 1), uint8_t(stamp >> 7),
+                                          uint8_t((stamp << 1 & 0xfe) | 1)};
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+/// An MPEG-1 system stream of MPEG-1 video without B-frames in which each picture, with the headers before it, begins
+/// a packet whose header holds only its presentation stamp, at 1 s plus `time_of` its number.
+QByteArray system_stream_of(const QByteArray& video, const std::function<double(int)>& time_of)
+{
+    std::vector<qsizetype> starts;
+    qsizetype headers = -1;
+    for (qsizetype at = video.indexOf(QByteArray::fromHex("000001")); at >= 0;
+         at = video.indexOf(QByteArray::fromHex("000001"), at + 3)) {
+        const auto code = uint8_t(video.at(int(at + 3)));
+        if ((code == 0xb3 || code == 0xb8) && headers < 0)
+            headers = at;
+        if (code == 0x00) {
+            starts.push_back(headers >= 0 ? headers : at);
+            headers = -1;
+        }
+    }
+    starts.push_back(video.size());
+    QByteArray stream;
+    for (std::size_t picture = 0; picture + 1 < starts.size(); ++picture) {
+        const int64_t stamp = std::llround((1.0 + time_of(int(picture))) * 90000);
+        QByteArray rest = video.mid(starts[picture], starts[picture + 1] - starts[picture]);
+        for (bool first = true; first || !rest.isEmpty(); first = false) {
+            stream +=
+                QByteArray::fromHex("000001ba") + system_stamp(stamp - 9000, 0x20) + QByteArray::fromHex("800001");
+            const QByteArray body = (first ? system_stamp(stamp, 0x20) : QByteArray(1, '\x0f')) + rest.left(2000);
+            rest.remove(0, 2000);
+            stream += QByteArray::fromHex("000001e0") + char(body.size() >> 8) + char(body.size() & 0xff) + body;
+        }
+    }
+    return stream + QByteArray::fromHex("000001b9");
+}
+
 } // namespace
 
 // Frames of three lengths in turn, one, one and three periods of 1/25 s, so that they average 15 a second while the
@@ -138,6 +179,23 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
         const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
+}
+
+// The same in an MPEG-1 system stream, whose packet headers may hold a presentation stamp alone.
+TEST(VariableRateReplay, SystemStreamsFindEachFrameByItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString video =
+        make(folder, grey_source.arg(25).arg(frames / 25.0),
+             {{"film.m1v", {"-c:v", "mpeg1video", "-q:v", "1", "-g", "12", "-bf", "0", "-f", "mpeg1video"}}})
+            .front();
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    const QString path = folder.write("film.mpg", system_stream_of(test_support::read_file(video), time_of));
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
 // Each frame lasts the fields it shows, three and two in turn, at 60000/1001 fields a second: frame n begins at field
