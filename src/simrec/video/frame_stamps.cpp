@@ -96,9 +96,9 @@ std::optional<int64_t> ZelFrameStamps::counted(int64_t shown, int count)
             return std::nullopt;
         const std::vector<int64_t>& stamps = run->stamps;
         // The demuxer found no earlier key frame than the last time: the file begins there. One that searches the
-        // file by its stamps may land after the frame shown from further back too, and finds earlier ones from
-        // further back still.
-        const bool landed_late = !stamps.empty() && stamps.front() > shown;
+        // file by its stamps may land after the time asked for, as after the frame shown or beyond a gap in the
+        // recording, from further back too, and finds earlier ones from further back still.
+        const bool landed_late = !stamps.empty() && stamps.front() > from;
         const bool at_start =
             from <= start_ || (!landed_late && earlier_first && !stamps.empty() && stamps.front() >= *earlier_first);
         std::size_t before = 0;

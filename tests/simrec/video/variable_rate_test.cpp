@@ -225,3 +225,26 @@ TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields
     const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Two recordings of 50 frames joined, the second's stamps 10 s on, so that its frames begin at 9.92 s: a step back
+// from its first frames counts on into the first one's last.
+TEST(VariableRateReplay, StepsBackInJoinedTransportStreamsCrossTheirGap)
+{
+    test_support::TempDir folder;
+    const QStringList h264 = {"-c:v", "libx264", "-g", "25", "-bf", "2"};
+    const QString first = make(folder, grey_source.arg(25).arg(2), {{"first.ts", h264}}).front();
+    const QString second =
+        make(folder, grey_source.arg(25).arg(2), {{"second.ts", h264 + QStringList{"-output_ts_offset", "10"}}})
+            .front();
+    const QString path = folder.write("joined.ts", test_support::read_file(first) + test_support::read_file(second));
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    for (const auto& [count, frame, time] : {std::tuple{-1, 0, 9.92}, {-2, 49, 1.96}, {-3, 48, 1.92}}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(replay.pipeline().seek(9.96));
+        ASSERT_EQ(replay.frame(), 1);
+        EXPECT_TRUE(replay.pipeline().step(count));
+        EXPECT_EQ(replay.frame(), frame);
+        EXPECT_NEAR(replay.time(), time, 1e-3);
+    }
+}
