@@ -95,8 +95,12 @@ std::optional<int64_t> ZelFrameStamps::counted(int64_t shown, int count)
         if (!run)
             return std::nullopt;
         const std::vector<int64_t>& stamps = run->stamps;
-        // The demuxer found no earlier key frame than the last time: the file begins there.
-        const bool at_start = from <= start_ || (earlier_first && !stamps.empty() && stamps.front() >= *earlier_first);
+        // The demuxer found no earlier key frame than the last time: the file begins there. One that searches the
+        // file by its stamps may land after the time asked for, as after the frame shown or beyond a gap in the
+        // recording, from further back too, and finds earlier ones from further back still.
+        const bool landed_late = !stamps.empty() && stamps.front() > from;
+        const bool at_start =
+            from <= start_ || (!landed_late && earlier_first && !stamps.empty() && stamps.front() >= *earlier_first);
         std::size_t before = 0;
         if (!stamps.empty() && stamps.front() <= shown) {
             const std::optional<std::size_t> place = place_of(stamps);

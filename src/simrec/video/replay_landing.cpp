@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::size_t transport_packet = 188;
+/// A packet of a transport stream with four bytes of its arrival time before it, as on Blu-ray discs.
+constexpr std::size_t timed_transport_packet = 192;
 constexpr int64_t stamp_mask = (int64_t(1) << 33) - 1;
 /// The first bytes of a frame compared with those that begin the container's packet.
 constexpr std::size_t compared_bytes = 16;
@@ -42,13 +44,14 @@ std::optional<PesStart> pes_start(std::span<const uint8_t> bytes)
             return std::nullopt;
         return PesStart{.pts = header_stamp(bytes.subspan(9)), .payload = payload};
     }
-    // MPEG-1: stuffing, the decoder's buffer size, then the stamps.
+    // MPEG-1: stuffing, the decoder's buffer size, then the stamps: 0010 before a presentation stamp alone, 0011
+    // before both, each of whose first bytes ends in a marker bit.
     std::size_t at = 6;
     while (at < bytes.size() && bytes[at] == 0xff && at < 6 + 16)
         ++at;
     if (at < bytes.size() && (bytes[at] & 0xc0) == 0x40)
         at += 2;
-    if (at + 5 > bytes.size() || (bytes[at] & 0xe0) != 0x20 || !(bytes[at] & 0x10))
+    if (at + 5 > bytes.size() || (bytes[at] & 0xe0) != 0x20 || !(bytes[at] & 0x01))
         return std::nullopt;
     const std::size_t payload = at + ((bytes[at] & 0x30) == 0x30 ? 10 : 5);
     if (payload > bytes.size())
@@ -94,11 +97,15 @@ bool ZelReplayPipeline::begins_own_frame(const AVPacket& packet)
 {
     if (!file_.isOpen() || packet.pos < 0 || packet.pts == AV_NOPTS_VALUE || !file_.seek(packet.pos))
         return false;
-    std::array<uint8_t, transport_packet> header{};
+    std::array<uint8_t, timed_transport_packet> header{};
     const qint64 read = file_.read(reinterpret_cast<char*>(header.data()), qint64(header.size()));
-    const std::span bytes(header.data(), std::size_t(std::max<qint64>(0, read)));
+    std::span<const uint8_t> bytes(header.data(), std::size_t(std::max<qint64>(0, read)));
     std::span<const uint8_t> pes = bytes;
     if (program_stream_video_ == 0) {
+        // The demuxer places a packet of 192 bytes at its arrival time, before the sync byte.
+        constexpr std::size_t arrival_time = timed_transport_packet - transport_packet;
+        if (bytes.size() > arrival_time && bytes[0] != 0x47 && bytes[arrival_time] == 0x47)
+            bytes = bytes.subspan(arrival_time);
         const std::optional<std::span<const uint8_t>> payload = transport_payload(bytes);
         if (!payload)
             return false;

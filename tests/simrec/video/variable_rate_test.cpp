@@ -112,6 +112,47 @@ void make_soft_telecine(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
 }
 
+/// The five bytes of a stamp in a pack or packet header of an MPEG-1 system stream, after the four bits `lead`.
+QByteArray system_stamp(int64_t stamp, uint8_t lead)
+{
+    const std::array<uint8_t, 5> bytes = {uint8_t(lead | (stamp >> 29 & 0x0e) | 1), uint8_t(stamp >> 22),
+                                          uint8_t((stamp >> 14 & 0xfe) | 1), uint8_t(stamp >> 7),
+                                          uint8_t((stamp << 1 & 0xfe) | 1)};
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+/// An MPEG-1 system stream of MPEG-1 video without B-frames in which each picture, with the headers before it, begins
+/// a packet whose header holds only its presentation stamp, at 1 s plus `time_of` its number.
+QByteArray system_stream_of(const QByteArray& video, const std::function<double(int)>& time_of)
+{
+    std::vector<qsizetype> starts;
+    qsizetype headers = -1;
+    for (qsizetype at = video.indexOf(QByteArray::fromHex("000001")); at >= 0;
+         at = video.indexOf(QByteArray::fromHex("000001"), at + 3)) {
+        const auto code = uint8_t(video.at(int(at + 3)));
+        if ((code == 0xb3 || code == 0xb8) && headers < 0)
+            headers = at;
+        if (code == 0x00) {
+            starts.push_back(headers >= 0 ? headers : at);
+            headers = -1;
+        }
+    }
+    starts.push_back(video.size());
+    QByteArray stream;
+    for (std::size_t picture = 0; picture + 1 < starts.size(); ++picture) {
+        const int64_t stamp = std::llround((1.0 + time_of(int(picture))) * 90000);
+        QByteArray rest = video.mid(starts[picture], starts[picture + 1] - starts[picture]);
+        for (bool first = true; first || !rest.isEmpty(); first = false) {
+            stream +=
+                QByteArray::fromHex("000001ba") + system_stamp(stamp - 9000, 0x20) + QByteArray::fromHex("800001");
+            const QByteArray body = (first ? system_stamp(stamp, 0x20) : QByteArray(1, '\x0f')) + rest.left(2000);
+            rest.remove(0, 2000);
+            stream += QByteArray::fromHex("000001e0") + char(body.size() >> 8) + char(body.size() & 0xff) + body;
+        }
+    }
+    return stream + QByteArray::fromHex("000001b9");
+}
+
 } // namespace
 
 // Frames of three lengths in turn, one, one and three periods of 1/25 s, so that they average 15 a second while the
@@ -123,10 +164,12 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
     const QStringList uneven = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
     const QStringList h264 = uneven + QStringList{"-c:v", "libx264", "-g", "12"};
     const QStringList mpeg2 = uneven + QStringList{"-c:v", "mpeg2video", "-q:v", "1", "-g", "12"};
-    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    // Groups of 25 frames, from whose middle a search by stamps lands after the frame shown.
+    const QStringList b_frames = {"-bf", "3", "-g", "25", "-x264-params", "b-pyramid=normal"};
     const QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
                                    {{"h264.ts", h264 + QStringList{"-bf", "0"}},
                                     {"h264-b.ts", h264 + b_frames},
+                                    {"h264-b.m2ts", h264 + b_frames},
                                     {"mpeg2.ts", mpeg2 + QStringList{"-bf", "2"}}});
     const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
     for (const QString& path : paths) {
@@ -136,6 +179,23 @@ TEST(VariableRateReplay, TransportStreamsFindEachFrameByItsTime)
         const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
+}
+
+// The same in an MPEG-1 system stream, whose packet headers may hold a presentation stamp alone.
+TEST(VariableRateReplay, SystemStreamsFindEachFrameByItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString video =
+        make(folder, grey_source.arg(25).arg(frames / 25.0),
+             {{"film.m1v", {"-c:v", "mpeg1video", "-q:v", "1", "-g", "12", "-bf", "0", "-f", "mpeg1video"}}})
+            .front();
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    const QString path = folder.write("film.mpg", system_stream_of(test_support::read_file(video), time_of));
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
 // Each frame lasts the fields it shows, three and two in turn, at 60000/1001 fields a second: frame n begins at field
@@ -164,4 +224,27 @@ TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields
     // Short of the file's last frames, whose stamps the multiplexer made up.
     const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// Two recordings of 50 frames joined, the second's stamps 10 s on, so that its frames begin at 9.92 s: a step back
+// from its first frames counts on into the first one's last.
+TEST(VariableRateReplay, StepsBackInJoinedTransportStreamsCrossTheirGap)
+{
+    test_support::TempDir folder;
+    const QStringList h264 = {"-c:v", "libx264", "-g", "25", "-bf", "2"};
+    const QString first = make(folder, grey_source.arg(25).arg(2), {{"first.ts", h264}}).front();
+    const QString second =
+        make(folder, grey_source.arg(25).arg(2), {{"second.ts", h264 + QStringList{"-output_ts_offset", "10"}}})
+            .front();
+    const QString path = folder.write("joined.ts", test_support::read_file(first) + test_support::read_file(second));
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    for (const auto& [count, frame, time] : {std::tuple{-1, 0, 9.92}, {-2, 49, 1.96}, {-3, 48, 1.92}}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(replay.pipeline().seek(9.96));
+        ASSERT_EQ(replay.frame(), 1);
+        EXPECT_TRUE(replay.pipeline().step(count));
+        EXPECT_EQ(replay.frame(), frame);
+        EXPECT_NEAR(replay.time(), time, 1e-3);
+    }
 }
