@@ -302,8 +302,9 @@ BENCHMARK(seek_to_the_end_right_after_opening)
     ->Iterations(5)
     ->UseRealTime();
 
-/// The containers that a recorder may leave with an unwritten tail, each holding 20 s at 25 frames a second.
-enum class TailedContainer { ts, ps, mkv, avi, h264, m2v };
+/// The containers that a recorder may leave with an unwritten tail, each holding 20 s at 25 frames a second; the AVI
+/// file also without its index, which a recorder writes last, so that the replay reads the index anew from the chunks.
+enum class TailedContainer { ts, ps, mkv, avi, h264, m2v, avi_without_index };
 
 /// Twenty seconds of 640 × 360 in the container, made once: H.264 with a key frame every 2 s, MPEG-4 in the AVI file
 /// and MPEG-2 in the raw `.m2v` stream.
@@ -314,6 +315,14 @@ const QString& tailed_video_data(TailedContainer container)
     QString& path = paths[container];
     if (!path.isEmpty())
         return path;
+    if (container == TailedContainer::avi_without_index) {
+        const QByteArray whole = test_support::read_file(tailed_video_data(TailedContainer::avi));
+        path = folder.filePath("unindexed.avi");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(whole.left(whole.lastIndexOf("idx1"))) < 0)
+            qFatal("cannot write %s", qUtf8Printable(path));
+        return path;
+    }
     static const char* const extensions[] = {"ts", "mpg", "mkv", "avi", "h264", "m2v"};
     const QString file = folder.filePath(QString("data.%1").arg(extensions[int(container)]));
     const QStringList encoder = container == TailedContainer::avi   ? QStringList{"-c:v", "mpeg4", "-q:v", "4"}
@@ -431,7 +440,8 @@ void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
 }
 BENCHMARK(open_and_seek_before_an_unwritten_tail)
     ->ArgsProduct({{int(TailedContainer::ts), int(TailedContainer::ps), int(TailedContainer::mkv),
-                    int(TailedContainer::avi), int(TailedContainer::h264), int(TailedContainer::m2v)},
+                    int(TailedContainer::avi), int(TailedContainer::h264), int(TailedContainer::m2v),
+                    int(TailedContainer::avi_without_index)},
                    {0x00, 0xff},
                    {50, 500}})
     ->ArgNames({"container", "fill", "tail_mb"})

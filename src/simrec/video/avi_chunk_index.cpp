@@ -1,5 +1,6 @@
 #include "simrec/video/avi_chunk_index.h"
 
+#include "simrec/video/bounded_input.h"
 #include "simrec/video/h264_units.h"
 
 #include <QLoggingCategory>
@@ -38,15 +39,16 @@ bool mpeg4_intra(std::span<const uint8_t> data)
 
 } // namespace
 
-ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, const AVFormatContext& input, AVStream& stream)
+ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, AVFormatContext& input, AVStream& stream)
 {
     if (std::strcmp(input.iformat->name, "avi") != 0 || stream.index > 99)
         return;
     file_.setFileName(path);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
+    input_ = &input;
     stream_ = &stream;
-    file_size_ = file_.size();
+    file_size_ = data_end();
     number_ = {char('0' + stream.index / 10), char('0' + stream.index % 10)};
     const int entries = avformat_index_get_entries_count(stream_);
     if (entries == 0)
@@ -66,6 +68,7 @@ void ZelAviChunkIndex::check_for(int64_t target)
 {
     if (!stream_ || rebuilt_)
         return;
+    file_size_ = data_end();
     const int entries = avformat_index_get_entries_count(stream_);
     const int last = av_index_search_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     const int key = av_index_search_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
@@ -117,6 +120,12 @@ bool ZelAviChunkIndex::is_stream_chunk(std::span<const char> header, int64_t pos
     return header[0] == number_[0] && header[1] == number_[1] && header[2] == 'd' &&
            (header[3] == 'c' || header[3] == 'b') &&
            position + header_size + int64_t(little_word(header.data() + 4)) <= file_size_;
+}
+
+int64_t ZelAviChunkIndex::data_end()
+{
+    const int64_t readable = av::readable_size(*input_);
+    return readable > 0 ? std::min<int64_t>(readable, file_.size()) : file_.size();
 }
 
 int64_t ZelAviChunkIndex::resync(int64_t from)

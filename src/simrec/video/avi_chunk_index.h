@@ -24,7 +24,7 @@
 class ZelAviChunkIndex {
 public:
     /// For the stream of an opened file; nothing is done for a file other than an AVI one.
-    ZelAviChunkIndex(const QString& path, const AVFormatContext& input, AVStream& stream);
+    ZelAviChunkIndex(const QString& path, AVFormatContext& input, AVStream& stream);
     ZelAviChunkIndex(const ZelAviChunkIndex&) = delete;
     ZelAviChunkIndex& operator=(const ZelAviChunkIndex&) = delete;
 
@@ -55,8 +55,12 @@ private:
     void rebuild();
     /// Whether a chunk that no entry names holds a key frame, as its data tell.
     bool key_frame(const Chunk& chunk);
+    /// Where the file's data end, for the demuxer of the context: before an unwritten tail, which holds no chunk and
+    /// which a search for the next header would read through byte by byte, or at the file's size.
+    int64_t data_end();
 
     QFile file_;
+    AVFormatContext* input_ = nullptr; ///< the demuxer's, which outlives this index
     AVStream* stream_ = nullptr;
     int64_t file_size_ = 0;
     std::array<char, 2> number_{}; ///< of the stream, as its chunks' identifiers begin
