@@ -29,6 +29,22 @@ std::vector<qsizetype> slice_starts(const QByteArray& content)
     return slices;
 }
 
+/// The order of each picture whose slice begins at one of `slices` of the stream, as its slice header tells, in
+/// decoding order; the least value where it cannot be read.
+std::vector<int64_t> picture_orders(const QByteArray& stream, const std::vector<qsizetype>& slices)
+{
+    ZelH264PictureOrder reader({});
+    std::vector<int64_t> orders;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const qsizetype from = i == 0 ? 0 : slices[i];
+        const qsizetype to = i + 1 == slices.size() ? stream.size() : slices[i + 1];
+        const auto picture =
+            reader.read(std::span(reinterpret_cast<const uint8_t*>(stream.constData()) + from, std::size_t(to - from)));
+        orders.push_back(picture ? picture->order : INT64_MIN);
+    }
+    return orders;
+}
+
 /// Reads a file made for the test with a demuxer of its own, to check the index's answers against.
 class KeyFrameIndex : public testing::Test {
 protected:
@@ -342,26 +358,9 @@ TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheG
     ASSERT_FALSE(HasFailure());
     const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
     const QByteArray content = test_support::read_file(raw);
-    std::vector<qsizetype> slices; ///< where each picture's slice begins, in decoding order
-    for (qsizetype at = content.indexOf(QByteArray("\0\0\1", 3)); at >= 0;
-         at = content.indexOf(QByteArray("\0\0\1", 3), at + 3)) {
-        if (const int type = content.at(at + 3) & 0x1f; type == 1 || type == 5)
-            slices.push_back(at);
-    }
+    const std::vector<qsizetype> slices = slice_starts(content);
     ASSERT_EQ(slices.size(), 100u);
-    const auto orders_of = [&](const QByteArray& file) {
-        ZelH264PictureOrder reader({});
-        std::vector<int64_t> orders;
-        for (std::size_t i = 0; i < slices.size(); ++i) {
-            const qsizetype from = i == 0 ? 0 : slices[i];
-            const qsizetype to = i + 1 == slices.size() ? file.size() : slices[i + 1];
-            const auto picture = reader.read(
-                std::span(reinterpret_cast<const uint8_t*>(file.constData()) + from, std::size_t(to - from)));
-            orders.push_back(picture ? picture->order : INT64_MIN);
-        }
-        return orders;
-    };
-    const std::vector<int64_t> orders = orders_of(content);
+    const std::vector<int64_t> orders = picture_orders(content, slices);
     const int64_t highest = *std::max_element(orders.begin(), orders.begin() + 50);
     const int64_t step = orders[1] / *places[1];
     int damaged = 0;
@@ -370,13 +369,14 @@ TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheG
             QByteArray flipped = content;
             const int at = int(slices[picture]) + 3 + bit / 8;
             flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
-            std::vector<int64_t> read = orders_of(flipped);
+            std::vector<int64_t> read = picture_orders(flipped, slices);
             if (read[picture] < highest + 2 * step)
                 continue;
             read[picture] = orders[picture];
             if (read != orders)
                 continue;
-            SCOPED_TRACE(testing::Message() << "picture " << picture << ", order " << orders_of(flipped)[picture]);
+            SCOPED_TRACE(testing::Message()
+                         << "picture " << picture << ", order " << picture_orders(flipped, slices)[picture]);
             ++damaged;
             const std::vector<std::optional<int64_t>> damaged_places =
                 places_of(folder.write("damaged.h264", flipped), 100);
@@ -399,26 +399,14 @@ TEST_F(KeyFrameIndex, AnOrderDamagedOntoAnotherOfItsGroupMovesNoOtherPicture)
     const QByteArray content = test_support::read_file(raw);
     const std::vector<qsizetype> slices = slice_starts(content);
     ASSERT_EQ(slices.size(), 100u);
-    const auto orders_of = [&](const QByteArray& file) {
-        ZelH264PictureOrder reader({});
-        std::vector<int64_t> orders;
-        for (std::size_t i = 0; i < slices.size(); ++i) {
-            const qsizetype from = i == 0 ? 0 : slices[i];
-            const qsizetype to = i + 1 == slices.size() ? file.size() : slices[i + 1];
-            const auto picture = reader.read(
-                std::span(reinterpret_cast<const uint8_t*>(file.constData()) + from, std::size_t(to - from)));
-            orders.push_back(picture ? picture->order : INT64_MIN);
-        }
-        return orders;
-    };
-    const std::vector<int64_t> orders = orders_of(content);
+    const std::vector<int64_t> orders = picture_orders(content, slices);
     int damaged = 0;
     for (const std::size_t picture : {14u, 20u, 33u, 45u}) {
         for (int bit = 9; bit < 48; ++bit) {
             QByteArray flipped = content;
             const int at = int(slices[picture]) + 3 + bit / 8;
             flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
-            std::vector<int64_t> read = orders_of(flipped);
+            std::vector<int64_t> read = picture_orders(flipped, slices);
             const int64_t order = read[picture];
             read[picture] = orders[picture];
             if (read != orders || std::find(orders.begin(), orders.begin() + 50, order) == orders.begin() + 50)
