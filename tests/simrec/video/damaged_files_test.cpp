@@ -296,14 +296,7 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         checks.play_then_seek(100, {});
-        for (int frame = 0; frame < 100; ++frame) {
-            replay.pipeline().seek((frame + 0.5) / 25.0);
-            checks.check("seek to " + std::to_string(frame), frame);
-            if (frame % 9 == 4) {
-                replay.pipeline().step(1);
-                checks.check("step after the seek to " + std::to_string(frame), frame + 1);
-            }
-        }
+        checks.seek_to_each_and_step(100);
         EXPECT_EQ(checks.report(), "");
     }
 }

@@ -252,6 +252,18 @@ public:
             check("seek to " + std::to_string(frame), frame);
         }
     }
+    /// Seeks into the middle of each of the `frames` frames in turn, and steps one frame on after every ninth seek.
+    void seek_to_each_and_step(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            replay_.pipeline().seek((frame + 0.5) / rate_);
+            check("seek to " + std::to_string(frame), frame);
+            if (frame % 9 == 4) {
+                replay_.pipeline().step(1);
+                check("step after the seek to " + std::to_string(frame), frame + 1);
+            }
+        }
+    }
     std::string report() const
     {
         return wrong_.empty() ? std::string() : std::to_string(wrong_.size()) + " wrong, the first: " + wrong_.front();
