@@ -22,7 +22,8 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         const ZelKeyFrameIndex::KeyFrame key = *std::exchange(byte_landing_, std::nullopt);
         // Only where the seek landed on the key frame itself is its place known.
         const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-        made_up_shift_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE ? key.pts - stamp : 0;
+        landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
+        made_up_shift_ = landed_on_key_ ? key.pts - stamp : 0;
     }
     if (made_up_shift_ == 0)
         return;
