@@ -2,12 +2,17 @@
 // and whose chunks are read as such a stream: the demuxer makes the stamps up by counting the frames it reads from
 // where it began. After a seek by bytes it counts from 0 again, and every frame would show under an earlier one's
 // time. The scan of key frames read the file from its first frame: its stamp for the key frame landed on holds.
+//
+// Raw MPEG-1 and MPEG-2 video is such a stream too, although its frames are placed by their pictures' headers: the
+// demuxer counts the stamps from 0 again as well, and a frame placed from them would show a later one's picture under
+// its own time.
 
 #include "simrec/video/replay_pipeline.h"
 
 void ZelReplayPipeline::land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key)
 {
-    if (made_up_stamps_ && !unstamped_)
+    const bool raw_mpeg = std::string_view(input_->iformat->name) == "mpegvideo";
+    if ((made_up_stamps_ || raw_mpeg) && !unstamped_)
         byte_landing_ = key;
 }
 
@@ -17,7 +22,8 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         const ZelKeyFrameIndex::KeyFrame key = *std::exchange(byte_landing_, std::nullopt);
         // Only where the seek landed on the key frame itself is its place known.
         const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-        made_up_shift_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE ? key.pts - stamp : 0;
+        landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
+        made_up_shift_ = landed_on_key_ ? key.pts - stamp : 0;
     }
     if (made_up_shift_ == 0)
         return;

@@ -847,7 +847,7 @@ void ZelReplayPipeline::land(AVPacket& first)
         }
         // Without them before the end, the seek starts further back; from the file's first packet, the count is sure
         // all the same, and a file with no stamps after it would be decoded from there once more.
-        landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_);
+        landing_unsure_ = !next_stamp && (first_dts_ == AV_NOPTS_VALUE || landed_dts != first_dts_) && !landed_on_key_;
         // Where the first two frames each begin a packet of the container, their stamps are their own, whatever the
         // rate, and the frames after keep those that the parser gives them.
         const bool own_stamps = held_.size() > 1 && begins_own_frame(*held_.front()) && begins_own_frame(*held_[1]);
@@ -1749,6 +1749,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         AVFormatContext* input = input_.get();
         byte_landing_.reset();
         made_up_shift_ = 0;
+        landed_on_key_ = false;
         // A key frame found by the scan is at a known place in the file.
         if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
             land_by_bytes(*key);

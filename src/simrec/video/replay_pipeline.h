@@ -439,7 +439,8 @@ private:
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
     std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
-    int64_t made_up_shift_ = 0; ///< from the stamps made up since that seek to those counted from the first frame
+    int64_t made_up_shift_ = 0;  ///< from the stamps made up since that seek to those counted from the first frame
+    bool landed_on_key_ = false; ///< that seek landed on the scan's key frame, whose stamp is sure
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

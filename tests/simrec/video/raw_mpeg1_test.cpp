@@ -1,0 +1,78 @@
+// MPEG-1 video, raw and in a program stream, with and without B-frames and at the common rates: each frame is found
+// by its own time, by seeks and by steps, as in the same pictures of MPEG-2.
+
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/test_videos.h"
+
+#include <algorithm>
+
+using test_videos::Replay;
+
+namespace {
+
+struct Case {
+    QString name;
+    QString rate;
+    double frames_per_second;
+    QStringList options;
+};
+
+/// 200 frames at the rate given; frame n has the grey level 2 (n mod 100).
+QString make_grey(const test_support::TempDir& folder, const Case& made)
+{
+    const QString path = folder.filePath(made.name);
+    const QString source =
+        QString(R"(color=c=black:s=64x48:r=%1:d=%2,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))")
+            .arg(made.rate)
+            .arg(200.5 / made.frames_per_second);
+    const auto result =
+        test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v",
+                                                        "200", "-pix_fmt", "yuv420p"} +
+                                                made.options + QStringList{path});
+    EXPECT_EQ(result.exit_code, 0) << result.errors.constData();
+    return path;
+}
+
+} // namespace
+
+TEST(RawMpeg1Replay, SeeksAndStepsLandOnTheFrameOfTheirTime)
+{
+    test_support::TempDir folder;
+    const QStringList mpeg1 = {"-c:v", "mpeg1video"};
+    const QStringList mpeg2 = {"-c:v", "mpeg2video"};
+    const std::vector<Case> cases = {
+        {"plain.m1v", "25", 25.0, mpeg1 + QStringList{"-bf", "0"}},
+        {"b.m1v", "25", 25.0, mpeg1 + QStringList{"-bf", "2"}},
+        {"film.m1v", "24000/1001", 24000 / 1001.0, mpeg1 + QStringList{"-bf", "2"}},
+        {"ntsc.m1v", "30000/1001", 30000 / 1001.0, mpeg1 + QStringList{"-bf", "0"}},
+        {"fifty.m1v", "50", 50.0, mpeg1 + QStringList{"-bf", "2"}},
+        {"b.mpg", "25", 25.0, mpeg1 + QStringList{"-bf", "2", "-f", "mpeg"}},
+        {"b.m2v", "25", 25.0, mpeg2 + QStringList{"-bf", "2"}},
+        {"plain.m2v", "25", 25.0, mpeg2 + QStringList{"-bf", "0"}},
+    };
+    for (const Case& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        Replay replay(make_grey(folder, made));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const double rate = made.frames_per_second;
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int expected) {
+            if (replay.frame() != expected % 100 || std::abs(replay.time() * rate - expected) > 1e-3)
+                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected % 100));
+        };
+        check("opening", 0);
+        for (int frame = 0; frame < 200; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / rate);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        const std::vector<std::pair<int, int>> steps = {{0, 1}, {40, -1}, {13, -3}, {5, 30}, {100, 99}, {190, -150}};
+        for (const auto& [from, count] : steps) {
+            replay.pipeline().seek(from / rate);
+            replay.pipeline().step(count);
+            check("step from " + std::to_string(from) + " by " + std::to_string(count),
+                  std::clamp(from + count, 0, 199));
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
