@@ -8,13 +8,23 @@ namespace {
 /// A frame's stamp that leaps further than this ahead of the frame before it is looked at with the frame after it.
 constexpr double longest_leap = 1.0;
 
+/// The length that the file as a whole states, where it states one. It may be longer than its video stream's: an MP4
+/// track states its length in decoding time, which ends before a last frame that a B-frame's delay holds back.
+std::optional<double> file_length(const AVFormatContext& input)
+{
+    if (input.duration != AV_NOPTS_VALUE && input.duration > 0)
+        return double(input.duration) / AV_TIME_BASE;
+    return std::nullopt;
+}
+
 } // namespace
 
 // A frame stamped beyond the length that the file states, leaping ahead of the frame before it, is looked at with the
 // frame after it. A leap that the next frame keeps is a gap in the recording, in a file that grew since it was opened;
 // one that the next frame falls back from, to between the two, is the damaged stamp of a single frame, which is left
-// out, as is one that no frame follows, which no gap explains either. Other leaps, as over frames that do not decode,
-// are not looked at: the frame after them is not read ahead.
+// out, as is one that no frame follows and that lies beyond the length that the file as a whole states as well, which
+// no gap explains either. Other leaps, as over frames that do not decode, are not looked at: the frame after them is
+// not read ahead.
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 {
     std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
@@ -23,8 +33,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
         decoded->time > *last_decoded_time_ + longest_leap) {
         after_leap_ = decode_frame();
         // Nor does the end of the file keep it, where the damaged stamp is that of the last picture.
-        if (!after_leap_ ||
-            (after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time))
+        const std::optional<double> whole = file_length(*input_);
+        const bool damaged =
+            after_leap_ ? after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time
+                        : !whole || decoded->time > *whole + longest_leap;
+        if (damaged)
             decoded = std::exchange(after_leap_, std::nullopt);
     }
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.

@@ -364,9 +364,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             }
             // The decoder flags a frame made up in part, as the one that the end of the file cut. Where it flagged
             // the frame before too, as it does each of a raw stream whose pictures other data follow, the flag tells
-            // nothing of a cut.
-            const bool flagged_before = std::exchange(flagged_before_, frame->decode_error_flags != 0);
-            const bool made_up = frame->decode_error_flags && !flagged_before;
+            // nothing of a cut. Only a frame that was kept tells so: not one that the end cut, as a key frame that
+            // a seek to the end gives again.
+            const bool made_up = frame->decode_error_flags && !flagged_before_;
             if (unstamped_) {
                 // The picture that the end of the file cut, made up in part. In a raw H.264 stream the decoder's
                 // threads do not always tell; the scan does.
@@ -464,6 +464,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 
     frameless_read_ = 0;
     sent_since_frame_ = 0;
+    flagged_before_ = frame->decode_error_flags != 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;

@@ -362,6 +362,41 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
     }
 }
 
+// A last frame that comes three seconds after the one before, as where a camera stopped for a while, is kept where the
+// file's length takes it in: an MP4 file with B-frames states its track's length in decoding time, which ends before.
+TEST(DamagedFiles, ALastFrameLongAfterTheOneBeforeIsKeptWhereTheFileTakesItIn)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString file;
+        QString codec;
+        QStringList options;
+    };
+    for (const Case& late : {Case{"MP4 H.264 with B-frames", "late.mp4", "libx264", {}},
+                             Case{"MP4 MPEG-2 with B-frames", "late.mp4", "mpeg2video", {}},
+                             Case{"a transport stream", "late.ts", "libx264", {}}}) {
+        SCOPED_TRACE(late.name);
+        const QString path = test_videos::make_grey_video(
+            folder, late.file, late.codec,
+            late.options + QStringList{"-vf", "setpts='if(eq(N,99),PTS+75,PTS)'", "-fps_mode", "passthrough"}, "96x64");
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        for (int frame = 1; frame < 99 && replay.pipeline().step(1); ++frame)
+            checks.check("playing", frame);
+        EXPECT_TRUE(replay.pipeline().step(1));
+        EXPECT_EQ(replay.frame(), 99);
+        EXPECT_NEAR(replay.time(), 174 / 25.0, 1e-3);
+        EXPECT_FALSE(replay.pipeline().step(1));
+        replay.pipeline().seek(98.5 / 25.0);
+        checks.check("seek to the frame before", 98);
+        replay.pipeline().seek(174.5 / 25.0);
+        EXPECT_EQ(replay.frame(), 99);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // A program stream's packet whose header was overwritten is lost with the pictures that begin in it, and the picture
 // that began before it lacks its end. The frames after it keep their own times, for playing and seeking alike, however
 // few the lost pictures: the stamps of the next packet are those of the first picture that begins in it, not of the end

@@ -53,7 +53,19 @@ TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
           Case{"one with B-frames", "grey.avi", {"-bf", "2"}, 1000, 0, 99},
           Case{"one with B-frames that lost its header", "grey.avi", {"-bf", "2"}, 4000, 0, 99},
           Case{"a raw stream", "grey.m4v", {"-bf", "2", "-f", "m4v"}, 0, 0, 99},
-          Case{"a raw stream cut in its last picture", "grey.m4v", {"-bf", "0", "-f", "m4v"}, 0, 300, 96}}) {
+          Case{"a raw stream cut in its last picture", "grey.m4v", {"-bf", "0", "-f", "m4v"}, 0, 300, 96},
+          Case{"one whose last picture, a key frame, is cut",
+               "grey.m4v",
+               {"-bf", "0", "-g", "33", "-f", "m4v"},
+               0,
+               40,
+               98},
+          Case{"an AVI file that lost its header, its last picture a key frame",
+               "grey.avi",
+               {"-bf", "0", "-g", "33"},
+               4000,
+               0,
+               99}}) {
         SCOPED_TRACE(lost.name);
         const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, "96x64");
         const QByteArray content = test_support::read_file(path);
@@ -61,7 +73,13 @@ TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
-        checks.play_then_seek(lost.last + 1, {lost.last / 2, lost.last});
+        checks.play_then_seek(lost.last + 1, {});
+        replay.pipeline().seek(99.5 / 25.0);
+        checks.check("seek to the end after playing", lost.last);
+        for (const int frame : {lost.last / 2, lost.last}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
         replay.pipeline().seek(99.5 / 25.0);
         checks.check("seek to the end", lost.last);
         replay.pipeline().step(-2);
