@@ -362,16 +362,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
                 av_frame_unref(frame.get());
                 continue;
             }
-            // The decoder flags a frame made up in part, as the one that the end of the file cut. Where it flagged
-            // the frame before too, as it does each of a raw stream whose pictures other data follow, the flag tells
-            // nothing of a cut. Only a frame that was kept tells so: not one that the end cut, as a key frame that
-            // a seek to the end gives again.
-            const bool made_up = frame->decode_error_flags && !flagged_before_;
             if (unstamped_) {
                 // The picture that the end of the file cut, made up in part. In a raw H.264 stream the decoder's
                 // threads do not always tell; the scan does.
                 if (frame->pkt_pos >= 0 && frame->pkt_pos == end_position_ &&
-                    (made_up || end_lacks_rows_ || (h264_ && key_frames_ && key_frames_->await_end_cut()))) {
+                    (frame->decode_error_flags || end_lacks_rows_ ||
+                     (h264_ && key_frames_ && key_frames_->await_end_cut()))) {
                     av_frame_unref(frame.get());
                     continue;
                 }
@@ -389,7 +385,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             const bool last = frame->pkt_pos == end_position_ || (draining_ && frame->pkt_pos == last_sent_position_);
             // An MPEG-1 or MPEG-2 decoder does not tell that it made up the rows whose slices the end cut off.
             const bool lacks_rows = end_lacks_rows_ && frame->pkt_pos == end_position_;
-            if ((made_up || lacks_rows) && frame->pkt_pos >= 0 && last) {
+            if ((frame->decode_error_flags || lacks_rows) && frame->pkt_pos >= 0 && last) {
                 if (frame->pict_type != AV_PICTURE_TYPE_I && frame->pict_type != AV_PICTURE_TYPE_P)
                     ends_cut_ = true;
                 av_frame_unref(frame.get());
@@ -464,7 +460,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 
     frameless_read_ = 0;
     sent_since_frame_ = 0;
-    flagged_before_ = frame->decode_error_flags != 0;
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;

@@ -326,9 +326,6 @@ private:
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
-    /// The decoder flagged the last frame kept of those that it gave as made up in part: as it flags each of a raw
-    /// stream whose pictures other data follow, as that of a file that lost its header.
-    bool flagged_before_ = false;
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
     /// That packet is an MPEG-1 or MPEG-2 picture without the slices of its last rows.

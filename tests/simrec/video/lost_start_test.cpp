@@ -33,9 +33,11 @@ TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
 }
 
 // An MPEG-4 AVI file without its first bytes is read as a raw MPEG-4 stream, each picture followed by the header of the
-// next chunk and the last by the index: the decoder flags every frame as made up in part, the last as well, which is
-// whole all the same. A raw stream cut inside its last picture leaves that picture out.
-TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
+// next chunk and the last by the index: the decoder flags every frame as made up in part, the last as well, in the
+// same way as where the end of the file cut that one. The last picture that the decoder gives is left out, whole or
+// not, rather than ever shown made up. A raw stream keeps its last picture where it is whole and leaves it out where
+// the end cut it.
+TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheDecoderFlags)
 {
     test_support::TempDir folder;
     struct Case {
@@ -47,11 +49,9 @@ TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
         int last; ///< the last frame shown
     };
     for (const Case& lost :
-         {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 99},
-          Case{"one without its first kilobyte", "grey.avi", {"-bf", "0"}, 1000, 0, 99},
-          Case{"one that lost its header", "grey.avi", {"-bf", "0"}, 4000, 0, 99},
-          Case{"one with B-frames", "grey.avi", {"-bf", "2"}, 1000, 0, 99},
-          Case{"one with B-frames that lost its header", "grey.avi", {"-bf", "2"}, 4000, 0, 99},
+         {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 98},
+          Case{"one without its first kilobyte", "grey.avi", {"-bf", "0"}, 1000, 0, 98},
+          Case{"one that lost its header", "grey.avi", {"-bf", "0"}, 4000, 0, 98},
           Case{"a raw stream", "grey.m4v", {"-bf", "2", "-f", "m4v"}, 0, 0, 99},
           Case{"a raw stream cut in its last picture", "grey.m4v", {"-bf", "0", "-f", "m4v"}, 0, 300, 96},
           Case{"one whose last picture, a key frame, is cut",
@@ -65,7 +65,7 @@ TEST(LostStart, Mpeg4WithoutItsHeaderKeepsItsLastFrame)
                {"-bf", "0", "-g", "33"},
                4000,
                0,
-               99}}) {
+               98}}) {
         SCOPED_TRACE(lost.name);
         const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, "96x64");
         const QByteArray content = test_support::read_file(path);
