@@ -110,7 +110,8 @@ int64_t ZelAviChunkIndex::read_at(int64_t position, char* bytes, int64_t size)
         block_.resize(std::size_t(std::max<qint64>(0, read)));
     }
     const int64_t held = std::clamp<int64_t>(block_start_ + int64_t(block_.size()) - position, 0, size);
-    std::memcpy(bytes, block_.data() + (position - block_start_), std::size_t(held));
+    if (held > 0)
+        std::memcpy(bytes, block_.data() + (position - block_start_), std::size_t(held));
     return held;
 }
 
