@@ -200,6 +200,11 @@ int ZelReplayPipeline::open(const QString& path)
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    // A raw stream's demuxer adds to its index what it reads; an AVI file's chunks read as one end in its index.
+    if ((context->iformat->flags & AVFMT_GENERIC_INDEX) && std::string_view(context->iformat->name) != "avi") {
+        QFile raw(path);
+        avi_movie_ = raw.open(QIODevice::ReadOnly) ? ZelAviMovieEnd::find(raw) : std::nullopt;
+    }
     // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
     // the others are placed by their order. Decided before the first picture is sent, so that the frames of every
     // seek are known by their stamps and those before the target can be passed over.
@@ -1846,9 +1851,18 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
         index_stamps_.restamp(*input_, *stream_, packet);
+        if (avi_movie_)
+            keep_picture_alone(packet);
         restamp_made_up(packet);
     }
     return read;
+}
+
+void ZelReplayPipeline::keep_picture_alone(AVPacket& packet)
+{
+    const std::size_t size = avi_movie_->picture_size(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    if (size < std::size_t(packet.size) && av_packet_make_writable(&packet) >= 0)
+        av_shrink_packet(&packet, int(size));
 }
 
 int ZelReplayPipeline::receive_frame(AVFrame& frame)
