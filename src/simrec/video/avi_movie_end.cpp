@@ -62,11 +62,32 @@ bool chunk_ends_at(QFile& file, int64_t end)
     return false;
 }
 
+/// Whether the file's last bytes hold entries of an index, each of 16 bytes beginning with the identifier of a
+/// stream's chunk, as "00dc": a raw stream ends so only by chance, and the search for the index is left out.
+bool ends_in_entries(QFile& file, int64_t file_size)
+{
+    constexpr int64_t looked_at = 48;
+    if (file_size < looked_at)
+        return false;
+    const std::vector<char> bytes = read_range(file, file_size - looked_at, file_size);
+    const auto identifier = [&](std::size_t at) {
+        return at + 4 <= bytes.size() && std::isdigit(uint8_t(bytes[at])) && std::isdigit(uint8_t(bytes[at + 1])) &&
+               std::islower(uint8_t(bytes[at + 2])) && std::islower(uint8_t(bytes[at + 3]));
+    };
+    for (std::size_t at = 0; at + 16 + 4 <= bytes.size(); ++at) {
+        if (identifier(at) && identifier(at + 16))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find(QFile& file)
 {
     const int64_t file_size = file.size();
+    if (!ends_in_entries(file, file_size))
+        return std::nullopt;
     const int64_t floor = std::max<int64_t>(0, file_size - index_reach);
     for (int64_t to = file_size; to - header_size >= floor;) {
         const int64_t from = std::max(floor, to - block_size);
