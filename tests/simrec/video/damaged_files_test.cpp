@@ -362,6 +362,35 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
     }
 }
 
+// The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
+// frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
+// first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
+TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        uint8_t fill; ///< the byte that overwrote the stamp
+    };
+    for (const Case& damage :
+         {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
+          Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
+          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {0, 1, 50, 98});
+        replay.pipeline().step(-3);
+        checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // A last frame that comes three seconds after the one before, as where a camera stopped for a while, is kept where the
 // file's length takes it in: an MP4 file with B-frames states its track's length in decoding time, which ends before.
 TEST(DamagedFiles, ALastFrameLongAfterTheOneBeforeIsKeptWhereTheFileTakesItIn)
