@@ -92,6 +92,8 @@ private:
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
+    /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
+    bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
     void forget_stamp_outlier();
     /// After a seek by bytes to a key frame that the scan found, in a stream whose stamps the demuxer makes up.

@@ -24,7 +24,6 @@ struct Read {
     int64_t pts = AV_NOPTS_VALUE;
     int64_t dts = AV_NOPTS_VALUE;
     int64_t pos = -1;
-    bool key = false;
 };
 
 int64_t median(std::vector<int64_t> values)
@@ -48,10 +47,7 @@ void ZelReplayPipeline::find_stream_start()
     av::Packet packet = av::make_packet();
     while (int(read.size()) < start_packets && av_read_frame(input_.get(), packet.get()) >= 0) {
         if (packet->stream_index == stream_->index)
-            read.push_back(Read{.pts = packet->pts,
-                                .dts = packet->dts,
-                                .pos = packet->pos,
-                                .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            read.push_back(Read{.pts = packet->pts, .dts = packet->dts, .pos = packet->pos});
         av_packet_unref(packet.get());
     }
     // Each packet's decoding stamp, less as many frames as packets came before it, is the first one's.
@@ -72,22 +68,31 @@ void ZelReplayPipeline::find_stream_start()
     // A file of a variable rate does not keep to one frame a packet: its start stays the demuxer's.
     std::size_t agreeing = 0;
     int64_t start = INT64_MAX;
-    std::vector<int64_t> key_delays;
+    std::vector<int64_t> shown;
     for (std::size_t at = 0; at < read.size(); ++at) {
         if (!sound(at))
             continue;
         ++agreeing;
         start = std::min(start, read[at].pts);
-        if (read[at].key)
-            key_delays.push_back(read[at].pts - read[at].dts);
+        shown.push_back(read[at].pts);
     }
     if (agreeing * 4 < read.size() * 3)
         return;
-    // A first picture whose stamps were broken is shown as long after its decoding as the key frames are after
-    // theirs, as the stream's first picture is a key frame: where the damage took the picture with it, the frames
-    // after it still keep their times.
+    // A first picture whose stamps were broken takes the place that the others leave free: the one before all of
+    // theirs, where it can be shown that early, as the key frame that begins the stream, or else the first place
+    // between theirs that none of them holds. Where the damage took the picture with it, the frames after it still
+    // keep their times.
     if (!sound(0)) {
-        const int64_t pts = first_dts + (key_delays.empty() ? 0 : median(key_delays));
+        std::sort(shown.begin(), shown.end());
+        int64_t pts = start - frame;
+        if (pts < first_dts) {
+            pts = start;
+            for (const int64_t taken : shown) {
+                if (taken > pts)
+                    break;
+                pts = taken + frame;
+            }
+        }
         start = std::min(start, pts);
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
