@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(start_log, "zel.video.replay", QtWarningMsg)
 
 /// The packets read from the file's start to find where its stamps begin.
 constexpr int start_packets = 48;
+/// Nor more of the file than this, as where the video's packets lie far apart among those of other streams.
+constexpr int64_t start_bytes = int64_t(16) << 20;
 /// A picture is shown at most this many frames after it is decoded.
 constexpr int64_t longest_delay = 17;
 
@@ -45,7 +47,8 @@ void ZelReplayPipeline::find_stream_start()
         return;
     std::vector<Read> read;
     av::Packet packet = av::make_packet();
-    while (int(read.size()) < start_packets && av_read_frame(input_.get(), packet.get()) >= 0) {
+    while (int(read.size()) < start_packets && avio_tell(input_->pb) < start_bytes &&
+           av_read_frame(input_.get(), packet.get()) >= 0) {
         if (packet->stream_index == stream_->index)
             read.push_back(Read{.pts = packet->pts, .dts = packet->dts, .pos = packet->pos});
         av_packet_unref(packet.get());
