@@ -198,6 +198,7 @@ int ZelReplayPipeline::open(const QString& path)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
+    find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();
     // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
@@ -1841,6 +1842,7 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
         index_stamps_.restamp(*input_, *stream_, packet);
+        restamp_first(packet);
         restamp_made_up(packet);
     }
     return read;

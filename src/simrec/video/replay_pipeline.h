@@ -92,12 +92,18 @@ private:
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
+    /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
+    bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
     void forget_stamp_outlier();
     /// After a seek by bytes to a key frame that the scan found, in a stream whose stamps the demuxer makes up.
     void land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key);
     /// Gives a packet of such a stream the stamp that its place among the frames from the file's first one tells.
     void restamp_made_up(AVPacket& packet);
+    /// Where the stamps of a transport stream begin, told by its first packets rather than by the first stamp alone.
+    void find_stream_start();
+    /// Gives the first packet whose stamps were found broken the ones that the stream tells.
+    void restamp_first(AVPacket& packet) const;
     /// The length of the video that the file states, in seconds; none where it states none.
     std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
@@ -284,6 +290,15 @@ private:
     av::ImageConverter converter_;
     AVStream* stream_ = nullptr;
     int64_t start_pts_ = 0;
+    /// The broken stamps of the first packet and those that the stream tells for it.
+    struct FirstStamp {
+        int64_t pos = -1;
+        int64_t pts = AV_NOPTS_VALUE;
+        int64_t dts = AV_NOPTS_VALUE;
+        int64_t sound_pts = AV_NOPTS_VALUE;
+        int64_t sound_dts = AV_NOPTS_VALUE;
+    };
+    std::optional<FirstStamp> first_stamp_;
     double frames_per_second_ = 25.0;
     bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
     int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
