@@ -78,3 +78,12 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
     const int rows = structure == frame_structure ? (height + 15) / 16 : (height + 31) / 32;
     return lowest_row < rows;
 }
+
+int mpeg_picture_type(std::span<const uint8_t> bytes)
+{
+    // The start code, then 10 bits of temporal reference and 3 of the coding type.
+    const std::size_t header = find_start_code(bytes, 0, 0x00);
+    if (bytes.size() - header < 6)
+        return 0;
+    return bytes[header + 5] >> 3 & 0x07;
+}

@@ -17,3 +17,7 @@ std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes);
 /// the end of a file cut it, for pictures of that height. A picture cut inside its last row is not told, nor one
 /// taller than 2800 lines, whose rows the slice codes count further. False where the bytes hold no picture header.
 bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height);
+
+/// The coding type of the first MPEG-1 or MPEG-2 picture that the bytes hold: 1 for I, 2 for P, 3 for B and 4 for D
+/// pictures; 0 where they hold no picture header.
+int mpeg_picture_type(std::span<const uint8_t> bytes);
