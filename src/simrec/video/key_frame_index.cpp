@@ -2,6 +2,7 @@
 
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/mpeg_sequence.h"
 
 #include <QLoggingCategory>
 
@@ -353,6 +354,22 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     };
     meet_new_streams();
     int64_t last_key = INT64_MIN;
+    // Raw MPEG video: the parser gives its key frames decoding stamps alone, and the B-frames that follow an I-frame in
+    // an open group are shown before it, under the stamps that the parser counts for them, which are those of the
+    // frames shown a frame later. Such a key frame is taken once the next P- or I-frame ends those B-frames: the
+    // frames that it decodes are shown from the stamp of the last of them on.
+    const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
+    std::optional<KeyFrame> awaited;
+    int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
+    const auto take_awaited = [&] {
+        KeyFrame key = *std::exchange(awaited, std::nullopt);
+        key.pts = std::max(last_b_frame, key.read_stamp);
+        if (key.pts <= last_key)
+            return false;
+        last_key = key.pts;
+        key_frames_.push_back(key);
+        return true;
+    };
     const bool counted = order == Order::frame_count;
     int64_t frames = 0;                                             ///< counted: the frames read so far
     av::Packet last_packet = counted ? av::make_packet() : nullptr; ///< counted: the last one of the stream read
@@ -362,6 +379,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
+            if (awaited) {
+                const std::scoped_lock lock(mutex_);
+                if (!take_awaited())
+                    give_up();
+            }
             if (counted && usable_)
                 finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
@@ -387,8 +409,23 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
+        const int picture_type =
+            raw_mpeg ? mpeg_picture_type(std::span(packet->data, std::size_t(std::max(0, packet->size)))) : 0;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
+        if (awaited) {
+            constexpr int b_picture = 3;
+            if (picture_type == b_picture) {
+                last_b_frame = std::max(last_b_frame, decoded_at);
+            } else if (!take_awaited()) {
+                give_up();
+                return;
+            }
+        }
+        if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
+            awaited = KeyFrame{.position = position, .read_stamp = decoded_at};
+            last_b_frame = INT64_MIN;
+        }
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
         if (key && pts != AV_NOPTS_VALUE) {

@@ -22,7 +22,7 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 24 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// stamp. An entry costs 32 bytes, so that even an hour of key frames only is little memory; where frames are counted,
 /// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
@@ -30,6 +30,10 @@ public:
         int64_t pts = 0;      ///< in the stream's time base, as the demuxer gives it
         int64_t position = 0; ///< of the packet in the file, for a seek by bytes
         int64_t decoded = 0;  ///< counted: the pictures before it in decoding order
+        /// The stamp that the demuxer gives the key frame's own packet where `pts` is not it, as in raw MPEG video:
+        /// there a key frame has only a decoding stamp, and `pts` is the first stamp shown from it on, those of the
+        /// B-frames of an open group before it being those of frames that it cannot decode; else INT64_MIN.
+        int64_t read_stamp = INT64_MIN;
     };
 
     /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a

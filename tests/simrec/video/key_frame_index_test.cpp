@@ -130,6 +130,42 @@ TEST_F(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     }
 }
 
+// The parser gives an I-frame of raw MPEG video no presentation stamp, only the decoding stamp that it counts. Each
+// group is found all the same, from the place where its I-frame's packet begins, and a frame is answered with the
+// group that decodes it: in open groups, the B-frames shown before the I-frame belong to the group before.
+TEST_F(KeyFrameIndex, FindsEachGroupOfRawMpegVideo)
+{
+    test_support::TempDir folder;
+    for (const auto& [name, options] :
+         {std::pair{"open.m1v", "-c:v mpeg1video -bf 2"}, {"plain.m2v", "-c:v mpeg2video -bf 0"}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -g 12 -pix_fmt yuv420p %1")
+                              .arg(options)
+                              .split(' ') +
+                          QStringList{path});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        ASSERT_NO_FATAL_FAILURE(open(path));
+        AVFormatContext* context = input.get();
+        const AVStream& stream = *context->streams[0];
+        std::vector<int64_t> groups;
+        av::Packet packet = av::make_packet();
+        while (av_read_frame(context, packet.get()) >= 0) {
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                groups.push_back(packet->pos);
+            av_packet_unref(packet.get());
+        }
+        ASSERT_EQ(groups.size(), 9U);
+        const ZelKeyFrameIndex index(path, stream.index, stream.id);
+        for (int frame = 0; frame < 100; ++frame) {
+            const auto found = index.await_at_or_before(av_rescale_q(frame, AVRational{1, 25}, stream.time_base));
+            ASSERT_TRUE(found) << frame;
+            EXPECT_EQ(found->position, groups[std::size_t(frame / 12)]) << frame;
+        }
+    }
+}
+
 TEST_F(KeyFrameIndex, FindsTheFirstKeyFrameOfAProgramStream)
 {
     // Its demuxer makes the stream known only with the stream's first packet, which holds the first key frame.
