@@ -600,6 +600,18 @@ std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
         previous_ = counted;
     }
     last_before_ = before;
+    if (order && slice.resets_memory && !slice.idr && !slice.field && before.known) {
+        // Counted once more without the marking that restarts the order, as a damaged header may read it.
+        const Previous reset = previous_;
+        previous_ = before;
+        Slice plain = slice;
+        plain.resets_memory = false;
+        if (const auto unreset = count_order(plain); unreset && *unreset > before.restart_order) {
+            afresh_order_ = unreset;
+            afresh_previous_ = previous_;
+        }
+        previous_ = reset;
+    }
     if (!order || slice.idr || slice.resets_memory) {
         if (order)
             previous_.restart_order = *order;

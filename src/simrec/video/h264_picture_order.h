@@ -53,6 +53,9 @@ public:
     /// have, were an IDR picture of order 0 lost right before it, as where a recording lost that picture. Empty where
     /// it would not lie above 0 so. `assume_lost_restart` then counts the pictures after it so.
     std::optional<int64_t> afresh_order() const { return afresh_order_; }
+    /// For the last picture read, one whose marking of references restarts the order but is no IDR picture: the order
+    /// that it would have without that marking. `chained_order` and `assume_lost_restart` count on from it likewise.
+    std::optional<int64_t> unreset_order() const { return afresh_order_; }
     /// For the last picture read, where the one before had an `afresh_order`: its order counted on from that one's.
     std::optional<int64_t> chained_order() const { return chained_order_; }
     /// Counts the pictures after the last one as though an IDR picture had been lost right before the one before it,

@@ -236,8 +236,31 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order, bool bidirectio
 // moves a single picture so, not the one after it too, and the decision waits for that one. Where both ways tell the
 // pictures after it alike, as in a stream whose orders follow the decoding order, the way that lacks the fewer
 // pictures holds.
-void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts, bool bidirectional)
+void ZelKeyFrameIndex::settle(const Suspect& suspect)
 {
+    if (!suspect.reset)
+        return add_picture(suspect.counted, suspect.bidirectional);
+    if (!orders_.empty())
+        end_group();
+    add_picture(0, suspect.bidirectional);
+}
+
+void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts, bool idr, bool bidirectional)
+{
+    // A marking that restarts the order read from a damaged header: the next picture's order counted from it does not
+    // lie near it, and counted on from the group it fits there.
+    if (suspect_ && suspect_->reset) {
+        const Suspect suspect = *std::exchange(suspect_, std::nullopt);
+        const std::optional<int64_t> chained = picture_order_->chained_order();
+        if (!restarts && chained && !(order && begins_group(*order)) && fits_group(suspect.counted) &&
+            fits_group(chained, suspect.counted)) {
+            picture_order_->assume_lost_restart();
+            add_picture(suspect.counted, suspect.bidirectional);
+            add_picture(chained, bidirectional);
+            return;
+        }
+        settle(suspect);
+    }
     if (const std::optional<Suspect> suspect = std::exchange(suspect_, std::nullopt); suspect && !restarts) {
         const int64_t step = order_step();
         const int64_t lead = lead_steps();
@@ -278,7 +301,12 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
         }
         add_picture(suspect->counted, suspect->bidirectional);
     } else if (suspect) {
-        add_picture(suspect->counted, suspect->bidirectional);
+        settle(*suspect);
+    }
+    if (const std::optional<int64_t> unreset = picture_order_->unreset_order();
+        restarts && !idr && unreset && !orders_.empty()) {
+        suspect_ = Suspect{.counted = unreset, .bidirectional = bidirectional, .reset = true};
+        return;
     }
     if (restarts && !orders_.empty())
         end_group();
@@ -287,6 +315,11 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
         return;
     }
     add_picture(order, bidirectional);
+}
+
+bool ZelKeyFrameIndex::begins_group(int64_t order) const
+{
+    return order > 0 && order / order_step() <= lead_steps();
 }
 
 int64_t ZelKeyFrameIndex::order_step() const
@@ -544,7 +577,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     take_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt,
-                 idr || (picture && picture->restarts), picture && picture->bidirectional);
+                 idr || (picture && picture->restarts), idr, picture && picture->bidirectional);
     const std::scoped_lock lock(mutex_);
     if (field || (frames == 0 && !idr)) {
         give_up();
@@ -594,7 +627,7 @@ void ZelKeyFrameIndex::keep_parameter_sets(std::span<const uint8_t> access_unit)
 void ZelKeyFrameIndex::finish_count(const AVStream& stream, const AVPacket& last, int64_t frames)
 {
     if (const std::optional<Suspect> suspect = std::exchange(suspect_, std::nullopt))
-        add_picture(suspect->counted, suspect->bidirectional);
+        settle(*suspect);
     place_pictures(orders_.size(), true);
     const bool cut = last_picture_cut(stream, last);
     {

@@ -88,7 +88,7 @@ private:
     void end_group();
     /// Takes the picture of `order` into the group read, where the IDR picture that began it may have been lost;
     /// `restarts` for one that begins a group of its own.
-    void take_picture(std::optional<int64_t> order, bool restarts, bool bidirectional);
+    void take_picture(std::optional<int64_t> order, bool restarts, bool idr, bool bidirectional);
     /// Whether a picture of that order may be of the group read, with `also` among its orders: one whose order is
     /// unknown, lies below the group's first, is another's of the group or lies further beyond its highest than its
     /// anchor pictures lead one another, and `empty` places more, is not.
@@ -150,14 +150,21 @@ private:
         /// Begun without its IDR picture, which was lost: its order 0 is the group's first, its place empty.
         bool lost_restart = false;
     } group_;
-    /// A picture read that does not fit the group: the next picture tells whether its header was damaged, or the IDR
-    /// picture before it lost, or neither. Its order counted on, and counted from an IDR picture lost before it.
+    /// A picture read that does not fit the group, or that restarts the order without being an IDR picture: the next
+    /// picture tells whether its header was damaged, or the IDR picture before it lost, or neither. Its order counted
+    /// on (without restarting it, for the one that restarts it), and counted from an IDR picture lost before it.
     struct Suspect {
         std::optional<int64_t> afresh;
         std::optional<int64_t> counted;
         bool bidirectional = false;
+        bool reset = false; ///< it restarts the order
     };
     std::optional<Suspect> suspect_;
+    /// Takes a suspect picture as it was read.
+    void settle(const Suspect& suspect);
+    /// Whether a picture of that order, counted from a restart of the order, lies near enough to it to be one of the
+    /// first decoded after it.
+    bool begins_group(int64_t order) const;
     /// Of the last two groups ended, their places, those that they lacked too; 0 where unknown. Where the two are the
     /// same, the groups are taken to be of a steady length, as an encoder of a fixed interval between IDR pictures
     /// writes them.

@@ -502,6 +502,42 @@ TEST_F(KeyFrameIndex, AnOrderDamagedToOneAboveTheOthersOfAGroupOfSteadyLengthMov
     EXPECT_GE(damaged, 1);
 }
 
+TEST_F(KeyFrameIndex, AFlippedBitReadAsAResetOfTheReferencesMovesNoOtherPicture)
+{
+    // Groups of 25 without B-frames, one slice to a picture. A flipped bit in the slice header of a picture that
+    // others refer to, which reads as a marking that forgets every reference and so restarts the order, leaves the
+    // pictures after it in their places: the next picture's order, counted from it, does not lie near it.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    const std::vector<qsizetype> slices = slice_starts(content);
+    ASSERT_EQ(slices.size(), 100u);
+    int damaged = 0;
+    for (std::size_t picture = 1; picture < 99; ++picture) {
+        for (int bit = 8; bit < 64; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            ZelH264PictureOrder reader({});
+            reader.read(std::span(reinterpret_cast<const uint8_t*>(flipped.constData()), std::size_t(slices[1])));
+            const auto read =
+                reader.read(std::span(reinterpret_cast<const uint8_t*>(flipped.constData()) + slices[picture],
+                                      std::size_t(slices[picture + 1] - slices[picture])));
+            if (!read || !read->restarts || read->idr)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit);
+            ++damaged;
+            const std::vector<std::optional<int64_t>> damaged_places =
+                places_of(folder.write("damaged.h264", flipped), 100);
+            for (std::size_t i = picture + 1; i < 100; ++i)
+                EXPECT_EQ(damaged_places[i], places[i]) << i;
+        }
+    }
+    EXPECT_GE(damaged, 1);
+}
+
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
 {
     // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its
