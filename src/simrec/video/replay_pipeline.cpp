@@ -260,7 +260,7 @@ bool ZelReplayPipeline::step(int count)
         if (count < 0 || count > longest_decoded_step) {
             // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
             const std::optional<int64_t> counted = counted_stamp(count);
-            found = seek_to(counted ? *counted : stamp_at(shown_time_ + count * shown_duration_));
+            found = seek_to(counted ? *counted : stamp_at(step_target(count)));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -492,7 +492,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         else
             decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
+        if (const std::optional<double> placed = placed_by_fields(*decoded.frame)) {
+            decoded.time = *placed;
+            decoded.index = std::llround(decoded.time * frames_per_second_);
+            decoded.duration = fields_length(*decoded.frame);
+        }
     }
+    note_fields(*decoded.frame, decoded.time);
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;
@@ -1332,6 +1338,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     ++generation_;
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
+    fields_end_.reset();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;

@@ -166,6 +166,17 @@ private:
     bool stamped_in_file(const AVPacket& packet);
     /// The packet's frame begins the packet of the container that its stamps come from: they are its own.
     bool begins_own_frame(const AVPacket& packet);
+    /// The time of an MPEG-1 or MPEG-2 picture in a program stream whose pictures repeat fields, where some have no
+    /// stamps: its own
+    /// stamp, or for an anchor picture without, where the frame given before it ends by the fields that frame shows;
+    /// none where neither is known, as for the first frame since the decoder restarted.
+    std::optional<double> placed_by_fields(const AVFrame& frame) const;
+    /// How long the frame lasts, by the fields that it shows.
+    double fields_length(const AVFrame& frame) const;
+    /// Keeps where a frame of such a stream ends, placed at `time`.
+    void note_fields(const AVFrame& frame, double time);
+    /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
+    double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
     /// Sends a packet that the decoder takes after the restart, or, where H.264 pictures are placed by their order,
@@ -338,6 +349,12 @@ private:
     int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
     int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
+    /// In an MPEG-1 or MPEG-2 program stream: where the frame that the decoder gave last ends, by its fields.
+    std::optional<double> fields_end_;
+    /// Such a stream was seen to repeat fields, so that its frames last unlike: they are placed by their fields.
+    bool fields_repeated_ = false;
+    double fields_total_ = 0.0; ///< the lengths of the frames of such a stream noted, in seconds
+    int64_t fields_counted_ = 0;
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
