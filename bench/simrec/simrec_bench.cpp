@@ -185,6 +185,66 @@ BENCHMARK(step_and_seek_in_a_minute)
     ->Iterations(40)
     ->UseRealTime();
 
+/// Raw MPEG-1 and MPEG-2 video, which has neither stamps nor an index, made once: a minute of 1280 × 720 at 25 frames a
+/// second in groups of 12, MPEG-1 with two B-frames and MPEG-2 without.
+enum class RawMpeg { mpeg1_b_frames, mpeg2_plain };
+
+const QString& raw_mpeg_video(RawMpeg kind)
+{
+    static test_support::TempDir folder;
+    static std::map<RawMpeg, QString> paths;
+    QString& path = paths[kind];
+    if (path.isEmpty()) {
+        const bool mpeg1 = kind == RawMpeg::mpeg1_b_frames;
+        const QString file = folder.filePath(mpeg1 ? "minute.m1v" : "minute.m2v");
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-c:v",
+                       mpeg1 ? "mpeg1video" : "mpeg2video", "-q:v", "4", "-g", "12", "-bf", mpeg1 ? "2" : "0", file});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        path = file;
+    }
+    return path;
+}
+
+/// A seek to a time anywhere in a raw MPEG minute and a step of one frame, each while paused, as in a container.
+void step_and_seek_in_raw_mpeg(benchmark::State& state)
+{
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(raw_mpeg_video(RawMpeg(state.range(0))));
+    if (engine.openReplay() != ZelVideoEngine::ok)
+        state.SkipWithError("cannot open the video");
+    engine.start();
+    engine.pause();
+    std::mt19937 random(25);
+    std::uniform_real_distribution<double> anywhere(0.0, 59.9);
+    std::vector<double> steps;
+    std::vector<double> seeks;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.setPositionAbs(anywhere(random));
+        seeks.push_back(seconds_since(start));
+        start = std::chrono::steady_clock::now();
+        engine.stepFrames(1);
+        steps.push_back(seconds_since(start));
+        QCoreApplication::processEvents();
+    }
+    std::ranges::sort(steps);
+    std::ranges::sort(seeks);
+    state.counters["step_median_ms"] = steps[steps.size() / 2] * 1000;
+    state.counters["step_max_ms"] = steps.back() * 1000;
+    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
+    state.counters["seek_max_ms"] = seeks.back() * 1000;
+}
+BENCHMARK(step_and_seek_in_raw_mpeg)
+    ->DenseRange(0, 1)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
+
 /// A step of one frame backwards, each after a seek to a time anywhere in the minute while paused, and a second one
 /// after it. Each decodes from the key frame before the frame it shows; the frame is found by the stamps of the packets
 /// between. The argument chooses the codec and container.

@@ -198,6 +198,7 @@ int ZelReplayPipeline::open(const QString& path)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
+    find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();
     // A raw stream's demuxer adds to its index what it reads; an AVI file's chunks read as one end in its index.
@@ -264,7 +265,7 @@ bool ZelReplayPipeline::step(int count)
         if (count < 0 || count > longest_decoded_step) {
             // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
             const std::optional<int64_t> counted = counted_stamp(count);
-            found = seek_to(counted ? *counted : stamp_at(shown_time_ + count * shown_duration_));
+            found = seek_to(counted ? *counted : stamp_at(step_target(count)));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -496,7 +497,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         else
             decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
+        if (const std::optional<double> placed = placed_by_fields(*decoded.frame)) {
+            decoded.time = *placed;
+            decoded.index = std::llround(decoded.time * frames_per_second_);
+            decoded.duration = fields_length(*decoded.frame);
+        }
     }
+    note_fields(*decoded.frame, decoded.time);
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;
@@ -1336,6 +1343,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     ++generation_;
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
+    fields_end_.reset();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1853,6 +1861,7 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
         index_stamps_.restamp(*input_, *stream_, packet);
         if (avi_movie_)
             keep_picture_alone(packet);
+        restamp_first(packet);
         restamp_made_up(packet);
     }
     return read;

@@ -393,6 +393,74 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
     }
 }
 
+// The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
+// frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
+// first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
+TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        uint8_t fill; ///< the byte that overwrote the stamp
+    };
+    for (const Case& damage :
+         {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
+          Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
+          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {0, 1, 50, 98});
+        replay.pipeline().step(-3);
+        checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A picture's broken stamp that lies within the file, where no leap beyond its length gives it away, is told by its
+// neighbours: one zeroed falls back before the picture shown before it, and one of all ones in a recording whose stamps
+// wrap at the end of the 33-bit clock lands a second or two on. Either would show out of order; it is left out, and
+// every other frame keeps its time.
+TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QStringList options;
+        int damaged;  ///< the picture, in decoding order
+        int stamps;   ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill; ///< the byte that overwrote them
+        int lost;     ///< the frame left out
+    };
+    for (const Case& damage : {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41},
+                               Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", damage.options, "96x64");
+        edit_ts_stamp(path, damage.damaged,
+                      [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 100; ++frame) {
+            if (frame == damage.lost)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {damage.lost - 1, damage.lost + 1, damage.lost + 5}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // A last frame that comes three seconds after the one before, as where a camera stopped for a while, is kept where the
 // file's length takes it in: an MP4 file with B-frames states its track's length in decoding time, which ends before.
 TEST(DamagedFiles, ALastFrameLongAfterTheOneBeforeIsKeptWhereTheFileTakesItIn)
