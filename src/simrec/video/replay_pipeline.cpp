@@ -201,6 +201,11 @@ int ZelReplayPipeline::open(const QString& path)
     find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    // A raw stream's demuxer adds to its index what it reads; an AVI file's chunks read as one end in its index.
+    if ((context->iformat->flags & AVFMT_GENERIC_INDEX) && std::string_view(context->iformat->name) != "avi") {
+        QFile raw(path);
+        avi_movie_ = raw.open(QIODevice::ReadOnly) ? ZelAviMovieEnd::find(raw) : std::nullopt;
+    }
     // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
     // the others are placed by their order. Decided before the first picture is sent, so that the frames of every
     // seek are known by their stamps and those before the target can be passed over.
@@ -1845,14 +1850,28 @@ void ZelReplayPipeline::show(Decoded decoded)
 int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
-    const int read = av_read_frame(input_.get(), &packet);
+    int read = av_read_frame(input_.get(), &packet);
+    // An AVI index read anew may keep entries past the chunks, whose packets repeat the last ones read.
+    while (read >= 0 && avi_index_ && avi_index_->past_the_chunks(packet)) {
+        av_packet_unref(&packet);
+        read = av_read_frame(input_.get(), &packet);
+    }
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
         index_stamps_.restamp(*input_, *stream_, packet);
+        if (avi_movie_)
+            keep_picture_alone(packet);
         restamp_first(packet);
         restamp_made_up(packet);
     }
     return read;
+}
+
+void ZelReplayPipeline::keep_picture_alone(AVPacket& packet)
+{
+    const std::size_t size = avi_movie_->picture_size(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    if (size < std::size_t(packet.size) && av_packet_make_writable(&packet) >= 0)
+        av_shrink_packet(&packet, int(size));
 }
 
 int ZelReplayPipeline::receive_frame(AVFrame& frame)

@@ -2,6 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
+#include "simrec/video/avi_movie_end.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -100,6 +101,8 @@ private:
     void land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key);
     /// Gives a packet of such a stream the stamp that its place among the frames from the file's first one tells.
     void restamp_made_up(AVPacket& packet);
+    /// Leaves out of a packet of an AVI file's movie read as a raw stream the bytes after its picture.
+    void keep_picture_alone(AVPacket& packet);
     /// Where the stamps of a transport stream begin, told by its first packets rather than by the first stamp alone.
     void find_stream_start();
     /// Gives the first packet whose stamps were found broken the ones that the stream tells.
@@ -467,6 +470,8 @@ private:
     std::optional<Decoded> after_leap_;
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
+    /// The file is the movie of an AVI file that lost its header, read as a raw stream, and its last chunk is whole.
+    std::optional<ZelAviMovieEnd> avi_movie_;
     std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
     int64_t made_up_shift_ = 0;  ///< from the stamps made up since that seek to those counted from the first frame
     bool landed_on_key_ = false; ///< that seek landed on the scan's key frame, whose stamp is sure

@@ -82,6 +82,18 @@ void edit_avi_index(const QString& path, const std::function<void(std::vector<QB
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size());
 }
 
+/// Cuts an AVI file inside its index, which keeps the size it states: of the index's entries, the share `kept` is left,
+/// the last of them in part.
+void cut_inside_avi_index(const QString& path, double kept)
+{
+    const QByteArray content = test_support::read_file(path);
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_GE(index, 0) << qUtf8Printable(path);
+    const qsizetype size = qFromLittleEndian<quint32>(content.constData() + index + 4);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(index + 8 + qsizetype(size * kept) / 16 * 16 + 7));
+}
+
 /// Moves where an index entry says its chunk lies by `bytes`.
 void move_entry(QByteArray& entry, int bytes)
 {
@@ -272,11 +284,23 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
         for (QByteArray& entry : entries)
             move_entry(entry, 4);
     };
+    // As a writer that retried lists a chunk: the demuxer counts the copy, so that each frame after it would be late.
+    const auto twice = [](std::vector<QByteArray>& entries) {
+        for (const int frame : {70, 30})
+            entries.insert(entries.begin() + frame, entries[std::size_t(frame)]);
+    };
+    const auto twice_of_key_frames = [&](std::vector<QByteArray>& entries) {
+        key_frames_only(entries);
+        entries.insert(entries.begin() + 3, entries[3]);
+    };
     struct Case {
         const char* name;
         QString codec;
         QStringList options;
         std::function<void(std::vector<QByteArray>&)> damage;
+        /// Of the index's bytes, how many the end of the file leaves, as where a recording was cut inside its index;
+        /// all where none.
+        double index_kept = 1.0;
     };
     const std::vector<Case> cases = {
         {"key frames only, MPEG-4", "mpeg4", {"-bf", "0"}, key_frames_only},
@@ -286,12 +310,19 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
         {"entries amiss, H.264", "libx264", {}, amiss},
         {"entries amiss, MPEG-4", "mpeg4", {"-bf", "0"}, amiss},
         {"every entry shifted, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, shifted},
+        {"entries listed twice, Motion JPEG", "mjpeg", {}, twice},
+        {"a key frame listed twice in an index of key frames, H.264", "libx264", {}, twice_of_key_frames},
+        {"entries listed twice, the index cut, H.264", "libx264", {}, twice, 0.8},
+        {"entries listed twice, the index cut, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, twice, 0.71},
+        {"a hole, the index cut, MPEG-4", "mpeg4", {"-bf", "0"}, hole, 0.5},
     };
     test_support::TempDir folder;
     for (const Case& damaged : cases) {
         SCOPED_TRACE(damaged.name);
         const QString path = test_videos::make_grey_video(folder, "grey.avi", damaged.codec, damaged.options, "96x64");
         edit_avi_index(path, damaged.damage);
+        if (damaged.index_kept < 1.0)
+            cut_inside_avi_index(path, damaged.index_kept);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
