@@ -146,16 +146,9 @@ void play_full_hd_at_25_fps(benchmark::State& state)
 }
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-/// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
-/// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
-/// frames); the second chooses the codec and container. With `QT_LOGGING_RULES=zel.video.seek.debug=true` each seek
-/// and step tells where its time went.
-void step_and_seek_in_a_minute(benchmark::State& state)
+/// Times, while paused, a seek to a time anywhere in a minute and a step of one frame after it, once per iteration.
+void time_seeks_and_steps_in_a_minute(benchmark::State& state, ZelVideoEngine& engine)
 {
-    FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
-    ZelVideoEngine& engine = replay.engine;
-    engine.start();
-    engine.pause();
     std::mt19937 random(25);
     std::uniform_real_distribution<double> anywhere(0.0, 59.9);
     std::vector<double> steps;
@@ -175,6 +168,19 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["step_max_ms"] = steps.back() * 1000;
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
+}
+
+/// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
+/// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
+/// frames); the second chooses the codec and container. With `QT_LOGGING_RULES=zel.video.seek.debug=true` each seek
+/// and step tells where its time went.
+void step_and_seek_in_a_minute(benchmark::State& state)
+{
+    FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
+    ZelVideoEngine& engine = replay.engine;
+    engine.start();
+    engine.pause();
+    time_seeks_and_steps_in_a_minute(state, engine);
 }
 BENCHMARK(step_and_seek_in_a_minute)
     ->ArgsProduct({{50, 25},
@@ -218,25 +224,7 @@ void step_and_seek_in_raw_mpeg(benchmark::State& state)
         state.SkipWithError("cannot open the video");
     engine.start();
     engine.pause();
-    std::mt19937 random(25);
-    std::uniform_real_distribution<double> anywhere(0.0, 59.9);
-    std::vector<double> steps;
-    std::vector<double> seeks;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        engine.setPositionAbs(anywhere(random));
-        seeks.push_back(seconds_since(start));
-        start = std::chrono::steady_clock::now();
-        engine.stepFrames(1);
-        steps.push_back(seconds_since(start));
-        QCoreApplication::processEvents();
-    }
-    std::ranges::sort(steps);
-    std::ranges::sort(seeks);
-    state.counters["step_median_ms"] = steps[steps.size() / 2] * 1000;
-    state.counters["step_max_ms"] = steps.back() * 1000;
-    state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
-    state.counters["seek_max_ms"] = seeks.back() * 1000;
+    time_seeks_and_steps_in_a_minute(state, engine);
 }
 BENCHMARK(step_and_seek_in_raw_mpeg)
     ->DenseRange(0, 1)
