@@ -404,6 +404,37 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
     }
 }
 
+// Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
+// order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
+// is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
+TEST(DamagedFiles, ATransportStreamsFirstTwoPicturesWithBrokenStampsMoveNoOtherFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        QString codec;
+        bool second_shown; ///< the decoder times the second picture by its decoding stamp
+    };
+    for (const Case& damage : {Case{"libx264", false}, Case{"mpeg2video", true}}) {
+        SCOPED_TRACE(damage.codec.toStdString());
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, {"-bf", "0"}, "96x64");
+        for (const int picture : {0, 1})
+            edit_ts_stamp(path, picture, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = damage.second_shown ? 1 : 2; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {0, 2, 50, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // A picture's broken stamp that lies within the file, where no leap beyond its length gives it away, is told by its
 // neighbours: one zeroed falls back before the picture shown before it, and one of all ones in a recording whose stamps
 // wrap at the end of the 33-bit clock lands a second or two on. Either would show out of order; it is left out, and
