@@ -12,6 +12,8 @@ constexpr double longest_leap = 1.0;
 /// In a stream whose frames keep the stamps of their own packets, a frame further than this many frame periods after
 /// the one before, or one not after it, is looked at with the frame after it.
 constexpr double longest_frame_step = 1.5;
+/// The most frames in a row that are left out for their stamps before the next one is taken as it stands.
+constexpr int longest_broken_run = 4;
 
 /// The length that the file as a whole states, where it states one. It may be longer than its video stream's: an MP4
 /// track states its length in decoding time, which ends before a last frame that a B-frame's delay holds back.
@@ -40,45 +42,51 @@ std::optional<double> file_length(const AVFormatContext& input)
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 {
     std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
-    const std::optional<double> end = stated_length();
-    if (decoded && !unstamped_ && last_decoded_time_ && end && decoded->time > *end + longest_leap &&
-        decoded->time > *last_decoded_time_ + longest_leap) {
-        after_leap_ = decode_frame();
-        // Nor does the end of the file keep it, where the damaged stamp is that of the last picture.
-        const std::optional<double> whole = file_length(*input_);
-        const bool damaged =
-            after_leap_ ? after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded->time
-                        : !whole || decoded->time > *whole + longest_leap;
-        if (damaged)
-            decoded = std::exchange(after_leap_, std::nullopt);
-    } else if (decoded && own_unit_stamps() && last_decoded_time_ &&
-               (decoded->time <= *last_decoded_time_ ||
-                decoded->time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
-        after_leap_ = decode_frame();
-        const double before = *last_decoded_time_;
-        const bool damaged =
-            after_leap_ && after_leap_->time > before && (decoded->time <= before || after_leap_->time < decoded->time);
-        if (damaged)
-            decoded = std::exchange(after_leap_, std::nullopt);
-    } else if (decoded && own_unit_stamps() && !last_decoded_time_ && skip_before_ != AV_NOPTS_VALUE) {
-        // The first frame of a seek has none before it: the target tells instead, which lies at most a group of
-        // frames after the key frame landed on.
-        const double target = time_of(skip_before_);
-        const bool fallen = decoded->time < target - longest_leap;
-        if (fallen || decoded->time > target + longest_frame_step / frames_per_second_) {
-            after_leap_ = decode_frame();
-            const bool damaged = after_leap_ && (fallen ? after_leap_->time > decoded->time + longest_leap
-                                                        : after_leap_->time < decoded->time);
-            if (damaged)
-                decoded = std::exchange(after_leap_, std::nullopt);
-        }
-    }
+    // The frame read ahead in the place of one left out is looked at in turn where it too leaps beyond the file's
+    // length, as where the damage took the stamps of two pictures in a row.
+    for (int looked = 0; decoded && looked < longest_broken_run && broken_stamp(*decoded, looked > 0); ++looked)
+        decoded = std::exchange(after_leap_, std::nullopt);
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
         last_decoded_time_ = decoded->time;
     else
         after_shown_ = false;
     return decoded;
+}
+
+bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
+{
+    const std::optional<double> end = stated_length();
+    if (!unstamped_ && last_decoded_time_ && end && decoded.time > *end + longest_leap &&
+        decoded.time > *last_decoded_time_ + longest_leap) {
+        after_leap_ = decode_frame();
+        // Nor does the end of the file keep it, where the damaged stamp is that of the last picture.
+        const std::optional<double> whole = file_length(*input_);
+        return after_leap_ ? after_leap_->time > *last_decoded_time_ && after_leap_->time + longest_leap < decoded.time
+                           : !whole || decoded.time > *whole + longest_leap;
+    }
+    if (beyond_only)
+        return false;
+    if (own_unit_stamps() && last_decoded_time_ &&
+        (decoded.time <= *last_decoded_time_ ||
+         decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
+        after_leap_ = decode_frame();
+        const double before = *last_decoded_time_;
+        return after_leap_ && after_leap_->time > before &&
+               (decoded.time <= before || after_leap_->time < decoded.time);
+    }
+    if (own_unit_stamps() && !last_decoded_time_ && skip_before_ != AV_NOPTS_VALUE) {
+        // The first frame of a seek has none before it: the target tells instead, which lies at most a group of
+        // frames after the key frame landed on.
+        const double target = time_of(skip_before_);
+        const bool fallen = decoded.time < target - longest_leap;
+        if (fallen || decoded.time > target + longest_frame_step / frames_per_second_) {
+            after_leap_ = decode_frame();
+            return after_leap_ &&
+                   (fallen ? after_leap_->time > decoded.time + longest_leap : after_leap_->time < decoded.time);
+        }
+    }
+    return false;
 }
 
 bool ZelReplayPipeline::own_unit_stamps() const

@@ -93,6 +93,9 @@ private:
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
+    /// Whether the stamp of a frame just decoded was damaged, told by the frame before it and the one read ahead into
+    /// `after_leap_`; with `beyond_only`, only a stamp that leaps beyond the file's length is looked at.
+    bool broken_stamp(const Decoded& decoded, bool beyond_only);
     /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
     bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.

@@ -72,22 +72,28 @@ void ZelReplayPipeline::find_stream_start()
     std::size_t agreeing = 0;
     int64_t start = INT64_MAX;
     std::vector<int64_t> shown;
+    // A stream that shows its pictures in the order they are decoded shows each a fixed delay after it.
+    std::optional<int64_t> delay;
+    bool reordered = false;
     for (std::size_t at = 0; at < read.size(); ++at) {
         if (!sound(at))
             continue;
         ++agreeing;
         start = std::min(start, read[at].pts);
         shown.push_back(read[at].pts);
+        reordered = reordered || read[at].pts - read[at].dts != delay.value_or(read[at].pts - read[at].dts);
+        delay = delay.value_or(read[at].pts - read[at].dts);
     }
     if (agreeing * 4 < read.size() * 3)
         return;
     // A first picture whose stamps were broken takes the place that the others leave free: the one before all of
     // theirs, where it can be shown that early, as the key frame that begins the stream, or else the first place
     // between theirs that none of them holds. Where the damage took the picture with it, the frames after it still
-    // keep their times.
+    // keep their times. In a stream that shows its pictures in the order they are decoded, the first one's place is
+    // its decoding stamp and the delay, however many pictures after it lost their stamps too.
     if (!sound(0)) {
         std::sort(shown.begin(), shown.end());
-        int64_t pts = start - frame;
+        int64_t pts = reordered ? start - frame : first_dts + delay.value_or(0);
         if (pts < first_dts) {
             pts = start;
             for (const int64_t taken : shown) {

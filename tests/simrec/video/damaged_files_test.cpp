@@ -333,30 +333,43 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
 }
 
 // A picture whose stamp was damaged to lie hours ahead, between pictures a frame apart, is left out: a replay that
-// waited for it would stand still, and a step from it would land at the end. A leap that the next picture keeps is a
-// gap in the recording, whose frames are shown at their own times.
+// waited for it would stand still, and a step from it would land at the end. So is the next one where the damage took
+// its stamp too, to lie elsewhere ahead. A leap that the next picture keeps is a gap in the recording, whose frames
+// are shown at their own times.
 TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
 {
     test_support::TempDir folder;
-    constexpr int damaged = 40;
-    const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", "0"});
-    shift_ts_stamp(path, damaged, 7200.0);
-    Replay replay(path);
-    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    test_videos::FrameChecks checks(replay, 25.0);
-    for (int frame = 1; frame < 100; ++frame) {
-        if (frame == damaged)
-            continue;
-        ASSERT_TRUE(replay.pipeline().step(1));
-        checks.check("playing", frame);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> shifts; ///< the pictures damaged and how far their stamps were moved
+    };
+    for (const Case& damage :
+         {Case{"one picture", {{40, 7200.0}}}, Case{"two pictures in a row", {{40, 7200.0}, {41, 3600.0}}}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", "0"});
+        for (const auto& [picture, seconds] : damage.shifts)
+            shift_ts_stamp(path, picture, seconds);
+        const int first = damage.shifts.front().first;
+        const int after = damage.shifts.back().first + 1;
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        for (int frame = 1; frame < 100; ++frame) {
+            if (frame >= first && frame < after)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        replay.pipeline().seek((first + 0.5) / 25.0);
+        checks.check("seek to the damaged frame", first - 1);
+        replay.pipeline().step(1);
+        checks.check("step from before it", after);
+        replay.pipeline().step(-3);
+        checks.check("step back", after - 3);
+        replay.pipeline().seek((after + 10.5) / 25.0);
+        checks.check("seek after it", after + 10);
+        EXPECT_EQ(checks.report(), "");
     }
-    replay.pipeline().seek((damaged + 0.5) / 25.0);
-    checks.check("seek to the damaged frame", damaged - 1);
-    replay.pipeline().step(1);
-    checks.check("step from before it", damaged + 1);
-    replay.pipeline().step(-3);
-    checks.check("step back", damaged - 2);
-    EXPECT_EQ(checks.report(), "");
 }
 
 // A picture whose stamp bytes were all overwritten with ones stands at the very end of the 33-bit clock, some 26 hours
@@ -418,6 +431,37 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
         checks.play_then_seek(100, {0, 1, 50, 98});
         replay.pipeline().step(-3);
         checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
+// order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
+// is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
+TEST(DamagedFiles, ATransportStreamsFirstTwoPicturesWithBrokenStampsMoveNoOtherFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        QString codec;
+        bool second_shown; ///< the decoder times the second picture by its decoding stamp
+    };
+    for (const Case& damage : {Case{"libx264", false}, Case{"mpeg2video", true}}) {
+        SCOPED_TRACE(damage.codec.toStdString());
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, {"-bf", "0"}, "96x64");
+        for (const int picture : {0, 1})
+            edit_ts_stamp(path, picture, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = damage.second_shown ? 1 : 2; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {0, 2, 50, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
         EXPECT_EQ(checks.report(), "");
     }
 }
