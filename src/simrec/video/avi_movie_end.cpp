@@ -126,9 +126,10 @@ std::optional<std::size_t> chunk_before(const char* bytes, std::size_t end)
     if (end < std::size_t(header_size))
         return std::nullopt;
     for (std::size_t at = end - std::size_t(header_size) + 1; at-- > 0;) {
+        if (!stream_chunk(bytes + at))
+            continue;
         const uint64_t size = little_word(bytes + at + 4);
-        if (stream_chunk(bytes + at) && at + header_size + size + (size & 1) == end &&
-            (size == 0 || !video_chunk(bytes + at)))
+        if (at + header_size + size + (size & 1) == end && (size == 0 || !video_chunk(bytes + at)))
             return at;
     }
     return std::nullopt;
