@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int64_t header_size = 8;
-/// How far from the end the index may begin: that of three hours of 25 frames a second.
+/// How far from the end the index may begin: that of almost three hours of 25 frames a second without sound.
 constexpr int64_t index_reach = 4 * 1024 * 1024;
 /// How large the last chunk may be: a frame of 4K video without compression.
 constexpr int64_t chunk_reach = 32 * 1024 * 1024;
@@ -41,7 +41,14 @@ bool video_chunk(const char* at)
            (at[3] == 'c' || at[3] == 'b');
 }
 
-/// Whether a whole video chunk ends at `end`, searched backwards block by block.
+/// Whether the header of any stream's chunk, as "00dc" or "01wb", begins at `at`.
+bool stream_chunk(const char* at)
+{
+    return std::isdigit(uint8_t(at[0])) && std::isdigit(uint8_t(at[1])) && std::islower(uint8_t(at[2])) &&
+           std::islower(uint8_t(at[3]));
+}
+
+/// Whether a whole chunk of one of the streams ends at `end`, searched backwards block by block.
 bool chunk_ends_at(QFile& file, int64_t end)
 {
     const int64_t floor = std::max<int64_t>(0, end - chunk_reach);
@@ -54,7 +61,7 @@ bool chunk_ends_at(QFile& file, int64_t end)
         for (int64_t at = int64_t(bytes.size()) - header_size; at >= 0; --at) {
             const char* header = bytes.data() + at;
             const int64_t size = little_word(header + 4);
-            if (video_chunk(header) && from + at + header_size + size + (size & 1) == end)
+            if (stream_chunk(header) && from + at + header_size + size + (size & 1) == end)
                 return true;
         }
         to = from;
@@ -109,15 +116,54 @@ std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find(QFile& file)
     return std::nullopt;
 }
 
+namespace {
+
+/// Where a whole chunk that ends at `end` and holds no picture begins, as one of sound between two pictures, or an
+/// empty one of the video where a frame was dropped; nothing where none does. The chunk of the picture itself lies
+/// whole in the first packet, which begins before it.
+std::optional<std::size_t> chunk_before(const char* bytes, std::size_t end)
+{
+    if (end < std::size_t(header_size))
+        return std::nullopt;
+    for (std::size_t at = end - std::size_t(header_size) + 1; at-- > 0;) {
+        if (!stream_chunk(bytes + at))
+            continue;
+        const uint64_t size = little_word(bytes + at + 4);
+        if (at + header_size + size + (size & 1) == end && (size == 0 || !video_chunk(bytes + at)))
+            return at;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::size_t ZelAviMovieEnd::picture_size(std::span<const uint8_t> data) const
 {
     const auto* bytes = reinterpret_cast<const char*>(data.data());
-    if (data.size() >= std::size_t(header_size) && video_chunk(bytes + data.size() - header_size))
-        return data.size() - std::size_t(header_size);
-    // The last picture: the index follows it, up to the end of the file.
-    std::array<char, header_size> index{'i', 'd', 'x', '1'};
-    for (int i = 0; i < 4; ++i)
-        index[std::size_t(4 + i)] = char(index_size_ >> (8 * i));
-    const auto found = std::search(bytes, bytes + data.size(), index.begin(), index.end());
-    return std::size_t(found - bytes);
+    std::size_t end = data.size();
+    if (end >= std::size_t(header_size) && video_chunk(bytes + end - header_size)) {
+        end -= std::size_t(header_size);
+    } else {
+        // The last picture: the index follows it, up to the end of the file.
+        std::array<char, header_size> index{'i', 'd', 'x', '1'};
+        for (int i = 0; i < 4; ++i)
+            index[std::size_t(4 + i)] = char(index_size_ >> (8 * i));
+        const auto found = std::search(bytes, bytes + end, index.begin(), index.end());
+        if (found == bytes + end)
+            return end;
+        end = std::size_t(found - bytes);
+    }
+    // The chunks of other streams that lie between the picture and the header after it, and a list "rec " that
+    // groups the next chunks.
+    for (;;) {
+        constexpr std::size_t list_size = 12;
+        if (end >= list_size && std::memcmp(bytes + end - list_size, "LIST", 4) == 0 &&
+            std::memcmp(bytes + end - 4, "rec ", 4) == 0) {
+            end -= list_size;
+        } else if (const std::optional<std::size_t> chunk = chunk_before(bytes, end)) {
+            end = *chunk;
+        } else {
+            return end;
+        }
+    }
 }

@@ -18,7 +18,8 @@ public:
     /// it does not.
     static std::optional<ZelAviMovieEnd> find(QFile& file);
 
-    /// How many of a packet's bytes belong to its picture: not the header of a chunk after them, nor the index.
+    /// How many of a packet's bytes belong to its picture: not the header of the next picture's chunk after them, nor
+    /// the chunks of other streams or empty ones between, nor the index.
     std::size_t picture_size(std::span<const uint8_t> data) const;
 
 private:

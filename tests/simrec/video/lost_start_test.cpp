@@ -1,6 +1,8 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <QFileInfo>
+
 using test_videos::Replay;
 
 // Without its first bytes an AVI file is no longer known as one, and its Motion JPEG chunks are read as a raw stream,
@@ -49,6 +51,7 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
         int last;            ///< the last frame shown
         bool zeroed = false; ///< the bytes lost are overwritten with zeros instead of cut
         QString size = "96x64";
+        bool sound = false; ///< chunks of sound lie between the pictures, and between the last one and the index
     };
     for (const Case& lost :
          {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 99},
@@ -78,12 +81,29 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
                {"-bf", "0", "-g", "33"},
                4000,
                0,
-               99}}) {
+               99},
+          Case{"one with sound whose header was overwritten, with B-frames",
+               "grey.avi",
+               {"-bf", "2"},
+               4000,
+               0,
+               99,
+               true,
+               "96x64",
+               true}}) {
         SCOPED_TRACE(lost.name);
-        const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, lost.size);
+        QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, lost.size);
+        if (lost.sound) {
+            const QString silent = path;
+            path = folder.filePath("sound.avi");
+            const auto muxed = test_support::run_program(
+                "ffmpeg", {"-v", "error", "-y", "-i", silent, "-f", "lavfi", "-i", "sine=d=4", "-map", "0:v", "-map",
+                           "1:a", "-c:v", "copy", "-c:a", "pcm_s16le", "-shortest", path});
+            ASSERT_EQ(muxed.exit_code, 0) << muxed.errors.constData();
+        }
         QByteArray content = test_support::read_file(path);
         content = lost.zeroed ? content.replace(0, lost.lost, QByteArray(lost.lost, '\0')) : content.mid(lost.lost);
-        folder.write(lost.file, content.left(content.size() - lost.cut));
+        folder.write(QFileInfo(path).fileName(), content.left(content.size() - lost.cut));
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
