@@ -4,6 +4,7 @@
 #include "simrec/video/h264_units.h"
 
 #include <QLoggingCategory>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cctype>
@@ -18,14 +19,6 @@ Q_LOGGING_CATEGORY(chunk_index_log, "zel.video.replay", QtWarningMsg)
 constexpr int64_t header_size = 8;
 /// Enough of a chunk's data to hold the headers that tell a key frame.
 constexpr int64_t peeked = 64 * 1024;
-
-uint32_t little_word(const char* bytes)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | uint8_t(bytes[i]);
-    return value;
-}
 
 /// MPEG-4 part 2: the first video object plane's coding type, 0 for an intra-coded one.
 bool mpeg4_intra(std::span<const uint8_t> data)
@@ -88,7 +81,7 @@ int64_t ZelAviChunkIndex::empty_chunks_between(const AVIndexEntry& entry, int64_
         std::array<char, 12> header{};
         if (read_at(at, header.data(), 12) < header_size)
             return -1;
-        const uint32_t size = little_word(header.data() + 4);
+        const uint32_t size = qFromLittleEndian<uint32_t>(header.data() + 4);
         if (std::memcmp(header.data(), "LIST", 4) == 0 && std::memcmp(header.data() + 8, "rec ", 4) == 0) {
             at += 12;
             continue;
@@ -141,7 +134,7 @@ std::optional<ZelAviChunkIndex::Chunk> ZelAviChunkIndex::chunk_at(int64_t positi
     if (position < 0 || read_at(position, header.data(), header_size) != header_size ||
         !is_stream_chunk(header, position))
         return std::nullopt;
-    return Chunk{position, little_word(header.data() + 4)};
+    return Chunk{position, qFromLittleEndian<uint32_t>(header.data() + 4)};
 }
 
 int64_t ZelAviChunkIndex::read_at(int64_t position, char* bytes, int64_t size)
@@ -166,7 +159,7 @@ bool ZelAviChunkIndex::is_stream_chunk(std::span<const char> header, int64_t pos
     // "00dc" for compressed video, "00db" for uncompressed, with the stream's number in front.
     return header[0] == number_[0] && header[1] == number_[1] && header[2] == 'd' &&
            (header[3] == 'c' || header[3] == 'b') &&
-           position + header_size + int64_t(little_word(header.data() + 4)) <= file_size_;
+           position + header_size + int64_t(qFromLittleEndian<uint32_t>(header.data() + 4)) <= file_size_;
 }
 
 int64_t ZelAviChunkIndex::data_end()
@@ -228,7 +221,7 @@ void ZelAviChunkIndex::rebuild()
         std::array<char, 12> header{};
         if (read_at(at, header.data(), 12) < header_size)
             break;
-        const uint32_t size = little_word(header.data() + 4);
+        const uint32_t size = qFromLittleEndian<uint32_t>(header.data() + 4);
         const auto named = [&](const char* name, int from) { return std::memcmp(header.data() + from, name, 4) == 0; };
         if (in_movie && at >= movie_end)
             in_movie = false;

@@ -1,5 +1,7 @@
 #include "simrec/video/avi_movie_end.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,14 +18,6 @@ constexpr int64_t index_reach = 4 * 1024 * 1024;
 /// How large the last chunk may be: a frame of 4K video without compression.
 constexpr int64_t chunk_reach = 32 * 1024 * 1024;
 constexpr int64_t block_size = 256 * 1024;
-
-uint32_t little_word(const char* bytes)
-{
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | uint8_t(bytes[i]);
-    return value;
-}
 
 /// Reads the bytes from `from` up to `to`; empty where the file holds fewer.
 std::vector<char> read_range(QFile& file, int64_t from, int64_t to)
@@ -60,7 +54,7 @@ bool chunk_ends_at(QFile& file, int64_t end)
             return false;
         for (int64_t at = int64_t(bytes.size()) - header_size; at >= 0; --at) {
             const char* header = bytes.data() + at;
-            const int64_t size = little_word(header + 4);
+            const int64_t size = qFromLittleEndian<uint32_t>(header + 4);
             if (stream_chunk(header) && from + at + header_size + size + (size & 1) == end)
                 return true;
         }
@@ -107,7 +101,7 @@ std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find(QFile& file)
             const char* header = bytes.data() + at;
             // Entries of 16 bytes each, as many as the file holds or more where it was cut inside them.
             const int64_t index = from + int64_t(at);
-            const uint32_t size = little_word(header + 4);
+            const uint32_t size = qFromLittleEndian<uint32_t>(header + 4);
             if (size % 16 == 0 && index + header_size + size >= file_size && chunk_ends_at(file, index))
                 return ZelAviMovieEnd(size);
         }
@@ -128,7 +122,7 @@ std::optional<std::size_t> chunk_before(const char* bytes, std::size_t end)
     for (std::size_t at = end - std::size_t(header_size) + 1; at-- > 0;) {
         if (!stream_chunk(bytes + at))
             continue;
-        const uint64_t size = little_word(bytes + at + 4);
+        const uint64_t size = qFromLittleEndian<uint32_t>(bytes + at + 4);
         if (at + header_size + size + (size & 1) == end && (size == 0 || !video_chunk(bytes + at)))
             return at;
     }
