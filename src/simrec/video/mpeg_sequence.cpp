@@ -63,6 +63,7 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
     bool coding_extension = false; ///< MPEG-2: a slice lies within one row
     int lowest_row = 0;            ///< the last row that a slice begins in, counted from 1
     int rows_spanned = 1;          ///< MPEG-1: the most rows between the beginnings of two slices one after the other
+    int slices = 0;
     // The codes after the picture header, up to the next one: its extensions, then the slices, each naming its row.
     for (at += 4; at + 3 < bytes.size(); ++at) {
         if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
@@ -77,10 +78,14 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
             if (lowest_row > 0)
                 rows_spanned = std::max(rows_spanned, int(code) - lowest_row);
             lowest_row = std::max(lowest_row, int(code));
+            ++slices;
         }
     }
     // An MPEG-1 slice runs on over as many rows as it has macroblocks, as where an encoder gives each of its threads
-    // a slice of several rows: the last one is taken to span as many rows as the longest before it.
+    // a slice of several rows: the last one is taken to span as many rows as the longest before it. A picture of a
+    // single slice, as an encoder that runs on one thread writes, tells nothing of where it ends and is taken whole.
+    if (!coding_extension && slices == 1)
+        return false;
     if (!coding_extension && lowest_row > 0)
         lowest_row += rows_spanned - 1;
     // A frame's rows are 16 lines high, in the interlaced frames of MPEG-2 as many as two fields' rows of 32 lines,

@@ -25,6 +25,8 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
         const int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
         made_up_shift_ = landed_on_key_ ? read_from_start - stamp : 0;
+        if (landed_on_key_ && key.read_stamp != INT64_MIN)
+            landed_anchor_ = std::llround(time_of(key.pts) * frames_per_second_);
     }
     if (made_up_shift_ == 0)
         return;

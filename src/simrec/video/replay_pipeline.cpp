@@ -515,6 +515,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 // frame after that anchor, the first of the group.
 std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
 {
+    // The first anchor since a seek by bytes landed on the I-frame of an open group, whose B-frames before it the
+    // decoder cannot give: the scan tells where it is shown.
+    if (anchor_sent_ && !anchor_before_ && landed_anchor_)
+        return *landed_anchor_ >= next_guess_ ? landed_anchor_ : std::nullopt;
     if (!anchor_sent_ || anchor_given_ < 0)
         return std::nullopt;
     std::optional<int64_t> index;
@@ -1759,6 +1763,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         byte_landing_.reset();
         made_up_shift_ = 0;
         landed_on_key_ = false;
+        landed_anchor_.reset();
         // A key frame found by the scan is at a known place in the file.
         if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
             land_by_bytes(*key);

@@ -478,6 +478,8 @@ private:
     std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
     int64_t made_up_shift_ = 0;  ///< from the stamps made up since that seek to those counted from the first frame
     bool landed_on_key_ = false; ///< that seek landed on the scan's key frame, whose stamp is sure
+    /// Raw MPEG video: the frame that the I-frame that seek landed on is shown as, which the scan tells
+    std::optional<int64_t> landed_anchor_;
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

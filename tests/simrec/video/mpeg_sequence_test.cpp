@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 // A picture of 240 lines has 15 rows of macroblocks. MPEG-2 begins a slice in each; MPEG-1 as its encoder's threads
-// split them, here in five slices of three rows, whose last begins in row 13. Cut before a slice, the rows after are
-// lacking; whole, the picture lacks none.
+// split them, here in five slices of three rows, whose last begins in row 13, or, on one thread, in a single slice.
+// Cut before a slice, the rows after are lacking; whole, the picture lacks none. A picture left with its first slice
+// alone is taken whole, as one of a single slice is.
 TEST(MpegSequence, TellsAPictureThatLacksItsLastRowsInSlicesOfOneRowOrOfSeveral)
 {
     test_support::TempDir folder;
@@ -16,7 +17,8 @@ TEST(MpegSequence, TellsAPictureThatLacksItsLastRowsInSlicesOfOneRowOrOfSeveral)
         std::vector<char> cut_before; ///< the rows of slices before which the picture is cut
     } cases[] = {
         {"rows.m2v", {"-c:v", "mpeg2video"}, {2, 8, 15}},
-        {"slices.m1v", {"-c:v", "mpeg1video", "-slices", "5"}, {4, 10, 13}},
+        {"slices.m1v", {"-c:v", "mpeg1video", "-slices", "5"}, {7, 10, 13}},
+        {"one.m1v", {"-c:v", "mpeg1video", "-threads", "1"}, {}},
     };
     for (const auto& made : cases) {
         SCOPED_TRACE(made.name);
