@@ -26,6 +26,13 @@ inline constexpr int64_t shortest_bounded_tail = 1024 * 1024;
 /// that it holds. `av::Input` frees that reader with the context.
 int open_input(AVFormatContext** context, const QString& path);
 
+/// From now on, where the reader of the context ends before a tail that a few reads spread over it took for unwritten,
+/// a read that comes to that end waits for the read through the tail, which began with the opening, to tell whether it
+/// holds data after all: a run of the fill within the data, followed by more of them, that those reads missed. The end
+/// then moves on to the last of the data. Called once the demuxer has probed the file, as its probing reads up to the
+/// end and must not wait; the context's interrupt ends the wait.
+void read_through_fill(AVFormatContext& context);
+
 /// Where the demuxer of the context sees the file end: before the unwritten tail where it was kept from it, at the
 /// file's size otherwise; -1 where that is not known.
 int64_t readable_size(AVFormatContext& context);

@@ -336,6 +336,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (av::open_input(&context, path) < 0)
         return finish(false);
     const av::Input input(context);
+    av::read_through_fill(*context);
     av::Packet packet = av::make_packet();
     if (!packet)
         return finish(false);

@@ -152,6 +152,7 @@ int ZelReplayPipeline::open(const QString& path)
     path_ = path;
     if (avformat_find_stream_info(context, nullptr) < 0)
         return unreadable;
+    av::read_through_fill(*context);
     const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return index == AVERROR_STREAM_NOT_FOUND ? no_video : unreadable;
