@@ -15,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace av {
 
@@ -35,7 +36,7 @@ struct BoundedFile {
     /// The read through the stretch taken for the tail, until it has told where the data end.
     std::shared_ptr<FillScan> scan;
     /// Whether a read that comes to `end` waits for that; the demuxer's probing does not, as it reads up to the end
-    /// whatever it holds. The context's interrupt ends the wait.
+    /// whatever it holds. `interrupt` ends the wait.
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
 };
@@ -232,13 +233,30 @@ int open_input(AVFormatContext** context, const QString& path)
     return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }
 
-void read_through_fill(AVFormatContext& context)
+void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
 {
     if (!context.pb || context.pb->read_packet != read_bounded)
         return;
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
     bounded.waits_for_scan = true;
-    bounded.interrupt = context.interrupt_callback;
+    bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
+}
+
+bool wait_for_fill_scan(AVFormatContext& context, bool waits)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return false;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    return std::exchange(bounded.waits_for_scan, waits);
+}
+
+int64_t known_data_end(AVFormatContext& context)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return -1;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    take_scan(bounded, false);
+    return bounded.data_end;
 }
 
 int64_t readable_size(AVFormatContext& context)
