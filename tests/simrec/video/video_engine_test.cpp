@@ -4,10 +4,12 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -733,6 +735,19 @@ TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
              return engine.openReplay();
          }},
     };
+    const auto running_threads = [] {
+        return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto holds_open = [](const QString& file) {
+        const std::filesystem::path wanted = std::filesystem::canonical(file.toStdString());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == wanted)
+                return true;
+        }
+        return false;
+    };
+    const qsizetype threads_before = running_threads();
     engine.setVideoWidget(&output);
     for (const auto& [name, leave] : leaves) {
         SCOPED_TRACE(name);
@@ -740,6 +755,8 @@ TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
         ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
         ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
         ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        EXPECT_GT(running_threads(), threads_before);
+        EXPECT_TRUE(holds_open(path));
         std::thread seeking([&] { engine.setPositionAbs(19.9); });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto begun = std::chrono::steady_clock::now();
@@ -747,5 +764,8 @@ TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
         EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
         seeking.join();
         engine.close();
+        // Nothing reads the file on: no thread of the replay's is left, and no descriptor of it is open.
+        EXPECT_EQ(running_threads(), threads_before);
+        EXPECT_FALSE(holds_open(path));
     }
 }
