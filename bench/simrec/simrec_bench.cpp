@@ -146,16 +146,9 @@ void play_full_hd_at_25_fps(benchmark::State& state)
 }
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-/// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
-/// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
-/// frames); the second chooses the codec and container. With `QT_LOGGING_RULES=zel.video.seek.debug=true` each seek
-/// and step tells where its time went.
-void step_and_seek_in_a_minute(benchmark::State& state)
+/// Times, while paused, a seek to a time anywhere in a minute and a step of one frame after it, once per iteration.
+void time_seeks_and_steps_in_a_minute(benchmark::State& state, ZelVideoEngine& engine)
 {
-    FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
-    ZelVideoEngine& engine = replay.engine;
-    engine.start();
-    engine.pause();
     std::mt19937 random(25);
     std::uniform_real_distribution<double> anywhere(0.0, 59.9);
     std::vector<double> steps;
@@ -176,11 +169,66 @@ void step_and_seek_in_a_minute(benchmark::State& state)
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
 }
+
+/// A step of one frame and a seek to a time anywhere in the minute, each while paused. A seek decodes from the key
+/// frame before its target, so its worst case grows with the file's key frame interval (the first argument, in
+/// frames); the second chooses the codec and container. With `QT_LOGGING_RULES=zel.video.seek.debug=true` each seek
+/// and step tells where its time went.
+void step_and_seek_in_a_minute(benchmark::State& state)
+{
+    FullHdReplay replay(state, int(state.range(0)), FullHdCodec(state.range(1)));
+    ZelVideoEngine& engine = replay.engine;
+    engine.start();
+    engine.pause();
+    time_seeks_and_steps_in_a_minute(state, engine);
+}
 BENCHMARK(step_and_seek_in_a_minute)
     ->ArgsProduct({{50, 25},
                    {int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts),
                     int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw), int(FullHdCodec::h264_mxf)}})
     ->ArgNames({"key_frame_interval", "codec"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->UseRealTime();
+
+/// Raw MPEG-1 and MPEG-2 video, which has neither stamps nor an index, made once: a minute of 1280 × 720 at 25 frames a
+/// second in groups of 12, MPEG-1 with two B-frames and MPEG-2 without.
+enum class RawMpeg { mpeg1_b_frames, mpeg2_plain };
+
+const QString& raw_mpeg_video(RawMpeg kind)
+{
+    static test_support::TempDir folder;
+    static std::map<RawMpeg, QString> paths;
+    QString& path = paths[kind];
+    if (path.isEmpty()) {
+        const bool mpeg1 = kind == RawMpeg::mpeg1_b_frames;
+        const QString file = folder.filePath(mpeg1 ? "minute.m1v" : "minute.m2v");
+        const auto result = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-c:v",
+                       mpeg1 ? "mpeg1video" : "mpeg2video", "-q:v", "4", "-g", "12", "-bf", mpeg1 ? "2" : "0", file});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        path = file;
+    }
+    return path;
+}
+
+/// A seek to a time anywhere in a raw MPEG minute and a step of one frame, each while paused, as in a container.
+void step_and_seek_in_raw_mpeg(benchmark::State& state)
+{
+    ZelVideoOutput output;
+    ZelVideoEngine engine;
+    engine.setVideoWidget(&output);
+    engine.setFileName(raw_mpeg_video(RawMpeg(state.range(0))));
+    if (engine.openReplay() != ZelVideoEngine::ok)
+        state.SkipWithError("cannot open the video");
+    engine.start();
+    engine.pause();
+    time_seeks_and_steps_in_a_minute(state, engine);
+}
+BENCHMARK(step_and_seek_in_raw_mpeg)
+    ->DenseRange(0, 1)
+    ->ArgName("kind")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40)
     ->UseRealTime();

@@ -60,8 +60,47 @@ ZelAviChunkIndex::ZelAviChunkIndex(const QString& path, AVFormatContext& input, 
     // counts in the stamps of the entries after it: the index lacks entries only where its stamps fall short too.
     const int64_t stamped =
         avformat_index_get_entry(stream_, entries - 1)->timestamp - avformat_index_get_entry(stream_, 0)->timestamp + 1;
-    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames && stamped != stream.nb_frames))
+    if (!ordered || (stream.nb_frames > 0 && entries != stream.nb_frames && stamped != stream.nb_frames) ||
+        (stamped > entries && !skips_empty_chunks_alone()))
         rebuild();
+}
+
+bool ZelAviChunkIndex::skips_empty_chunks_alone()
+{
+    // The demuxer counts an entry that names the chunk of the one before again, as a writer that retried lists it,
+    // without keeping it, and so stamps every frame after it one late; an empty chunk it counts in the same way.
+    const int entries = avformat_index_get_entries_count(stream_);
+    for (int entry = 1; entry < entries; ++entry) {
+        const AVIndexEntry& before = *avformat_index_get_entry(stream_, entry - 1);
+        const AVIndexEntry& after = *avformat_index_get_entry(stream_, entry);
+        if (after.timestamp - before.timestamp > 1 &&
+            empty_chunks_between(before, after.pos) != after.timestamp - before.timestamp - 1)
+            return false;
+    }
+    return true;
+}
+
+int64_t ZelAviChunkIndex::empty_chunks_between(const AVIndexEntry& entry, int64_t next)
+{
+    int64_t empty = 0;
+    int64_t at = entry.pos + header_size + entry.size + (entry.size & 1);
+    while (at < next) {
+        std::array<char, 12> header{};
+        if (read_at(at, header.data(), 12) < header_size)
+            return -1;
+        const uint32_t size = little_word(header.data() + 4);
+        if (std::memcmp(header.data(), "LIST", 4) == 0 && std::memcmp(header.data() + 8, "rec ", 4) == 0) {
+            at += 12;
+            continue;
+        }
+        if (is_stream_chunk(std::span(header.data(), header_size), at)) {
+            if (size != 0)
+                return -1;
+            ++empty;
+        }
+        at += header_size + int64_t(size) + (size & 1);
+    }
+    return at == next ? empty : -1;
 }
 
 void ZelAviChunkIndex::check_for(int64_t target)
@@ -81,6 +120,13 @@ void ZelAviChunkIndex::check_for(int64_t target)
             return;
         }
     }
+}
+
+bool ZelAviChunkIndex::past_the_chunks(const AVPacket& packet) const
+{
+    // Data written since, as to a file still being recorded, lie after the last chunk read anew.
+    return rebuilt_ && frames_ > 0 && packet.stream_index == stream_->index && packet.dts != AV_NOPTS_VALUE &&
+           packet.dts >= frames_ && packet.pos >= 0 && packet.pos - header_size <= last_chunk_;
 }
 
 bool ZelAviChunkIndex::holds_chunk(const AVIndexEntry& entry)
@@ -175,15 +221,32 @@ void ZelAviChunkIndex::rebuild()
     };
     int64_t at = 0;
     bool in_movie = false;
+    // Where the list "movi" ends, as its size tells; a recorder that died may have left the size unwritten, and the
+    // movie then runs on to the end of the data.
+    int64_t movie_end = file_size_;
     while (at + header_size <= file_size_) {
         std::array<char, 12> header{};
         if (read_at(at, header.data(), 12) < header_size)
             break;
         const uint32_t size = little_word(header.data() + 4);
         const auto named = [&](const char* name, int from) { return std::memcmp(header.data() + from, name, 4) == 0; };
+        if (in_movie && at >= movie_end)
+            in_movie = false;
         if (named("RIFF", 0) || (named("LIST", 0) && (named("movi", 8) || named("rec ", 8)))) {
-            in_movie = in_movie || named("movi", 8);
+            if (named("movi", 8)) {
+                in_movie = true;
+                movie_end = size >= 4 && at + header_size + int64_t(size) <= file_size_
+                                ? at + header_size + int64_t(size)
+                                : file_size_;
+            }
             at += 12;
+        } else if (named("idx1", 0)) {
+            // The index ends the movie of its RIFF chunk; one that the end of the file cut holds no chunk after it,
+            // however much its entries look like chunk headers.
+            in_movie = false;
+            if (at + header_size + int64_t(size) > file_size_)
+                break;
+            at += header_size + int64_t(size) + (size & 1);
         } else if (is_stream_chunk(std::span(header.data(), header_size), at)) {
             if (std::exchange(searched, false))
                 lost += listed_between(last_end, at);
@@ -205,6 +268,8 @@ void ZelAviChunkIndex::rebuild()
         const bool key = named != listed.end() && named->first == chunk.position ? named->second : key_frame(chunk);
         av_add_index_entry(stream_, chunk.position, chunk.frame, int(chunk.size), 0, key ? AVINDEX_KEYFRAME : 0);
     }
+    frames_ = chunks.empty() ? 0 : chunks.back().frame + 1;
+    last_chunk_ = chunks.empty() ? -1 : chunks.back().position;
 }
 
 bool ZelAviChunkIndex::key_frame(const Chunk& chunk)

@@ -33,6 +33,10 @@ public:
     void check_for(int64_t target);
     /// Whether the index was read anew from the chunks.
     bool rebuilt() const { return rebuilt_; }
+    /// Whether the demuxer read the packet by one of its own entries stamped past the stream's chunks, which an index
+    /// read anew keeps where the demuxer had counted further, as after an entry listed twice: one that names a chunk
+    /// read already.
+    bool past_the_chunks(const AVPacket& packet) const;
 
 private:
     struct Chunk {
@@ -51,6 +55,12 @@ private:
     bool is_stream_chunk(std::span<const char> header, int64_t position) const;
     /// The next header of one of the stream's chunks at or after `from`, byte by byte; past the end where none is.
     int64_t resync(int64_t from);
+    /// Whether every place where the stamps of the demuxer's entries skip frames holds as many empty chunks of the
+    /// stream, as frames that a recording of variable rate dropped; not where an entry was listed twice.
+    bool skips_empty_chunks_alone();
+    /// How many of the stream's chunks between the end of the entry's chunk and `next` are empty; -1 where one is not,
+    /// or where the chunks there do not end at `next`.
+    int64_t empty_chunks_between(const AVIndexEntry& entry, int64_t next);
     /// Replaces the demuxer's entries by those of the stream's chunks, in the order the file holds them.
     void rebuild();
     /// Whether a chunk that no entry names holds a key frame, as its data tell.
@@ -65,6 +75,8 @@ private:
     int64_t file_size_ = 0;
     std::array<char, 2> number_{}; ///< of the stream, as its chunks' identifiers begin
     bool rebuilt_ = false;
+    int64_t frames_ = 0;      ///< the stream's frames that the chunks read anew hold, those that lost their headers too
+    int64_t last_chunk_ = -1; ///< where the last of them begins
     static constexpr int64_t block_size = 16 * 1024;
     std::vector<char> block_; ///< the bytes last read, from `block_start_` on
     int64_t block_start_ = 0;

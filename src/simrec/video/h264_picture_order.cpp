@@ -182,6 +182,7 @@ struct ZelH264PictureOrder::Slice {
     int64_t delta_order_bottom = 0;
     std::array<int64_t, 2> delta_order{};
     bool resets_memory = false; ///< memory_management_control_operation 5
+    bool bidirectional = false; ///< a B slice
 
     /// Slices of one picture agree on these; where they change, a new picture begins.
     bool same_picture(const Slice& other) const
@@ -273,6 +274,14 @@ std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<
 {
     std::optional<Picture> answer;
     std::optional<Slice> last;
+    chain_.reset();
+    if (afresh_order_)
+        chain_ = afresh_previous_;
+    skip_chain_ = last_before_;
+    last_before_.reset();
+    afresh_order_.reset();
+    chained_order_.reset();
+    skipped_order_.reset();
     if (!each_unit(access_unit, length_size_, [&](std::span<const uint8_t> unit) { read_unit(unit, answer, last); }))
         return {};
     return answer;
@@ -282,6 +291,30 @@ void ZelH264PictureOrder::restart(bool relative)
 {
     previous_ = {};
     relative_ = relative;
+    afresh_order_.reset();
+    chained_order_.reset();
+    skipped_order_.reset();
+    last_before_.reset();
+}
+
+void ZelH264PictureOrder::assume_lost_restart()
+{
+    if (!chained_order_)
+        return;
+    previous_ = chained_previous_;
+    afresh_order_.reset();
+    chained_order_.reset();
+    skipped_order_.reset();
+}
+
+void ZelH264PictureOrder::assume_damaged_before()
+{
+    if (!skipped_order_)
+        return;
+    previous_ = skipped_previous_;
+    afresh_order_.reset();
+    chained_order_.reset();
+    skipped_order_.reset();
 }
 
 void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional<Picture>& answer,
@@ -318,6 +351,7 @@ void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional
                          .referenced = slice->ref_idc != 0,
                          .field = slice->field,
                          .decoding_order = slice->sequence->order_type == 2,
+                         .bidirectional = slice->bidirectional,
                          .order = *order};
     } else if (answer) {
         // The second field of a pair, or a second picture in one unit.
@@ -427,6 +461,7 @@ std::optional<ZelH264PictureOrder::Slice> ZelH264PictureOrder::read_slice(std::s
     slice.idr = type == slice_type_idr;
     reader.ue(); // first_mb_in_slice
     const uint32_t slice_type = reader.ue(9) % 5;
+    slice.bidirectional = slice_type == slice_b;
     slice.picture_set = int(reader.ue(255));
     if (!reader.ok() || !picture_sets_[slice.picture_set])
         return {};
@@ -537,7 +572,46 @@ std::optional<ZelH264PictureOrder::Slice> ZelH264PictureOrder::read_slice(std::s
 std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
 {
     const Previous before = previous_;
+    afresh_order_.reset();
+    chained_order_.reset();
     const auto order = count_order(slice);
+    if (!slice.idr && !slice.resets_memory && !slice.field && before.known) {
+        // Counted once more as the first picture after an IDR picture of order 0, and as the second.
+        const Previous counted = previous_;
+        previous_ = {.known = true, .restart_order = 0};
+        if (const auto afresh = count_order(slice); afresh && *afresh > 0) {
+            afresh_order_ = afresh;
+            afresh_previous_ = previous_;
+        }
+        if (chain_) {
+            previous_ = *chain_;
+            if (const auto chained = count_order(slice); chained && *chained > 0) {
+                chained_order_ = chained;
+                chained_previous_ = previous_;
+            }
+        }
+        if (skip_chain_ && skip_chain_->known) {
+            previous_ = *skip_chain_;
+            if (const auto skipped = count_order(slice); skipped && *skipped > previous_.restart_order) {
+                skipped_order_ = skipped;
+                skipped_previous_ = previous_;
+            }
+        }
+        previous_ = counted;
+    }
+    last_before_ = before;
+    if (order && slice.resets_memory && !slice.idr && !slice.field && before.known) {
+        // Counted once more without the marking that restarts the order, as a damaged header may read it.
+        const Previous reset = previous_;
+        previous_ = before;
+        Slice plain = slice;
+        plain.resets_memory = false;
+        if (const auto unreset = count_order(plain); unreset && *unreset > before.restart_order) {
+            afresh_order_ = unreset;
+            afresh_previous_ = previous_;
+        }
+        previous_ = reset;
+    }
     if (!order || slice.idr || slice.resets_memory) {
         if (order)
             previous_.restart_order = *order;

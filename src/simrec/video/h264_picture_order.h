@@ -33,7 +33,8 @@ public:
         /// Its sequence's orders follow the decoding order (`pic_order_cnt_type` 2): no picture is shown before one
         /// decoded before it.
         bool decoding_order = false;
-        int64_t order = 0; ///< its picture order count; for a pair of fields in one unit, the lower one
+        bool bidirectional = false; ///< of B slices: it may refer to a picture shown after it
+        int64_t order = 0;          ///< its picture order count; for a pair of fields in one unit, the lower one
     };
 
     explicit ZelH264PictureOrder(std::span<const uint8_t> configuration);
@@ -48,6 +49,24 @@ public:
     /// parameter sets are kept. Where `relative`, it is known from the next picture on, counted from an origin of its
     /// own until an IDR picture comes: the orders of those pictures stand right against one another only.
     void restart(bool relative = false);
+    /// For the last picture read, one that neither is an IDR picture nor restarts the order: the order that it would
+    /// have, were an IDR picture of order 0 lost right before it, as where a recording lost that picture. Empty where
+    /// it would not lie above 0 so. `assume_lost_restart` then counts the pictures after it so.
+    std::optional<int64_t> afresh_order() const { return afresh_order_; }
+    /// For the last picture read, one whose marking of references restarts the order but is no IDR picture: the order
+    /// that it would have without that marking. `chained_order` and `assume_lost_restart` count on from it likewise.
+    std::optional<int64_t> unreset_order() const { return afresh_order_; }
+    /// For the last picture read, where the one before had an `afresh_order`: its order counted on from that one's.
+    std::optional<int64_t> chained_order() const { return chained_order_; }
+    /// Counts the pictures after the last one as though an IDR picture had been lost right before the one before it,
+    /// the last one's order being its `chained_order`.
+    void assume_lost_restart();
+    /// For the last picture read: its order counted on from the pictures before the one before it, as though that
+    /// one's header had been damaged so that what its order carries on to the next is wrong. Empty where it would lie
+    /// at or before the picture that restarted the order. `assume_damaged_before` then counts the pictures after it
+    /// so.
+    std::optional<int64_t> skipped_order() const { return skipped_order_; }
+    void assume_damaged_before();
 
 private:
     struct SequenceSet;
@@ -81,4 +100,13 @@ private:
         int64_t restart_order = std::numeric_limits<int64_t>::min();
     } previous_;
     bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
+    std::optional<int64_t> afresh_order_;
+    Previous afresh_previous_; ///< what the pictures after the last one count from, were `afresh_order_` its order
+    std::optional<int64_t> chained_order_;
+    Previous chained_previous_;     ///< likewise for `chained_order_`
+    std::optional<Previous> chain_; ///< while a picture is read: the `afresh_previous_` of the one before
+    std::optional<int64_t> skipped_order_;
+    Previous skipped_previous_;           ///< likewise for `skipped_order_`
+    std::optional<Previous> last_before_; ///< what the last picture read counted from
+    std::optional<Previous> skip_chain_;  ///< while a picture is read: what the one before counted from
 };

@@ -2,6 +2,7 @@
 
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/mpeg_sequence.h"
 
 #include <QLoggingCategory>
 
@@ -211,7 +212,7 @@ void ZelKeyFrameIndex::give_up()
 // last ones of the file may lack pictures that the end cut, shown before others that it left: there the order tells
 // the place, in the steps that it takes from frame to frame in the file before, or else in steps of 2, of a field
 // each, or of 1 where they are finer.
-void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
+void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order, bool bidirectional)
 {
     const int64_t known = order.value_or(unknown_order);
     if (known != unknown_order) {
@@ -221,12 +222,16 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
         }
         group_.lowest = std::min(group_.lowest, known);
         if (known > group_.highest) {
+            if (group_.highest != unknown_order)
+                group_.lead = std::max(group_.lead, known - group_.highest);
             group_.below_highest = group_.highest;
             group_.highest = known;
         } else if (known < group_.highest) {
             group_.below_highest = std::max(group_.below_highest, known);
         }
         group_.step = std::gcd(group_.step, known - group_.first);
+        group_.last_known = known;
+        group_.last_bidirectional = bidirectional;
         ++group_.known;
         if (std::ranges::find(orders_, known) != orders_.end())
             ++group_.repeated;
@@ -234,6 +239,118 @@ void ZelKeyFrameIndex::add_picture(std::optional<int64_t> order)
     orders_.push_back(known);
     if (orders_.size() - group_.unplaced > std::size_t(reorder_window))
         place_pictures(orders_.size() - std::size_t(reorder_window), false);
+}
+
+// A recording that lost a group's IDR picture goes on with pictures whose orders count from it: counted on from the
+// group before, they lie below its orders, on them or beyond them by more than its anchor pictures lead one another,
+// and the first two lie near 0 where counted from an IDR picture of order 0 lost before them. A damaged slice header
+// moves a single picture so, not the one after it too, and the decision waits for that one. Where both ways tell the
+// pictures after it alike, as in a stream whose orders follow the decoding order, the way that lacks the fewer
+// pictures holds.
+void ZelKeyFrameIndex::settle(const Suspect& suspect)
+{
+    if (!suspect.reset)
+        return add_picture(suspect.counted, suspect.bidirectional);
+    if (!orders_.empty())
+        end_group();
+    add_picture(0, suspect.bidirectional);
+}
+
+void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts, bool idr, bool bidirectional)
+{
+    // A marking that restarts the order read from a damaged header: the next picture's order counted from it does not
+    // lie near it, and counted on from the group it fits there.
+    if (suspect_ && suspect_->reset) {
+        const Suspect suspect = *std::exchange(suspect_, std::nullopt);
+        const std::optional<int64_t> chained = picture_order_->chained_order();
+        if (!restarts && chained && !(order && begins_group(*order)) && fits_group(suspect.counted) &&
+            fits_group(chained, suspect.counted)) {
+            picture_order_->assume_lost_restart();
+            add_picture(suspect.counted, suspect.bidirectional);
+            add_picture(chained, bidirectional);
+            return;
+        }
+        settle(suspect);
+    }
+    if (const std::optional<Suspect> suspect = std::exchange(suspect_, std::nullopt); suspect && !restarts) {
+        const int64_t step = order_step();
+        const int64_t lead = lead_steps();
+        // Damaged: the next one fits the group where counted on from the pictures before the damaged one.
+        const std::optional<int64_t> skipped = picture_order_->skipped_order();
+        const std::optional<int64_t> counted = suspect->counted;
+        const bool repeated = counted && std::ranges::find(orders_, *counted) != orders_.end();
+        if (!repeated && !fits_group(order, counted) && skipped && fits_group(skipped, std::nullopt, 1)) {
+            picture_order_->assume_damaged_before();
+            add_picture(std::nullopt);
+            add_picture(skipped, bidirectional);
+            return;
+        }
+        const std::optional<int64_t> chained = picture_order_->chained_order();
+        const std::optional<int64_t> afresh = suspect->afresh;
+        // Not where the group read is far shorter than the one before, or than any encoder's groups are.
+        const int64_t pictures = group_.dropped + int64_t(orders_.size());
+        const bool long_enough = group_lengths_[1] > 0 ? pictures + 1 >= group_lengths_[1] : pictures >= 8;
+        if (long_enough && afresh && *afresh / step <= lead && chained && *chained != *afresh &&
+            (*chained - *afresh) / step <= lead) {
+            // One damaged onto another's order lacks none.
+            int64_t lacking_counted = INT64_MAX;
+            if (repeated)
+                lacking_counted = 0;
+            else if (counted && *counted >= group_.lowest)
+                lacking_counted = std::max<int64_t>(0, (*counted - group_.highest) / step - lead);
+            const int64_t lacking_afresh = 1 + std::max<int64_t>(0, *afresh / step - lead);
+            if (!fits_group(order, counted) || lacking_afresh < lacking_counted) {
+                picture_order_->assume_lost_restart();
+                end_group();
+                group_.lost_restart = true;
+                group_.first = group_.lowest = group_.highest = 0;
+                group_.ranked_before = 1;
+                add_picture(afresh, suspect->bidirectional);
+                add_picture(chained, bidirectional);
+                return;
+            }
+        }
+        add_picture(suspect->counted, suspect->bidirectional);
+    } else if (suspect) {
+        settle(*suspect);
+    }
+    if (const std::optional<int64_t> unreset = picture_order_->unreset_order();
+        restarts && !idr && unreset && !orders_.empty()) {
+        suspect_ = Suspect{.counted = unreset, .bidirectional = bidirectional, .reset = true};
+        return;
+    }
+    if (restarts && !orders_.empty())
+        end_group();
+    if (!restarts && !orders_.empty() && !fits_group(order)) {
+        suspect_ = Suspect{.afresh = picture_order_->afresh_order(), .counted = order, .bidirectional = bidirectional};
+        return;
+    }
+    add_picture(order, bidirectional);
+}
+
+bool ZelKeyFrameIndex::begins_group(int64_t order) const
+{
+    return order > 0 && order / order_step() <= lead_steps();
+}
+
+int64_t ZelKeyFrameIndex::order_step() const
+{
+    return order_step_ > 0 ? order_step_ : group_.step > 0 ? group_.step : 2;
+}
+
+int64_t ZelKeyFrameIndex::lead_steps() const
+{
+    const int64_t lead = order_lead_ > 0 ? order_lead_ : group_.lead;
+    return lead > 0 ? std::max<int64_t>(1, lead / order_step()) : reorder_window;
+}
+
+bool ZelKeyFrameIndex::fits_group(std::optional<int64_t> order, std::optional<int64_t> also, int64_t empty) const
+{
+    if (group_.lowest == unknown_order)
+        return true;
+    const int64_t highest = std::max(group_.highest, also.value_or(group_.highest));
+    return order && *order >= group_.lowest && std::ranges::find(orders_, *order) == orders_.end() && order != also &&
+           (*order - highest) / order_step() <= lead_steps() + empty;
 }
 
 bool ZelKeyFrameIndex::orders_tell_places(bool ended) const
@@ -258,16 +375,35 @@ void ZelKeyFrameIndex::end_group()
     place_pictures(orders_.size(), false);
     // The pictures of the next group are placed after the places of this one, those that it lacks too.
     const int64_t pictures = group_.dropped + int64_t(orders_.size());
-    if (orders_tell_places(true)) {
-        const int64_t lacking = (group_.highest - group_.lowest) / group_.step + 1 - pictures;
-        if (lacking > 0) {
-            const std::scoped_lock lock(mutex_);
-            missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
-        }
+    int64_t lacking = 0;
+    if (orders_tell_places(true))
+        lacking = std::max<int64_t>(0, (group_.highest - group_.lowest) / group_.step + 1 - pictures);
+    else if (group_.lost_restart)
+        lacking = 1;
+    // In groups of a steady length, one that holds all its pictures lacks none, where a damaged order above all
+    // others tells more places. One a place short whose last picture decoded is shown last and is a B-frame lost the
+    // picture after it that the B-frame refers to, its last one shown, which the next IDR picture's orders, counted
+    // afresh, do not tell; not in a stream whose groups may end so, nor elsewhere, as in a stream without B-frames,
+    // where a group may be shorter.
+    const bool ends_forward =
+        group_.last_known != unknown_order && group_.last_known == group_.highest && group_.last_bidirectional;
+    if (const int64_t steady = group_lengths_[0] == group_lengths_[1] ? group_lengths_[0] : 0; steady > 1) {
+        if (pictures + lacking == steady - 1 && ends_forward && !forward_end_seen_)
+            ++lacking;
+        else if (pictures >= steady)
+            lacking = 0;
+    }
+    forward_end_seen_ = forward_end_seen_ || (ends_forward && lacking == 0);
+    group_lengths_ = {group_lengths_[1], pictures + lacking};
+    if (lacking > 0) {
+        const std::scoped_lock lock(mutex_);
+        missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
     }
     // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
-    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1))
+    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1)) {
         order_step_ = group_.step;
+        order_lead_ = group_.lead;
+    }
     orders_.clear();
     group_ = {};
 }
@@ -364,6 +500,22 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     };
     meet_new_streams();
     int64_t last_key = INT64_MIN;
+    // Raw MPEG video: the parser gives its key frames decoding stamps alone, and the B-frames that follow an I-frame in
+    // an open group are shown before it, under the stamps that the parser counts for them, which are those of the
+    // frames shown a frame later. Such a key frame is taken once the next P- or I-frame ends those B-frames: the
+    // frames that it decodes are shown from the stamp of the last of them on.
+    const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
+    std::optional<KeyFrame> awaited;
+    int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
+    const auto take_awaited = [&] {
+        KeyFrame key = *std::exchange(awaited, std::nullopt);
+        key.pts = std::max(last_b_frame, key.read_stamp);
+        if (key.pts <= last_key)
+            return false;
+        last_key = key.pts;
+        key_frames_.push_back(key);
+        return true;
+    };
     const bool counted = order == Order::frame_count;
     int64_t frames = 0;                                             ///< counted: the frames read so far
     av::Packet last_packet = counted ? av::make_packet() : nullptr; ///< counted: the last one of the stream read
@@ -373,6 +525,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
+            if (awaited) {
+                const std::scoped_lock lock(mutex_);
+                if (!take_awaited())
+                    give_up();
+            }
             if (counted && usable_)
                 finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
@@ -398,8 +555,23 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
+        const int picture_type =
+            raw_mpeg ? mpeg_picture_type(std::span(packet->data, std::size_t(std::max(0, packet->size)))) : 0;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
+        if (awaited) {
+            constexpr int b_picture = 3;
+            if (picture_type == b_picture) {
+                last_b_frame = std::max(last_b_frame, decoded_at);
+            } else if (!take_awaited()) {
+                give_up();
+                return;
+            }
+        }
+        if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
+            awaited = KeyFrame{.position = position, .read_stamp = decoded_at};
+            last_b_frame = INT64_MIN;
+        }
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
         if (key && pts != AV_NOPTS_VALUE) {
@@ -452,9 +624,8 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     keep_parameter_sets(data);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
-    if ((idr || (picture && picture->restarts)) && !orders_.empty())
-        end_group();
-    add_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt);
+    take_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt,
+                 idr || (picture && picture->restarts), idr, picture && picture->bidirectional);
     const std::scoped_lock lock(mutex_);
     if (field || (frames == 0 && !idr)) {
         give_up();
@@ -503,6 +674,8 @@ void ZelKeyFrameIndex::keep_parameter_sets(std::span<const uint8_t> access_unit)
 
 void ZelKeyFrameIndex::finish_count(const AVStream& stream, const AVPacket& last, int64_t frames)
 {
+    if (const std::optional<Suspect> suspect = std::exchange(suspect_, std::nullopt))
+        settle(*suspect);
     place_pictures(orders_.size(), true);
     const bool cut = last_picture_cut(stream, last);
     {

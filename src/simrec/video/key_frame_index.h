@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +24,7 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 24 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// stamp. An entry costs 32 bytes, so that even an hour of key frames only is little memory; where frames are counted,
 /// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
@@ -31,6 +32,10 @@ public:
         int64_t pts = 0;      ///< in the stream's time base, as the demuxer gives it
         int64_t position = 0; ///< of the packet in the file, for a seek by bytes
         int64_t decoded = 0;  ///< counted: the pictures before it in decoding order
+        /// The stamp that the demuxer gives the key frame's own packet where `pts` is not it, as in raw MPEG video:
+        /// there a key frame has only a decoding stamp, and `pts` is the first stamp shown from it on, those of the
+        /// B-frames of an open group before it being those of frames that it cannot decode; else INT64_MIN.
+        int64_t read_stamp = INT64_MIN;
     };
 
     /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a
@@ -87,9 +92,20 @@ private:
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
     /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and
     /// places those whose rank among the group is known by now.
-    void add_picture(std::optional<int64_t> order);
+    void add_picture(std::optional<int64_t> order, bool bidirectional = false);
     /// Places the group's pictures left, as the next one begins.
     void end_group();
+    /// Takes the picture of `order` into the group read, where the IDR picture that began it may have been lost;
+    /// `restarts` for one that begins a group of its own.
+    void take_picture(std::optional<int64_t> order, bool restarts, bool idr, bool bidirectional);
+    /// Whether a picture of that order may be of the group read, with `also` among its orders: one whose order is
+    /// unknown, lies below the group's first, is another's of the group or lies further beyond its highest than its
+    /// anchor pictures lead one another, and `empty` places more, is not.
+    bool fits_group(std::optional<int64_t> order, std::optional<int64_t> also = std::nullopt, int64_t empty = 0) const;
+    /// Between the orders of frames one after the other, and the most by which an anchor picture's order lies above
+    /// all decoded before it in its group, in those steps: as the groups read tell.
+    int64_t order_step() const;
+    int64_t lead_steps() const;
     /// Places the pictures of the group from the first not yet placed up to `end` in `orders_`; `last` at the end of
     /// the file.
     void place_pictures(std::size_t end, bool last);
@@ -136,13 +152,40 @@ private:
         /// Of those, the ones whose order a picture read shortly before has too, which no two frames of a group
         /// share: one of the two was damaged, and a place lies empty elsewhere.
         int64_t repeated = 0;
-        int64_t step = 0; ///< between the orders of the group's frames one after the other
+        int64_t step = 0;                   ///< between the orders of the group's frames one after the other
+        int64_t lead = 0;                   ///< the most by which an order lay above all before it in decoding order
+        int64_t last_known = unknown_order; ///< the order of the last picture read with a known one
+        bool last_bidirectional = false;    ///< that picture is a B-frame
+        /// Begun without its IDR picture, which was lost: its order 0 is the group's first, its place empty.
+        bool lost_restart = false;
     } group_;
+    /// A picture read that does not fit the group, or that restarts the order without being an IDR picture: the next
+    /// picture tells whether its header was damaged, or the IDR picture before it lost, or neither. Its order counted
+    /// on (without restarting it, for the one that restarts it), and counted from an IDR picture lost before it.
+    struct Suspect {
+        std::optional<int64_t> afresh;
+        std::optional<int64_t> counted;
+        bool bidirectional = false;
+        bool reset = false; ///< it restarts the order
+    };
+    std::optional<Suspect> suspect_;
+    /// Takes a suspect picture as it was read.
+    void settle(const Suspect& suspect);
+    /// Whether a picture of that order, counted from a restart of the order, lies near enough to it to be one of the
+    /// first decoded after it.
+    bool begins_group(int64_t order) const;
+    /// Of the last two groups ended, their places, those that they lacked too; 0 where unknown. Where the two are the
+    /// same, the groups are taken to be of a steady length, as an encoder of a fixed interval between IDR pictures
+    /// writes them.
+    std::array<int64_t, 2> group_lengths_{};
+    /// A whole group ended with a B-frame decoded last and shown last.
+    bool forward_end_seen_ = false;
     /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
     /// lacks: a damaged order makes them uneven. Once the group has `ended`, a damaged order above all others, which
     /// would tell places lacking after the group that are not, makes them uneven too.
     bool orders_tell_places(bool ended) const;
     int64_t order_step_ = 0; ///< likewise, in the last group placed whose orders lie evenly
+    int64_t order_lead_ = 0; ///< `Group::lead` of that group
     /// Counted: the places that the pictures missing from the groups before take, from the first packet of the group
     /// on that each entry names, in decoding order; none before the first entry.
     struct Missing {

@@ -60,7 +60,9 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
     if (at == bytes.size())
         return false;
     int structure = frame_structure;
-    int lowest_row = 0; ///< the last row that a slice begins in, counted from 1
+    bool coding_extension = false; ///< MPEG-2: a slice lies within one row
+    int lowest_row = 0;            ///< the last row that a slice begins in, counted from 1
+    int rows_spanned = 1;          ///< MPEG-1: the most rows between the beginnings of two slices one after the other
     // The codes after the picture header, up to the next one: its extensions, then the slices, each naming its row.
     for (at += 4; at + 3 < bytes.size(); ++at) {
         if (bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 1)
@@ -68,13 +70,30 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
         const uint8_t code = bytes[at + 3];
         if (code == picture_code)
             break;
-        if (code == extension_code && at + 6 < bytes.size() && bytes[at + 4] >> 4 == picture_coding_extension_id)
+        if (code == extension_code && at + 6 < bytes.size() && bytes[at + 4] >> 4 == picture_coding_extension_id) {
             structure = bytes[at + 6] & 0x03;
-        else if (code >= 1 && code <= last_slice_code)
+            coding_extension = true;
+        } else if (code >= 1 && code <= last_slice_code) {
+            if (lowest_row > 0)
+                rows_spanned = std::max(rows_spanned, int(code) - lowest_row);
             lowest_row = std::max(lowest_row, int(code));
+        }
     }
+    // An MPEG-1 slice runs on over as many rows as it has macroblocks, as where an encoder gives each of its threads
+    // a slice of several rows: the last one is taken to span as many rows as the longest before it.
+    if (!coding_extension && lowest_row > 0)
+        lowest_row += rows_spanned - 1;
     // A frame's rows are 16 lines high, in the interlaced frames of MPEG-2 as many as two fields' rows of 32 lines,
     // which may be one more; the fewer of the two is all that can be asked.
     const int rows = structure == frame_structure ? (height + 15) / 16 : (height + 31) / 32;
     return lowest_row < rows;
+}
+
+int mpeg_picture_type(std::span<const uint8_t> bytes)
+{
+    // The start code, then 10 bits of temporal reference and 3 of the coding type.
+    const std::size_t header = find_start_code(bytes, 0, 0x00);
+    if (bytes.size() - header < 6)
+        return 0;
+    return bytes[header + 5] >> 3 & 0x07;
 }

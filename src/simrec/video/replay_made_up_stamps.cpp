@@ -23,7 +23,8 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         // Only where the seek landed on the key frame itself is its place known.
         const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
         landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
-        made_up_shift_ = landed_on_key_ ? key.pts - stamp : 0;
+        const int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
+        made_up_shift_ = landed_on_key_ ? read_from_start - stamp : 0;
     }
     if (made_up_shift_ == 0)
         return;

@@ -3,10 +3,15 @@
 
 #include "simrec/video/replay_pipeline.h"
 
+#include <cmath>
+
 namespace {
 
 /// A frame's stamp that leaps further than this ahead of the frame before it is looked at with the frame after it.
 constexpr double longest_leap = 1.0;
+/// In a stream whose frames keep the stamps of their own packets, a frame further than this many frame periods after
+/// the one before, or one not after it, is looked at with the frame after it.
+constexpr double longest_frame_step = 1.5;
 
 /// The length that the file as a whole states, where it states one. It may be longer than its video stream's: an MP4
 /// track states its length in decoding time, which ends before a last frame that a B-frame's delay holds back.
@@ -25,6 +30,13 @@ std::optional<double> file_length(const AVFormatContext& input)
 // out, as is one that no frame follows and that lies beyond the length that the file as a whole states as well, which
 // no gap explains either. Other leaps, as over frames that do not decode, are not looked at: the frame after them is
 // not read ahead.
+//
+// In a transport stream, whose frames keep the stamps of their own packets, a stamp broken within the file's length is
+// looked at alike: a frame that comes more than a frame and a half after the one before, or not after it, while the
+// next frame goes on from the one before and comes before it, is that of a single frame whose stamp was damaged, as
+// one of all ones is in a recording whose stamps wrap at the end of the 33-bit clock. Where the next frame comes after
+// it, as after frames lost or where two recordings were joined, both stand. The first frame of a seek is looked at with
+// the seek's target in place of a frame before it.
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
 {
     std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
@@ -39,6 +51,27 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
                         : !whole || decoded->time > *whole + longest_leap;
         if (damaged)
             decoded = std::exchange(after_leap_, std::nullopt);
+    } else if (decoded && own_unit_stamps() && last_decoded_time_ &&
+               (decoded->time <= *last_decoded_time_ ||
+                decoded->time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
+        after_leap_ = decode_frame();
+        const double before = *last_decoded_time_;
+        const bool damaged =
+            after_leap_ && after_leap_->time > before && (decoded->time <= before || after_leap_->time < decoded->time);
+        if (damaged)
+            decoded = std::exchange(after_leap_, std::nullopt);
+    } else if (decoded && own_unit_stamps() && !last_decoded_time_ && skip_before_ != AV_NOPTS_VALUE) {
+        // The first frame of a seek has none before it: the target tells instead, which lies at most a group of
+        // frames after the key frame landed on.
+        const double target = time_of(skip_before_);
+        const bool fallen = decoded->time < target - longest_leap;
+        if (fallen || decoded->time > target + longest_frame_step / frames_per_second_) {
+            after_leap_ = decode_frame();
+            const bool damaged = after_leap_ && (fallen ? after_leap_->time > decoded->time + longest_leap
+                                                        : after_leap_->time < decoded->time);
+            if (damaged)
+                decoded = std::exchange(after_leap_, std::nullopt);
+        }
     }
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
@@ -46,6 +79,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     else
         after_shown_ = false;
     return decoded;
+}
+
+bool ZelReplayPipeline::own_unit_stamps() const
+{
+    return !unstamped_ && parsed_stamps_ && program_stream_video_ == 0 &&
+           std::string_view(input_->iformat->name) == "mpegts";
 }
 
 std::optional<double> ZelReplayPipeline::stated_length() const

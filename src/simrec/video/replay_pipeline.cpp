@@ -211,8 +211,14 @@ int ZelReplayPipeline::open(const QString& path)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
+    find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    // A raw stream's demuxer adds to its index what it reads; an AVI file's chunks read as one end in its index.
+    if ((context->iformat->flags & AVFMT_GENERIC_INDEX) && std::string_view(context->iformat->name) != "avi") {
+        QFile raw(path);
+        avi_movie_ = raw.open(QIODevice::ReadOnly) ? ZelAviMovieEnd::find(raw) : std::nullopt;
+    }
     // A program stream's packet holds stamps for the first picture that begins in it alone; where pictures are small,
     // the others are placed by their order. Decided before the first picture is sent, so that the frames of every
     // seek are known by their stamps and those before the target can be passed over.
@@ -274,7 +280,7 @@ bool ZelReplayPipeline::step(int count)
         if (count < 0 || count > longest_decoded_step) {
             // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
             const std::optional<int64_t> counted = counted_stamp(count);
-            found = seek_to(counted ? *counted : stamp_at(shown_time_ + count * shown_duration_));
+            found = seek_to(counted ? *counted : stamp_at(step_target(count)));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -506,7 +512,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         else
             decoded.index = decoding_place(*decoded.frame);
         decoded.time = double(decoded.index) / frames_per_second_;
+        if (const std::optional<double> placed = placed_by_fields(*decoded.frame)) {
+            decoded.time = *placed;
+            decoded.index = std::llround(decoded.time * frames_per_second_);
+            decoded.duration = fields_length(*decoded.frame);
+        }
     }
+    note_fields(*decoded.frame, decoded.time);
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;
@@ -1351,6 +1363,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     ++generation_;
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
+    fields_end_.reset();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1857,13 +1870,28 @@ void ZelReplayPipeline::show(Decoded decoded)
 int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
-    const int read = av_read_frame(input_.get(), &packet);
+    int read = av_read_frame(input_.get(), &packet);
+    // An AVI index read anew may keep entries past the chunks, whose packets repeat the last ones read.
+    while (read >= 0 && avi_index_ && avi_index_->past_the_chunks(packet)) {
+        av_packet_unref(&packet);
+        read = av_read_frame(input_.get(), &packet);
+    }
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);
         index_stamps_.restamp(*input_, *stream_, packet);
+        if (avi_movie_)
+            keep_picture_alone(packet);
+        restamp_first(packet);
         restamp_made_up(packet);
     }
     return read;
+}
+
+void ZelReplayPipeline::keep_picture_alone(AVPacket& packet)
+{
+    const std::size_t size = avi_movie_->picture_size(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    if (size < std::size_t(packet.size) && av_packet_make_writable(&packet) >= 0)
+        av_shrink_packet(&packet, int(size));
 }
 
 int ZelReplayPipeline::receive_frame(AVFrame& frame)

@@ -2,6 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
+#include "simrec/video/avi_movie_end.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -97,12 +98,20 @@ private:
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
+    /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
+    bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.
     void forget_stamp_outlier();
     /// After a seek by bytes to a key frame that the scan found, in a stream whose stamps the demuxer makes up.
     void land_by_bytes(const ZelKeyFrameIndex::KeyFrame& key);
     /// Gives a packet of such a stream the stamp that its place among the frames from the file's first one tells.
     void restamp_made_up(AVPacket& packet);
+    /// Leaves out of a packet of an AVI file's movie read as a raw stream the bytes after its picture.
+    void keep_picture_alone(AVPacket& packet);
+    /// Where the stamps of a transport stream begin, told by its first packets rather than by the first stamp alone.
+    void find_stream_start();
+    /// Gives the first packet whose stamps were found broken the ones that the stream tells.
+    void restamp_first(AVPacket& packet) const;
     /// The length of the video that the file states, in seconds; none where it states none.
     std::optional<double> stated_length() const;
     /// Sends one packet that the demuxer read.
@@ -165,6 +174,17 @@ private:
     bool stamped_in_file(const AVPacket& packet);
     /// The packet's frame begins the packet of the container that its stamps come from: they are its own.
     bool begins_own_frame(const AVPacket& packet);
+    /// The time of an MPEG-1 or MPEG-2 picture in a program stream whose pictures repeat fields, where some have no
+    /// stamps: its own
+    /// stamp, or for an anchor picture without, where the frame given before it ends by the fields that frame shows;
+    /// none where neither is known, as for the first frame since the decoder restarted.
+    std::optional<double> placed_by_fields(const AVFrame& frame) const;
+    /// How long the frame lasts, by the fields that it shows.
+    double fields_length(const AVFrame& frame) const;
+    /// Keeps where a frame of such a stream ends, placed at `time`.
+    void note_fields(const AVFrame& frame, double time);
+    /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
+    double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
     bool holds_picture(const AVPacket& packet) const;
     /// Sends a packet that the decoder takes after the restart, or, where H.264 pictures are placed by their order,
@@ -289,6 +309,15 @@ private:
     av::ImageConverter converter_;
     AVStream* stream_ = nullptr;
     int64_t start_pts_ = 0;
+    /// The broken stamps of the first packet and those that the stream tells for it.
+    struct FirstStamp {
+        int64_t pos = -1;
+        int64_t pts = AV_NOPTS_VALUE;
+        int64_t dts = AV_NOPTS_VALUE;
+        int64_t sound_pts = AV_NOPTS_VALUE;
+        int64_t sound_dts = AV_NOPTS_VALUE;
+    };
+    std::optional<FirstStamp> first_stamp_;
     double frames_per_second_ = 25.0;
     bool draining_ = false;                ///< the demuxer is at its end, the decoder gives what it holds
     int64_t next_guess_ = 0;               ///< the index of a frame without a time stamp
@@ -328,6 +357,12 @@ private:
     int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
     int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
+    /// In an MPEG-1 or MPEG-2 program stream: where the frame that the decoder gave last ends, by its fields.
+    std::optional<double> fields_end_;
+    /// Such a stream was seen to repeat fields, so that its frames last unlike: they are placed by their fields.
+    bool fields_repeated_ = false;
+    double fields_total_ = 0.0; ///< the lengths of the frames of such a stream noted, in seconds
+    int64_t fields_counted_ = 0;
 
     bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
     bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
@@ -440,6 +475,8 @@ private:
     std::optional<Decoded> after_leap_;
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
+    /// The file is the movie of an AVI file that lost its header, read as a raw stream, and its last chunk is whole.
+    std::optional<ZelAviMovieEnd> avi_movie_;
     std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
     int64_t made_up_shift_ = 0;  ///< from the stamps made up since that seek to those counted from the first frame
     bool landed_on_key_ = false; ///< that seek landed on the scan's key frame, whose stamp is sure

@@ -82,6 +82,18 @@ void edit_avi_index(const QString& path, const std::function<void(std::vector<QB
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size());
 }
 
+/// Cuts an AVI file inside its index, which keeps the size it states: of the index's entries, the share `kept` is left,
+/// the last of them in part.
+void cut_inside_avi_index(const QString& path, double kept)
+{
+    const QByteArray content = test_support::read_file(path);
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_GE(index, 0) << qUtf8Printable(path);
+    const qsizetype size = qFromLittleEndian<quint32>(content.constData() + index + 4);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(index + 8 + qsizetype(size * kept) / 16 * 16 + 7));
+}
+
 /// Moves where an index entry says its chunk lies by `bytes`.
 void move_entry(QByteArray& entry, int bytes)
 {
@@ -272,11 +284,23 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
         for (QByteArray& entry : entries)
             move_entry(entry, 4);
     };
+    // As a writer that retried lists a chunk: the demuxer counts the copy, so that each frame after it would be late.
+    const auto twice = [](std::vector<QByteArray>& entries) {
+        for (const int frame : {70, 30})
+            entries.insert(entries.begin() + frame, entries[std::size_t(frame)]);
+    };
+    const auto twice_of_key_frames = [&](std::vector<QByteArray>& entries) {
+        key_frames_only(entries);
+        entries.insert(entries.begin() + 3, entries[3]);
+    };
     struct Case {
         const char* name;
         QString codec;
         QStringList options;
         std::function<void(std::vector<QByteArray>&)> damage;
+        /// Of the index's bytes, how many the end of the file leaves, as where a recording was cut inside its index;
+        /// all where none.
+        double index_kept = 1.0;
     };
     const std::vector<Case> cases = {
         {"key frames only, MPEG-4", "mpeg4", {"-bf", "0"}, key_frames_only},
@@ -286,12 +310,19 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
         {"entries amiss, H.264", "libx264", {}, amiss},
         {"entries amiss, MPEG-4", "mpeg4", {"-bf", "0"}, amiss},
         {"every entry shifted, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, shifted},
+        {"entries listed twice, Motion JPEG", "mjpeg", {}, twice},
+        {"a key frame listed twice in an index of key frames, H.264", "libx264", {}, twice_of_key_frames},
+        {"entries listed twice, the index cut, H.264", "libx264", {}, twice, 0.8},
+        {"entries listed twice, the index cut, MPEG-4 with B-frames", "mpeg4", {"-bf", "2"}, twice, 0.71},
+        {"a hole, the index cut, MPEG-4", "mpeg4", {"-bf", "0"}, hole, 0.5},
     };
     test_support::TempDir folder;
     for (const Case& damaged : cases) {
         SCOPED_TRACE(damaged.name);
         const QString path = test_videos::make_grey_video(folder, "grey.avi", damaged.codec, damaged.options, "96x64");
         edit_avi_index(path, damaged.damage);
+        if (damaged.index_kept < 1.0)
+            cut_inside_avi_index(path, damaged.index_kept);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
@@ -358,6 +389,74 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
         checks.check("seek to the damaged frame", 98);
         replay.pipeline().step(-2);
         checks.check("step back", 96);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
+// frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
+// first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
+TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        uint8_t fill; ///< the byte that overwrote the stamp
+    };
+    for (const Case& damage :
+         {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
+          Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
+          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {0, 1, 50, 98});
+        replay.pipeline().step(-3);
+        checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A picture's broken stamp that lies within the file, where no leap beyond its length gives it away, is told by its
+// neighbours: one zeroed falls back before the picture shown before it, and one of all ones in a recording whose stamps
+// wrap at the end of the 33-bit clock lands a second or two on. Either would show out of order; it is left out, and
+// every other frame keeps its time.
+TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QStringList options;
+        int damaged;  ///< the picture, in decoding order
+        int stamps;   ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill; ///< the byte that overwrote them
+        int lost;     ///< the frame left out
+    };
+    for (const Case& damage : {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41},
+                               Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", damage.options, "96x64");
+        edit_ts_stamp(path, damage.damaged,
+                      [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 100; ++frame) {
+            if (frame == damage.lost)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {damage.lost - 1, damage.lost + 1, damage.lost + 5}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
         EXPECT_EQ(checks.report(), "");
     }
 }

@@ -130,6 +130,42 @@ TEST_F(KeyFrameIndex, FindsEachKeyFrameAndThePlaceThatAByteSeekReadsItFrom)
     }
 }
 
+// The parser gives an I-frame of raw MPEG video no presentation stamp, only the decoding stamp that it counts. Each
+// group is found all the same, from the place where its I-frame's packet begins, and a frame is answered with the
+// group that decodes it: in open groups, the B-frames shown before the I-frame belong to the group before.
+TEST_F(KeyFrameIndex, FindsEachGroupOfRawMpegVideo)
+{
+    test_support::TempDir folder;
+    for (const auto& [name, options] :
+         {std::pair{"open.m1v", "-c:v mpeg1video -bf 2"}, {"plain.m2v", "-c:v mpeg2video -bf 0"}}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(name);
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -g 12 -pix_fmt yuv420p %1")
+                              .arg(options)
+                              .split(' ') +
+                          QStringList{path});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        ASSERT_NO_FATAL_FAILURE(open(path));
+        AVFormatContext* context = input.get();
+        const AVStream& stream = *context->streams[0];
+        std::vector<int64_t> groups;
+        av::Packet packet = av::make_packet();
+        while (av_read_frame(context, packet.get()) >= 0) {
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                groups.push_back(packet->pos);
+            av_packet_unref(packet.get());
+        }
+        ASSERT_EQ(groups.size(), 9U);
+        const ZelKeyFrameIndex index(path, stream.index, stream.id);
+        for (int frame = 0; frame < 100; ++frame) {
+            const auto found = index.await_at_or_before(av_rescale_q(frame, AVRational{1, 25}, stream.time_base));
+            ASSERT_TRUE(found) << frame;
+            EXPECT_EQ(found->position, groups[std::size_t(frame / 12)]) << frame;
+        }
+    }
+}
+
 TEST_F(KeyFrameIndex, FindsTheFirstKeyFrameOfAProgramStream)
 {
     // Its demuxer makes the stream known only with the stream's first packet, which holds the first key frame.
@@ -423,6 +459,119 @@ TEST_F(KeyFrameIndex, AnOrderDamagedOntoAnotherOfItsGroupMovesNoOtherPicture)
         }
     }
     EXPECT_GE(damaged, 2);
+}
+
+TEST_F(KeyFrameIndex, ALostIdrPictureOrLastPictureShownMovesNoOtherPicture)
+{
+    // Groups of 12 with two B-frames between anchor pictures, and groups of 25 without B-frames, one slice to a
+    // picture. A group's IDR picture lost leaves the pictures after it counting their orders from it; the last
+    // picture shown of a group lost, where the B-frame decoded after it is shown last, leaves the group a place short
+    // of the others. Either way only the lost picture's place stays empty, from the third group on, where the groups
+    // before tell their length.
+    struct Case {
+        const char* name;
+        const QString& raw;
+        int64_t group;   ///< pictures in each group
+        bool last_shown; ///< its last picture shown lost, not its IDR picture
+    };
+    test_support::TempDir folder;
+    const QString fixed_b = make_raw(folder, "b.h264", 4, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
+    const QString no_b = make_raw(folder, "p.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    ASSERT_FALSE(HasFailure());
+    for (const Case& kind :
+         {Case{"B-frames, IDR lost", fixed_b, 12, false}, Case{"B-frames, last shown lost", fixed_b, 12, true},
+          Case{"no B-frames, IDR lost", no_b, 25, false}}) {
+        const std::vector<std::optional<int64_t>> places = places_of(kind.raw, 100);
+        const QByteArray content = test_support::read_file(kind.raw);
+        const std::vector<qsizetype> slices = slice_starts(content);
+        ASSERT_EQ(slices.size(), 100u);
+        const int64_t group = kind.group;
+        for (int64_t first = 2 * group; first + group < 100; first += group) {
+            const int64_t lost_place = kind.last_shown ? first + group - 1 : first;
+            const auto lost = std::size_t(std::ranges::find(places, std::optional(lost_place)) - places.begin());
+            SCOPED_TRACE(testing::Message() << kind.name << ", picture " << lost);
+            QByteArray cut = content;
+            cut.remove(slices[lost], (lost + 1 < slices.size() ? slices[lost + 1] : content.size()) - slices[lost]);
+            const ZelKeyFrameIndex index(folder.write("lost.h264", cut), 0, 0, ZelKeyFrameIndex::Order::frame_count);
+            for (std::size_t i = 0; i < 99; ++i)
+                EXPECT_EQ(index.await_place(int64_t(i)), places[i < lost ? i : i + 1]) << i;
+            EXPECT_FALSE(index.await_held(lost_place));
+            EXPECT_TRUE(index.await_held(99));
+        }
+    }
+}
+
+TEST_F(KeyFrameIndex, AnOrderDamagedToOneAboveTheOthersOfAGroupOfSteadyLengthMovesNoPictureOfTheGroupsAfter)
+{
+    // Groups of 12 with two B-frames between anchor pictures, one slice to a picture. A flipped bit in a slice header
+    // of the fourth group that sends its picture's order a single place above all others of the group looks like the
+    // group's last picture shown lost before the next; the groups before tell that it holds all its pictures.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    const std::vector<qsizetype> slices = slice_starts(content);
+    ASSERT_EQ(slices.size(), 100u);
+    const std::vector<int64_t> orders = picture_orders(content, slices);
+    const int64_t highest = *std::max_element(orders.begin() + 36, orders.begin() + 48);
+    int damaged = 0;
+    for (std::size_t picture = 37; picture < 48; ++picture) {
+        for (int bit = 8; bit < 48; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            std::vector<int64_t> read = picture_orders(flipped, slices);
+            if (read[picture] != highest + 2)
+                continue;
+            read[picture] = orders[picture];
+            if (read != orders)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit);
+            ++damaged;
+            const std::vector<std::optional<int64_t>> damaged_places =
+                places_of(folder.write("damaged.h264", flipped), 100);
+            for (std::size_t i = 48; i < 100; ++i)
+                EXPECT_EQ(damaged_places[i], places[i]) << i;
+        }
+    }
+    EXPECT_GE(damaged, 1);
+}
+
+TEST_F(KeyFrameIndex, AFlippedBitReadAsAResetOfTheReferencesMovesNoOtherPicture)
+{
+    // Groups of 25 without B-frames, one slice to a picture. A flipped bit in the slice header of a picture that
+    // others refer to, which reads as a marking that forgets every reference and so restarts the order, leaves the
+    // pictures after it in their places: the next picture's order, counted from it, does not lie near it.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    const std::vector<qsizetype> slices = slice_starts(content);
+    ASSERT_EQ(slices.size(), 100u);
+    int damaged = 0;
+    for (std::size_t picture = 1; picture < 99; ++picture) {
+        for (int bit = 8; bit < 64; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            ZelH264PictureOrder reader({});
+            reader.read(std::span(reinterpret_cast<const uint8_t*>(flipped.constData()), std::size_t(slices[1])));
+            const auto read =
+                reader.read(std::span(reinterpret_cast<const uint8_t*>(flipped.constData()) + slices[picture],
+                                      std::size_t(slices[picture + 1] - slices[picture])));
+            if (!read || !read->restarts || read->idr)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit);
+            ++damaged;
+            const std::vector<std::optional<int64_t>> damaged_places =
+                places_of(folder.write("damaged.h264", flipped), 100);
+            for (std::size_t i = picture + 1; i < 100; ++i)
+                EXPECT_EQ(damaged_places[i], places[i]) << i;
+        }
+    }
+    EXPECT_GE(damaged, 1);
 }
 
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)

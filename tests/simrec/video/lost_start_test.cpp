@@ -32,26 +32,39 @@ TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
     }
 }
 
-// An MPEG-4 AVI file without its first bytes is read as a raw MPEG-4 stream, each picture followed by the header of the
-// next chunk and the last by the index: the decoder flags every frame as made up in part, the last as well, in the
-// same way as where the end of the file cut that one. The last picture that the decoder gives is left out, whole or
-// not, rather than ever shown made up. A raw stream keeps its last picture where it is whole and leaves it out where
-// the end cut it.
-TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheDecoderFlags)
+// An MPEG-4 AVI file without its first bytes, or with them overwritten, is read as a raw MPEG-4 stream, each picture
+// followed by the header of the next chunk and the last by the index: those bytes are left out of the pictures, and the
+// last one, which the index follows, is shown. Where the last chunk is not whole, or in a raw stream cut in its last
+// picture, the decoder flags that picture as made up in part, and it is left out rather than shown made up. A raw
+// stream keeps its last picture where it is whole.
+TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
 {
     test_support::TempDir folder;
     struct Case {
         const char* name;
         QString file;
         QStringList options;
-        int lost; ///< bytes cut from the start
-        int cut;  ///< bytes cut from the end
-        int last; ///< the last frame shown
+        int lost;            ///< bytes cut from the start
+        int cut;             ///< bytes cut from the end
+        int last;            ///< the last frame shown
+        bool zeroed = false; ///< the bytes lost are overwritten with zeros instead of cut
+        QString size = "96x64";
     };
     for (const Case& lost :
-         {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 98},
-          Case{"one without its first kilobyte", "grey.avi", {"-bf", "0"}, 1000, 0, 98},
-          Case{"one that lost its header", "grey.avi", {"-bf", "0"}, 4000, 0, 98},
+         {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 99},
+          Case{"one without its first kilobyte", "grey.avi", {"-bf", "0"}, 1000, 0, 99},
+          Case{"one that lost its header", "grey.avi", {"-bf", "0"}, 4000, 0, 99},
+          Case{"one whose header was overwritten, with B-frames", "grey.avi", {"-bf", "2"}, 4000, 0, 99, true},
+          Case{"one whose header was overwritten, in large pictures",
+               "grey.avi",
+               {"-bf", "0"},
+               4000,
+               0,
+               99,
+               true,
+               "1280x720"},
+          Case{"one whose index the end cut", "grey.avi", {"-bf", "2"}, 4000, 900, 99, true},
+          Case{"one cut in its last chunk", "grey.avi", {"-bf", "0"}, 4000, 1700, 98, true},
           Case{"a raw stream", "grey.m4v", {"-bf", "2", "-f", "m4v"}, 0, 0, 99},
           Case{"a raw stream cut in its last picture", "grey.m4v", {"-bf", "0", "-f", "m4v"}, 0, 300, 96},
           Case{"one whose last picture, a key frame, is cut",
@@ -65,11 +78,12 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheDecoderFlags)
                {"-bf", "0", "-g", "33"},
                4000,
                0,
-               98}}) {
+               99}}) {
         SCOPED_TRACE(lost.name);
-        const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, "96x64");
-        const QByteArray content = test_support::read_file(path);
-        folder.write(lost.file, content.mid(lost.lost, content.size() - lost.lost - lost.cut));
+        const QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, lost.size);
+        QByteArray content = test_support::read_file(path);
+        content = lost.zeroed ? content.replace(0, lost.lost, QByteArray(lost.lost, '\0')) : content.mid(lost.lost);
+        folder.write(lost.file, content.left(content.size() - lost.cut));
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);

@@ -248,3 +248,49 @@ TEST(VariableRateReplay, StepsBackInJoinedTransportStreamsCrossTheirGap)
         EXPECT_NEAR(replay.time(), time, 1e-3);
     }
 }
+
+// The same in a program stream, where small pictures share the container's packets: the anchor pictures have no stamps
+// of their own and follow the fields of the frame before them. A packet lost on the way moves no frame after it back.
+TEST(VariableRateReplay, SoftTelecineInAProgramStreamTimesEachFrameByItsFields)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString raw =
+        make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    for (const QString format : {"vob", "mpeg"}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString path = folder.filePath("film." + format);
+        const auto copied = test_support::run_program(
+            "ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", "-f", format, path});
+        ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+        {
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+        // Without the sixth video packet: the frames after the loss keep their own times.
+        QByteArray content = test_support::read_file(path);
+        qsizetype at = -1;
+        for (int packet = 0; packet < 6; ++packet)
+            at = content.indexOf(QByteArray::fromHex("000001e0"), at + 1);
+        ASSERT_GT(at, 0);
+        content.remove(at, 6 + (uint8_t(content.at(int(at + 4))) << 8 | uint8_t(content.at(int(at + 5)))));
+        Replay replay(folder.write("lost." + format, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        double before = -1.0;
+        do {
+            if (replay.time() <= before ||
+                (replay.time() > 1.5 && std::abs(replay.time() - time_of(replay.frame())) > 1e-3))
+                wrong.push_back("frame " + std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) +
+                                " s after " + std::to_string(before) + " s");
+            before = replay.time();
+        } while (replay.pipeline().step(1) && replay.time() < 4.0);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}

@@ -1,0 +1,60 @@
+// MPEG-1 and MPEG-2 pictures in a program stream have stamps only where a picture begins a packet of the container;
+// the demuxer's parser gives B-frames that share a packet their stamps from the fields of those before, but leaves the
+// anchor pictures without. Such an anchor is shown right after the frame given before it, which lasts as many fields
+// as it shows: counting it at the stream's average rate instead goes astray wherever pictures repeat a field, as in
+// film stored at 29.97 frames a second, and runs backwards after a packet lost. Pictures that repeat no field keep
+// their count at the stated rate.
+
+#include "simrec/video/replay_pipeline.h"
+
+namespace {
+
+/// Far more than the rounding of a stamp to the ticks of its time base, far less than a field.
+constexpr double stamp_tolerance = 1e-3;
+
+} // namespace
+
+std::optional<double> ZelReplayPipeline::placed_by_fields(const AVFrame& frame) const
+{
+    if (program_stream_video_ == 0 || h264_ || unstamped_ || !fields_repeated_)
+        return std::nullopt;
+    // A picture that begins a packet of the container has that packet's stamps; the parser makes up those of the
+    // others from the fields that it counted since it began, which after a seek are not those of the file. A stamp
+    // that lies before the end of the frame given before, as those that a writer made up for the last pictures, would
+    // run the times backwards.
+    if (frame.pts == AV_NOPTS_VALUE || (frame.pkt_pos < 0 && fields_end_))
+        return fields_end_;
+    const double own = time_of(frame.pts);
+    return fields_end_ && own < *fields_end_ - stamp_tolerance ? fields_end_ : std::optional<double>(own);
+}
+
+double ZelReplayPipeline::step_target(int count) const
+{
+    if (!fields_repeated_ || fields_counted_ == 0)
+        return shown_time_ + count * shown_duration_;
+    // Frames of two and three fields in turn: the middle of the frame counted lies the mean length of a frame from
+    // the middle of each one next to it.
+    const double mean = fields_total_ / double(fields_counted_);
+    return shown_time_ + (count + 0.5) * mean;
+}
+
+double ZelReplayPipeline::fields_length(const AVFrame& frame) const
+{
+    // The parser's length counts the fields that the picture repeats; the decoder tells them too.
+    if (frame.pkt_duration > 0)
+        return double(frame.pkt_duration) * av_q2d(stream_->time_base);
+    if (decoder_->framerate.num > 0 && decoder_->framerate.den > 0)
+        return (1.0 + frame.repeat_pict / 2.0) / av_q2d(decoder_->framerate);
+    return 1.0 / frames_per_second_;
+}
+
+void ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
+{
+    if (program_stream_video_ == 0 || h264_ || unstamped_)
+        return;
+    fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
+    const double length = fields_length(frame);
+    fields_end_ = time + length;
+    fields_total_ += length;
+    ++fields_counted_;
+}

@@ -1,0 +1,121 @@
+// The first frame's time in a transport stream. The demuxer takes the stream's start from the first stamp it reads,
+// and its handling of the clock's wrap from the first decoding stamp: where bytes overwrote the header of the first
+// picture's packet, every frame would stand as far from its time as the broken stamp lies from the right one, or the
+// whole file a wrap of the clock away. The first packets' decoding stamps tell the start instead: at a constant rate
+// each lies a frame after the one before, so that the stamps that most of them agree on are those of the stream.
+
+#include "simrec/video/replay_pipeline.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(start_log, "zel.video.replay", QtWarningMsg)
+
+/// The packets read from the file's start to find where its stamps begin.
+constexpr int start_packets = 48;
+/// Nor more of the file than this, as where the video's packets lie far apart among those of other streams.
+constexpr int64_t start_bytes = int64_t(16) << 20;
+/// A picture is shown at most this many frames after it is decoded.
+constexpr int64_t longest_delay = 17;
+
+struct Read {
+    int64_t pts = AV_NOPTS_VALUE;
+    int64_t dts = AV_NOPTS_VALUE;
+    int64_t pos = -1;
+};
+
+int64_t median(std::vector<int64_t> values)
+{
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+} // namespace
+
+void ZelReplayPipeline::find_stream_start()
+{
+    first_stamp_ = {};
+    if (!parsed_stamps_ || program_stream_video_ != 0 || std::string_view(input_->iformat->name) != "mpegts")
+        return;
+    const int64_t frame = av_rescale_q(1, av_inv_q(av_d2q(frames_per_second_, 100000)), stream_->time_base);
+    if (frame <= 0 || av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) < 0)
+        return;
+    std::vector<Read> read;
+    av::Packet packet = av::make_packet();
+    while (int(read.size()) < start_packets && avio_tell(input_->pb) < start_bytes &&
+           av_read_frame(input_.get(), packet.get()) >= 0) {
+        if (packet->stream_index == stream_->index)
+            read.push_back(Read{.pts = packet->pts, .dts = packet->dts, .pos = packet->pos});
+        av_packet_unref(packet.get());
+    }
+    // Each packet's decoding stamp, less as many frames as packets came before it, is the first one's.
+    std::vector<int64_t> firsts;
+    for (std::size_t at = 0; at < read.size(); ++at) {
+        if (read[at].dts != AV_NOPTS_VALUE)
+            firsts.push_back(read[at].dts - int64_t(at) * frame);
+    }
+    if (firsts.size() < 8)
+        return;
+    const int64_t first_dts = median(firsts);
+    const auto decoded_at = [&](std::size_t at) { return first_dts + int64_t(at) * frame; };
+    const auto sound = [&](std::size_t at) {
+        const Read& r = read[at];
+        return r.dts != AV_NOPTS_VALUE && std::abs(r.dts - decoded_at(at)) <= frame / 2 && r.pts != AV_NOPTS_VALUE &&
+               r.pts >= r.dts && r.pts <= decoded_at(at) + longest_delay * frame;
+    };
+    // A file of a variable rate does not keep to one frame a packet: its start stays the demuxer's.
+    std::size_t agreeing = 0;
+    int64_t start = INT64_MAX;
+    std::vector<int64_t> shown;
+    for (std::size_t at = 0; at < read.size(); ++at) {
+        if (!sound(at))
+            continue;
+        ++agreeing;
+        start = std::min(start, read[at].pts);
+        shown.push_back(read[at].pts);
+    }
+    if (agreeing * 4 < read.size() * 3)
+        return;
+    // A first picture whose stamps were broken takes the place that the others leave free: the one before all of
+    // theirs, where it can be shown that early, as the key frame that begins the stream, or else the first place
+    // between theirs that none of them holds. Where the damage took the picture with it, the frames after it still
+    // keep their times.
+    if (!sound(0)) {
+        std::sort(shown.begin(), shown.end());
+        int64_t pts = start - frame;
+        if (pts < first_dts) {
+            pts = start;
+            for (const int64_t taken : shown) {
+                if (taken > pts)
+                    break;
+                pts = taken + frame;
+            }
+        }
+        start = std::min(start, pts);
+        first_stamp_ = FirstStamp{
+            .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
+    }
+    if (start == start_pts_)
+        return;
+    qCDebug(start_log, "The stream's stamps begin at %g s, not at %g s as its first stamp has it",
+            double(start) * av_q2d(stream_->time_base), double(start_pts_) * av_q2d(stream_->time_base));
+    if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0 && start_pts_ + stream_->duration > start)
+        stream_->duration = start_pts_ + stream_->duration - start;
+    start_pts_ = start;
+    stream_->start_time = start;
+}
+
+void ZelReplayPipeline::restamp_first(AVPacket& packet) const
+{
+    if (!first_stamp_ || packet.pos != first_stamp_->pos)
+        return;
+    if (packet.pts == first_stamp_->pts)
+        packet.pts = first_stamp_->sound_pts;
+    if (packet.dts == first_stamp_->dts)
+        packet.dts = first_stamp_->sound_dts;
+}
