@@ -1,5 +1,7 @@
 #include "simrec/video/fill_scan.h"
 
+#include "platform/file_holes.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -62,7 +64,12 @@ void FillScan::read(const std::stop_token& stop, const QString& path)
     if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const std::vector<char> filled(static_cast<std::size_t>(block), fill_);
         std::vector<char> bytes(static_cast<std::size_t>(block));
-        for (int64_t to = size_; to > from_ && !stop.stop_requested();) {
+        // Holes read as zeros: a tail of them, as one taken beforehand or made by growing the file's size, needs no
+        // read, however large it is. Where the file system does not tell, it is read through all the same.
+        int64_t to = size_;
+        if (fill_ == 0)
+            to = platform::data_end_before_holes(path, from_, size_).value_or(size_);
+        while (to > from_ && !stop.stop_requested()) {
             const int64_t at = std::max(from_, to - block);
             const int64_t length = to - at;
             if (!file.seek(at) || file.read(bytes.data(), length) != length)
