@@ -22,10 +22,13 @@ namespace av {
 class FillScan {
 public:
     /// The read of that stretch of the file at `path`, shared by every reader of the file that asks for the same one,
-    /// as the replay's demuxer and the scan of its key frames do; started when none of them holds it yet.
+    /// as the replay's demuxer and the scan of its key frames do; started when none of them holds it yet, and ended at
+    /// once where one has read it through before and the file has not been written since.
     static std::shared_ptr<FillScan> shared(const QString& path, int64_t from, int64_t size, char fill);
 
     FillScan(const QString& path, int64_t from, int64_t size, char fill);
+    /// One that has ended, where an earlier read of the same stretch, with the file unchanged since, found `data_end`.
+    explicit FillScan(int64_t data_end);
     ~FillScan();
     FillScan(const FillScan&) = delete;
     FillScan& operator=(const FillScan&) = delete;
@@ -42,6 +45,7 @@ private:
     const int64_t from_;
     const int64_t size_;
     const char fill_;
+    const qint64 modified_ = 0; ///< when the file was last written, as the read began
     mutable std::mutex mutex_;
     mutable std::condition_variable done_;
     std::optional<int64_t> data_end_;
