@@ -721,9 +721,13 @@ TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
     ASSERT_GT(at, 0);
     const QString path = folder.write("run.mpg", data.left(at) + QByteArray(8 << 20, '\0') + data.mid(at));
     {
-        // Sparse: reading it through takes seconds, storing it nothing.
+        // Sparse but for zeros written at its end, so that the hole before them is read: reading it through takes
+        // seconds, storing it nothing.
         QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(file.size() + (qint64(32) << 30)));
+        ASSERT_TRUE(file.seek(file.size()));
+        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
     }
     const QString other = test_videos::make_grey_video(folder, "other.avi", "mpeg4");
     const std::pair<const char*, std::function<int()>> leaves[] = {
