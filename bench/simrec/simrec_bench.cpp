@@ -428,10 +428,9 @@ std::optional<TailedRound> tailed_round(const QString& path)
 /// made right after the one before, and the whole round from opening to closing, in which the replay's threads may
 /// read on; the arguments choose the container, the fill and the tail's size in megabytes. A frame counts as wrong
 /// where its time or its picture differs from that of the file without the tail.
-void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
+void open_and_seek_before_a_tail(benchmark::State& state, TailedContainer container, char fill, int64_t megabytes,
+                                 bool hole)
 {
-    const auto container = TailedContainer(state.range(0));
-    const char fill = char(state.range(1));
     static test_support::TempDir folder;
     static std::map<TailedContainer, TailedRound> without_tails;
     if (!without_tails.contains(container)) {
@@ -450,8 +449,10 @@ void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
             qFatal("cannot write %s", qUtf8Printable(path));
         const QByteArray block(1 << 20, fill);
-        for (int64_t megabyte = 0; megabyte < state.range(2); ++megabyte)
+        for (int64_t megabyte = 0; megabyte < megabytes && !hole; ++megabyte)
             file.write(block);
+        if (hole && !file.resize(data.size() + (megabytes << 20)))
+            qFatal("cannot grow %s", qUtf8Printable(path));
     }
     std::vector<double> openings;
     std::array<std::vector<double>, 2> seeks;
@@ -486,6 +487,11 @@ void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
     state.counters["round_median_ms"] = rounds[rounds.size() / 2] * 1000;
     state.counters["wrong_frames"] = wrong;
 }
+
+void open_and_seek_before_an_unwritten_tail(benchmark::State& state)
+{
+    open_and_seek_before_a_tail(state, TailedContainer(state.range(0)), char(state.range(1)), state.range(2), false);
+}
 BENCHMARK(open_and_seek_before_an_unwritten_tail)
     ->ArgsProduct({{int(TailedContainer::ts), int(TailedContainer::ps), int(TailedContainer::mkv),
                     int(TailedContainer::avi), int(TailedContainer::h264), int(TailedContainer::m2v),
@@ -495,6 +501,21 @@ BENCHMARK(open_and_seek_before_an_unwritten_tail)
     ->ArgNames({"container", "fill", "tail_mb"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->UseRealTime();
+
+/// The same where the recorder took its space by growing the file, which leaves a hole that reads as zeros and holds
+/// no block on the disk, of 4 GB or 32 GB, as a recorder takes for a whole day.
+void open_and_seek_before_a_hole(benchmark::State& state)
+{
+    open_and_seek_before_a_tail(state, TailedContainer(state.range(0)), '\0', state.range(1), true);
+}
+BENCHMARK(open_and_seek_before_a_hole)
+    ->ArgsProduct({{int(TailedContainer::ts), int(TailedContainer::ps), int(TailedContainer::mkv),
+                    int(TailedContainer::h264)},
+                   {4096, 32768}})
+    ->ArgNames({"container", "tail_mb"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->UseRealTime();
 
 /// Seeks from near the start to `target`, each iteration, and the median and worst time a seek took, with the time of

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/consumed_file.h"
 #include "platform/event.h"
+#include "platform/file_holes.h"
 #include "platform/output_file.h"
 #include "platform/periodic_timer.h"
 #include "platform/resident_heap.h"
@@ -414,4 +415,36 @@ TEST(ConsumedFile, HoldsTheWholeFileAndWhatFollowsWhatWasGivenBack)
             EXPECT_TRUE(file->bytes().empty());
         }
     }
+}
+
+TEST(FileHoles, TellWhereTheLastDataBeforeAHoleEnd)
+{
+    // 64 kB of data, a hole to 32 MB, 64 kB of data there and a hole to 1 TB, as a recorder leaves the space it took
+    constexpr int64_t megabyte = 1024 * 1024;
+    constexpr int64_t terabyte = megabyte * megabyte;
+    const test_support::TempDir dir;
+    const QString path = dir.write("file", QByteArray(64 * 1024, 'x'));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(32 * megabyte));
+        ASSERT_EQ(file.write(QByteArray(64 * 1024, 'y')), 64 * 1024);
+        ASSERT_TRUE(file.resize(terabyte));
+    }
+    const int64_t second_end = 32 * megabyte + 64 * 1024;
+    if (platform::data_end_before_holes(path, 0, terabyte) == terabyte)
+        GTEST_SKIP() << "the file system does not tell holes from data";
+    const struct {
+        int64_t from, to, end;
+    } cases[] = {
+        {0, terabyte, second_end},
+        {64 * 1024, terabyte, second_end},
+        {second_end, terabyte, second_end}, // only the hole
+        {terabyte - 1, terabyte, terabyte - 1},
+        {0, 32 * megabyte, 64 * 1024}, // the data after `to` do not count
+        {0, 32 * megabyte + 4096, 32 * megabyte + 4096},
+    };
+    for (const auto& [from, to, end] : cases)
+        EXPECT_EQ(platform::data_end_before_holes(path, from, to), end) << from << " to " << to;
+    EXPECT_EQ(platform::data_end_before_holes(dir.filePath("missing"), 0, terabyte), std::nullopt);
 }

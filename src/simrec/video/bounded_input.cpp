@@ -1,6 +1,7 @@
 #include "simrec/video/bounded_input.h"
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/fill_scan.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
@@ -14,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace av {
 
@@ -31,6 +33,12 @@ struct BoundedFile {
     int64_t size = 0;
     char fill = 0;
     bool whole = false;
+    /// The read through the stretch taken for the tail, until it has told where the data end.
+    std::shared_ptr<FillScan> scan;
+    /// Whether a read that comes to `end` waits for that; the demuxer's probing does not, as it reads up to the end
+    /// whatever it holds. `interrupt` ends the wait.
+    bool waits_for_scan = false;
+    AVIOInterruptCB interrupt{};
 };
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
@@ -69,7 +77,29 @@ bool place_end(BoundedFile& bounded)
         !bounded.file.getChar(&bounded.fill))
         return false;
     bounded.end = std::min(bounded.size, bounded.data_end + (bounded.fill == 0 ? zero_tail_margin : 0));
-    return fill_runs_to_end(bounded.file, bounded.data_end, bounded.size, bounded.fill);
+    if (!fill_runs_to_end(bounded.file, bounded.data_end, bounded.size, bounded.fill))
+        return false;
+    bounded.scan = FillScan::shared(bounded.file.fileName(), bounded.data_end, bounded.size, bounded.fill);
+    return true;
+}
+
+/// The data end that the read through the tail found, once it has, or, where `wait`, waits for; the end moves on to
+/// the last of them where a run of the fill within the data came before them. What follows that is all fill.
+void take_scan(BoundedFile& bounded, bool wait)
+{
+    if (!bounded.scan || bounded.whole)
+        return;
+    std::optional<int64_t> found = bounded.scan->data_end();
+    while (!found && wait && !(bounded.interrupt.callback && bounded.interrupt.callback(bounded.interrupt.opaque)))
+        found = bounded.scan->await_data_end(std::chrono::milliseconds(20));
+    if (!found)
+        return;
+    bounded.scan.reset();
+    if (*found <= bounded.data_end)
+        return;
+    bounded.data_end = *found;
+    bounded.end = std::min(bounded.size, bounded.data_end + (bounded.fill == 0 ? zero_tail_margin : 0));
+    bounded.whole = bounded.size - bounded.data_end < shortest_bounded_tail;
 }
 
 /// Moves the end on where a writer still fills in the space it had taken, or the file has changed its size, as a
@@ -93,8 +123,9 @@ void follow_writer(BoundedFile& bounded)
     bounded.file.seek(at);
 }
 
-int64_t readable_end(BoundedFile& bounded)
+int64_t readable_end(BoundedFile& bounded, bool reading = false)
 {
+    take_scan(bounded, reading && bounded.waits_for_scan);
     follow_writer(bounded);
     return bounded.whole ? bounded.file.size() : bounded.end;
 }
@@ -104,7 +135,7 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
     auto& bounded = *static_cast<BoundedFile*>(opaque);
     int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
     if (wanted <= 0)
-        wanted = std::min<int64_t>(size, readable_end(bounded) - bounded.file.pos());
+        wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
     const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
@@ -200,6 +231,32 @@ int open_input(AVFormatContext** context, const QString& path)
         return AVERROR(ENOMEM);
     (*context)->interrupt_callback = interrupt;
     return avformat_open_input(context, name.constData(), nullptr, nullptr);
+}
+
+void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    bounded.waits_for_scan = true;
+    bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
+}
+
+bool wait_for_fill_scan(AVFormatContext& context, bool waits)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return false;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    return std::exchange(bounded.waits_for_scan, waits);
+}
+
+int64_t known_data_end(AVFormatContext& context)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return -1;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    take_scan(bounded, false);
+    return bounded.data_end;
 }
 
 int64_t readable_size(AVFormatContext& context)

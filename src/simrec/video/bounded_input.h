@@ -8,6 +8,7 @@
 
 struct AVFormatContext;
 struct AVIOContext;
+struct AVIOInterruptCB;
 
 namespace av {
 
@@ -25,6 +26,23 @@ inline constexpr int64_t shortest_bounded_tail = 1024 * 1024;
 /// it before zeros): its probing and its scan for the duration never read the tail, and the file's frames are those
 /// that it holds. `av::Input` frees that reader with the context.
 int open_input(AVFormatContext** context, const QString& path);
+
+/// From now on, where the reader of the context ends before a tail that a few reads spread over it took for unwritten,
+/// a read that comes to that end waits for the read through the tail, which began with the opening, to tell whether it
+/// holds data after all: a run of the fill within the data, followed by more of them, that those reads missed. The end
+/// then moves on to the last of the data. Called once the demuxer has probed the file, as its probing reads up to the
+/// end and must not wait. `give_up`, or where it is null the context's interrupt, ends the wait: one of its own
+/// gives up the wait alone, where the demuxer is to go on reading as before.
+void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up = nullptr);
+
+/// Whether a read that comes to that end waits for the read through the tail, as `read_through_fill` makes it; answers
+/// what it was. For reads that a short look at the file makes, as at its opening, which must not wait.
+bool wait_for_fill_scan(AVFormatContext& context, bool waits);
+
+/// Where the data of the file end as the reader of the context knows it now, without waiting: the start of the
+/// unwritten tail, or, once the read through that has found more data, the end of those; -1 where the reader reads
+/// the file whole.
+int64_t known_data_end(AVFormatContext& context);
 
 /// Where the demuxer of the context sees the file end: before the unwritten tail where it was kept from it, at the
 /// file's size otherwise; -1 where that is not known.

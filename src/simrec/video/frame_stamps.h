@@ -29,6 +29,9 @@ public:
     /// cannot be read, a packet of the stream has no presentation stamp or one not trusted, or no packet has the stamp
     /// `shown`.
     std::optional<int64_t> counted(int64_t shown, int count);
+    /// Before the first count: its demuxer's reads that wait for the read through the file's unwritten tail give up
+    /// once that tells, as the replay's do.
+    void give_up_waits_on(AVIOInterruptCB give_up) { give_up_ = give_up; }
 
 private:
     /// The stamps of the packets from the first key frame at or after the place that a seek to `from` finds, sorted.
@@ -43,6 +46,7 @@ private:
     bool open();
 
     const QString path_;
+    AVIOInterruptCB give_up_{};
     const int stream_index_;
     const int stream_id_;
     const int64_t start_;

@@ -100,10 +100,20 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t 
     return *found;
 }
 
+void ZelKeyFrameIndex::await_scan(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) const
+{
+    if (!leaving_) {
+        advanced_.wait(lock, ready);
+        return;
+    }
+    while (!advanced_.wait_for(lock, std::chrono::milliseconds(20), ready) && !leaving_()) {
+    }
+}
+
 std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::await_at_or_before(int64_t pts) const
 {
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return ended_ || !usable_ || pts < covered_; });
+    await_scan(lock, [&] { return ended_ || !usable_ || pts < covered_; });
     if (!usable_)
         return std::nullopt;
     const auto after = std::ranges::upper_bound(key_frames_, pts, {}, &KeyFrame::pts);
@@ -144,7 +154,7 @@ int64_t ZelKeyFrameIndex::missing_before(int64_t decoded) const
 std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
 {
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return ended_ || !usable_ || decoded < int64_t(shifts_.size()); });
+    await_scan(lock, [&] { return ended_ || !usable_ || decoded < int64_t(shifts_.size()); });
     if (!usable_ || decoded < 0 || decoded >= int64_t(shifts_.size()) || shifts_[std::size_t(decoded)] == unplaced)
         return std::nullopt;
     return decoded + missing_before(decoded) + shifts_[std::size_t(decoded)];
@@ -155,7 +165,7 @@ bool ZelKeyFrameIndex::await_held(int64_t place) const
     // A picture is shown at most a shift's range from its place in decoding order, once the places missing before its
     // group are added; those of a group lie before those of the groups after it.
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return ended_ || !usable_ || place - INT8_MIN < int64_t(shifts_.size()); });
+    await_scan(lock, [&] { return ended_ || !usable_ || place - INT8_MIN < int64_t(shifts_.size()); });
     if (!usable_)
         return false;
     const auto group_after = std::ranges::upper_bound(
@@ -171,7 +181,7 @@ bool ZelKeyFrameIndex::await_held(int64_t place) const
             continue;
         // The last picture read may be the file's last, which its end may have cut.
         if (decoded + 1 == int64_t(shifts_.size()))
-            advanced_.wait(lock, [&] { return end_checked_ || ended_ || decoded + 1 < int64_t(shifts_.size()); });
+            await_scan(lock, [&] { return end_checked_ || ended_ || decoded + 1 < int64_t(shifts_.size()); });
         return usable_ && !(end_cut_ && decoded + 1 == int64_t(shifts_.size()));
     }
     return false;
@@ -180,7 +190,7 @@ bool ZelKeyFrameIndex::await_held(int64_t place) const
 bool ZelKeyFrameIndex::await_end_cut() const
 {
     std::unique_lock lock(mutex_);
-    advanced_.wait(lock, [&] { return end_checked_ || ended_ || !usable_; });
+    await_scan(lock, [&] { return end_checked_ || ended_ || !usable_; });
     return usable_ && end_cut_;
 }
 
@@ -472,6 +482,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (av::open_input(&context, path) < 0)
         return finish(false);
     const av::Input input(context);
+    av::read_through_fill(*context);
     av::Packet packet = av::make_packet();
     if (!packet)
         return finish(false);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
+    /// Before the first wait: the waits below for the scan give up once `leaving` is true, as where the replay that
+    /// waits is being stopped or closed while the scan waits for the read through an unwritten tail. What they
+    /// answer then is what the scan has found so far.
+    void give_up_waits_while(std::function<bool()> leaving) { leaving_ = std::move(leaving); }
     ZelKeyFrameIndex(const ZelKeyFrameIndex&) = delete;
     ZelKeyFrameIndex& operator=(const ZelKeyFrameIndex&) = delete;
 
@@ -199,6 +204,9 @@ private:
     static constexpr std::size_t most_parameter_sets = 64;
     av::Packet idr_packet_; ///< counted: the last IDR picture read
     mutable std::condition_variable advanced_;
+    /// Waits until `ready`, or `leaving_` tells to give up.
+    void await_scan(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) const;
+    std::function<bool()> leaving_;
     std::atomic<bool> stop_ = false;
     std::thread thread_;
 };

@@ -138,7 +138,18 @@ ZelReplayPipeline::ZelReplayPipeline(std::shared_ptr<ZelVideoClock> clock, ZelVi
 
 ZelReplayPipeline::~ZelReplayPipeline()
 {
+    leaving_ = true;
     worker_.finish();
+}
+
+bool ZelReplayPipeline::leaving() const
+{
+    return leaving_ || (outer_leaving_ && *outer_leaving_ > 0);
+}
+
+AVIOInterruptCB ZelReplayPipeline::give_up()
+{
+    return {[](void* opaque) { return int(static_cast<const ZelReplayPipeline*>(opaque)->leaving()); }, this};
 }
 
 int ZelReplayPipeline::open(const QString& path)
@@ -152,6 +163,8 @@ int ZelReplayPipeline::open(const QString& path)
     path_ = path;
     if (avformat_find_stream_info(context, nullptr) < 0)
         return unreadable;
+    const AVIOInterruptCB gives_up = give_up();
+    av::read_through_fill(*context, &gives_up);
     const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return index == AVERROR_STREAM_NOT_FOUND ? no_video : unreadable;
@@ -217,10 +230,12 @@ int ZelReplayPipeline::open(const QString& path)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
-    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK))
+    if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
         key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
                                                          unstamped_ ? ZelKeyFrameIndex::Order::frame_count
                                                                     : ZelKeyFrameIndex::Order::stamps);
+        key_frames_->give_up_waits_while([this] { return leaving(); });
+    }
     if (!seek_to(start_pts_))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
@@ -623,7 +638,12 @@ bool ZelReplayPipeline::stamps_jump_back(int64_t from)
 {
     constexpr int64_t parts = 64;
     constexpr std::array<int64_t, 11> places = {2, 4, 8, 16, 24, 32, 40, 48, 56, 60, 62};
-    const int64_t size = file_.isOpen() ? unwritten_tail_start(file_) : avio_size(input_->pb);
+    int64_t size = file_.isOpen() ? unwritten_tail_start(file_) : avio_size(input_->pb);
+    // Opening does not wait for the read through the tail; where it has already found data after a run of the fill
+    // within them, the places reach up to their end.
+    size = std::max(size, av::known_data_end(*input_));
+    const bool waited = av::wait_for_fill_scan(*input_, false);
+    const auto wait_again = qScopeGuard([&] { av::wait_for_fill_scan(*input_, waited); });
     constexpr double frames_rounded = 3.0;
     const int64_t slack = av_rescale_q(1, av_d2q(frames_rounded / frames_per_second_, 100000), stream_->time_base);
     if (size <= 0)

@@ -21,6 +21,7 @@
 #include <QSize>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,6 +47,10 @@ public:
 
     /// Opens the file and shows its first frame.
     int open(const QString& path);
+    /// Before `open`: while `leaving` is above 0, a read that comes to the end of the data before a tail that is still
+    /// being read through does not wait for that read, so that closing the file, opening another or stopping never
+    /// waits for it. The pipeline's own end gives up such waits all the same.
+    void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
 
     void play();
     void pause();
@@ -496,5 +501,11 @@ private:
     std::unique_ptr<ZelFrameStamps> frame_stamps_;
 
     ZelSeekProfile profile_;
+    /// The pipeline is being ended: its demuxers' reads give up waiting, as they do while `outer_leaving_` is above 0.
+    std::atomic<bool> leaving_ = false;
+    const std::atomic<int>* outer_leaving_ = nullptr;
+    bool leaving() const;
+    /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
+    AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
 };

@@ -17,6 +17,7 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
             trust = [this](const AVPacket& packet) { return begins_own_frame(packet); };
         frame_stamps_ =
             std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_, std::move(trust));
+        frame_stamps_->give_up_waits_on(give_up());
     }
     return frame_stamps_->counted(stamp_at(shown_time_), count);
 }

@@ -8,10 +8,28 @@
 #include <QLoggingCategory>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 Q_LOGGING_CATEGORY(engine_log, "zel.video", QtWarningMsg)
+
+/// Counts a call that ends what is played, from before it takes the engine's lock until it has ended it.
+class Leaving {
+public:
+    explicit Leaving(std::atomic<int>& count) : count_(&count) { ++*count_; }
+    ~Leaving() { done(); }
+    Leaving(const Leaving&) = delete;
+    Leaving& operator=(const Leaving&) = delete;
+    void done()
+    {
+        if (count_)
+            --*std::exchange(count_, nullptr);
+    }
+
+private:
+    std::atomic<int>* count_;
+};
 
 } // namespace
 
@@ -22,6 +40,7 @@ ZelVideoEngine::ZelVideoEngine(std::shared_ptr<ZelVideoClock> clock) : clock_(st
 
 ZelVideoEngine::~ZelVideoEngine()
 {
+    const Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
     stop_locked();
     release();
@@ -35,20 +54,26 @@ void ZelVideoEngine::setVideoWidget(ZelVideoOutput* output)
 
 void ZelVideoEngine::setFileName(const QString& name)
 {
-    const std::scoped_lock lock(mutex_);
+    const std::scoped_lock lock(names_mutex_);
     file_name_ = name;
 }
 
 void ZelVideoEngine::setDeviceName(const QString& name)
 {
-    const std::scoped_lock lock(mutex_);
+    const std::scoped_lock lock(names_mutex_);
     device_name_ = name;
 }
 
 void ZelVideoEngine::setCompressorName(const QString& name)
 {
-    const std::scoped_lock lock(mutex_);
+    const std::scoped_lock lock(names_mutex_);
     compressor_name_ = name;
+}
+
+QString ZelVideoEngine::named(const QString& name) const
+{
+    const std::scoped_lock lock(names_mutex_);
+    return name;
 }
 
 ZelVideoEngine::Mode ZelVideoEngine::mode() const
@@ -65,16 +90,20 @@ ZelVideoEngine::State ZelVideoEngine::state() const
 
 int ZelVideoEngine::openReplay()
 {
+    Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
     stop_locked();
     release();
+    leaving.done();
     mode_ = replay;
-    if (file_name_.isEmpty())
+    const QString file_name = named(file_name_);
+    if (file_name.isEmpty())
         return no_file_name;
     clear_picture();
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
-    int result = pipeline->open(file_name_);
+    pipeline->give_up_waits_while(leaving_);
+    int result = pipeline->open(file_name);
     // A file that can be read needs a widget before its pictures are looked at.
     if (result != ZelReplayPipeline::unreadable) {
         const std::scoped_lock output_lock(output_mutex_);
@@ -82,7 +111,7 @@ int ZelVideoEngine::openReplay()
             result = no_video_widget;
     }
     if (result != ZelReplayPipeline::opened) {
-        qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name_), result);
+        qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name), result);
         if (result == no_video_widget)
             replay_ = std::move(pipeline);
         return result;
@@ -110,26 +139,29 @@ int ZelVideoEngine::openCapturePreview()
 int ZelVideoEngine::open_live(int kind_number)
 {
     const auto kind = ZelLivePipeline::Kind(kind_number);
+    Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
     stop_locked();
     release();
+    leaving.done();
     mode_ = kind == ZelLivePipeline::Kind::preview ? live_preview : live_capture;
-    if (kind == ZelLivePipeline::Kind::capture && file_name_.isEmpty())
+    const QString file_name = named(file_name_);
+    if (kind == ZelLivePipeline::Kind::capture && file_name.isEmpty())
         return no_file_name;
     clear_picture();
     ZelVideoSource source;
-    if (!find_video_source(device_name_, source)) {
+    if (!find_video_source(named(device_name_), source)) {
         qCDebug(engine_log, "No capture device found!");
         return no_device;
     }
-    QString compressor = compressor_name_;
+    QString compressor = named(compressor_name_);
     if (!compressor.isEmpty() && !video_compressors().contains(compressor)) {
         qCDebug(engine_log, "No Video Compressor");
         compressor.clear();
     }
     auto pipeline = std::make_unique<ZelLivePipeline>(clock_, counters_,
                                                       [this](const QImage& frame, double time) { show(frame, time); });
-    if (const int result = pipeline->open(source, kind, file_name_, compressor); result != ZelLivePipeline::done) {
+    if (const int result = pipeline->open(source, kind, file_name, compressor); result != ZelLivePipeline::done) {
         qCDebug(engine_log, "Couldn't render the video preview stream of '%s'.", qUtf8Printable(source.name));
         return result;
     }
@@ -174,6 +206,7 @@ int ZelVideoEngine::start_locked()
 
 int ZelVideoEngine::stop()
 {
+    const Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
     return stop_locked();
 }
@@ -217,6 +250,7 @@ int ZelVideoEngine::pause_locked()
 
 int ZelVideoEngine::close()
 {
+    const Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
     stop_locked();
     release();

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -98,11 +99,15 @@ private:
     int seek_locked(double seconds, bool relative);
     void show(const QImage& frame, double time);
     void clear_picture();
+    /// A copy of one of the names, taken under their lock.
+    QString named(const QString& name) const;
 
     const std::shared_ptr<ZelVideoClock> clock_;
     mutable std::recursive_mutex mutex_;
     Mode mode_ = none;
     State state_ = not_set_up;
+    /// The names are set beside what the engine does under its lock, as while a seek waits.
+    mutable std::mutex names_mutex_;
     QString file_name_;
     QString device_name_;
     QString compressor_name_;
@@ -113,4 +118,7 @@ private:
 
     std::unique_ptr<ZelReplayPipeline> replay_;
     std::unique_ptr<ZelLivePipeline> live_;
+    /// Calls that end what is played, above 0 from before they take the lock: the replay's reads then give up any
+    /// wait for the read through an unwritten tail, so that the lock comes free at once.
+    std::atomic<int> leaving_ = 0;
 };

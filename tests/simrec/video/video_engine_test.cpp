@@ -4,13 +4,17 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <numeric>
 #include <random>
 #include <string_view>
+#include <thread>
 
 using test_support::wait_until;
 using test_videos::grey_frame;
@@ -706,3 +710,66 @@ TEST_F(VideoEngine, SeeksInAFileThatGrewSinceItWasOpenedShowTheFramesAddedWithTh
 }
 
 } // namespace
+
+// A run of zeros within the data, before a long unwritten tail: a seek beyond the run waits for the read through the
+// tail. Closing the file, stopping or opening another meanwhile ends that wait at once instead of waiting for the read.
+TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
+{
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.mpg", {"-c:v", "mpeg2video"}));
+    const qsizetype at = data.indexOf(QByteArray("\0\0\1\xba", 4), data.size() / 2);
+    ASSERT_GT(at, 0);
+    const QString path = folder.write("run.mpg", data.left(at) + QByteArray(8 << 20, '\0') + data.mid(at));
+    {
+        // Sparse but for zeros written at its end, so that the hole before them is read: reading it through takes
+        // seconds, storing it nothing.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() + (qint64(32) << 30)));
+        ASSERT_TRUE(file.seek(file.size()));
+        ASSERT_EQ(file.write(QByteArray(4096, '\0')), 4096);
+    }
+    const QString other = test_videos::make_grey_video(folder, "other.avi", "mpeg4");
+    const std::pair<const char*, std::function<int()>> leaves[] = {
+        {"close", [&] { return engine.close(); }},
+        {"stop", [&] { return engine.stop(); }},
+        {"open another",
+         [&] {
+             engine.setFileName(other);
+             return engine.openReplay();
+         }},
+    };
+    const auto running_threads = [] {
+        return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const auto holds_open = [](const QString& file) {
+        const std::filesystem::path wanted = std::filesystem::canonical(file.toStdString());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            if (std::filesystem::read_symlink(entry.path(), error) == wanted)
+                return true;
+        }
+        return false;
+    };
+    const qsizetype threads_before = running_threads();
+    engine.setVideoWidget(&output);
+    for (const auto& [name, leave] : leaves) {
+        SCOPED_TRACE(name);
+        engine.setFileName(path);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        EXPECT_GT(running_threads(), threads_before);
+        EXPECT_TRUE(holds_open(path));
+        std::thread seeking([&] { engine.setPositionAbs(19.9); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto begun = std::chrono::steady_clock::now();
+        EXPECT_EQ(leave(), ZelVideoEngine::ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(2));
+        seeking.join();
+        engine.close();
+        // Nothing reads the file on: no thread of the replay's is left, and no descriptor of it is open.
+        EXPECT_EQ(running_threads(), threads_before);
+        EXPECT_FALSE(holds_open(path));
+    }
+}
