@@ -555,8 +555,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
-        const int picture_type =
-            raw_mpeg ? mpeg_picture_type(std::span(packet->data, std::size_t(std::max(0, packet->size)))) : 0;
+        const std::optional<MpegPictureHeader> picture =
+            raw_mpeg ? mpeg_picture_header(std::span(packet->data, std::size_t(std::max(0, packet->size))))
+                     : std::nullopt;
+        const int picture_type = picture ? picture->coding_type : 0;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
         if (awaited) {

@@ -94,11 +94,14 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
     return lowest_row < rows;
 }
 
-int mpeg_picture_type(std::span<const uint8_t> bytes)
+std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes)
 {
     // The start code, then 10 bits of temporal reference and 3 of the coding type.
     const std::size_t header = find_start_code(bytes, 0, 0x00);
     if (bytes.size() - header < 6)
-        return 0;
-    return bytes[header + 5] >> 3 & 0x07;
+        return std::nullopt;
+    constexpr uint8_t group_start_code = 0xb8;
+    return MpegPictureHeader{.temporal_reference = bytes[header + 4] << 2 | bytes[header + 5] >> 6,
+                             .coding_type = bytes[header + 5] >> 3 & 0x07,
+                             .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
 }

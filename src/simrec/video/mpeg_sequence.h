@@ -20,6 +20,12 @@ std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes);
 /// the bytes hold no picture header.
 bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height);
 
-/// The coding type of the first MPEG-1 or MPEG-2 picture that the bytes hold: 1 for I, 2 for P, 3 for B and 4 for D
-/// pictures; 0 where they hold no picture header.
-int mpeg_picture_type(std::span<const uint8_t> bytes);
+/// The header of an MPEG-1 or MPEG-2 picture.
+struct MpegPictureHeader {
+    int temporal_reference = 0; ///< the place among the pictures shown of its group
+    int coding_type = 0;        ///< 1 I, 2 P, 3 B, 4 D
+    bool group = false;         ///< a group of pictures begins before it in the same bytes
+};
+
+/// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
+std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes);

@@ -1,7 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include "simrec/video/bounded_input.h"
-#include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
 
@@ -714,7 +713,7 @@ bool ZelReplayPipeline::number_picture(AVPacket& packet)
         count.lost = true;
     if (count.lost)
         return false;
-    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
     if (picture && picture->group) {
         count.group_start = count.next_group;
         count.group_packets = 0;
@@ -1198,7 +1197,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
-    if (const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    if (const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
         picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
     }
@@ -1336,27 +1335,16 @@ bool ZelReplayPipeline::parser_gave_all() const
 
 bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
 {
-    const std::optional<MpegPicture> picture = mpeg_picture(packet);
+    const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
     return picture && (picture->coding_type == 1 || picture->coding_type == 2);
 }
 
-std::optional<ZelReplayPipeline::MpegPicture> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const
+std::optional<MpegPictureHeader> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const
 {
     const AVCodecID codec = stream_->codecpar->codec_id;
     if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
         return std::nullopt;
-    const std::span data(packet.data, std::size_t(std::max(0, packet.size)));
-    constexpr std::array<uint8_t, 4> picture_start = {0x00, 0x00, 0x01, 0x00};
-    constexpr std::array<uint8_t, 4> group_start = {0x00, 0x00, 0x01, 0xb8};
-    const auto found = std::ranges::search(data, picture_start);
-    if (found.empty() || data.end() - found.end() < 2)
-        return std::nullopt;
-    // The temporal reference, ten bits, then the coding type, three.
-    const uint8_t* header = &*found.end();
-    const auto before = data.first(std::size_t(found.begin() - data.begin()));
-    return MpegPicture{.temporal_reference = header[0] << 2 | header[1] >> 6,
-                       .coding_type = (header[1] >> 3) & 7,
-                       .group = !std::ranges::search(before, group_start).empty()};
+    return mpeg_picture_header(std::span(packet.data, std::size_t(std::max(0, packet.size))));
 }
 
 // A decoder running frame threads waits, when flushed, until it has decoded the frames that it holds, several of

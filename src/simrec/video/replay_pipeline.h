@@ -9,6 +9,7 @@
 #include "simrec/video/index_stamps.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/key_frame_probe.h"
+#include "simrec/video/mpeg_sequence.h"
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
@@ -138,13 +139,8 @@ private:
     void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
-    struct MpegPicture {
-        int temporal_reference = 0; ///< the place among the pictures shown of its group
-        int coding_type = 0;        ///< 1 I, 2 P, 3 B
-        bool group = false;         ///< a group of pictures begins with it
-    };
     /// The header of the MPEG-1 or MPEG-2 picture that the packet holds.
-    std::optional<MpegPicture> mpeg_picture(const AVPacket& packet) const;
+    std::optional<MpegPictureHeader> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.
     std::optional<int64_t> flushed_anchor_index() const;
     /// Tells from a frame that the decoder gave whether it dropped the frame of the data that run on to the end of the
@@ -375,14 +371,14 @@ private:
     bool end_lacks_rows_ = false;
     /// The anchor picture that went into the decoder before `anchor_before_`, whose place it takes where such a packet
     /// is kept from the decoder.
-    std::optional<MpegPicture> anchor_earlier_;
-    bool end_awaited_ = false;                 ///< that packet went into the decoder since the last seek, to be shown
-    bool end_given_ = false;                   ///< the decoder gave its frame
-    std::optional<MpegPicture> anchor_sent_;   ///< the last anchor picture that went into the decoder
-    std::optional<MpegPicture> anchor_before_; ///< the one before it
-    int64_t anchor_given_ = -1;                ///< the index of the last anchor picture that the decoder gave
-    bool unstamped_ = false;                   ///< the file has no stamps: frames are counted from the first one
-    int64_t counted_frames_ = 0;               ///< in such a file, the frames that the decoder gave since the first one
+    std::optional<MpegPictureHeader> anchor_earlier_;
+    bool end_awaited_ = false; ///< that packet went into the decoder since the last seek, to be shown
+    bool end_given_ = false;   ///< the decoder gave its frame
+    std::optional<MpegPictureHeader> anchor_sent_;   ///< the last anchor picture that went into the decoder
+    std::optional<MpegPictureHeader> anchor_before_; ///< the one before it
+    int64_t anchor_given_ = -1;                      ///< the index of the last anchor picture that the decoder gave
+    bool unstamped_ = false;                         ///< the file has no stamps: frames are counted from the first one
+    int64_t counted_frames_ = 0; ///< in such a file, the frames that the decoder gave since the first one
     /// The file has stamps that place no frame: even MPEG pictures are counted as the decoder gives them.
     bool counted_in_order_ = false;
     /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
