@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -275,13 +276,10 @@ std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<
     std::optional<Picture> answer;
     std::optional<Slice> last;
     chain_.reset();
-    if (afresh_order_)
-        chain_ = afresh_previous_;
-    skip_chain_ = last_before_;
-    last_before_.reset();
-    afresh_order_.reset();
-    chained_order_.reset();
-    skipped_order_.reset();
+    if (afresh_)
+        chain_ = afresh_->previous;
+    skip_chain_ = std::exchange(last_before_, std::nullopt);
+    forget_other_counts();
     if (!each_unit(access_unit, length_size_, [&](std::span<const uint8_t> unit) { read_unit(unit, answer, last); }))
         return {};
     return answer;
@@ -291,30 +289,40 @@ void ZelH264PictureOrder::restart(bool relative)
 {
     previous_ = {};
     relative_ = relative;
-    afresh_order_.reset();
-    chained_order_.reset();
-    skipped_order_.reset();
+    forget_other_counts();
     last_before_.reset();
 }
 
 void ZelH264PictureOrder::assume_lost_restart()
 {
-    if (!chained_order_)
-        return;
-    previous_ = chained_previous_;
-    afresh_order_.reset();
-    chained_order_.reset();
-    skipped_order_.reset();
+    if (chained_)
+        previous_ = std::exchange(chained_, std::nullopt)->previous;
+    forget_other_counts();
 }
 
 void ZelH264PictureOrder::assume_damaged_before()
 {
-    if (!skipped_order_)
-        return;
-    previous_ = skipped_previous_;
-    afresh_order_.reset();
-    chained_order_.reset();
-    skipped_order_.reset();
+    if (skipped_)
+        previous_ = std::exchange(skipped_, std::nullopt)->previous;
+    forget_other_counts();
+}
+
+void ZelH264PictureOrder::forget_other_counts()
+{
+    afresh_.reset();
+    chained_.reset();
+    skipped_.reset();
+}
+
+std::optional<ZelH264PictureOrder::OtherCount> ZelH264PictureOrder::count_from(const Previous& from, const Slice& slice,
+                                                                               int64_t above)
+{
+    const Previous kept = std::exchange(previous_, from);
+    std::optional<OtherCount> other;
+    if (const auto order = count_order(slice); order && *order > above)
+        other = OtherCount{.order = *order, .previous = previous_};
+    previous_ = kept;
+    return other;
 }
 
 void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional<Picture>& answer,
@@ -572,45 +580,24 @@ std::optional<ZelH264PictureOrder::Slice> ZelH264PictureOrder::read_slice(std::s
 std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
 {
     const Previous before = previous_;
-    afresh_order_.reset();
-    chained_order_.reset();
+    afresh_.reset();
+    chained_.reset();
     const auto order = count_order(slice);
     if (!slice.idr && !slice.resets_memory && !slice.field && before.known) {
-        // Counted once more as the first picture after an IDR picture of order 0, and as the second.
-        const Previous counted = previous_;
-        previous_ = {.known = true, .restart_order = 0};
-        if (const auto afresh = count_order(slice); afresh && *afresh > 0) {
-            afresh_order_ = afresh;
-            afresh_previous_ = previous_;
-        }
-        if (chain_) {
-            previous_ = *chain_;
-            if (const auto chained = count_order(slice); chained && *chained > 0) {
-                chained_order_ = chained;
-                chained_previous_ = previous_;
-            }
-        }
-        if (skip_chain_ && skip_chain_->known) {
-            previous_ = *skip_chain_;
-            if (const auto skipped = count_order(slice); skipped && *skipped > previous_.restart_order) {
-                skipped_order_ = skipped;
-                skipped_previous_ = previous_;
-            }
-        }
-        previous_ = counted;
+        // Counted once more as the first picture after an IDR picture of order 0, as the second, and as though the
+        // picture before had been damaged.
+        afresh_ = count_from({.known = true, .restart_order = 0}, slice, 0);
+        if (chain_)
+            chained_ = count_from(*chain_, slice, 0);
+        if (skip_chain_ && skip_chain_->known)
+            skipped_ = count_from(*skip_chain_, slice, skip_chain_->restart_order);
     }
     last_before_ = before;
     if (order && slice.resets_memory && !slice.idr && !slice.field && before.known) {
         // Counted once more without the marking that restarts the order, as a damaged header may read it.
-        const Previous reset = previous_;
-        previous_ = before;
         Slice plain = slice;
         plain.resets_memory = false;
-        if (const auto unreset = count_order(plain); unreset && *unreset > before.restart_order) {
-            afresh_order_ = unreset;
-            afresh_previous_ = previous_;
-        }
-        previous_ = reset;
+        afresh_ = count_from(before, plain, before.restart_order);
     }
     if (!order || slice.idr || slice.resets_memory) {
         if (order)

@@ -52,12 +52,12 @@ public:
     /// For the last picture read, one that neither is an IDR picture nor restarts the order: the order that it would
     /// have, were an IDR picture of order 0 lost right before it, as where a recording lost that picture. Empty where
     /// it would not lie above 0 so. `assume_lost_restart` then counts the pictures after it so.
-    std::optional<int64_t> afresh_order() const { return afresh_order_; }
+    std::optional<int64_t> afresh_order() const { return order_of(afresh_); }
     /// For the last picture read, one whose marking of references restarts the order but is no IDR picture: the order
     /// that it would have without that marking. `chained_order` and `assume_lost_restart` count on from it likewise.
-    std::optional<int64_t> unreset_order() const { return afresh_order_; }
+    std::optional<int64_t> unreset_order() const { return order_of(afresh_); }
     /// For the last picture read, where the one before had an `afresh_order`: its order counted on from that one's.
-    std::optional<int64_t> chained_order() const { return chained_order_; }
+    std::optional<int64_t> chained_order() const { return order_of(chained_); }
     /// Counts the pictures after the last one as though an IDR picture had been lost right before the one before it,
     /// the last one's order being its `chained_order`.
     void assume_lost_restart();
@@ -65,7 +65,7 @@ public:
     /// one's header had been damaged so that what its order carries on to the next is wrong. Empty where it would lie
     /// at or before the picture that restarted the order. `assume_damaged_before` then counts the pictures after it
     /// so.
-    std::optional<int64_t> skipped_order() const { return skipped_order_; }
+    std::optional<int64_t> skipped_order() const { return order_of(skipped_); }
     void assume_damaged_before();
 
 private:
@@ -100,13 +100,22 @@ private:
         int64_t restart_order = std::numeric_limits<int64_t>::min();
     } previous_;
     bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
-    std::optional<int64_t> afresh_order_;
-    Previous afresh_previous_; ///< what the pictures after the last one count from, were `afresh_order_` its order
-    std::optional<int64_t> chained_order_;
-    Previous chained_previous_;     ///< likewise for `chained_order_`
-    std::optional<Previous> chain_; ///< while a picture is read: the `afresh_previous_` of the one before
-    std::optional<int64_t> skipped_order_;
-    Previous skipped_previous_;           ///< likewise for `skipped_order_`
+    /// The last picture's order counted another way, and what the pictures after it count from where it is taken.
+    struct OtherCount {
+        int64_t order = 0;
+        Previous previous;
+    };
+    static std::optional<int64_t> order_of(const std::optional<OtherCount>& other)
+    {
+        return other ? std::optional(other->order) : std::nullopt;
+    }
+    /// The slice's order counted on from `from`, where it lies above `above`; what the reader counts from is kept.
+    std::optional<OtherCount> count_from(const Previous& from, const Slice& slice, int64_t above);
+    void forget_other_counts();
+    std::optional<OtherCount> afresh_;    ///< `afresh_order`, or `unreset_order` for a picture that restarts the order
+    std::optional<OtherCount> chained_;   ///< `chained_order`
+    std::optional<OtherCount> skipped_;   ///< `skipped_order`
+    std::optional<Previous> chain_;       ///< while a picture is read: what the one before counts from after `afresh_`
     std::optional<Previous> last_before_; ///< what the last picture read counted from
     std::optional<Previous> skip_chain_;  ///< while a picture is read: what the one before counted from
 };

@@ -281,7 +281,12 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
         const bool repeated = counted && std::ranges::find(orders_, *counted) != orders_.end();
         if (!repeated && !fits_group(order, counted) && skipped && fits_group(skipped, std::nullopt, 1)) {
             picture_order_->assume_damaged_before();
-            add_picture(std::nullopt);
+            // Where the orders follow the decoding order and a single place lies between the picture before and the
+            // next, that place is the damaged one's.
+            std::optional<int64_t> between;
+            if (decoding_order_ && group_.highest != unknown_order && *skipped - group_.highest == 2 * step)
+                between = group_.highest + step;
+            add_picture(between, suspect->bidirectional);
             add_picture(skipped, bidirectional);
             return;
         }
@@ -626,6 +631,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     keep_parameter_sets(data);
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
+    decoding_order_ = picture && picture->decoding_order;
     take_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt,
                  idr || (picture && picture->restarts), idr, picture && picture->bidirectional);
     const std::scoped_lock lock(mutex_);

@@ -574,6 +574,38 @@ TEST_F(KeyFrameIndex, AFlippedBitReadAsAResetOfTheReferencesMovesNoOtherPicture)
     EXPECT_GE(damaged, 1);
 }
 
+TEST_F(KeyFrameIndex, AFrameNumberDamagedWhereTheOrdersFollowTheDecodingOrderKeepsItsPicture)
+{
+    // Groups of 25 without B-frames, whose orders count the frame numbers, one slice to a picture. A flipped bit in
+    // a frame number of a picture that the next refers to carries a wrong order on to that one; counted without it,
+    // the next follows the picture before the damaged one a place further on, and that place is the damaged one's.
+    test_support::TempDir folder;
+    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    ASSERT_FALSE(HasFailure());
+    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
+    const QByteArray content = test_support::read_file(raw);
+    const std::vector<qsizetype> slices = slice_starts(content);
+    ASSERT_EQ(slices.size(), 100u);
+    const std::vector<int64_t> orders = picture_orders(content, slices);
+    int damaged = 0;
+    for (std::size_t picture = 3; picture < 98; picture += 5) {
+        for (int bit = 8; bit < 24; ++bit) {
+            QByteArray flipped = content;
+            const int at = int(slices[picture]) + 3 + bit / 8;
+            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const std::vector<int64_t> read = picture_orders(flipped, slices);
+            if (read[picture] == orders[picture] || read[picture + 1] == orders[picture + 1] ||
+                orders[picture + 1] == 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit);
+            ++damaged;
+            EXPECT_EQ(places_of(folder.write("damaged.h264", flipped), 99),
+                      std::vector(places.begin(), places.begin() + 99));
+        }
+    }
+    EXPECT_GE(damaged, 5);
+}
+
 TEST_F(KeyFrameIndex, LeavesOutTheLastPictureWhereTheEndOfTheFileCutsIt)
 {
     // Groups of 25 with B-frames, one slice to a picture. A cut inside a picture's slice leaves no frame shown at its
