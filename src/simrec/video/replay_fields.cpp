@@ -21,11 +21,13 @@ std::optional<double> ZelReplayPipeline::placed_by_fields(const AVFrame& frame) 
     // A picture that begins a packet of the container has that packet's stamps; the parser makes up those of the
     // others from the fields that it counted since it began, which after a seek are not those of the file. A stamp
     // that lies before the end of the frame given before, as those that a writer made up for the last pictures, would
-    // run the times backwards.
+    // run the times backwards, unless the frames before were counted from a guess: after a seek that began at a
+    // picture without stamps of its own, the first one that has them tells where the count stands.
     if (frame.pts == AV_NOPTS_VALUE || (frame.pkt_pos < 0 && fields_end_))
         return fields_end_;
     const double own = time_of(frame.pts);
-    return fields_end_ && own < *fields_end_ - stamp_tolerance ? fields_end_ : std::optional<double>(own);
+    const bool before_end = fields_end_ && own < *fields_end_ - stamp_tolerance;
+    return before_end && fields_anchored_ ? fields_end_ : std::optional<double>(own);
 }
 
 double ZelReplayPipeline::step_target(int count) const
@@ -48,13 +50,15 @@ double ZelReplayPipeline::fields_length(const AVFrame& frame) const
     return 1.0 / frames_per_second_;
 }
 
-void ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
+bool ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
 {
     if (program_stream_video_ == 0 || h264_ || unstamped_)
-        return;
+        return false;
     fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
     const double length = fields_length(frame);
     fields_end_ = time + length;
     fields_total_ += length;
     ++fields_counted_;
+    fields_anchored_ = fields_anchored_ || (frame.pts != AV_NOPTS_VALUE && frame.pkt_pos >= 0);
+    return fields_repeated_ && !fields_anchored_;
 }

@@ -294,3 +294,31 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamTimesEachFrameByItsFields)
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+// Pictures of this size begin some groups inside a packet of the container, so that a seek there starts counting the
+// fields from a picture without stamps of its own: the first picture after it that has them tells where it stands.
+TEST(VariableRateReplay, SoftTelecineInAProgramStreamSeeksIntoGroupsThatBeginInsideAPacket)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 220;
+    const QString raw =
+        make(folder, QString(grey_source).replace("64x48", "96x64").arg("24000/1001").arg(frames * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const QString path = folder.filePath("film.vob");
+    const auto copied = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", "-f", "vob", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    for (int frame = 140; frame < 200; ++frame) {
+        replay.pipeline().seek((time_of(frame) + time_of(frame + 1)) / 2);
+        if (replay.frame() != frame % 100 || std::abs(replay.time() - time_of(frame)) > 1e-3)
+            wrong.push_back("seek to " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s");
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
