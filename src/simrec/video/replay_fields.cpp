@@ -17,7 +17,7 @@ constexpr double stamp_tolerance = 1e-3;
 /// whole number of cadences of two and three fields, and of those that repeat a field in every fifth or third frame.
 constexpr std::ptrdiff_t recent_frames = 60;
 /// The frames given since the decoder restarted whose times are kept for steps backwards.
-constexpr std::size_t kept_starts = 512;
+constexpr std::size_t kept_frames = 512;
 
 } // namespace
 
@@ -43,20 +43,20 @@ double ZelReplayPipeline::step_target(int count) const
         return shown_time_ + count * shown_duration_;
     // The middle of the frame counted, where it was given since the decoder restarted, each frame from it on
     // beginning where the one before ends.
-    const auto starts = std::ssize(fields_starts_);
-    const auto shown = std::find_if(fields_starts_.rbegin(), fields_starts_.rend(), [&](const auto& frame) {
+    const auto given = std::ssize(fields_given_);
+    const auto shown = std::find_if(fields_given_.rbegin(), fields_given_.rend(), [&](const auto& frame) {
         return std::abs(frame.first - shown_time_) < stamp_tolerance;
     });
-    const auto at_shown = starts - 1 - std::distance(fields_starts_.rbegin(), shown);
+    const auto at_shown = given - 1 - std::distance(fields_given_.rbegin(), shown);
     const auto counted = at_shown + count;
-    if (shown != fields_starts_.rend() && counted >= 0 && counted < starts) {
+    if (shown != fields_given_.rend() && counted >= 0 && counted < given) {
         const auto from = std::size_t(std::min(at_shown, counted));
         const auto to = std::size_t(std::max(at_shown, counted));
         bool unbroken = true;
         for (std::size_t i = from; i < to && unbroken; ++i)
-            unbroken = std::abs(fields_starts_[i + 1].first - fields_starts_[i].second) < stamp_tolerance;
+            unbroken = std::abs(fields_given_[i + 1].first - fields_given_[i].second) < stamp_tolerance;
         if (unbroken) {
-            const auto& [start, end] = fields_starts_[std::size_t(counted)];
+            const auto& [start, end] = fields_given_[std::size_t(counted)];
             return (start + end) / 2;
         }
     }
@@ -64,8 +64,8 @@ double ZelReplayPipeline::step_target(int count) const
     // it: that of the latest frames where enough of them were given since the decoder restarted, which follow the
     // cadence of the film or video at hand, else that of all frames given.
     double mean = fields_total_ / double(fields_counted_);
-    if (starts >= recent_frames && fields_end_)
-        mean = (*fields_end_ - fields_starts_[std::size_t(starts - recent_frames)].first) / double(recent_frames);
+    if (given >= recent_frames && fields_end_)
+        mean = (*fields_end_ - fields_given_[std::size_t(given - recent_frames)].first) / double(recent_frames);
     return shown_time_ + (count + 0.5) * mean;
 }
 
@@ -91,10 +91,10 @@ bool ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
     // Frames counted from a guess lie elsewhere than those counted from the first stamps of the file.
     if (!fields_anchored_ && frame.pts != AV_NOPTS_VALUE && frame.pkt_pos >= 0) {
         fields_anchored_ = true;
-        fields_starts_.clear();
+        fields_given_.clear();
     }
-    fields_starts_.emplace_back(time, time + length);
-    if (fields_starts_.size() > kept_starts)
-        fields_starts_.pop_front();
+    fields_given_.emplace_back(time, time + length);
+    if (fields_given_.size() > kept_frames)
+        fields_given_.pop_front();
     return fields_repeated_ && !fields_anchored_;
 }

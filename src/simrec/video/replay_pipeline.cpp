@@ -1339,7 +1339,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     forget_stamp_outlier();
     fields_end_.reset();
     fields_anchored_ = false;
-    fields_starts_.clear();
+    fields_given_.clear();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;

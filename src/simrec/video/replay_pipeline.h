@@ -343,7 +343,7 @@ private:
     /// from a known time.
     bool fields_anchored_ = false;
     /// Where the latest frames given since the decoder restarted begin and end, in turn.
-    std::deque<std::pair<double, double>> fields_starts_;
+    std::deque<std::pair<double, double>> fields_given_;
     /// Such a stream was seen to repeat fields, so that its frames last unlike: they are placed by their fields.
     bool fields_repeated_ = false;
     double fields_total_ = 0.0; ///< the lengths of the frames of such a stream noted, in seconds
