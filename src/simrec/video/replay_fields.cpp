@@ -7,10 +7,17 @@
 
 #include "simrec/video/replay_pipeline.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Far more than the rounding of a stamp to the ticks of its time base, far less than a field.
 constexpr double stamp_tolerance = 1e-3;
+/// The frames whose mean length a step goes by, where it lands beyond those given since the decoder restarted: a
+/// whole number of cadences of two and three fields, and of those that repeat a field in every fifth or third frame.
+constexpr std::ptrdiff_t recent_frames = 60;
+/// The frames given since the decoder restarted whose times are kept for steps backwards.
+constexpr std::size_t kept_frames = 512;
 
 } // namespace
 
@@ -21,20 +28,44 @@ std::optional<double> ZelReplayPipeline::placed_by_fields(const AVFrame& frame) 
     // A picture that begins a packet of the container has that packet's stamps; the parser makes up those of the
     // others from the fields that it counted since it began, which after a seek are not those of the file. A stamp
     // that lies before the end of the frame given before, as those that a writer made up for the last pictures, would
-    // run the times backwards.
+    // run the times backwards, unless the frames before were counted from a guess: after a seek that began at a
+    // picture without stamps of its own, the first one that has them tells where the count stands.
     if (frame.pts == AV_NOPTS_VALUE || (frame.pkt_pos < 0 && fields_end_))
         return fields_end_;
     const double own = time_of(frame.pts);
-    return fields_end_ && own < *fields_end_ - stamp_tolerance ? fields_end_ : std::optional<double>(own);
+    const bool before_end = fields_end_ && own < *fields_end_ - stamp_tolerance;
+    return before_end && fields_anchored_ ? fields_end_ : std::optional<double>(own);
 }
 
 double ZelReplayPipeline::step_target(int count) const
 {
     if (!fields_repeated_ || fields_counted_ == 0)
         return shown_time_ + count * shown_duration_;
-    // Frames of two and three fields in turn: the middle of the frame counted lies the mean length of a frame from
-    // the middle of each one next to it.
-    const double mean = fields_total_ / double(fields_counted_);
+    // The middle of the frame counted, where it was given since the decoder restarted, each frame from it on
+    // beginning where the one before ends.
+    const auto given = std::ssize(fields_given_);
+    const auto shown = std::find_if(fields_given_.rbegin(), fields_given_.rend(), [&](const auto& frame) {
+        return std::abs(frame.first - shown_time_) < stamp_tolerance;
+    });
+    const auto at_shown = given - 1 - std::distance(fields_given_.rbegin(), shown);
+    const auto counted = at_shown + count;
+    if (shown != fields_given_.rend() && counted >= 0 && counted < given) {
+        const auto from = std::size_t(std::min(at_shown, counted));
+        const auto to = std::size_t(std::max(at_shown, counted));
+        bool unbroken = true;
+        for (std::size_t i = from; i < to && unbroken; ++i)
+            unbroken = std::abs(fields_given_[i + 1].first - fields_given_[i].second) < stamp_tolerance;
+        if (unbroken) {
+            const auto& [start, end] = fields_given_[std::size_t(counted)];
+            return (start + end) / 2;
+        }
+    }
+    // Otherwise the middle of the frame counted lies the mean length of a frame from the middle of each one next to
+    // it: that of the latest frames where enough of them were given since the decoder restarted, which follow the
+    // cadence of the film or video at hand, else that of all frames given.
+    double mean = fields_total_ / double(fields_counted_);
+    if (given >= recent_frames && fields_end_)
+        mean = (*fields_end_ - fields_given_[std::size_t(given - recent_frames)].first) / double(recent_frames);
     return shown_time_ + (count + 0.5) * mean;
 }
 
@@ -48,13 +79,22 @@ double ZelReplayPipeline::fields_length(const AVFrame& frame) const
     return 1.0 / frames_per_second_;
 }
 
-void ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
+bool ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
 {
     if (program_stream_video_ == 0 || h264_ || unstamped_)
-        return;
+        return false;
     fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
     const double length = fields_length(frame);
     fields_end_ = time + length;
     fields_total_ += length;
     ++fields_counted_;
+    // Frames counted from a guess lie elsewhere than those counted from the first stamps of the file.
+    if (!fields_anchored_ && frame.pts != AV_NOPTS_VALUE && frame.pkt_pos >= 0) {
+        fields_anchored_ = true;
+        fields_given_.clear();
+    }
+    fields_given_.emplace_back(time, time + length);
+    if (fields_given_.size() > kept_frames)
+        fields_given_.pop_front();
+    return fields_repeated_ && !fields_anchored_;
 }

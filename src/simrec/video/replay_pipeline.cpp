@@ -517,7 +517,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             decoded.duration = fields_length(*decoded.frame);
         }
     }
-    note_fields(*decoded.frame, decoded.time);
+    decoded.unsure = note_fields(*decoded.frame, decoded.time);
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;
@@ -1356,6 +1356,8 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
     fields_end_.reset();
+    fields_anchored_ = false;
+    fields_given_.clear();
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1541,7 +1543,7 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
-                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ ||
+                          (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ || last->unsure ||
                           (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;

@@ -75,6 +75,8 @@ private:
         int64_t index = 0;
         double time = 0.0;
         double duration = 0.0; ///< seconds; 0 when the file does not tell
+        /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
+        bool unsure = false;
     };
 
     /// Chooses a frame's time stamp from its own and its packet's as the decoder library chooses its best-effort
@@ -180,8 +182,9 @@ private:
     std::optional<double> placed_by_fields(const AVFrame& frame) const;
     /// How long the frame lasts, by the fields that it shows.
     double fields_length(const AVFrame& frame) const;
-    /// Keeps where a frame of such a stream ends, placed at `time`.
-    void note_fields(const AVFrame& frame, double time);
+    /// Keeps where a frame of such a stream ends, placed at `time`; true where that time is counted from a frame
+    /// whose time the file did not tell.
+    bool note_fields(const AVFrame& frame, double time);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -358,6 +361,11 @@ private:
     std::optional<double> first_time_; ///< of the first frame that the decoder gave after the last seek
     /// In an MPEG-1 or MPEG-2 program stream: where the frame that the decoder gave last ends, by its fields.
     std::optional<double> fields_end_;
+    /// Since the decoder restarted, a frame of such a stream had its own stamps in the file: the fields are counted
+    /// from a known time.
+    bool fields_anchored_ = false;
+    /// Where the latest frames given since the decoder restarted begin and end, in turn.
+    std::deque<std::pair<double, double>> fields_given_;
     /// Such a stream was seen to repeat fields, so that its frames last unlike: they are placed by their fields.
     bool fields_repeated_ = false;
     double fields_total_ = 0.0; ///< the lengths of the frames of such a stream noted, in seconds

@@ -78,13 +78,16 @@ std::vector<std::string> wrong_landings(Replay& replay, int frames, const std::f
 /// interlaced video, and the pictures, each progressive, show three fields and two in turn, as the flags that repeat
 /// the first field and put the top one first tell in their coding extensions. The pictures are numbered in the order
 /// they are shown by their groups and temporal references.
-void make_soft_telecine(const QString& path)
+void make_soft_telecine(const QString& path, const std::function<std::pair<bool, bool>(int)>& flags = {})
 {
     QByteArray data = test_support::read_file(path);
     const auto byte = [&](qsizetype at) -> uint8_t& { return reinterpret_cast<uint8_t&>(data.data()[at]); };
     // Top field first and repeat the first field, by the place of the picture shown, four at a time.
     constexpr std::array<std::pair<bool, bool>, 4> pattern = {
         {{true, true}, {false, false}, {false, true}, {true, false}}};
+    // Given other flags, the sequence stays progressive at its rate, and each picture shows its frame two or three
+    // times where it repeats the first field, and the top one first too.
+    const bool progressive = bool(flags);
     int pictures = 0;
     int group_start = 0;
     int shown = -1;
@@ -92,17 +95,17 @@ void make_soft_telecine(const QString& path)
     for (qsizetype at = data.indexOf(QByteArray::fromHex("000001")); at >= 0 && at + 8 <= data.size();
          at = data.indexOf(QByteArray::fromHex("000001"), at + 3)) {
         const uint8_t code = byte(at + 3);
-        if (code == 0xb3) {
+        if (code == 0xb3 && !progressive) {
             byte(at + 7) = uint8_t((byte(at + 7) & 0xf0) | 4); // the frame rate code of 30000/1001
         } else if (code == 0xb8) {
             group_start = pictures;
         } else if (code == 0x00) {
             shown = group_start + (byte(at + 4) << 2 | byte(at + 5) >> 6);
             ++pictures;
-        } else if (code == 0xb5 && byte(at + 4) >> 4 == 1) {
+        } else if (code == 0xb5 && byte(at + 4) >> 4 == 1 && !progressive) {
             byte(at + 5) &= uint8_t(~0x08); // not a progressive sequence
         } else if (code == 0xb5 && byte(at + 4) >> 4 == 8 && shown >= 0) {
-            const auto [top_first, repeat] = pattern[std::size_t(shown % 4)];
+            const auto [top_first, repeat] = progressive ? flags(shown) : pattern[std::size_t(shown % 4)];
             byte(at + 7) = uint8_t((byte(at + 7) & ~0x82) | (top_first ? 0x80 : 0) | (repeat ? 0x02 : 0));
             ++patched;
         }
@@ -293,4 +296,68 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamTimesEachFrameByItsFields)
         } while (replay.pipeline().step(1) && replay.time() < 4.0);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
+}
+
+// Pictures of this size begin some groups inside a packet of the container, so that a seek there starts counting the
+// fields from a picture without stamps of its own: the first picture after it that has them tells where it stands.
+TEST(VariableRateReplay, SoftTelecineInAProgramStreamSeeksIntoGroupsThatBeginInsideAPacket)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 220;
+    const QString raw =
+        make(folder, QString(grey_source).replace("64x48", "96x64").arg("24000/1001").arg(frames * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const QString path = folder.filePath("film.vob");
+    const auto copied = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", "-f", "vob", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    for (int frame = 140; frame < 200; ++frame) {
+        replay.pipeline().seek((time_of(frame) + time_of(frame + 1)) / 2);
+        if (replay.frame() != frame % 100 || std::abs(replay.time() - time_of(frame)) > 1e-3)
+            wrong.push_back("seek to " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s");
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// A progressive sequence whose pictures show their frame two or three times: a step back by a few frames from where
+// a seek landed counts the frames given on the way there.
+TEST(VariableRateReplay, StepsBackInAProgramStreamWhosePicturesRepeatTheirFrame)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 120;
+    const QString raw =
+        make(folder, QString(grey_source).replace("64x48", "96x64").arg("24000/1001").arg(frames * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    // Three times every fifth frame, twice every third other one.
+    const auto flags = [](int frame) { return std::pair(frame % 5 == 0, frame % 5 == 0 || frame % 3 == 0); };
+    make_soft_telecine(raw, flags);
+    const QString path = folder.filePath("film.vob");
+    const auto copied = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", "-f", "vob", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    std::vector<double> times = {0.0};
+    for (int frame = 0; frame < frames; ++frame)
+        times.push_back(times.back() + (frame % 5 == 0 ? 3 : frame % 3 == 0 ? 2 : 1) * 1001 / 24000.0);
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    for (int frame = 30; frame < 90; frame += 7) {
+        for (const int count : {-2, -3, -5}) {
+            replay.pipeline().seek((times[std::size_t(frame)] + times[std::size_t(frame) + 1]) / 2);
+            replay.pipeline().step(count);
+            const int expected = frame + count;
+            if (replay.frame() != expected || std::abs(replay.time() - times[std::size_t(expected)]) > 1e-3)
+                wrong.push_back("step from " + std::to_string(frame) + " by " + std::to_string(count) + ": frame " +
+                                std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) + " s");
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
