@@ -72,6 +72,36 @@ protected:
         return raw;
     }
 
+    /// Four seconds of a raw stream with those encoder parameters, one slice to each of its 100 pictures.
+    struct RawPictures {
+        QByteArray content;
+        std::vector<qsizetype> slices;              ///< where each picture's slice begins, in decoding order
+        std::vector<int64_t> orders;                ///< each picture's order, in decoding order
+        std::vector<std::optional<int64_t>> places; ///< the places that a scan gives the pictures
+    };
+
+    static RawPictures raw_pictures(const test_support::TempDir& folder, const QString& parameters)
+    {
+        const QString raw = make_raw(folder, "whole.h264", 4, parameters);
+        RawPictures stream;
+        stream.content = test_support::read_file(raw);
+        stream.slices = slice_starts(stream.content);
+        EXPECT_EQ(stream.slices.size(), 100u);
+        stream.orders = picture_orders(stream.content, stream.slices);
+        stream.places = places_of(raw, 100);
+        return stream;
+    }
+
+    /// The stream with one bit flipped in the header of the slice that begins at `slice`, counted from the first
+    /// byte after its start code.
+    static QByteArray with_bit_flipped(const QByteArray& content, qsizetype slice, int bit)
+    {
+        QByteArray flipped = content;
+        const int at = int(slice) + 3 + bit / 8;
+        flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+        return flipped;
+    }
+
     /// The places that a scan of the whole raw stream gives its first pictures.
     static std::vector<std::optional<int64_t>> places_of(const QString& raw, int64_t pictures)
     {
@@ -390,21 +420,15 @@ TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheG
     // first group that sends its picture's order two or more places above all others of the group looks like pictures
     // lost at the group's end; the second group's pictures keep their places all the same.
     test_support::TempDir folder;
-    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    const RawPictures stream = raw_pictures(folder, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
-    const QByteArray content = test_support::read_file(raw);
-    const std::vector<qsizetype> slices = slice_starts(content);
-    ASSERT_EQ(slices.size(), 100u);
-    const std::vector<int64_t> orders = picture_orders(content, slices);
+    const auto& [content, slices, orders, places] = stream;
     const int64_t highest = *std::max_element(orders.begin(), orders.begin() + 50);
     const int64_t step = orders[1] / *places[1];
     int damaged = 0;
     for (const std::size_t picture : {20u, 45u, 49u}) {
         for (int bit = 8; bit < 48; ++bit) {
-            QByteArray flipped = content;
-            const int at = int(slices[picture]) + 3 + bit / 8;
-            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
             std::vector<int64_t> read = picture_orders(flipped, slices);
             if (read[picture] < highest + 2 * step)
                 continue;
@@ -429,19 +453,13 @@ TEST_F(KeyFrameIndex, AnOrderDamagedOntoAnotherOfItsGroupMovesNoOtherPicture)
     // its picture the order of another picture of the group leaves every other picture, in its group and after it, in
     // its place.
     test_support::TempDir folder;
-    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
+    const RawPictures stream = raw_pictures(folder, "keyint=50:scenecut=0:bframes=3:b-pyramid=normal");
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
-    const QByteArray content = test_support::read_file(raw);
-    const std::vector<qsizetype> slices = slice_starts(content);
-    ASSERT_EQ(slices.size(), 100u);
-    const std::vector<int64_t> orders = picture_orders(content, slices);
+    const auto& [content, slices, orders, places] = stream;
     int damaged = 0;
     for (const std::size_t picture : {14u, 20u, 33u, 45u}) {
         for (int bit = 9; bit < 48; ++bit) {
-            QByteArray flipped = content;
-            const int at = int(slices[picture]) + 3 + bit / 8;
-            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
             std::vector<int64_t> read = picture_orders(flipped, slices);
             const int64_t order = read[picture];
             read[picture] = orders[picture];
@@ -507,20 +525,14 @@ TEST_F(KeyFrameIndex, AnOrderDamagedToOneAboveTheOthersOfAGroupOfSteadyLengthMov
     // of the fourth group that sends its picture's order a single place above all others of the group looks like the
     // group's last picture shown lost before the next; the groups before tell that it holds all its pictures.
     test_support::TempDir folder;
-    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
+    const RawPictures stream = raw_pictures(folder, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
-    const QByteArray content = test_support::read_file(raw);
-    const std::vector<qsizetype> slices = slice_starts(content);
-    ASSERT_EQ(slices.size(), 100u);
-    const std::vector<int64_t> orders = picture_orders(content, slices);
+    const auto& [content, slices, orders, places] = stream;
     const int64_t highest = *std::max_element(orders.begin() + 36, orders.begin() + 48);
     int damaged = 0;
     for (std::size_t picture = 37; picture < 48; ++picture) {
         for (int bit = 8; bit < 48; ++bit) {
-            QByteArray flipped = content;
-            const int at = int(slices[picture]) + 3 + bit / 8;
-            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
             std::vector<int64_t> read = picture_orders(flipped, slices);
             if (read[picture] != highest + 2)
                 continue;
@@ -544,18 +556,13 @@ TEST_F(KeyFrameIndex, AFlippedBitReadAsAResetOfTheReferencesMovesNoOtherPicture)
     // others refer to, which reads as a marking that forgets every reference and so restarts the order, leaves the
     // pictures after it in their places: the next picture's order, counted from it, does not lie near it.
     test_support::TempDir folder;
-    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    const RawPictures stream = raw_pictures(folder, "keyint=25:scenecut=0:bframes=0");
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
-    const QByteArray content = test_support::read_file(raw);
-    const std::vector<qsizetype> slices = slice_starts(content);
-    ASSERT_EQ(slices.size(), 100u);
+    const auto& [content, slices, orders, places] = stream;
     int damaged = 0;
     for (std::size_t picture = 1; picture < 99; ++picture) {
         for (int bit = 8; bit < 64; ++bit) {
-            QByteArray flipped = content;
-            const int at = int(slices[picture]) + 3 + bit / 8;
-            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
             ZelH264PictureOrder reader({});
             reader.read(std::span(reinterpret_cast<const uint8_t*>(flipped.constData()), std::size_t(slices[1])));
             const auto read =
@@ -580,19 +587,13 @@ TEST_F(KeyFrameIndex, AFrameNumberDamagedWhereTheOrdersFollowTheDecodingOrderKee
     // a frame number of a picture that the next refers to carries a wrong order on to that one; counted without it,
     // the next follows the picture before the damaged one a place further on, and that place is the damaged one's.
     test_support::TempDir folder;
-    const QString raw = make_raw(folder, "whole.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    const RawPictures stream = raw_pictures(folder, "keyint=25:scenecut=0:bframes=0");
     ASSERT_FALSE(HasFailure());
-    const std::vector<std::optional<int64_t>> places = places_of(raw, 100);
-    const QByteArray content = test_support::read_file(raw);
-    const std::vector<qsizetype> slices = slice_starts(content);
-    ASSERT_EQ(slices.size(), 100u);
-    const std::vector<int64_t> orders = picture_orders(content, slices);
+    const auto& [content, slices, orders, places] = stream;
     int damaged = 0;
     for (std::size_t picture = 3; picture < 98; picture += 5) {
         for (int bit = 8; bit < 24; ++bit) {
-            QByteArray flipped = content;
-            const int at = int(slices[picture]) + 3 + bit / 8;
-            flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
+            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
             const std::vector<int64_t> read = picture_orders(flipped, slices);
             if (read[picture] == orders[picture] || read[picture + 1] == orders[picture + 1] ||
                 orders[picture + 1] == 0)
