@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <numeric>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +103,32 @@ protected:
         const int at = int(slice) + 3 + bit / 8;
         flipped[at] = char(flipped.at(at) ^ (0x80 >> bit % 8));
         return flipped;
+    }
+
+    /// Flips each of the first 48 bits after the start code of each of those pictures' slice headers, one at a time,
+    /// and where that changes the order of that picture alone, to one that `damaged` takes, checks that the pictures
+    /// from `kept_from` on keep their places; the number of flips so checked.
+    static int check_lone_damaged_orders(const test_support::TempDir& folder, const RawPictures& stream,
+                                         const std::vector<std::size_t>& pictures,
+                                         const std::function<bool(int64_t)>& damaged, std::size_t kept_from)
+    {
+        int checked = 0;
+        for (const std::size_t picture : pictures) {
+            for (int bit = 8; bit < 48; ++bit) {
+                const QByteArray flipped = with_bit_flipped(stream.content, stream.slices[picture], bit);
+                std::vector<int64_t> read = picture_orders(flipped, stream.slices);
+                const int64_t order = std::exchange(read[picture], stream.orders[picture]);
+                if (!damaged(order) || read != stream.orders)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit << ", order " << order);
+                ++checked;
+                const std::vector<std::optional<int64_t>> damaged_places =
+                    places_of(folder.write("damaged.h264", flipped), 100);
+                for (std::size_t i = kept_from; i < 100; ++i)
+                    EXPECT_EQ(damaged_places[i], stream.places[i]) << i;
+            }
+        }
+        return checked;
     }
 
     /// The places that a scan of the whole raw stream gives its first pictures.
@@ -425,25 +454,8 @@ TEST_F(KeyFrameIndex, AnOrderDamagedAboveTheOthersOfItsGroupMovesNoPictureOfTheG
     const auto& [content, slices, orders, places] = stream;
     const int64_t highest = *std::max_element(orders.begin(), orders.begin() + 50);
     const int64_t step = orders[1] / *places[1];
-    int damaged = 0;
-    for (const std::size_t picture : {20u, 45u, 49u}) {
-        for (int bit = 8; bit < 48; ++bit) {
-            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
-            std::vector<int64_t> read = picture_orders(flipped, slices);
-            if (read[picture] < highest + 2 * step)
-                continue;
-            read[picture] = orders[picture];
-            if (read != orders)
-                continue;
-            SCOPED_TRACE(testing::Message()
-                         << "picture " << picture << ", order " << picture_orders(flipped, slices)[picture]);
-            ++damaged;
-            const std::vector<std::optional<int64_t>> damaged_places =
-                places_of(folder.write("damaged.h264", flipped), 100);
-            for (std::size_t i = 50; i < 100; ++i)
-                EXPECT_EQ(damaged_places[i], places[i]) << i;
-        }
-    }
+    const int damaged = check_lone_damaged_orders(
+        folder, stream, {20, 45, 49}, [&](int64_t order) { return order >= highest + 2 * step; }, 50);
     EXPECT_GT(damaged, 2);
 }
 
@@ -529,24 +541,10 @@ TEST_F(KeyFrameIndex, AnOrderDamagedToOneAboveTheOthersOfAGroupOfSteadyLengthMov
     ASSERT_FALSE(HasFailure());
     const auto& [content, slices, orders, places] = stream;
     const int64_t highest = *std::max_element(orders.begin() + 36, orders.begin() + 48);
-    int damaged = 0;
-    for (std::size_t picture = 37; picture < 48; ++picture) {
-        for (int bit = 8; bit < 48; ++bit) {
-            const QByteArray flipped = with_bit_flipped(content, slices[picture], bit);
-            std::vector<int64_t> read = picture_orders(flipped, slices);
-            if (read[picture] != highest + 2)
-                continue;
-            read[picture] = orders[picture];
-            if (read != orders)
-                continue;
-            SCOPED_TRACE(testing::Message() << "picture " << picture << ", bit " << bit);
-            ++damaged;
-            const std::vector<std::optional<int64_t>> damaged_places =
-                places_of(folder.write("damaged.h264", flipped), 100);
-            for (std::size_t i = 48; i < 100; ++i)
-                EXPECT_EQ(damaged_places[i], places[i]) << i;
-        }
-    }
+    std::vector<std::size_t> pictures(11);
+    std::iota(pictures.begin(), pictures.end(), 37);
+    const int damaged = check_lone_damaged_orders(
+        folder, stream, pictures, [&](int64_t order) { return order == highest + 2; }, 48);
     EXPECT_GE(damaged, 1);
 }
 
