@@ -751,8 +751,12 @@ TEST_F(VideoEngine, LeavingAFileNeverWaitsForTheReadThroughItsTail)
         }
         return false;
     };
-    const qsizetype threads_before = running_threads();
     engine.setVideoWidget(&output);
+    // Threads that the process keeps once it has run any, as a checker's own, are there before as after.
+    engine.setFileName(other);
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.close(), ZelVideoEngine::ok);
+    const qsizetype threads_before = running_threads();
     for (const auto& [name, leave] : leaves) {
         SCOPED_TRACE(name);
         engine.setFileName(path);
