@@ -467,37 +467,39 @@ TEST(DamagedFiles, ATransportStreamsFirstTwoPicturesWithBrokenStampsMoveNoOtherF
 }
 
 // A picture's broken stamp that lies within the file, where no leap beyond its length gives it away, is told by its
-// neighbours: one zeroed falls back before the picture shown before it, and one of all ones in a recording whose stamps
-// wrap at the end of the 33-bit clock lands a second or two on. Either would show out of order; it is left out, and
-// every other frame keeps its time.
+// neighbours: one zeroed falls back before the picture shown before it, as does the next where it was zeroed too, and
+// one of all ones in a recording whose stamps wrap at the end of the 33-bit clock lands a second or two on. Either
+// would show out of order; it is left out, and every other frame keeps its time.
 TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut)
 {
     test_support::TempDir folder;
     struct Case {
         const char* name;
         QStringList options;
-        int damaged;  ///< the picture, in decoding order
-        int stamps;   ///< the stamps overwritten: 1 presentation, 2 both
-        uint8_t fill; ///< the byte that overwrote them
-        int lost;     ///< the frame left out
+        int damaged;      ///< the picture, in decoding order
+        int stamps;       ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill;     ///< the byte that overwrote them
+        int lost;         ///< the frame left out
+        int pictures = 1; ///< the pictures damaged in a row, and frames left out
     };
-    for (const Case& damage : {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41},
-                               Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
+    for (const Case& damage :
+         {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41}, Case{"two in a row, zeros", {"-bf", "0"}, 41, 1, 0x00, 41, 2},
+          Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
         SCOPED_TRACE(damage.name);
         const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", damage.options, "96x64");
-        edit_ts_stamp(path, damage.damaged,
-                      [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        for (int picture = damage.damaged; picture < damage.damaged + damage.pictures; ++picture)
+            edit_ts_stamp(path, picture, [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         checks.check("opening", 0);
         for (int frame = 1; frame < 100; ++frame) {
-            if (frame == damage.lost)
+            if (frame >= damage.lost && frame < damage.lost + damage.pictures)
                 continue;
             ASSERT_TRUE(replay.pipeline().step(1));
             checks.check("playing", frame);
         }
-        for (const int frame : {damage.lost - 1, damage.lost + 1, damage.lost + 5}) {
+        for (const int frame : {damage.lost - 1, damage.lost + damage.pictures, damage.lost + 5}) {
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
