@@ -18,9 +18,10 @@ constexpr int longest_search = 64;
 
 } // namespace
 
-ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust)
+ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust,
+                               Restamp restamp)
     : path_(std::move(path)), stream_index_(stream_index), stream_id_(stream_id), start_(start),
-      trust_(std::move(trust))
+      trust_(std::move(trust)), restamp_(std::move(restamp))
 {
 }
 
@@ -160,6 +161,8 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
             break;
         }
         index_stamps_.restamp(*input, *stream_, *packet);
+        if (restamp_ && packet->stream_index == stream_index_)
+            restamp_(*packet);
         const int64_t pts = packet->pts;
         const int64_t dts = packet->dts;
         const int flags = packet->flags;

@@ -435,6 +435,29 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
     }
 }
 
+// A step back counts the stamps of the packets from a key frame on: a first picture's broken stamp, moved to lie among
+// the others, would count as one more frame there. It keeps its mended place in that count too.
+TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
+{
+    test_support::TempDir folder;
+    for (const QString b_frames : {"0", "3"}) {
+        SCOPED_TRACE(b_frames.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", b_frames, "-g", "25"}, "96x64");
+        shift_ts_stamp(path, 0, 30.5 / 25.0);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (const auto& [from, back] : {std::pair{20, 10}, std::pair{14, 14}, std::pair{40, 25}}) {
+            replay.pipeline().seek((from + 0.5) / 25.0);
+            replay.pipeline().step(-back);
+            checks.check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
 // order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
 // is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
