@@ -26,6 +26,7 @@ struct Read {
     int64_t pts = AV_NOPTS_VALUE;
     int64_t dts = AV_NOPTS_VALUE;
     int64_t pos = -1;
+    bool key = false;
 };
 
 int64_t median(std::vector<int64_t> values)
@@ -33,6 +34,46 @@ int64_t median(std::vector<int64_t> values)
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
+}
+
+/// The place of a first picture whose stamps were broken, in a stream whose frames last differently.
+struct Placed {
+    int64_t pts = AV_NOPTS_VALUE;
+    int64_t dts = AV_NOPTS_VALUE;
+};
+
+/// Where frames last differently, the packets after the first tell its place where they keep to their order: the
+/// first picture, a key frame, is decoded before all others and shown before them, within a second. Where its stamps
+/// do not, it is shown the shortest time between theirs before the first of them, and decoded no later.
+std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t second)
+{
+    if (read.size() < 8 || !read[0].key || read[1].dts == AV_NOPTS_VALUE)
+        return std::nullopt;
+    std::vector<int64_t> shown;
+    for (std::size_t at = 1; at < read.size(); ++at) {
+        const Read& r = read[at];
+        if (r.pts == AV_NOPTS_VALUE || r.dts == AV_NOPTS_VALUE || r.pts < r.dts ||
+            (at > 1 && (r.dts <= read[at - 1].dts || r.dts - read[at - 1].dts > second)))
+            return std::nullopt;
+        shown.push_back(r.pts);
+    }
+    std::sort(shown.begin(), shown.end());
+    int64_t gap = INT64_MAX;
+    for (std::size_t at = 1; at < shown.size(); ++at) {
+        if (shown[at] > shown[at - 1])
+            gap = std::min(gap, shown[at] - shown[at - 1]);
+    }
+    const Read& first = read[0];
+    const bool sound_dts = first.dts != AV_NOPTS_VALUE && first.dts < read[1].dts && read[1].dts - first.dts <= second;
+    const bool sound_pts = first.pts != AV_NOPTS_VALUE && first.pts < shown.front() &&
+                           shown.front() - first.pts <= second && (!sound_dts || first.pts >= first.dts);
+    if ((sound_pts && sound_dts) || gap == INT64_MAX)
+        return std::nullopt;
+    Placed placed;
+    placed.pts = sound_pts ? first.pts : shown.front() - gap;
+    placed.dts = sound_dts ? first.dts : std::min(placed.pts, read[1].dts - gap);
+    placed.pts = std::max(placed.pts, placed.dts);
+    return placed;
 }
 
 } // namespace
@@ -50,7 +91,10 @@ void ZelReplayPipeline::find_stream_start()
     while (int(read.size()) < start_packets && avio_tell(input_->pb) < start_bytes &&
            av_read_frame(input_.get(), packet.get()) >= 0) {
         if (packet->stream_index == stream_->index)
-            read.push_back(Read{.pts = packet->pts, .dts = packet->dts, .pos = packet->pos});
+            read.push_back(Read{.pts = packet->pts,
+                                .dts = packet->dts,
+                                .pos = packet->pos,
+                                .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
         av_packet_unref(packet.get());
     }
     // Each packet's decoding stamp, less as many frames as packets came before it, is the first one's.
@@ -68,7 +112,7 @@ void ZelReplayPipeline::find_stream_start()
         return r.dts != AV_NOPTS_VALUE && std::abs(r.dts - decoded_at(at)) <= frame / 2 && r.pts != AV_NOPTS_VALUE &&
                r.pts >= r.dts && r.pts <= decoded_at(at) + longest_delay * frame;
     };
-    // A file of a variable rate does not keep to one frame a packet: its start stays the demuxer's.
+    // A file of a variable rate does not keep to one frame a packet: there the packets after the first tell its place.
     std::size_t agreeing = 0;
     int64_t start = INT64_MAX;
     std::vector<int64_t> shown;
@@ -84,14 +128,20 @@ void ZelReplayPipeline::find_stream_start()
         reordered = reordered || read[at].pts - read[at].dts != delay.value_or(read[at].pts - read[at].dts);
         delay = delay.value_or(read[at].pts - read[at].dts);
     }
-    if (agreeing * 4 < read.size() * 3)
-        return;
     // A first picture whose stamps were broken takes the place that the others leave free: the one before all of
     // theirs, where it can be shown that early, as the key frame that begins the stream, or else the first place
     // between theirs that none of them holds. Where the damage took the picture with it, the frames after it still
     // keep their times. In a stream that shows its pictures in the order they are decoded, the first one's place is
     // its decoding stamp and the delay, however many pictures after it lost their stamps too.
-    if (!sound(0)) {
+    if (agreeing * 4 < read.size() * 3) {
+        const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+        const std::optional<Placed> placed = place_uneven_first(read, second);
+        if (!placed)
+            return;
+        start = placed->pts;
+        first_stamp_ = FirstStamp{
+            .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = start, .sound_dts = placed->dts};
+    } else if (!sound(0)) {
         std::sort(shown.begin(), shown.end());
         int64_t pts = reordered ? start - frame : first_dts + delay.value_or(0);
         if (pts < first_dts) {

@@ -458,6 +458,41 @@ TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
     }
 }
 
+// Where frames last differently, the packets after a first picture with a broken stamp tell its place: it is shown
+// before all of them, and every frame keeps its time.
+TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    for (const uint8_t fill : {0x00, 0xff}) {
+        SCOPED_TRACE(int(fill));
+        const QString path = test_videos::make_grey_video(
+            folder, "uneven.ts", "libx264",
+            {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"}, "96x64");
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 10, fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int frame) {
+            if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
+                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+        };
+        check("opening", 0);
+        for (int frame = 1; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        for (const int frame : {0, 1, 50, 98}) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().step(-1);
+        check("step back", 97);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
 // order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
 // is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
