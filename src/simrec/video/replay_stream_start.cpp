@@ -29,6 +29,75 @@ struct Read {
     bool key = false;
 };
 
+/// Reads the file through the demuxer's own reader up to a limit, where it ends: a read of the demuxer, which goes
+/// on until a packet of any stream is whole, stays within that limit however far apart its packets lie. It begins at
+/// the file's first byte.
+class LimitedReader {
+public:
+    LimitedReader(AVIOContext& file, int64_t limit) : file_(file), limit_(limit)
+    {
+        constexpr int size = 32 * 1024;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(size));
+        if (buffer)
+            reader_ = avio_alloc_context(buffer, size, 0, this, read, nullptr, seek);
+        if (reader_)
+            reader_->seekable = AVIO_SEEKABLE_NORMAL;
+        else
+            av_free(buffer);
+    }
+    ~LimitedReader()
+    {
+        if (reader_)
+            av_freep(&reader_->buffer);
+        avio_context_free(&reader_);
+    }
+    LimitedReader(const LimitedReader&) = delete;
+    LimitedReader& operator=(const LimitedReader&) = delete;
+
+    AVIOContext* get() const { return reader_; }
+
+private:
+    static int read(void* opaque, uint8_t* buffer, int size)
+    {
+        auto& self = *static_cast<LimitedReader*>(opaque);
+        const int64_t left = self.limit_ - self.at_;
+        if (left <= 0)
+            return AVERROR_EOF;
+        if (avio_tell(&self.file_) != self.at_ && avio_seek(&self.file_, self.at_, SEEK_SET) < 0)
+            return AVERROR(EIO);
+        const int read = avio_read(&self.file_, buffer, int(std::min<int64_t>(size, left)));
+        if (read <= 0)
+            return read == 0 ? AVERROR_EOF : read;
+        self.at_ += read;
+        return read;
+    }
+    static int64_t seek(void* opaque, int64_t offset, int whence)
+    {
+        auto& self = *static_cast<LimitedReader*>(opaque);
+        const int64_t size = avio_size(&self.file_);
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return size < 0 ? size : std::min(size, self.limit_);
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += self.at_; break;
+        case SEEK_END:
+            if (size < 0)
+                return size;
+            offset += std::min(size, self.limit_);
+            break;
+        default: return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        self.at_ = offset;
+        return offset;
+    }
+
+    AVIOContext& file_;
+    const int64_t limit_;
+    int64_t at_ = 0;
+    AVIOContext* reader_ = nullptr;
+};
+
 int64_t median(std::vector<int64_t> values)
 {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
@@ -84,19 +153,26 @@ void ZelReplayPipeline::find_stream_start()
     if (!parsed_stamps_ || program_stream_video_ != 0 || std::string_view(input_->iformat->name) != "mpegts")
         return;
     const int64_t frame = av_rescale_q(1, av_inv_q(av_d2q(frames_per_second_, 100000)), stream_->time_base);
-    if (frame <= 0 || av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) < 0)
+    AVIOContext* const file = input_->pb;
+    const LimitedReader limited(*file, start_bytes);
+    if (frame <= 0 || !file || !limited.get())
         return;
+    input_->pb = limited.get();
     std::vector<Read> read;
-    av::Packet packet = av::make_packet();
-    while (int(read.size()) < start_packets && avio_tell(input_->pb) < start_bytes &&
-           av_read_frame(input_.get(), packet.get()) >= 0) {
-        if (packet->stream_index == stream_->index)
-            read.push_back(Read{.pts = packet->pts,
-                                .dts = packet->dts,
-                                .pos = packet->pos,
-                                .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
-        av_packet_unref(packet.get());
+    if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        av::Packet packet = av::make_packet();
+        while (int(read.size()) < start_packets && av_read_frame(input_.get(), packet.get()) >= 0) {
+            if (packet->stream_index == stream_->index)
+                read.push_back(Read{.pts = packet->pts,
+                                    .dts = packet->dts,
+                                    .pos = packet->pos,
+                                    .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
+            av_packet_unref(packet.get());
+        }
     }
+    input_->pb = file;
+    // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
+    av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
     // Each packet's decoding stamp, less as many frames as packets came before it, is the first one's.
     std::vector<int64_t> firsts;
     for (std::size_t at = 0; at < read.size(); ++at) {
