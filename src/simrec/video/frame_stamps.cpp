@@ -161,17 +161,18 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
             break;
         }
         index_stamps_.restamp(*input, *stream_, *packet);
-        if (restamp_ && packet->stream_index == stream_index_)
-            restamp_(*packet);
-        const int64_t pts = packet->pts;
-        const int64_t dts = packet->dts;
         const int flags = packet->flags;
         const bool ours = packet->stream_index == stream_index_;
         if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY))) {
             av_packet_unref(packet.get());
             continue;
         }
+        // The stamps that the file holds are trusted or not; those mended are counted.
         const bool trusted = !trust_ || trust_(*packet);
+        if (restamp_)
+            restamp_(*packet);
+        const int64_t pts = packet->pts;
+        const int64_t dts = packet->dts;
         av_packet_unref(packet.get());
         if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;

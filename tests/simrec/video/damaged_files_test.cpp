@@ -469,7 +469,7 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
         const QString path = test_videos::make_grey_video(
             folder, "uneven.ts", "libx264",
             {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"}, "96x64");
-        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 10, fill); });
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, fill); });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         std::vector<std::string> wrong;
@@ -489,6 +489,12 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
         }
         replay.pipeline().step(-1);
         check("step back", 97);
+        // A step back counts the packets' stamps, the first one's at its place.
+        for (const auto& [from, back] : {std::pair{12, 3}, std::pair{4, 4}}) {
+            replay.pipeline().seek(time_of(from) + 0.02);
+            replay.pipeline().step(-back);
+            check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
