@@ -21,6 +21,8 @@ constexpr int start_packets = 48;
 constexpr int64_t start_bytes = int64_t(16) << 20;
 /// A picture is shown at most this many frames after it is decoded.
 constexpr int64_t longest_delay = 17;
+/// The packets read at most where the first is no key frame, to find three key frames that tell the group's length.
+constexpr std::size_t longest_search = 256;
 
 struct Read {
     int64_t pts = AV_NOPTS_VALUE;
@@ -98,6 +100,38 @@ private:
     AVIOContext* reader_ = nullptr;
 };
 
+/// How many of the first packets read are key frames, up to three.
+std::size_t keys_among(const std::vector<Read>& read)
+{
+    return std::size_t(std::min<std::ptrdiff_t>(3, std::ranges::count_if(read, [](const Read& r) { return r.key; })));
+}
+
+/// Where the damage took the first picture's packets whole, and with them the key frame that begins the stream, the
+/// first packet read is no key frame. Where the key frames after it come at a steady distance, a frame apart for each
+/// packet between them, the group that the lost pictures began is as long as the others, and began as many frames
+/// before the first key frame read.
+std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
+{
+    if (read.empty() || read[0].key || keys_among(read) < 3)
+        return std::nullopt;
+    std::vector<std::size_t> keys;
+    for (std::size_t at = 0; at < read.size() && keys.size() < 3; ++at) {
+        if (read[at].key)
+            keys.push_back(at);
+    }
+    const std::size_t group = keys[1] - keys[0];
+    if (keys[2] - keys[1] != group || keys[0] >= group)
+        return std::nullopt;
+    for (std::size_t key = 0; key + 1 < keys.size(); ++key) {
+        const Read& before = read[keys[key]];
+        const Read& after = read[keys[key + 1]];
+        if (before.pts == AV_NOPTS_VALUE || after.pts == AV_NOPTS_VALUE ||
+            std::abs(after.pts - before.pts - int64_t(group) * frame) > frame / 2)
+            return std::nullopt;
+    }
+    return read[keys[0]].pts - int64_t(group) * frame;
+}
+
 int64_t median(std::vector<int64_t> values)
 {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
@@ -161,7 +195,12 @@ void ZelReplayPipeline::find_stream_start()
     std::vector<Read> read;
     if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
         av::Packet packet = av::make_packet();
-        while (int(read.size()) < start_packets && av_read_frame(input_.get(), packet.get()) >= 0) {
+        // Where the first packet is no key frame, on until three key frames tell how long a group is.
+        const auto wanted = [&] {
+            return int(read.size()) < start_packets ||
+                   (!read[0].key && read.size() < longest_search && keys_among(read) < 3);
+        };
+        while (wanted() && av_read_frame(input_.get(), packet.get()) >= 0) {
             if (packet->stream_index == stream_->index)
                 read.push_back(Read{.pts = packet->pts,
                                     .dts = packet->dts,
@@ -232,6 +271,8 @@ void ZelReplayPipeline::find_stream_start()
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
+    if (const std::optional<int64_t> cut = start_of_cut_group(read, frame))
+        start = std::min(start, *cut);
     if (start == start_pts_)
         return;
     qCDebug(start_log, "The stream's stamps begin at %g s, not at %g s as its first stamp has it",

@@ -140,6 +140,32 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
     });
 }
 
+/// Turns the packets of the transport stream that carry the first picture of its video into null packets, as where
+/// they were lost whole: the demuxer passes over them.
+void lose_first_ts_picture(const QString& path)
+{
+    QByteArray content = test_support::read_file(path);
+    const auto byte = [&](int at) { return uint8_t(content[at]); };
+    int video = -1;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = byte(at + 1) & 0x40;
+        const int pid = (byte(at + 1) & 0x1f) << 8 | byte(at + 2);
+        const int payload = at + 4 + ((byte(at + 3) & 0x20) ? 1 + byte(at + 4) : 0);
+        if (video < 0 && unit_start && pid != 0 && content.mid(payload, 3) == QByteArray("\0\0\1", 3) &&
+            (byte(payload + 3) & 0xf0) == 0xe0)
+            video = pid;
+        else if (pid != video || video < 0)
+            continue;
+        else if (unit_start)
+            break;
+        content[at + 1] = char(byte(at + 1) | 0x1f);
+        content[at + 2] = char(0xff);
+    }
+    ASSERT_GE(video, 0) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
 /// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
 /// (counted from 0): the demuxer loses that packet whole, and with it the pictures that begin in it.
 void blank_ps_video_header(const QString& path, int packet)
@@ -454,6 +480,36 @@ TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
             replay.pipeline().step(-back);
             checks.check(std::to_string(back) + " back from " + std::to_string(from), from - back);
         }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// Where the first picture's packets were lost whole, with the key frame that began the stream, the first group is cut
+// short: where the key frames after it come at a steady distance, the stream began as far before the first one read,
+// and the frames that decode keep their times.
+TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
+{
+    test_support::TempDir folder;
+    for (const QString b_frames : {"0", "2"}) {
+        SCOPED_TRACE(b_frames.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, "grey.ts", "mpeg2video", {"-bf", b_frames, "-g", "12"}, "96x64");
+        lose_first_ts_picture(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        // The pictures of the first group refer to the one lost: the first that decodes begins the second.
+        checks.check("opening", 12);
+        for (int frame = 13; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {12, 50, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().step(-3);
+        checks.check("step back", 95);
         EXPECT_EQ(checks.report(), "");
     }
 }
