@@ -106,10 +106,45 @@ std::size_t keys_among(const std::vector<Read>& read)
     return std::size_t(std::min<std::ptrdiff_t>(3, std::ranges::count_if(read, [](const Read& r) { return r.key; })));
 }
 
+/// Whether the file was cut at its start, as where a recording joined a stream late: it begins inside a packet, or
+/// inside a picture, where packets of the video's stream, `pid`, come before the first one read, which lies at `first`
+/// in the file. The pictures before it were then cut off, not lost within the file.
+bool cut_at_start(AVIOContext& file, int64_t first, int pid)
+{
+    // The packets of 188 bytes, or of 192 or 204 with their time code or check bytes, begin where the sync bytes
+    // repeat at their distance, for four packets on.
+    constexpr std::size_t sync_bytes = 4 * 204;
+    if (first <= 0 || first >= start_bytes || avio_seek(&file, 0, SEEK_SET) < 0)
+        return false;
+    std::vector<uint8_t> bytes(std::size_t(first) + sync_bytes);
+    const int read = avio_read(&file, bytes.data(), int(bytes.size()));
+    bytes.resize(std::size_t(std::max(read, 0)));
+    for (const std::size_t size : {188, 192, 204}) {
+        for (std::size_t sync = 0; sync < size && sync + 3 * size < bytes.size(); ++sync) {
+            const auto synced = [&](std::size_t at) { return bytes[at] == 0x47; };
+            if (!synced(sync) || !synced(sync + size) || !synced(sync + 2 * size) || !synced(sync + 3 * size))
+                continue;
+            // The time code of a packet of 192 bytes comes before its sync byte.
+            if (sync != (size == 192 ? 4 : 0))
+                return true;
+            for (std::size_t at = sync; at < std::size_t(first) && at + 4 <= bytes.size(); at += size) {
+                const bool unit_start = bytes[at + 1] & 0x40;
+                const bool payload = bytes[at + 3] & 0x10;
+                if (!synced(at) || ((bytes[at + 1] & 0x1f) << 8 | bytes[at + 2]) != pid || !payload)
+                    continue;
+                return !unit_start;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
 /// Where the damage took the first picture's packets whole, and with them the key frame that begins the stream, the
 /// first packet read is no key frame. Where the key frames after it come at a steady distance, a frame apart for each
-/// packet between them, the group that the lost pictures began is as long as the others, and began as many frames
-/// before the first key frame read.
+/// packet between them, the group that the lost picture began is as long as the others, and began as many frames before
+/// the first key frame read. A stream that merely begins within a group, as one cut at its start, keeps the times its
+/// stamps give.
 std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
 {
     if (read.empty() || read[0].key || keys_among(read) < 3)
@@ -129,7 +164,20 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
             std::abs(after.pts - before.pts - int64_t(group) * frame) > frame / 2)
             return std::nullopt;
     }
-    return read[keys[0]].pts - int64_t(group) * frame;
+    // Only the key frame is missing: the pictures read up to the second key frame are shown a frame apart from the one
+    // after it on, with none left out between them, as none is where the cut took more than the first picture.
+    const int64_t lost = read[keys[0]].pts - int64_t(group) * frame;
+    std::vector<int64_t> shown;
+    for (std::size_t at = 0; at < keys[1]; ++at)
+        shown.push_back(read[at].pts);
+    std::sort(shown.begin(), shown.end());
+    int64_t next = lost + frame;
+    for (const int64_t pts : shown) {
+        if (std::abs(pts - next) > frame / 2)
+            return std::nullopt;
+        next = pts + frame;
+    }
+    return lost;
 }
 
 int64_t median(std::vector<int64_t> values)
@@ -209,6 +257,8 @@ void ZelReplayPipeline::find_stream_start()
             av_packet_unref(packet.get());
         }
     }
+    // A file that begins inside a packet or a picture was cut there, and lost no picture within it.
+    const bool cut = !read.empty() && !read[0].key && cut_at_start(*file, read[0].pos, stream_->id);
     input_->pb = file;
     // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
     av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
@@ -271,8 +321,8 @@ void ZelReplayPipeline::find_stream_start()
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
-    if (const std::optional<int64_t> cut = start_of_cut_group(read, frame))
-        start = std::min(start, *cut);
+    if (const std::optional<int64_t> lost = cut ? std::nullopt : start_of_cut_group(read, frame))
+        start = std::min(start, *lost);
     if (start == start_pts_)
         return;
     qCDebug(start_log, "The stream's stamps begin at %g s, not at %g s as its first stamp has it",

@@ -514,6 +514,61 @@ TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
     }
 }
 
+// A recording that joined a stream late, or a file cut at its start, begins within a group whose key frame it never
+// held: its frames keep the times that its stamps give from the first one read, however the cut fell. Only the
+// whole packets of the first picture missing after a packet's start, with no part of a picture before them, tell
+// the damage of a stream whose first key frame was lost.
+TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        test_videos::make_grey_video(folder, "whole.ts", "mpeg2video", {"-bf", "0", "-g", "12"}, "96x64");
+    const QByteArray content = test_support::read_file(whole);
+    // Where each picture's packets begin in the file, and how many packets the first picture has.
+    std::vector<int> pictures;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid == 0x100 && unit_start)
+            pictures.push_back(at);
+    }
+    ASSERT_GT(pictures.size(), 5u);
+    ASSERT_GT(pictures[1] - pictures[0], 188) << "the first picture needs two packets";
+    struct Cut {
+        const char* name;
+        int at;    ///< the first byte kept
+        int first; ///< the first picture read, whose stamp the times count from
+    };
+    for (const Cut& cut : {Cut{"between pictures", pictures[4], 4}, Cut{"inside the key frame", pictures[0] + 188, 1},
+                           Cut{"inside a packet", pictures[1] - 100, 1}}) {
+        SCOPED_TRACE(cut.name);
+        const QString path = folder.filePath("cut.ts");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.write(content.mid(cut.at)) == content.size() - cut.at);
+        file.close();
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int frame) {
+            const double time = (frame - cut.first) / 25.0;
+            if (replay.frame() != frame || std::abs(replay.time() - time) > 1e-3)
+                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+        };
+        check("opening", 12);
+        for (int frame = 13; frame < 60; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        replay.pipeline().seek((40.5 - cut.first) / 25.0);
+        check("seek", 40);
+        replay.pipeline().step(-5);
+        check("step back", 35);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // Where frames last differently, the packets after a first picture with a broken stamp tell its place: it is shown
 // before all of them, and every frame keeps its time.
 TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
