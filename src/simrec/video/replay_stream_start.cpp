@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -193,10 +194,41 @@ struct Placed {
     int64_t dts = AV_NOPTS_VALUE;
 };
 
+/// The system clock's stamp that the packet at `pos` carries, in 90 kHz, where it carries one.
+std::optional<int64_t> clock_at(AVIOContext& file, int64_t pos)
+{
+    std::array<uint8_t, 16> bytes{};
+    if (pos < 0 || avio_seek(&file, pos, SEEK_SET) < 0 || avio_read(&file, bytes.data(), int(bytes.size())) != 16)
+        return std::nullopt;
+    // A packet of 192 bytes begins with its time code.
+    const std::size_t at = bytes[0] == 0x47 ? 0 : bytes[4] == 0x47 ? 4 : bytes.size();
+    if (at + 12 > bytes.size() || !(bytes[at + 3] & 0x20) || bytes[at + 4] < 7 || !(bytes[at + 5] & 0x10))
+        return std::nullopt;
+    const uint8_t* clock = &bytes[at + 6];
+    return int64_t(clock[0]) << 25 | int64_t(clock[1]) << 17 | int64_t(clock[2]) << 9 | int64_t(clock[3]) << 1 |
+           clock[4] >> 7;
+}
+
+/// Whether a stamp of 90 kHz lies where the system clock of its packet lets it: not before that clock, and within
+/// the longest time that a decoder holds a picture. A stamp lost a second or more before the next, by its frames' own
+/// pause, then stays, where a broken one cannot.
+bool told_by_clock(int64_t stamp, std::optional<int64_t> clock)
+{
+    constexpr int64_t wrap = int64_t(1) << 33;
+    constexpr int64_t longest_hold = 10 * 90000;
+    if (!clock || stamp == AV_NOPTS_VALUE)
+        return false;
+    int64_t ahead = (stamp - *clock) & (wrap - 1);
+    if (ahead >= wrap / 2)
+        ahead -= wrap;
+    return ahead >= 0 && ahead <= longest_hold;
+}
+
 /// Where frames last differently, the packets after the first tell its place where they keep to their order: the
-/// first picture, a key frame, is decoded before all others and shown before them, within a second. Where its stamps
-/// do not, it is shown the shortest time between theirs before the first of them, and decoded no later.
-std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t second)
+/// first picture, a key frame, is decoded before all others and shown before them, within a second, or further before
+/// where the system clock of its packet, `clock`, tells so. Where its stamps do not, it is shown the shortest time
+/// between theirs before the first of them, and decoded no later.
+std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t second, std::optional<int64_t> clock)
 {
     if (read.size() < 8 || !read[0].key || read[1].dts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -215,9 +247,11 @@ std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t 
             gap = std::min(gap, shown[at] - shown[at - 1]);
     }
     const Read& first = read[0];
-    const bool sound_dts = first.dts != AV_NOPTS_VALUE && first.dts < read[1].dts && read[1].dts - first.dts <= second;
+    const bool sound_dts = first.dts != AV_NOPTS_VALUE && first.dts < read[1].dts &&
+                           (read[1].dts - first.dts <= second || told_by_clock(first.dts, clock));
     const bool sound_pts = first.pts != AV_NOPTS_VALUE && first.pts < shown.front() &&
-                           shown.front() - first.pts <= second && (!sound_dts || first.pts >= first.dts);
+                           (shown.front() - first.pts <= second || told_by_clock(first.pts, clock)) &&
+                           (!sound_dts || first.pts >= first.dts);
     if ((sound_pts && sound_dts) || gap == INT64_MAX)
         return std::nullopt;
     Placed placed;
@@ -259,6 +293,9 @@ void ZelReplayPipeline::find_stream_start()
     }
     // A file that begins inside a packet or a picture was cut there, and lost no picture within it.
     const bool cut = !read.empty() && !read[0].key && cut_at_start(*file, read[0].pos, stream_->id);
+    const std::optional<int64_t> clock = stream_->time_base.den == 90000 && stream_->time_base.num == 1 && !read.empty()
+                                             ? clock_at(*file, read[0].pos)
+                                             : std::nullopt;
     input_->pb = file;
     // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
     av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
@@ -300,7 +337,7 @@ void ZelReplayPipeline::find_stream_start()
     // its decoding stamp and the delay, however many pictures after it lost their stamps too.
     if (agreeing * 4 < read.size() * 3) {
         const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-        const std::optional<Placed> placed = place_uneven_first(read, second);
+        const std::optional<Placed> placed = place_uneven_first(read, second, clock);
         if (!placed)
             return;
         start = placed->pts;

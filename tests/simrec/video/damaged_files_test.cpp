@@ -610,6 +610,36 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
     }
 }
 
+// A recording of a variable rate whose frames pause for more than a second after the first, as one that writes a
+// frame only where the picture changed, keeps that pause: the system clock of the first picture's packet tells that
+// its stamps are its own.
+TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeepsItsTimes)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0 + (frame > 0 ? 1.6 : 0.0); };
+    const QString path = test_videos::make_grey_video(
+        folder, "paused.ts", "libx264",
+        {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"}, "96x64");
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int frame) {
+        if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
+            wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+    };
+    check("opening", 0);
+    for (int frame = 1; frame < 40; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        check("playing", frame);
+    }
+    for (const int frame : {0, 1, 30}) {
+        replay.pipeline().seek(time_of(frame) + 0.02);
+        check("seek to " + std::to_string(frame), frame);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
 // order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
 // is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
