@@ -18,9 +18,10 @@ constexpr int longest_search = 64;
 
 } // namespace
 
-ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust)
+ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust,
+                               Restamp restamp)
     : path_(std::move(path)), stream_index_(stream_index), stream_id_(stream_id), start_(start),
-      trust_(std::move(trust))
+      trust_(std::move(trust)), restamp_(std::move(restamp))
 {
 }
 
@@ -160,15 +161,18 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
             break;
         }
         index_stamps_.restamp(*input, *stream_, *packet);
-        const int64_t pts = packet->pts;
-        const int64_t dts = packet->dts;
         const int flags = packet->flags;
         const bool ours = packet->stream_index == stream_index_;
         if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY))) {
             av_packet_unref(packet.get());
             continue;
         }
+        // The stamps that the file holds are trusted or not; those mended are counted.
         const bool trusted = !trust_ || trust_(*packet);
+        if (restamp_)
+            restamp_(*packet);
+        const int64_t pts = packet->pts;
+        const int64_t dts = packet->dts;
         av_packet_unref(packet.get());
         if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;

@@ -16,10 +16,14 @@ class ZelFrameStamps {
 public:
     /// Tells whether a packet's presentation stamp is the file's own, and not one that the demuxer made up.
     using Trust = std::function<bool(const AVPacket& packet)>;
+    /// Mends a packet's stamps as the replay does, before they are counted.
+    using Restamp = std::function<void(AVPacket& packet)>;
 
     /// The stream by its index and id in the file, as the replay's demuxer numbers it; `start` is its first stamp.
-    /// Where `trust` is set, packets whose stamps it does not trust cannot tell.
-    ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust = {});
+    /// Where `trust` is set, packets whose stamps it does not trust cannot tell; where `restamp` is, it mends each
+    /// packet's stamps first, as the replay mends a broken first stamp.
+    ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust = {},
+                   Restamp restamp = {});
     ~ZelFrameStamps() = default;
     ZelFrameStamps(const ZelFrameStamps&) = delete;
     ZelFrameStamps& operator=(const ZelFrameStamps&) = delete;
@@ -51,6 +55,7 @@ private:
     const int stream_id_;
     const int64_t start_;
     const Trust trust_;
+    const Restamp restamp_;
     av::Input input_;
     AVStream* stream_ = nullptr;
     ZelIndexStamps index_stamps_;

@@ -44,7 +44,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     std::optional<Decoded> decoded = after_leap_ ? std::exchange(after_leap_, std::nullopt) : decode_frame();
     // The frame read ahead in the place of one left out is looked at in turn where it too leaps beyond the file's
     // length, as where the damage took the stamps of two pictures in a row.
-    for (int looked = 0; decoded && looked < longest_broken_run && broken_stamp(*decoded, looked > 0); ++looked)
+    // So is one in the place of a frame left out for falling back, that falls back as well, as where the damage zeroed
+    // the stamps of two pictures in a row.
+    for (int looked = 0;
+         decoded && looked < longest_broken_run && broken_stamp(*decoded, looked > 0 && !falls_back(*decoded));
+         ++looked)
         decoded = std::exchange(after_leap_, std::nullopt);
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
@@ -72,8 +76,13 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
          decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
         after_leap_ = decode_frame();
         const double before = *last_decoded_time_;
-        return after_leap_ && after_leap_->time > before &&
-               (decoded.time <= before || after_leap_->time < decoded.time);
+        if (!after_leap_)
+            return false;
+        // A frame that falls back, where the next one goes on from neither, is damaged too: the next one is looked
+        // at in turn.
+        if (decoded.time <= before && after_leap_->time <= decoded.time)
+            return true;
+        return after_leap_->time > before && (decoded.time <= before || after_leap_->time < decoded.time);
     }
     if (own_unit_stamps() && !last_decoded_time_ && skip_before_ != AV_NOPTS_VALUE) {
         // The first frame of a seek has none before it: the target tells instead, which lies at most a group of
@@ -87,6 +96,11 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
         }
     }
     return false;
+}
+
+bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
+{
+    return own_unit_stamps() && last_decoded_time_ && decoded.time <= *last_decoded_time_;
 }
 
 bool ZelReplayPipeline::own_unit_stamps() const

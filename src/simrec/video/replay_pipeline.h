@@ -104,6 +104,8 @@ private:
     /// Whether the stamp of a frame just decoded was damaged, told by the frame before it and the one read ahead into
     /// `after_leap_`; with `beyond_only`, only a stamp that leaps beyond the file's length is looked at.
     bool broken_stamp(const Decoded& decoded, bool beyond_only);
+    /// In a stream whose frames keep their own packets' stamps: the frame comes at or before the one decoded before.
+    bool falls_back(const Decoded& decoded) const;
     /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
     bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.

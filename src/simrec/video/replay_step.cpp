@@ -15,8 +15,12 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
         ZelFrameStamps::Trust trust;
         if (parsed_stamps_)
             trust = [this](const AVPacket& packet) { return begins_own_frame(packet); };
-        frame_stamps_ =
-            std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_, std::move(trust));
+        // Its demuxer reads the first picture's broken stamps as the replay's does: they are mended alike.
+        ZelFrameStamps::Restamp restamp;
+        if (first_stamp_)
+            restamp = [this](AVPacket& packet) { restamp_first(packet); };
+        frame_stamps_ = std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_,
+                                                         std::move(trust), std::move(restamp));
         frame_stamps_->give_up_waits_on(give_up());
     }
     return frame_stamps_->counted(stamp_at(shown_time_), count);

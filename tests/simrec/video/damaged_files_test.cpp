@@ -140,6 +140,32 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
     });
 }
 
+/// Turns the packets of the transport stream that carry the first picture of its video into null packets, as where
+/// they were lost whole: the demuxer passes over them.
+void lose_first_ts_picture(const QString& path)
+{
+    QByteArray content = test_support::read_file(path);
+    const auto byte = [&](int at) { return uint8_t(content[at]); };
+    int video = -1;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = byte(at + 1) & 0x40;
+        const int pid = (byte(at + 1) & 0x1f) << 8 | byte(at + 2);
+        const int payload = at + 4 + ((byte(at + 3) & 0x20) ? 1 + byte(at + 4) : 0);
+        if (video < 0 && unit_start && pid != 0 && content.mid(payload, 3) == QByteArray("\0\0\1", 3) &&
+            (byte(payload + 3) & 0xf0) == 0xe0)
+            video = pid;
+        else if (pid != video || video < 0)
+            continue;
+        else if (unit_start)
+            break;
+        content[at + 1] = char(byte(at + 1) | 0x1f);
+        content[at + 2] = char(0xff);
+    }
+    ASSERT_GE(video, 0) << qUtf8Printable(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
 /// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
 /// (counted from 0): the demuxer loses that packet whole, and with it the pictures that begin in it.
 void blank_ps_video_header(const QString& path, int packet)
@@ -435,6 +461,185 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
     }
 }
 
+// A step back counts the stamps of the packets from a key frame on: a first picture's broken stamp, moved to lie among
+// the others, would count as one more frame there. It keeps its mended place in that count too.
+TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
+{
+    test_support::TempDir folder;
+    for (const QString b_frames : {"0", "3"}) {
+        SCOPED_TRACE(b_frames.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", b_frames, "-g", "25"}, "96x64");
+        shift_ts_stamp(path, 0, 30.5 / 25.0);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (const auto& [from, back] : {std::pair{20, 10}, std::pair{14, 14}, std::pair{40, 25}}) {
+            replay.pipeline().seek((from + 0.5) / 25.0);
+            replay.pipeline().step(-back);
+            checks.check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// Where the first picture's packets were lost whole, with the key frame that began the stream, the first group is cut
+// short: where the key frames after it come at a steady distance, the stream began as far before the first one read,
+// and the frames that decode keep their times.
+TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
+{
+    test_support::TempDir folder;
+    for (const QString b_frames : {"0", "2"}) {
+        SCOPED_TRACE(b_frames.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, "grey.ts", "mpeg2video", {"-bf", b_frames, "-g", "12"}, "96x64");
+        lose_first_ts_picture(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        // The pictures of the first group refer to the one lost: the first that decodes begins the second.
+        checks.check("opening", 12);
+        for (int frame = 13; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        for (const int frame : {12, 50, 98}) {
+            replay.pipeline().seek((frame + 0.5) / 25.0);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().step(-3);
+        checks.check("step back", 95);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A recording that joined a stream late, or a file cut at its start, begins within a group whose key frame it never
+// held: its frames keep the times that its stamps give from the first one read, however the cut fell. Only the
+// whole packets of the first picture missing after a packet's start, with no part of a picture before them, tell
+// the damage of a stream whose first key frame was lost.
+TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        test_videos::make_grey_video(folder, "whole.ts", "mpeg2video", {"-bf", "0", "-g", "12"}, "96x64");
+    const QByteArray content = test_support::read_file(whole);
+    // Where each picture's packets begin in the file, and how many packets the first picture has.
+    std::vector<int> pictures;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid == 0x100 && unit_start)
+            pictures.push_back(at);
+    }
+    ASSERT_GT(pictures.size(), 5u);
+    ASSERT_GT(pictures[1] - pictures[0], 188) << "the first picture needs two packets";
+    struct Cut {
+        const char* name;
+        int at;    ///< the first byte kept
+        int first; ///< the first picture read, whose stamp the times count from
+    };
+    for (const Cut& cut : {Cut{"between pictures", pictures[4], 4}, Cut{"inside the key frame", pictures[0] + 188, 1},
+                           Cut{"inside a packet", pictures[1] - 100, 1}}) {
+        SCOPED_TRACE(cut.name);
+        const QString path = folder.filePath("cut.ts");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.write(content.mid(cut.at)) == content.size() - cut.at);
+        file.close();
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int frame) {
+            const double time = (frame - cut.first) / 25.0;
+            if (replay.frame() != frame || std::abs(replay.time() - time) > 1e-3)
+                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+        };
+        check("opening", 12);
+        for (int frame = 13; frame < 60; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        replay.pipeline().seek((40.5 - cut.first) / 25.0);
+        check("seek", 40);
+        replay.pipeline().step(-5);
+        check("step back", 35);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// Where frames last differently, the packets after a first picture with a broken stamp tell its place: it is shown
+// before all of them, and every frame keeps its time.
+TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    for (const uint8_t fill : {0x00, 0xff}) {
+        SCOPED_TRACE(int(fill));
+        const QString path = test_videos::make_grey_video(
+            folder, "uneven.ts", "libx264",
+            {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"}, "96x64");
+        edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, int frame) {
+            if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
+                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+        };
+        check("opening", 0);
+        for (int frame = 1; frame < 100; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        for (const int frame : {0, 1, 50, 98}) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().step(-1);
+        check("step back", 97);
+        // A step back counts the packets' stamps, the first one's at its place.
+        for (const auto& [from, back] : {std::pair{12, 3}, std::pair{4, 4}}) {
+            replay.pipeline().seek(time_of(from) + 0.02);
+            replay.pipeline().step(-back);
+            check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// A recording of a variable rate whose frames pause for more than a second after the first, as one that writes a
+// frame only where the picture changed, keeps that pause: the system clock of the first picture's packet tells that
+// its stamps are its own.
+TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeepsItsTimes)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0 + (frame > 0 ? 1.6 : 0.0); };
+    const QString path = test_videos::make_grey_video(
+        folder, "paused.ts", "libx264",
+        {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"}, "96x64");
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int frame) {
+        if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
+            wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s, not " + std::to_string(frame));
+    };
+    check("opening", 0);
+    for (int frame = 1; frame < 40; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        check("playing", frame);
+    }
+    for (const int frame : {0, 1, 30}) {
+        replay.pipeline().seek(time_of(frame) + 0.02);
+        check("seek to " + std::to_string(frame), frame);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
 // order they are decoded, the first takes its own place, not the second's, which no stamp holds either. The second
 // is left out, or keeps its time where its decoding stamp tells it, and every other frame keeps its time.
@@ -467,37 +672,39 @@ TEST(DamagedFiles, ATransportStreamsFirstTwoPicturesWithBrokenStampsMoveNoOtherF
 }
 
 // A picture's broken stamp that lies within the file, where no leap beyond its length gives it away, is told by its
-// neighbours: one zeroed falls back before the picture shown before it, and one of all ones in a recording whose stamps
-// wrap at the end of the 33-bit clock lands a second or two on. Either would show out of order; it is left out, and
-// every other frame keeps its time.
+// neighbours: one zeroed falls back before the picture shown before it, as does the next where it was zeroed too, and
+// one of all ones in a recording whose stamps wrap at the end of the 33-bit clock lands a second or two on. Either
+// would show out of order; it is left out, and every other frame keeps its time.
 TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut)
 {
     test_support::TempDir folder;
     struct Case {
         const char* name;
         QStringList options;
-        int damaged;  ///< the picture, in decoding order
-        int stamps;   ///< the stamps overwritten: 1 presentation, 2 both
-        uint8_t fill; ///< the byte that overwrote them
-        int lost;     ///< the frame left out
+        int damaged;      ///< the picture, in decoding order
+        int stamps;       ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill;     ///< the byte that overwrote them
+        int lost;         ///< the frame left out
+        int pictures = 1; ///< the pictures damaged in a row, and frames left out
     };
-    for (const Case& damage : {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41},
-                               Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
+    for (const Case& damage :
+         {Case{"zeros", {"-bf", "0"}, 41, 1, 0x00, 41}, Case{"two in a row, zeros", {"-bf", "0"}, 41, 1, 0x00, 41, 2},
+          Case{"ones, stamps that wrap", {"-output_ts_offset", "95440.717"}, 60, 2, 0xff, 61}}) {
         SCOPED_TRACE(damage.name);
         const QString path = test_videos::make_grey_video(folder, "grey.ts", "libx264", damage.options, "96x64");
-        edit_ts_stamp(path, damage.damaged,
-                      [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        for (int picture = damage.damaged; picture < damage.damaged + damage.pictures; ++picture)
+            edit_ts_stamp(path, picture, [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         checks.check("opening", 0);
         for (int frame = 1; frame < 100; ++frame) {
-            if (frame == damage.lost)
+            if (frame >= damage.lost && frame < damage.lost + damage.pictures)
                 continue;
             ASSERT_TRUE(replay.pipeline().step(1));
             checks.check("playing", frame);
         }
-        for (const int frame : {damage.lost - 1, damage.lost + 1, damage.lost + 5}) {
+        for (const int frame : {damage.lost - 1, damage.lost + damage.pictures, damage.lost + 5}) {
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
