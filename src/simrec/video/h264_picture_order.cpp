@@ -700,7 +700,8 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
     // The marking that restarts the order moves this picture to 0 as well.
     if (slice.resets_memory)
         return 0;
-    if (!slice.field)
-        return std::min(top, bottom);
-    return slice.bottom_field ? bottom : top;
+    const int64_t order = !slice.field ? std::min(top, bottom) : slice.bottom_field ? bottom : top;
+    if (order < -largest_order || order > largest_order)
+        return {};
+    return order;
 }

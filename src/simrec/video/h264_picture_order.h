@@ -21,8 +21,14 @@
 /// `restart`), the redundant copies of a picture, and the extensions for scalable and multi-view streams, whose units
 /// are passed over. Where gaps in `frame_num` are allowed, the frames that a decoder infers for them are not; this
 /// changes no picture order count, as they have none, and the next one counts from the last picture received.
+///
+/// No order answered lies further from 0 than `largest_order`, far beyond any encoder's, which counts 2 a frame from
+/// each IDR picture; an order beyond it, as a crafted or damaged header of order type 1 can make, gives no answer.
+/// So the difference of any two orders, and the sum of a few, stays far inside 64 bits.
 class ZelH264PictureOrder {
 public:
+    static constexpr int64_t largest_order = int64_t(1) << 48;
+
     struct Picture {
         bool idr = false; ///< decoded from nothing before it
         /// An IDR picture, or one whose marking of references forgets them all (memory_management_control_operation

@@ -405,7 +405,9 @@ void ZelKeyFrameIndex::end_group()
         missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
     }
     // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
-    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1)) {
+    int64_t spread = 0;
+    if (group_.known > 1 && !__builtin_mul_overflow(group_.step, group_.known - 1, &spread) &&
+        group_.highest - group_.lowest == spread) {
         order_step_ = group_.step;
         order_lead_ = group_.lead;
     }

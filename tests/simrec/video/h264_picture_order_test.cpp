@@ -902,6 +902,31 @@ TEST(H264PictureOrder, AnswersNothingForValuesOutOfTheirRanges)
     }
 }
 
+// Offsets of order type 1 as wide as they go, with frame numbers wrapping at every other picture, carry the orders
+// towards the end of 64 bits within a few pictures; what a group's orders are reckoned with must stay far inside.
+TEST(H264PictureOrder, AnswersNothingForOrdersFarBeyondAnyEncodersAndReadsOnAfterTheNextIdrPicture)
+{
+    const int64_t widest = (int64_t(1) << 31) - 1;
+    Writer writer;
+    const Sps sps{.log2_max_frame_num = 16, .order_type = 1, .ref_offsets = std::vector<int64_t>(255, widest)};
+    ZelH264PictureOrder order({});
+    ASSERT_TRUE(order.read(joined({writer.write(sps), writer.write(Pps{}), writer.write(idr())})).has_value());
+    // The orders grow by about 2^47 a wrap.
+    std::vector<int> answered;
+    for (int i = 1; i <= 12; ++i) {
+        const auto picture = order.read(writer.write(Slice{.frame_num = i % 2 == 1 ? 0x8000 : 1}));
+        if (picture) {
+            answered.push_back(i);
+            EXPECT_LE(picture->order, ZelH264PictureOrder::largest_order) << i;
+        }
+    }
+    EXPECT_EQ(answered, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(order.read(writer.write(idr())).has_value());
+    const auto next = order.read(writer.write(Slice{.frame_num = 1}));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->order, widest);
+}
+
 TEST(H264PictureOrder, ReadsOnSoundlyAfterDamagedUnits)
 {
     // A stream of x264's and one of fields with every kind of order count, mended from the next IDR picture on.
