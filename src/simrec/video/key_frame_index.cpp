@@ -299,7 +299,9 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
             (*chained - *afresh) / step <= lead) {
             // One damaged onto another's order lacks none.
             int64_t lacking_counted = INT64_MAX;
-            if (repeated)
+            if (group_whole())
+                lacking_counted = INT64_MAX;
+            else if (repeated)
                 lacking_counted = 0;
             else if (counted && *counted >= group_.lowest)
                 lacking_counted = std::max<int64_t>(0, (*counted - group_.highest) / step - lead);
@@ -326,7 +328,7 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
     }
     if (restarts && !orders_.empty())
         end_group();
-    if (!restarts && !orders_.empty() && !fits_group(order)) {
+    if (!restarts && !orders_.empty() && (!fits_group(order) || (group_whole() && begins_group_afresh()))) {
         suspect_ = Suspect{.afresh = picture_order_->afresh_order(), .counted = order, .bidirectional = bidirectional};
         return;
     }
@@ -336,6 +338,19 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
 bool ZelKeyFrameIndex::begins_group(int64_t order) const
 {
     return order > 0 && order / order_step() <= lead_steps();
+}
+
+bool ZelKeyFrameIndex::group_whole() const
+{
+    const int64_t pictures = group_.dropped + int64_t(orders_.size());
+    return group_lengths_[1] > 1 && pictures == group_lengths_[1] &&
+           (group_lengths_[0] == 0 || group_lengths_[0] == group_lengths_[1]);
+}
+
+bool ZelKeyFrameIndex::begins_group_afresh() const
+{
+    const std::optional<int64_t> afresh = picture_order_->afresh_order();
+    return afresh && begins_group(*afresh);
 }
 
 int64_t ZelKeyFrameIndex::order_step() const

@@ -174,6 +174,12 @@ private:
     /// Whether a picture of that order, counted from a restart of the order, lies near enough to it to be one of the
     /// first decoded after it.
     bool begins_group(int64_t order) const;
+    /// Whether the group read holds as many pictures as each group before it, two of them at most, and so is whole
+    /// where the groups are of a steady length: a picture after it that is no IDR picture begins the next group where
+    /// its order, counted from an IDR picture lost right before it, lies near that one's.
+    bool group_whole() const;
+    /// Whether the last picture read begins a group, counted from an IDR picture lost right before it.
+    bool begins_group_afresh() const;
     /// Of the last two groups ended, their places, those that they lacked too; 0 where unknown. Where the two are the
     /// same, the groups are taken to be of a steady length, as an encoder of a fixed interval between IDR pictures
     /// writes them.

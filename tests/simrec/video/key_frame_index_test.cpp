@@ -507,10 +507,15 @@ TEST_F(KeyFrameIndex, ALostIdrPictureOrLastPictureShownMovesNoOtherPicture)
     test_support::TempDir folder;
     const QString fixed_b = make_raw(folder, "b.h264", 4, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
     const QString no_b = make_raw(folder, "p.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    // With one B-frame, the orders of the group after a lost IDR picture, counted on, follow those of the group before
+    // as though it went on: only its steady length tells that it has ended.
+    const QString one_b = make_raw(folder, "b1.h264", 4, "keyint=10:scenecut=0:bframes=1:b-adapt=0");
+    const QString one_b_odd = make_raw(folder, "b1-odd.h264", 4, "keyint=25:scenecut=0:bframes=1:b-adapt=0");
     ASSERT_FALSE(HasFailure());
     for (const Case& kind :
          {Case{"B-frames, IDR lost", fixed_b, 12, false}, Case{"B-frames, last shown lost", fixed_b, 12, true},
-          Case{"no B-frames, IDR lost", no_b, 25, false}}) {
+          Case{"no B-frames, IDR lost", no_b, 25, false}, Case{"one B-frame, IDR lost", one_b, 10, false},
+          Case{"one B-frame, groups of 25, IDR lost", one_b_odd, 25, false}}) {
         const std::vector<std::optional<int64_t>> places = places_of(kind.raw, 100);
         const QByteArray content = test_support::read_file(kind.raw);
         const std::vector<qsizetype> slices = slice_starts(content);
