@@ -495,9 +495,9 @@ TEST_F(KeyFrameIndex, ALostIdrPictureOrLastPictureShownMovesNoOtherPicture)
 {
     // Groups of 12 with two B-frames between anchor pictures, and groups of 25 without B-frames, one slice to a
     // picture. A group's IDR picture lost leaves the pictures after it counting their orders from it; the last
-    // picture shown of a group lost, where the B-frame decoded after it is shown last, leaves the group a place short
-    // of the others. Either way only the lost picture's place stays empty, from the third group on, where the groups
-    // before tell their length.
+    // picture shown of a group lost, where the B-frame decoded after it is shown last or where it was decoded last
+    // itself, leaves the group a place short of the others. Either way only the lost picture's place stays empty, from
+    // the third group on, where the groups before tell their length.
     struct Case {
         const char* name;
         const QString& raw;
@@ -514,7 +514,8 @@ TEST_F(KeyFrameIndex, ALostIdrPictureOrLastPictureShownMovesNoOtherPicture)
     ASSERT_FALSE(HasFailure());
     for (const Case& kind :
          {Case{"B-frames, IDR lost", fixed_b, 12, false}, Case{"B-frames, last shown lost", fixed_b, 12, true},
-          Case{"no B-frames, IDR lost", no_b, 25, false}, Case{"one B-frame, IDR lost", one_b, 10, false},
+          Case{"no B-frames, IDR lost", no_b, 25, false}, Case{"no B-frames, last shown lost", no_b, 25, true},
+          Case{"one B-frame, IDR lost", one_b, 10, false},
           Case{"one B-frame, groups of 25, IDR lost", one_b_odd, 25, false}}) {
         const std::vector<std::optional<int64_t>> places = places_of(kind.raw, 100);
         const QByteArray content = test_support::read_file(kind.raw);
