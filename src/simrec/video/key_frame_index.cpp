@@ -467,9 +467,13 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             // share an order, which no two frames of a group do, so that one of them was damaged: there the
             // pictures above keep their places, and the two share one.
             place = from_first / step;
+        if (place == INT64_MIN) {
+            shifts.push_back(unplaced);
+            continue;
+        }
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
-        shifts.push_back(place == INT64_MIN || shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));
+        shifts.push_back(shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));
     }
     group_.unplaced = end;
     // Those decoded a whole window before the next to place are shown before it and all after it.
@@ -557,7 +561,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 if (!take_awaited())
                     give_up();
             }
-            if (counted && usable_)
+            // A file in which the scan found no such stream has no pictures to place.
+            if (counted && usable_ && stream_index >= 0)
                 finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
         }
