@@ -403,22 +403,18 @@ void ZelKeyFrameIndex::end_group()
     // In groups of a steady length, one that holds all its pictures lacks none, where a damaged order above all
     // others tells more places. One a place short whose last picture decoded is shown last and is a B-frame lost the
     // picture after it that the B-frame refers to, its last one shown, which the next IDR picture's orders, counted
-    // afresh, do not tell; not in a stream whose groups may end so. Nor does a group a place short whose orders run
-    // evenly up to its highest, which lost its last picture shown where that was decoded last, as in a stream without
-    // B-frames: that is told only where every group before had the one length, as an encoder that writes an IDR
-    // picture at a fixed interval alone makes them, and a group may be shorter elsewhere.
+    // afresh, do not tell; not in a stream whose groups may end so, nor elsewhere, as in a stream without B-frames,
+    // where a group may be shorter: an encoder writes an IDR picture early at a change of scene, also where it
+    // otherwise keeps a fixed interval, and nothing in the stream tells such a group from one that lost its end.
     const bool ends_forward =
         group_.last_known != unknown_order && group_.last_known == group_.highest && group_.last_bidirectional;
     if (const int64_t steady = group_lengths_[0] == group_lengths_[1] ? group_lengths_[0] : 0; steady > 1) {
         if (pictures + lacking == steady - 1 && ends_forward && !forward_end_seen_)
             ++lacking;
-        else if (pictures == steady - 1 && lacking == 0 && !ends_forward && lengths_steady_ && orders_tell_places(true))
-            lacking = 1;
         else if (pictures >= steady)
             lacking = 0;
     }
     forward_end_seen_ = forward_end_seen_ || (ends_forward && lacking == 0);
-    lengths_steady_ = lengths_steady_ && (group_lengths_[1] == 0 || pictures + lacking == group_lengths_[1]);
     group_lengths_ = {group_lengths_[1], pictures + lacking};
     if (lacking > 0) {
         const std::scoped_lock lock(mutex_);

@@ -186,8 +186,6 @@ private:
     std::array<int64_t, 2> group_lengths_{};
     /// A whole group ended with a B-frame decoded last and shown last.
     bool forward_end_seen_ = false;
-    /// Every group ended had the length of the one before it, with the places that it lacked.
-    bool lengths_steady_ = true;
     /// The last picture read counts its order in decoding order (`pic_order_cnt_type` 2).
     bool decoding_order_ = false;
     /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
