@@ -297,9 +297,10 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
         const bool long_enough = group_lengths_[1] > 0 ? pictures + 1 >= group_lengths_[1] : pictures >= 8;
         if (long_enough && afresh && *afresh / step <= lead && chained && *chained != *afresh &&
             (*chained - *afresh) / step <= lead) {
-            // One damaged onto another's order lacks none.
+            // A whole group, then a reference picture lost: counted on, the group lacks more than any picture. One
+            // damaged onto another's order lacks none.
             int64_t lacking_counted = INT64_MAX;
-            if (group_whole())
+            if (group_whole() && suspect->after_lost_reference)
                 lacking_counted = INT64_MAX;
             else if (repeated)
                 lacking_counted = 0;
@@ -328,8 +329,12 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
     }
     if (restarts && !orders_.empty())
         end_group();
-    if (!restarts && !orders_.empty() && (!fits_group(order) || (group_whole() && begins_group_afresh()))) {
-        suspect_ = Suspect{.afresh = picture_order_->afresh_order(), .counted = order, .bidirectional = bidirectional};
+    if (!restarts && !orders_.empty() &&
+        (!fits_group(order) || (frame_num_jumps_ && group_whole() && begins_group_afresh()))) {
+        suspect_ = Suspect{.afresh = picture_order_->afresh_order(),
+                           .counted = order,
+                           .bidirectional = bidirectional,
+                           .after_lost_reference = frame_num_jumps_};
         return;
     }
     add_picture(order, bidirectional);
@@ -655,6 +660,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     decoding_order_ = picture && picture->decoding_order;
+    frame_num_jumps_ = picture && picture->frame_num_jumps;
     take_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt,
                  idr || (picture && picture->restarts), idr, picture && picture->bidirectional);
     const std::scoped_lock lock(mutex_);

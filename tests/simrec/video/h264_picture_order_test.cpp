@@ -131,6 +131,7 @@ struct Sps {
     std::vector<int64_t> ref_offsets;
     int64_t cycle = -1; ///< the count written, when not that of `ref_offsets`
     bool frame_mbs_only = true;
+    bool gaps_allowed = false; ///< gaps_in_frame_num_value_allowed_flag
 };
 
 struct Pps {
@@ -200,7 +201,7 @@ struct Writer {
             for (const int64_t offset : set.ref_offsets)
                 bits.se(offset);
         }
-        bits.ue(4).flag(false).ue(10).ue(5).flag(set.frame_mbs_only);
+        bits.ue(4).flag(set.gaps_allowed).ue(10).ue(5).flag(set.frame_mbs_only);
         if (!set.frame_mbs_only)
             bits.flag(false);                    // mb_adaptive_frame_field_flag
         bits.flag(true).flag(false).flag(false); // direct_8x8_inference_flag, no cropping, no VUI
@@ -925,6 +926,57 @@ TEST(H264PictureOrder, AnswersNothingForOrdersFarBeyondAnyEncodersAndReadsOnAfte
     const auto next = order.read(writer.write(Slice{.frame_num = 1}));
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->order, widest);
+}
+
+// A picture's frame_num repeats or follows the last reference picture's, also where it wraps; one that jumps past it
+// tells a reference picture lost between them, as an IDR picture lost at the start of a group, unless the sequence
+// allows gaps.
+TEST(H264PictureOrder, TellsAFrameNumberThatJumpsPastTheLastReferencePicture)
+{
+    struct Picture {
+        int frame_num;
+        bool referenced;
+        bool jumps;
+    };
+    std::vector<Picture> wrapping;
+    for (int i = 1; i <= 17; ++i)
+        wrapping.push_back({i % 16, true, false});
+    const struct {
+        const char* name;
+        bool gaps_allowed;
+        std::vector<Picture> pictures;
+    } cases[] = {
+        {"whole, with pictures no other refers to", false, {{1, true, false}, {2, false, false}, {2, true, false}}},
+        {"wrapping", false, wrapping},
+        {"a reference picture lost", false, {{1, true, false}, {3, true, true}, {4, false, false}}},
+        {"a picture no other refers to lost", false, {{1, false, false}, {1, true, false}, {2, true, false}}},
+        {"an IDR picture lost after a group", false, {{1, true, false}, {2, true, false}, {1, true, true}}},
+        {"gaps allowed", true, {{1, true, false}, {3, true, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        ZelH264PictureOrder order({});
+        const auto first = order.read(joined({writer.write(Sps{.order_type = 2, .gaps_allowed = c.gaps_allowed}),
+                                              writer.write(Pps{}), writer.write(idr())}));
+        ASSERT_TRUE(first.has_value());
+        EXPECT_FALSE(first->frame_num_jumps);
+        for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+            const Picture& p = c.pictures[i];
+            const auto read =
+                order.read(writer.write(Slice{.ref_idc = p.referenced ? 2 : 0, .frame_num = p.frame_num}));
+            ASSERT_TRUE(read.has_value()) << i;
+            EXPECT_EQ(read->frame_num_jumps, p.jumps) << i;
+        }
+    }
+    // After a seek, the first picture read has nothing to follow.
+    Writer writer;
+    ZelH264PictureOrder order({});
+    ASSERT_TRUE(order.read(joined({writer.write(Sps{.order_type = 2}), writer.write(Pps{}), writer.write(idr())})));
+    order.restart(true);
+    const auto after_seek = order.read(writer.write(Slice{.frame_num = 9}));
+    ASSERT_TRUE(after_seek.has_value());
+    EXPECT_FALSE(after_seek->frame_num_jumps);
 }
 
 TEST(H264PictureOrder, ReadsOnSoundlyAfterDamagedUnits)
