@@ -622,10 +622,10 @@ bool ZelH264PictureOrder::jumps_frame_num(const Slice& slice)
 {
     const SequenceSet& sequence = *slice.sequence;
     const int64_t max_frame_num = int64_t(1) << sequence.log2_max_frame_num;
-    // A picture after a reference picture takes the same number, as its second field does, or the next.
+    // A picture after a reference picture takes the next number; the second field of a reference frame, its own.
     const bool jumps = !slice.idr && !sequence.frame_num_gaps_allowed && reference_frame_num_ &&
-                       slice.frame_num != *reference_frame_num_ &&
-                       slice.frame_num != (*reference_frame_num_ + 1) % max_frame_num;
+                       slice.frame_num != (*reference_frame_num_ + 1) % max_frame_num &&
+                       (!slice.field || slice.frame_num != *reference_frame_num_);
     // The marking that restarts the order counts the next numbers from 0 as well.
     if (slice.idr || slice.resets_memory)
         reference_frame_num_ = 0;

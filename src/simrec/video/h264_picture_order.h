@@ -40,8 +40,8 @@ public:
         /// decoded before it.
         bool decoding_order = false;
         bool bidirectional = false; ///< of B slices: it may refer to a picture shown after it
-        /// Its `frame_num` neither repeats nor follows that of the last reference picture read, in a sequence that
-        /// allows no gaps in it: a reference picture between them was lost.
+        /// Its `frame_num` does not follow that of the last reference picture read, nor repeats it as a second field
+        /// may, in a sequence that allows no gaps in it: a reference picture between them was lost.
         bool frame_num_jumps = false;
         int64_t order = 0; ///< its picture order count; for a pair of fields in one unit, the lower one
     };

@@ -928,15 +928,16 @@ TEST(H264PictureOrder, AnswersNothingForOrdersFarBeyondAnyEncodersAndReadsOnAfte
     EXPECT_EQ(next->order, widest);
 }
 
-// A picture's frame_num repeats or follows the last reference picture's, also where it wraps; one that jumps past it
-// tells a reference picture lost between them, as an IDR picture lost at the start of a group, unless the sequence
-// allows gaps.
+// A picture's frame_num follows the last reference picture's, also where it wraps, or repeats it in the second field
+// of a reference frame; one that jumps past it or repeats it in a frame tells a reference picture lost between them,
+// as an IDR picture lost at the start of a group, unless the sequence allows gaps.
 TEST(H264PictureOrder, TellsAFrameNumberThatJumpsPastTheLastReferencePicture)
 {
     struct Picture {
         int frame_num;
         bool referenced;
         bool jumps;
+        int field = -1;
     };
     std::vector<Picture> wrapping;
     for (int i = 1; i <= 17; ++i)
@@ -951,20 +952,22 @@ TEST(H264PictureOrder, TellsAFrameNumberThatJumpsPastTheLastReferencePicture)
         {"a reference picture lost", false, {{1, true, false}, {3, true, true}, {4, false, false}}},
         {"a picture no other refers to lost", false, {{1, false, false}, {1, true, false}, {2, true, false}}},
         {"an IDR picture lost after a group", false, {{1, true, false}, {2, true, false}, {1, true, true}}},
+        {"an IDR picture lost after a group ending on 1", false, {{1, true, false}, {1, true, true}}},
+        {"fields of reference frames", false, {{1, true, false, 0}, {1, true, false, 1}, {2, true, false, 0}}},
         {"gaps allowed", true, {{1, true, false}, {3, true, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Writer writer;
         ZelH264PictureOrder order({});
-        const auto first = order.read(joined({writer.write(Sps{.order_type = 2, .gaps_allowed = c.gaps_allowed}),
-                                              writer.write(Pps{}), writer.write(idr())}));
+        const Sps sps{.order_type = 2, .frame_mbs_only = false, .gaps_allowed = c.gaps_allowed};
+        const auto first = order.read(joined({writer.write(sps), writer.write(Pps{}), writer.write(idr())}));
         ASSERT_TRUE(first.has_value());
         EXPECT_FALSE(first->frame_num_jumps);
         for (std::size_t i = 0; i < c.pictures.size(); ++i) {
             const Picture& p = c.pictures[i];
-            const auto read =
-                order.read(writer.write(Slice{.ref_idc = p.referenced ? 2 : 0, .frame_num = p.frame_num}));
+            const auto read = order.read(
+                writer.write(Slice{.ref_idc = p.referenced ? 2 : 0, .frame_num = p.frame_num, .field = p.field}));
             ASSERT_TRUE(read.has_value()) << i;
             EXPECT_EQ(read->frame_num_jumps, p.jumps) << i;
         }
