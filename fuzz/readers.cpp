@@ -30,6 +30,7 @@
 #include "seeds.h"
 #include "services.h"
 #include "simrec/simrec_if.h"
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/program_stream_end.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
@@ -39,6 +40,7 @@
 #include "windows/panel/files/config_codec.h"
 #include "windows/panel/panel.h"
 
+#include <QFileInfo>
 #include <QPixmapCache>
 #include <QTemporaryDir>
 
@@ -278,6 +280,23 @@ void read_program_stream_end(const QString& path)
     }
 }
 
+/// A raw H.264 stream, its pictures counted and placed as the replay's scan does: every picture placed lies at or after
+/// the stream's first frame and is found where it was placed.
+void read_raw_h264(const QString& path)
+{
+    const ZelKeyFrameIndex index(path, 0, 0, ZelKeyFrameIndex::Order::frame_count);
+    index.await_end_cut();
+    // A picture takes at least the 4 bytes of its start code and header.
+    const int64_t most = QFileInfo(path).size() / 4 + 1;
+    for (int64_t decoded = 0; decoded < most; ++decoded) {
+        const std::optional<int64_t> place = index.await_place(decoded);
+        if (!place)
+            continue;
+        require(*place >= 0, "no picture is placed before the first");
+        require(index.await_held(*place) || index.await_end_cut(), "a picture placed is held there");
+    }
+}
+
 /// A pack of MPEG-2 with a system header, video, sound and padding, then one of MPEG-1 cut inside its video.
 std::vector<QByteArray> program_stream_seeds()
 {
@@ -340,6 +359,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"text", read_text, files({"examples/demo/*", "fuzz/seeds/*.sig"})},
         {"csv", read_simrec_data, files({"fuzz/seeds/*.csv"})},
         {"mpg", read_program_stream_end, program_stream_seeds},
+        {"h264", read_raw_h264, files({"fuzz/seeds/*.h264.hex"})},
     };
 
     std::ranges::move(master_peers(), std::back_inserter(readers));

@@ -151,6 +151,7 @@ struct ZelH264PictureOrder::SequenceSet {
     bool separate_colour_planes = false;
     bool frame_mbs_only = true;
     int log2_max_frame_num = 4;
+    bool frame_num_gaps_allowed = false;
     int order_type = 0;
     int log2_max_order_lsb = 4;
     bool delta_order_always_zero = false;
@@ -288,6 +289,7 @@ std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<
 void ZelH264PictureOrder::restart(bool relative)
 {
     previous_ = {};
+    reference_frame_num_.reset();
     relative_ = relative;
     forget_other_counts();
     last_before_.reset();
@@ -348,6 +350,7 @@ void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional
         return;
     const bool first = !last;
     last = slice;
+    const bool jumps = first && jumps_frame_num(*slice);
     const auto order = place(*slice);
     if (!order) {
         answer.reset();
@@ -360,6 +363,7 @@ void ZelH264PictureOrder::read_unit(std::span<const uint8_t> unit, std::optional
                          .field = slice->field,
                          .decoding_order = slice->sequence->order_type == 2,
                          .bidirectional = slice->bidirectional,
+                         .frame_num_jumps = jumps,
                          .order = *order};
     } else if (answer) {
         // The second field of a pair, or a second picture in one unit.
@@ -408,10 +412,10 @@ void ZelH264PictureOrder::read_sequence_set(std::span<const uint8_t> payload)
             set->offsets_for_ref_frame.push_back(sum);
         }
     }
-    reader.ue();   // max_num_ref_frames
-    reader.flag(); // gaps_in_frame_num_value_allowed_flag
-    reader.ue();   // width in macroblocks
-    reader.ue();   // height in map units
+    reader.ue(); // max_num_ref_frames
+    set->frame_num_gaps_allowed = reader.flag();
+    reader.ue(); // width in macroblocks
+    reader.ue(); // height in map units
     set->frame_mbs_only = reader.flag();
     if (reader.ok())
         sequence_sets_[id] = std::move(set);
@@ -614,6 +618,22 @@ std::optional<int64_t> ZelH264PictureOrder::place(const Slice& slice)
     return order;
 }
 
+bool ZelH264PictureOrder::jumps_frame_num(const Slice& slice)
+{
+    const SequenceSet& sequence = *slice.sequence;
+    const int64_t max_frame_num = int64_t(1) << sequence.log2_max_frame_num;
+    // A picture after a reference picture takes the next number; the second field of a reference frame, its own.
+    const bool jumps = !slice.idr && !sequence.frame_num_gaps_allowed && reference_frame_num_ &&
+                       slice.frame_num != (*reference_frame_num_ + 1) % max_frame_num &&
+                       (!slice.field || slice.frame_num != *reference_frame_num_);
+    // The marking that restarts the order counts the next numbers from 0 as well.
+    if (slice.idr || slice.resets_memory)
+        reference_frame_num_ = 0;
+    else if (slice.ref_idc != 0)
+        reference_frame_num_ = slice.frame_num;
+    return jumps;
+}
+
 std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
 {
     const SequenceSet& sequence = *slice.sequence;
@@ -700,7 +720,8 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
     // The marking that restarts the order moves this picture to 0 as well.
     if (slice.resets_memory)
         return 0;
-    if (!slice.field)
-        return std::min(top, bottom);
-    return slice.bottom_field ? bottom : top;
+    const int64_t order = !slice.field ? std::min(top, bottom) : slice.bottom_field ? bottom : top;
+    if (order < -largest_order || order > largest_order)
+        return {};
+    return order;
 }

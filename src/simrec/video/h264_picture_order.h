@@ -21,8 +21,14 @@
 /// `restart`), the redundant copies of a picture, and the extensions for scalable and multi-view streams, whose units
 /// are passed over. Where gaps in `frame_num` are allowed, the frames that a decoder infers for them are not; this
 /// changes no picture order count, as they have none, and the next one counts from the last picture received.
+///
+/// No order answered lies further from 0 than `largest_order`, far beyond any encoder's, which counts 2 a frame from
+/// each IDR picture; an order beyond it, as a crafted or damaged header of order type 1 can make, gives no answer.
+/// So the difference of any two orders, and the sum of a few, stays far inside 64 bits.
 class ZelH264PictureOrder {
 public:
+    static constexpr int64_t largest_order = int64_t(1) << 48;
+
     struct Picture {
         bool idr = false; ///< decoded from nothing before it
         /// An IDR picture, or one whose marking of references forgets them all (memory_management_control_operation
@@ -34,7 +40,10 @@ public:
         /// decoded before it.
         bool decoding_order = false;
         bool bidirectional = false; ///< of B slices: it may refer to a picture shown after it
-        int64_t order = 0;          ///< its picture order count; for a pair of fields in one unit, the lower one
+        /// Its `frame_num` does not follow that of the last reference picture read, nor repeats it as a second field
+        /// may, in a sequence that allows no gaps in it: a reference picture between them was lost.
+        bool frame_num_jumps = false;
+        int64_t order = 0; ///< its picture order count; for a pair of fields in one unit, the lower one
     };
 
     explicit ZelH264PictureOrder(std::span<const uint8_t> configuration);
@@ -79,6 +88,9 @@ private:
     std::optional<Slice> read_slice(std::span<const uint8_t> payload, int ref_idc, int type) const;
     /// The order of a picture whose first slice this is, and the bookkeeping for the ones after it.
     std::optional<int64_t> place(const Slice& slice);
+    /// Whether the `frame_num` of a picture whose first slice this is jumps past the last reference picture's; keeps
+    /// its own where it is a reference picture.
+    bool jumps_frame_num(const Slice& slice);
     /// The order that the slice's header tells, counted on from the pictures before, whether it is likely or not.
     std::optional<int64_t> count_order(const Slice& slice);
     template <typename Visit>
@@ -100,6 +112,9 @@ private:
         int64_t restart_order = std::numeric_limits<int64_t>::min();
     } previous_;
     bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
+    /// The `frame_num` of the last reference picture read, as the next one counts on from it; unknown after a
+    /// `restart`.
+    std::optional<int64_t> reference_frame_num_;
     /// The last picture's order counted another way, and what the pictures after it count from where it is taken.
     struct OtherCount {
         int64_t order = 0;

@@ -297,9 +297,12 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
         const bool long_enough = group_lengths_[1] > 0 ? pictures + 1 >= group_lengths_[1] : pictures >= 8;
         if (long_enough && afresh && *afresh / step <= lead && chained && *chained != *afresh &&
             (*chained - *afresh) / step <= lead) {
-            // One damaged onto another's order lacks none.
+            // A whole group, then a reference picture lost: counted on, the group lacks more than any picture. One
+            // damaged onto another's order lacks none.
             int64_t lacking_counted = INT64_MAX;
-            if (repeated)
+            if (group_whole() && suspect->after_lost_reference)
+                lacking_counted = INT64_MAX;
+            else if (repeated)
                 lacking_counted = 0;
             else if (counted && *counted >= group_.lowest)
                 lacking_counted = std::max<int64_t>(0, (*counted - group_.highest) / step - lead);
@@ -326,8 +329,12 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
     }
     if (restarts && !orders_.empty())
         end_group();
-    if (!restarts && !orders_.empty() && !fits_group(order)) {
-        suspect_ = Suspect{.afresh = picture_order_->afresh_order(), .counted = order, .bidirectional = bidirectional};
+    if (!restarts && !orders_.empty() &&
+        (!fits_group(order) || (frame_num_jumps_ && group_whole() && begins_group_afresh()))) {
+        suspect_ = Suspect{.afresh = picture_order_->afresh_order(),
+                           .counted = order,
+                           .bidirectional = bidirectional,
+                           .after_lost_reference = frame_num_jumps_};
         return;
     }
     add_picture(order, bidirectional);
@@ -336,6 +343,19 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
 bool ZelKeyFrameIndex::begins_group(int64_t order) const
 {
     return order > 0 && order / order_step() <= lead_steps();
+}
+
+bool ZelKeyFrameIndex::group_whole() const
+{
+    const int64_t pictures = group_.dropped + int64_t(orders_.size());
+    return group_lengths_[1] > 1 && pictures == group_lengths_[1] &&
+           (group_lengths_[0] == 0 || group_lengths_[0] == group_lengths_[1]);
+}
+
+bool ZelKeyFrameIndex::begins_group_afresh() const
+{
+    const std::optional<int64_t> afresh = picture_order_->afresh_order();
+    return afresh && begins_group(*afresh);
 }
 
 int64_t ZelKeyFrameIndex::order_step() const
@@ -389,7 +409,8 @@ void ZelKeyFrameIndex::end_group()
     // others tells more places. One a place short whose last picture decoded is shown last and is a B-frame lost the
     // picture after it that the B-frame refers to, its last one shown, which the next IDR picture's orders, counted
     // afresh, do not tell; not in a stream whose groups may end so, nor elsewhere, as in a stream without B-frames,
-    // where a group may be shorter.
+    // where a group may be shorter: an encoder writes an IDR picture early at a change of scene, also where it
+    // otherwise keeps a fixed interval, and nothing in the stream tells such a group from one that lost its end.
     const bool ends_forward =
         group_.last_known != unknown_order && group_.last_known == group_.highest && group_.last_bidirectional;
     if (const int64_t steady = group_lengths_[0] == group_lengths_[1] ? group_lengths_[0] : 0; steady > 1) {
@@ -405,7 +426,9 @@ void ZelKeyFrameIndex::end_group()
         missing_.push_back({int64_t(shifts_.size()), missing_before(int64_t(shifts_.size())) + lacking});
     }
     // Only a group whose orders lie evenly, one step apart, tells the step: a damaged order among them may make any.
-    if (group_.known > 1 && group_.highest - group_.lowest == group_.step * (group_.known - 1)) {
+    int64_t spread = 0;
+    if (group_.known > 1 && !__builtin_mul_overflow(group_.step, group_.known - 1, &spread) &&
+        group_.highest - group_.lowest == spread) {
         order_step_ = group_.step;
         order_lead_ = group_.lead;
     }
@@ -445,9 +468,13 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
             // share an order, which no two frames of a group do, so that one of them was damaged: there the
             // pictures above keep their places, and the two share one.
             place = from_first / step;
+        if (place == INT64_MIN) {
+            shifts.push_back(unplaced);
+            continue;
+        }
         const int64_t shift = place - (group_.dropped + int64_t(i));
         // Far more than a decoder holds back: a damaged order.
-        shifts.push_back(place == INT64_MIN || shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));
+        shifts.push_back(shift > INT8_MAX || shift <= INT8_MIN ? unplaced : int8_t(shift));
     }
     group_.unplaced = end;
     // Those decoded a whole window before the next to place are shown before it and all after it.
@@ -535,7 +562,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 if (!take_awaited())
                     give_up();
             }
-            if (counted && usable_)
+            // A file in which the scan found no such stream has no pictures to place.
+            if (counted && usable_ && stream_index >= 0)
                 finish_count(*context->streams[stream_index], *last_packet, frames);
             return finish(stream_index >= 0);
         }
@@ -632,6 +660,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     const bool field = parser && (parser->picture_structure == AV_PICTURE_STRUCTURE_TOP_FIELD ||
                                   parser->picture_structure == AV_PICTURE_STRUCTURE_BOTTOM_FIELD);
     decoding_order_ = picture && picture->decoding_order;
+    frame_num_jumps_ = picture && picture->frame_num_jumps;
     take_picture(picture && !picture->field ? std::optional(picture->order) : std::nullopt,
                  idr || (picture && picture->restarts), idr, picture && picture->bidirectional);
     const std::scoped_lock lock(mutex_);

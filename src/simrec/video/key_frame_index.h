@@ -167,6 +167,9 @@ private:
         std::optional<int64_t> counted;
         bool bidirectional = false;
         bool reset = false; ///< it restarts the order
+        /// Its `frame_num` tells that a reference picture was lost right before it: where the group before it is
+        /// whole, an IDR picture.
+        bool after_lost_reference = false;
     };
     std::optional<Suspect> suspect_;
     /// Takes a suspect picture as it was read.
@@ -174,6 +177,13 @@ private:
     /// Whether a picture of that order, counted from a restart of the order, lies near enough to it to be one of the
     /// first decoded after it.
     bool begins_group(int64_t order) const;
+    /// Whether the group read holds as many pictures as each group before it, two of them at most, and so is whole
+    /// where the groups are of a steady length: a picture after it that is no IDR picture, whose `frame_num` tells a
+    /// reference picture lost right before it, begins the next group where its order, counted from an IDR picture
+    /// lost there, lies near that one's. Without that sign, a group longer than those before goes on.
+    bool group_whole() const;
+    /// Whether the last picture read begins a group, counted from an IDR picture lost right before it.
+    bool begins_group_afresh() const;
     /// Of the last two groups ended, their places, those that they lacked too; 0 where unknown. Where the two are the
     /// same, the groups are taken to be of a steady length, as an encoder of a fixed interval between IDR pictures
     /// writes them.
@@ -182,6 +192,8 @@ private:
     bool forward_end_seen_ = false;
     /// The last picture read counts its order in decoding order (`pic_order_cnt_type` 2).
     bool decoding_order_ = false;
+    /// The last picture read follows a lost reference picture, as its `frame_num` tells.
+    bool frame_num_jumps_ = false;
     /// Whether the group's orders read so far lie evenly enough to tell the places of its pictures, and of those it
     /// lacks: a damaged order makes them uneven. Once the group has `ended`, a damaged order above all others, which
     /// would tell places lacking after the group that are not, makes them uneven too.

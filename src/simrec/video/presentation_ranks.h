@@ -124,7 +124,8 @@ private:
             for (std::size_t i = 1; known.size() >= 3 && i < known.size(); ++i)
                 step = std::min(step.value_or(INT64_MAX), known[i] - known[i - 1]);
         }
-        return step && *step > 0 && order - first_order_ == before * *step;
+        int64_t spread = 0;
+        return step && *step > 0 && !__builtin_mul_overflow(before, *step, &spread) && order - first_order_ == spread;
     }
 
     /// A picture whose order could not be read, decoded near one of a known order, may be shown before it or after

@@ -131,6 +131,7 @@ struct Sps {
     std::vector<int64_t> ref_offsets;
     int64_t cycle = -1; ///< the count written, when not that of `ref_offsets`
     bool frame_mbs_only = true;
+    bool gaps_allowed = false; ///< gaps_in_frame_num_value_allowed_flag
 };
 
 struct Pps {
@@ -200,7 +201,7 @@ struct Writer {
             for (const int64_t offset : set.ref_offsets)
                 bits.se(offset);
         }
-        bits.ue(4).flag(false).ue(10).ue(5).flag(set.frame_mbs_only);
+        bits.ue(4).flag(set.gaps_allowed).ue(10).ue(5).flag(set.frame_mbs_only);
         if (!set.frame_mbs_only)
             bits.flag(false);                    // mb_adaptive_frame_field_flag
         bits.flag(true).flag(false).flag(false); // direct_8x8_inference_flag, no cropping, no VUI
@@ -900,6 +901,85 @@ TEST(H264PictureOrder, AnswersNothingForValuesOutOfTheirRanges)
         EXPECT_FALSE(order.read(writer.write(c.slice)).has_value());
         EXPECT_EQ(order.read(writer.write(next)).value().order, 2);
     }
+}
+
+// Offsets of order type 1 as wide as they go, with frame numbers wrapping at every other picture, carry the orders
+// towards the end of 64 bits within a few pictures; what a group's orders are reckoned with must stay far inside.
+TEST(H264PictureOrder, AnswersNothingForOrdersFarBeyondAnyEncodersAndReadsOnAfterTheNextIdrPicture)
+{
+    const int64_t widest = (int64_t(1) << 31) - 1;
+    Writer writer;
+    const Sps sps{.log2_max_frame_num = 16, .order_type = 1, .ref_offsets = std::vector<int64_t>(255, widest)};
+    ZelH264PictureOrder order({});
+    ASSERT_TRUE(order.read(joined({writer.write(sps), writer.write(Pps{}), writer.write(idr())})).has_value());
+    // The orders grow by about 2^47 a wrap.
+    std::vector<int> answered;
+    for (int i = 1; i <= 12; ++i) {
+        const auto picture = order.read(writer.write(Slice{.frame_num = i % 2 == 1 ? 0x8000 : 1}));
+        if (picture) {
+            answered.push_back(i);
+            EXPECT_LE(picture->order, ZelH264PictureOrder::largest_order) << i;
+        }
+    }
+    EXPECT_EQ(answered, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(order.read(writer.write(idr())).has_value());
+    const auto next = order.read(writer.write(Slice{.frame_num = 1}));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->order, widest);
+}
+
+// A picture's frame_num follows the last reference picture's, also where it wraps, or repeats it in the second field
+// of a reference frame; one that jumps past it or repeats it in a frame tells a reference picture lost between them,
+// as an IDR picture lost at the start of a group, unless the sequence allows gaps.
+TEST(H264PictureOrder, TellsAFrameNumberThatJumpsPastTheLastReferencePicture)
+{
+    struct Picture {
+        int frame_num;
+        bool referenced;
+        bool jumps;
+        int field = -1;
+    };
+    std::vector<Picture> wrapping;
+    for (int i = 1; i <= 17; ++i)
+        wrapping.push_back({i % 16, true, false});
+    const struct {
+        const char* name;
+        bool gaps_allowed;
+        std::vector<Picture> pictures;
+    } cases[] = {
+        {"whole, with pictures no other refers to", false, {{1, true, false}, {2, false, false}, {2, true, false}}},
+        {"wrapping", false, wrapping},
+        {"a reference picture lost", false, {{1, true, false}, {3, true, true}, {4, false, false}}},
+        {"a picture no other refers to lost", false, {{1, false, false}, {1, true, false}, {2, true, false}}},
+        {"an IDR picture lost after a group", false, {{1, true, false}, {2, true, false}, {1, true, true}}},
+        {"an IDR picture lost after a group ending on 1", false, {{1, true, false}, {1, true, true}}},
+        {"fields of reference frames", false, {{1, true, false, 0}, {1, true, false, 1}, {2, true, false, 0}}},
+        {"gaps allowed", true, {{1, true, false}, {3, true, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
+        ZelH264PictureOrder order({});
+        const Sps sps{.order_type = 2, .frame_mbs_only = false, .gaps_allowed = c.gaps_allowed};
+        const auto first = order.read(joined({writer.write(sps), writer.write(Pps{}), writer.write(idr())}));
+        ASSERT_TRUE(first.has_value());
+        EXPECT_FALSE(first->frame_num_jumps);
+        for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+            const Picture& p = c.pictures[i];
+            const auto read = order.read(
+                writer.write(Slice{.ref_idc = p.referenced ? 2 : 0, .frame_num = p.frame_num, .field = p.field}));
+            ASSERT_TRUE(read.has_value()) << i;
+            EXPECT_EQ(read->frame_num_jumps, p.jumps) << i;
+        }
+    }
+    // After a seek, the first picture read has nothing to follow.
+    Writer writer;
+    ZelH264PictureOrder order({});
+    ASSERT_TRUE(order.read(joined({writer.write(Sps{.order_type = 2}), writer.write(Pps{}), writer.write(idr())})));
+    order.restart(true);
+    const auto after_seek = order.read(writer.write(Slice{.frame_num = 9}));
+    ASSERT_TRUE(after_seek.has_value());
+    EXPECT_FALSE(after_seek->frame_num_jumps);
 }
 
 TEST(H264PictureOrder, ReadsOnSoundlyAfterDamagedUnits)

@@ -348,6 +348,46 @@ TEST_F(KeyFrameIndex, PlacesThePicturesOfARawStreamAsTheStampsOfItsCopyInAnMp4Fi
     EXPECT_EQ(index.await_place(anchor + 2), std::nullopt);
 }
 
+TEST_F(KeyFrameIndex, PlacesEveryPictureOfAStreamWhoseIdrPictureCameAPictureEarly)
+{
+    // Groups of 25, one of them a picture short, as an encoder of a fixed interval writes them where a change of
+    // scene makes it start a group early, without B-frames and with them: every picture lies where its group's
+    // orders put it, the frames after the short group as well as the frames before it.
+    test_support::TempDir folder;
+    for (const char* parameters : {"keyint=25:scenecut=0:bframes=0", "keyint=25:scenecut=0:bframes=2:b-adapt=0"}) {
+        SCOPED_TRACE(parameters);
+        const QString raw = folder.filePath("early.h264");
+        const auto made = test_support::run_program(
+            "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=6 -c:v libx264 -x264-params %1 "
+                              "-force_key_frames expr:eq(n,74) -pix_fmt yuv420p")
+                              .arg(parameters)
+                              .split(' ') +
+                          QStringList{raw});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        const QByteArray content = test_support::read_file(raw);
+        const std::vector<qsizetype> slices = slice_starts(content);
+        ASSERT_EQ(slices.size(), 150u);
+        const std::vector<int64_t> orders = picture_orders(content, slices);
+        std::vector<std::size_t> group_starts;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            if ((content.at(slices[i] + 3) & 0x1f) == 5)
+                group_starts.push_back(i);
+        }
+        ASSERT_EQ(group_starts, (std::vector<std::size_t>{0, 25, 50, 74, 99, 124, 149}));
+
+        const std::vector<std::optional<int64_t>> places = places_of(raw, 150);
+        for (std::size_t g = 0; g < group_starts.size(); ++g) {
+            const std::size_t first = group_starts[g];
+            const std::size_t end = g + 1 < group_starts.size() ? group_starts[g + 1] : slices.size();
+            for (std::size_t i = first; i < end; ++i) {
+                const auto below = std::count_if(orders.begin() + first, orders.begin() + end,
+                                                 [&](int64_t order) { return order < orders[i]; });
+                EXPECT_EQ(places[i], int64_t(first) + below) << i;
+            }
+        }
+    }
+}
+
 TEST_F(KeyFrameIndex, PlacesThePicturesOfALongGroupBeforeItsEnd)
 {
     // One IDR picture at the start and none after it, as in a stream refreshed without them: the pictures are placed
@@ -507,10 +547,15 @@ TEST_F(KeyFrameIndex, ALostIdrPictureOrLastPictureShownMovesNoOtherPicture)
     test_support::TempDir folder;
     const QString fixed_b = make_raw(folder, "b.h264", 4, "keyint=12:scenecut=0:bframes=2:b-adapt=0:b-pyramid=none");
     const QString no_b = make_raw(folder, "p.h264", 4, "keyint=25:scenecut=0:bframes=0");
+    // With one B-frame, the orders of the group after a lost IDR picture, counted on, follow those of the group before
+    // as though it went on: only its steady length tells that it has ended.
+    const QString one_b = make_raw(folder, "b1.h264", 4, "keyint=10:scenecut=0:bframes=1:b-adapt=0");
+    const QString one_b_odd = make_raw(folder, "b1-odd.h264", 4, "keyint=25:scenecut=0:bframes=1:b-adapt=0");
     ASSERT_FALSE(HasFailure());
     for (const Case& kind :
          {Case{"B-frames, IDR lost", fixed_b, 12, false}, Case{"B-frames, last shown lost", fixed_b, 12, true},
-          Case{"no B-frames, IDR lost", no_b, 25, false}}) {
+          Case{"no B-frames, IDR lost", no_b, 25, false}, Case{"one B-frame, IDR lost", one_b, 10, false},
+          Case{"one B-frame, groups of 25, IDR lost", one_b_odd, 25, false}}) {
         const std::vector<std::optional<int64_t>> places = places_of(kind.raw, 100);
         const QByteArray content = test_support::read_file(kind.raw);
         const std::vector<qsizetype> slices = slice_starts(content);
