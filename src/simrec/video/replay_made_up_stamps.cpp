@@ -23,7 +23,15 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         // Only where the seek landed on the key frame itself is its place known.
         const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
         landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
-        const int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
+        int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
+        // The scan's stamps count from its own first packet, and the frames here from this demuxer's: where the probe
+        // read the whole of a short file up to a last picture cut within its coding extension, taken for a field,
+        // this demuxer counts from half a frame earlier. Both begin at the file's first packet.
+        if (key.read_stamp != INT64_MIN && first_dts_ != AV_NOPTS_VALUE && key_frames_) {
+            const auto first = key_frames_->at_or_after(INT64_MIN);
+            if (first && first->read_stamp != INT64_MIN)
+                read_from_start += first_dts_ - first->read_stamp;
+        }
         made_up_shift_ = landed_on_key_ ? read_from_start - stamp : 0;
         if (landed_on_key_ && key.read_stamp != INT64_MIN)
             landed_anchor_ = std::llround(time_of(key.pts) * frames_per_second_);
