@@ -35,6 +35,8 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         made_up_shift_ = landed_on_key_ ? read_from_start - stamp : 0;
         if (landed_on_key_ && key.read_stamp != INT64_MIN)
             landed_anchor_ = std::llround(time_of(key.pts) * frames_per_second_);
+        if (landed_on_key_ && key.shown_ticks != INT64_MIN)
+            landed_fields_time_ = double(key.shown_ticks) * av_q2d(stream_->time_base);
     }
     if (made_up_shift_ == 0)
         return;

@@ -229,6 +229,29 @@ TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
+// The same raw, in open and closed groups and without B-frames: the parser counts the stamps in decoding order by the
+// fields of the pictures read before, so that they lie up to a frame and a half from where the frames are shown.
+TEST(VariableRateReplay, SoftTelecineInARawStreamTimesEachFrameByItsFields)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-f", "mpeg2video"};
+    const QStringList closed = {"-flags", "+cgop", "-sc_threshold", "1000000000"};
+    const QStringList paths = make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+                                   {{"open.m2v", mpeg2 + QStringList{"-bf", "2"}},
+                                    {"closed.m2v", mpeg2 + QStringList{"-bf", "2"} + closed},
+                                    {"plain.m2v", mpeg2 + QStringList{"-bf", "0"}}});
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        make_soft_telecine(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
 // Two recordings of 50 frames joined, the second's stamps 10 s on, so that its frames begin at 9.92 s: a step back
 // from its first frames counts on into the first one's last.
 TEST(VariableRateReplay, StepsBackInJoinedTransportStreamsCrossTheirGap)
