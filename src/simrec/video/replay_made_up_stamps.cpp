@@ -37,6 +37,16 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
             landed_anchor_ = std::llround(time_of(key.pts) * frames_per_second_);
         if (landed_on_key_ && key.shown_ticks != INT64_MIN)
             landed_fields_time_ = double(key.shown_ticks) * av_q2d(stream_->time_base);
+        // The demuxer counts the stamp of the packet after an I- or P-frame on by the length of the anchor picture
+        // read before it, which after a seek is the one read last before the seek: where that one was cut within its
+        // coding extension, and taken for a field, every frame after the key frame would come half a frame early.
+        // Where the pictures repeat no field, that length is the key frame's own.
+        landed_next_dts_.reset();
+        if (landed_on_key_ && key.read_stamp != INT64_MIN && !fields_repeated_ && packet.duration > 0 &&
+            packet.dts != AV_NOPTS_VALUE)
+            landed_next_dts_ = packet.dts + made_up_shift_ + packet.duration;
+    } else if (landed_next_dts_ && packet.dts != AV_NOPTS_VALUE) {
+        made_up_shift_ = *std::exchange(landed_next_dts_, std::nullopt) - packet.dts;
     }
     if (made_up_shift_ == 0)
         return;

@@ -1773,6 +1773,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         AVFormatContext* input = input_.get();
         byte_landing_.reset();
         made_up_shift_ = 0;
+        landed_next_dts_.reset();
         landed_on_key_ = false;
         landed_anchor_.reset();
         // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.

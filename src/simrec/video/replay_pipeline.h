@@ -495,6 +495,8 @@ private:
     std::optional<int64_t> landed_anchor_;
     /// Raw MPEG-2 video: the time of that I-frame by the fields shown before it, which the scan counted
     std::optional<double> landed_fields_time_;
+    /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
+    std::optional<int64_t> landed_next_dts_;
     bool raw_mpeg2_ = false;       ///< the file is a raw MPEG-2 stream
     bool raw_fields_sure_ = false; ///< in such a stream, the fields since the restart count from a known time
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted

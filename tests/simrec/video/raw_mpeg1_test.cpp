@@ -124,6 +124,12 @@ TEST(RawMpeg1Replay, AStreamCutInTheHeadersOfAnIFrameShowsEachWholeFrameUnderIts
                 wrong.push_back("seek to " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) +
                                 " at " + std::to_string(replay.time()) + " s");
         }
+        // From the last frame, shown past the end, back to the one before it, decoded from the key frame before.
+        replay.pipeline().seek(10.0);
+        replay.pipeline().step(-1);
+        if (replay.frame() != last - 1 || std::abs(replay.time() * 25 - (last - 1)) > 1e-3)
+            wrong.push_back("step back from the end: frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s");
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
