@@ -67,13 +67,20 @@ double ZelReplayPipeline::step_target(int count) const
     if (given >= recent_frames && fields_end_)
         mean = (*fields_end_ - fields_given_[std::size_t(given - recent_frames)].first) / double(recent_frames);
     // In a raw stream, the frames given since a seek begin at a key frame and end at its target, so that they hold
-    // more of the frames that begin a cadence than of the others: the scan tells the mean length of all frames shown
-    // before the key frame at or before the frame counted.
+    // more of the frames that begin a cadence than of the others: the scan tells the mean length of the frames shown
+    // between the key frames at or before the frame shown and the frame counted, which follows the film or video
+    // stepped over where the stream changes between them, or else of all frames shown before the later one.
     if (raw_mpeg2_ && key_frames_) {
         const double counted = shown_time_ + (count + 0.5) * mean;
-        const auto key = key_frames_->at_or_before(stamp_at(std::max(counted, shown_time_)));
-        if (key && key->shown_ticks != INT64_MIN && key->shown_frames >= recent_frames)
-            mean = double(key->shown_ticks) * av_q2d(stream_->time_base) / double(key->shown_frames);
+        const auto later = key_frames_->at_or_before(stamp_at(std::max(counted, shown_time_)));
+        const auto earlier = key_frames_->at_or_before(stamp_at(std::min(counted, shown_time_)));
+        const auto counts_fields = [](const auto& key) { return key && key->shown_ticks != INT64_MIN; };
+        const double tick = av_q2d(stream_->time_base);
+        if (counts_fields(later) && counts_fields(earlier) && later->shown_frames > earlier->shown_frames)
+            mean = double(later->shown_ticks - earlier->shown_ticks) * tick /
+                   double(later->shown_frames - earlier->shown_frames);
+        else if (counts_fields(later) && later->shown_frames >= recent_frames)
+            mean = double(later->shown_ticks) * tick / double(later->shown_frames);
     }
     return shown_time_ + (count + 0.5) * mean;
 }
