@@ -539,6 +539,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
+    // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
+    // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
+    int64_t ticks_read = 0; ///< the lengths of the packets read, INT64_MIN once one had none
+    int64_t pictures_read = 0;
     const auto take_awaited = [&] {
         KeyFrame key = *std::exchange(awaited, std::nullopt);
         key.pts = std::max(last_b_frame, key.read_stamp);
@@ -588,6 +592,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
+        const int64_t length = packet->duration;
         const std::optional<MpegPictureHeader> picture =
             raw_mpeg ? mpeg_picture_header(std::span(packet->data, std::size_t(std::max(0, packet->size))))
                      : std::nullopt;
@@ -598,15 +603,24 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
                 last_b_frame = std::max(last_b_frame, decoded_at);
+                if (awaited->shown_ticks != INT64_MIN)
+                    awaited->shown_ticks = length > 0 ? awaited->shown_ticks + length : INT64_MIN;
+                ++awaited->shown_frames;
             } else if (!take_awaited()) {
                 give_up();
                 return;
             }
         }
         if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
-            awaited = KeyFrame{.position = position, .read_stamp = decoded_at};
+            awaited = KeyFrame{.position = position,
+                               .read_stamp = decoded_at,
+                               .shown_ticks = ticks_read,
+                               .shown_frames = pictures_read};
             last_b_frame = INT64_MIN;
         }
+        if (raw_mpeg && ticks_read != INT64_MIN)
+            ticks_read = length > 0 ? ticks_read + length : INT64_MIN;
+        pictures_read += raw_mpeg;
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
         if (key && pts != AV_NOPTS_VALUE) {

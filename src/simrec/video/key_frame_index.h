@@ -24,7 +24,7 @@
 /// a seek goes straight to the right one instead of searching the file by its stamps.
 ///
 /// What the scan has found is answered while it goes on; a key frame counts as known once the scan has passed its
-/// stamp. An entry costs 32 bytes, so that even an hour of key frames only is little memory; where frames are counted,
+/// stamp. An entry costs 48 bytes, so that even an hour of key frames only is little memory; where frames are counted,
 /// each frame costs a byte more.
 class ZelKeyFrameIndex {
 public:
@@ -36,6 +36,10 @@ public:
         /// there a key frame has only a decoding stamp, and `pts` is the first stamp shown from it on, those of the
         /// B-frames of an open group before it being those of frames that it cannot decode; else INT64_MIN.
         int64_t read_stamp = INT64_MIN;
+        /// Raw MPEG video: how long the frames shown before it last, by the lengths that the parser gives their
+        /// packets, which count the fields that each picture repeats, in the stream's time base; else INT64_MIN.
+        int64_t shown_ticks = INT64_MIN;
+        int64_t shown_frames = 0; ///< raw MPEG video: the frames shown before it
     };
 
     /// How a key frame is known: by its packet's stamp, or, in an H.264 stream whose packets carry no stamps, as a

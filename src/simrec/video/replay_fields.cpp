@@ -66,6 +66,22 @@ double ZelReplayPipeline::step_target(int count) const
     double mean = fields_total_ / double(fields_counted_);
     if (given >= recent_frames && fields_end_)
         mean = (*fields_end_ - fields_given_[std::size_t(given - recent_frames)].first) / double(recent_frames);
+    // In a raw stream, the frames given since a seek begin at a key frame and end at its target, so that they hold
+    // more of the frames that begin a cadence than of the others: the scan tells the mean length of the frames shown
+    // between the key frames at or before the frame shown and the frame counted, which follows the film or video
+    // stepped over where the stream changes between them, or else of all frames shown before the later one.
+    if (raw_mpeg2_ && key_frames_) {
+        const double counted = shown_time_ + (count + 0.5) * mean;
+        const auto later = key_frames_->at_or_before(stamp_at(std::max(counted, shown_time_)));
+        const auto earlier = key_frames_->at_or_before(stamp_at(std::min(counted, shown_time_)));
+        const auto counts_fields = [](const auto& key) { return key && key->shown_ticks != INT64_MIN; };
+        const double tick = av_q2d(stream_->time_base);
+        if (counts_fields(later) && counts_fields(earlier) && later->shown_frames > earlier->shown_frames)
+            mean = double(later->shown_ticks - earlier->shown_ticks) * tick /
+                   double(later->shown_frames - earlier->shown_frames);
+        else if (counts_fields(later) && later->shown_frames >= recent_frames)
+            mean = double(later->shown_ticks) * tick / double(later->shown_frames);
+    }
     return shown_time_ + (count + 0.5) * mean;
 }
 
@@ -97,4 +113,38 @@ bool ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
     if (fields_given_.size() > kept_frames)
         fields_given_.pop_front();
     return fields_repeated_ && !fields_anchored_;
+}
+
+// A raw MPEG-2 stream has no stamps but those that its parser counts in decoding order, by the fields of each picture
+// read before: where pictures repeat a field, as in film stored at 29.97 frames a second, they lie up to a frame and a
+// half away from where the pictures are shown, unlike from picture to picture. The frames come out in the order shown,
+// each lasting the fields that it shows: the first one's time is counted by the scan of key frames, or is the file's
+// start, and each after it begins where the one before ends.
+bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
+{
+    const AVFrame& frame = *decoded.frame;
+    // Only the first frame since the decoder restarted is the key frame that a seek by bytes landed on, or the file's
+    // first frame, read from its first byte.
+    const std::optional<double> landed = std::exchange(landed_fields_time_, std::nullopt);
+    fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
+    if (!fields_repeated_ || h264_ || unstamped_)
+        return false;
+    const AVRational rate = decoder_->framerate;
+    const double length =
+        rate.num > 0 && rate.den > 0 ? (1.0 + frame.repeat_pict / 2.0) / av_q2d(rate) : 1.0 / frames_per_second_;
+    if (!fields_end_) {
+        // Otherwise the frame is placed by its stamps, which hold where no picture since the restart repeated a field.
+        raw_fields_sure_ = landed || last_decoded_time_;
+        fields_end_ = landed ? *landed : std::max(0.0, decoded.time);
+    }
+    decoded.time = *fields_end_;
+    decoded.duration = length;
+    decoded.index = std::llround(decoded.time * frames_per_second_);
+    fields_end_ = decoded.time + length;
+    fields_total_ += length;
+    ++fields_counted_;
+    fields_given_.emplace_back(decoded.time, decoded.time + length);
+    if (fields_given_.size() > kept_frames)
+        fields_given_.pop_front();
+    return !raw_fields_sure_;
 }

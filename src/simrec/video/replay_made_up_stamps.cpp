@@ -23,10 +23,30 @@ void ZelReplayPipeline::restamp_made_up(AVPacket& packet)
         // Only where the seek landed on the key frame itself is its place known.
         const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
         landed_on_key_ = packet.pos == key.position && stamp != AV_NOPTS_VALUE;
-        const int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
+        int64_t read_from_start = key.read_stamp != INT64_MIN ? key.read_stamp : key.pts;
+        // The scan's stamps count from its own first packet, and the frames here from this demuxer's: where the probe
+        // read the whole of a short file up to a last picture cut within its coding extension, taken for a field,
+        // this demuxer counts from half a frame earlier. Both begin at the file's first packet.
+        if (key.read_stamp != INT64_MIN && first_dts_ != AV_NOPTS_VALUE && key_frames_) {
+            const auto first = key_frames_->at_or_after(INT64_MIN);
+            if (first && first->read_stamp != INT64_MIN)
+                read_from_start += first_dts_ - first->read_stamp;
+        }
         made_up_shift_ = landed_on_key_ ? read_from_start - stamp : 0;
         if (landed_on_key_ && key.read_stamp != INT64_MIN)
             landed_anchor_ = std::llround(time_of(key.pts) * frames_per_second_);
+        if (landed_on_key_ && key.shown_ticks != INT64_MIN)
+            landed_fields_time_ = double(key.shown_ticks) * av_q2d(stream_->time_base);
+        // The demuxer counts the stamp of the packet after an I- or P-frame on by the length of the anchor picture
+        // read before it, which after a seek is the one read last before the seek: where that one was cut within its
+        // coding extension, and taken for a field, every frame after the key frame would come half a frame early.
+        // Where the pictures repeat no field, that length is the key frame's own.
+        landed_next_dts_.reset();
+        if (landed_on_key_ && key.read_stamp != INT64_MIN && !fields_repeated_ && packet.duration > 0 &&
+            packet.dts != AV_NOPTS_VALUE)
+            landed_next_dts_ = packet.dts + made_up_shift_ + packet.duration;
+    } else if (landed_next_dts_ && packet.dts != AV_NOPTS_VALUE) {
+        made_up_shift_ = *std::exchange(landed_next_dts_, std::nullopt) - packet.dts;
     }
     if (made_up_shift_ == 0)
         return;

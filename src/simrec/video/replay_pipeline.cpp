@@ -208,6 +208,7 @@ int ZelReplayPipeline::open(const QString& path)
         ranks_.emplace(longest_reorder);
     }
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
+    raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
@@ -517,7 +518,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             decoded.duration = fields_length(*decoded.frame);
         }
     }
-    decoded.unsure = note_fields(*decoded.frame, decoded.time);
+    decoded.unsure = raw_mpeg2_ ? place_in_raw_fields(decoded) : note_fields(*decoded.frame, decoded.time);
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;
@@ -1772,8 +1773,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         AVFormatContext* input = input_.get();
         byte_landing_.reset();
         made_up_shift_ = 0;
+        landed_next_dts_.reset();
         landed_on_key_ = false;
         landed_anchor_.reset();
+        // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.
+        landed_fields_time_ = from == first_byte ? std::optional(0.0) : std::nullopt;
         // A key frame found by the scan is at a known place in the file.
         if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
             land_by_bytes(*key);

@@ -187,6 +187,10 @@ private:
     /// Keeps where a frame of such a stream ends, placed at `time`; true where that time is counted from a frame
     /// whose time the file did not tell.
     bool note_fields(const AVFrame& frame, double time);
+    /// Raw MPEG-2 video whose pictures repeat fields: places the frame right after the one given before it, by the
+    /// fields that that one shows, or, as the first since the decoder restarted, where the scan counted the fields
+    /// shown before the key frame landed on; true where that time is not known, as where the scan has not passed it.
+    bool place_in_raw_fields(Decoded& decoded);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -491,6 +495,12 @@ private:
     bool landed_on_key_ = false; ///< that seek landed on the scan's key frame, whose stamp is sure
     /// Raw MPEG video: the frame that the I-frame that seek landed on is shown as, which the scan tells
     std::optional<int64_t> landed_anchor_;
+    /// Raw MPEG-2 video: the time of that I-frame by the fields shown before it, which the scan counted
+    std::optional<double> landed_fields_time_;
+    /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
+    std::optional<int64_t> landed_next_dts_;
+    bool raw_mpeg2_ = false;       ///< the file is a raw MPEG-2 stream
+    bool raw_fields_sure_ = false; ///< in such a stream, the fields since the restart count from a known time
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

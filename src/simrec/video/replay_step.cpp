@@ -9,7 +9,8 @@
 // each frame begins a packet of its own, its stamps are the file's and are counted.
 std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
 {
-    if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || (parsed_stamps_ && !file_.isOpen()))
+    if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || (parsed_stamps_ && !file_.isOpen()) ||
+        (raw_mpeg2_ && fields_repeated_))
         return std::nullopt;
     if (!frame_stamps_) {
         ZelFrameStamps::Trust trust;

@@ -79,37 +79,57 @@ TEST(RawMpeg1Replay, SeeksAndStepsLandOnTheFrameOfTheirTime)
 
 // The end of the file cuts an I-frame before its slices, where the I-frame before, of an open group, is the last anchor
 // shown. A seek by bytes lands on that I-frame, whose B-frames before it the decoder cannot give: the frames up to the
-// last whole one still show under their own times.
+// last whole one still show under their own times. In a file this short the demuxer's probe reads the cut picture,
+// whose coding extension it lacks, as a field, and counts the stamps of the first read from half a frame on.
 TEST(RawMpeg1Replay, AStreamCutInTheHeadersOfAnIFrameShowsEachWholeFrameUnderItsTime)
 {
     test_support::TempDir folder;
-    const QString path =
-        test_videos::make_grey_video(folder, "cut.m2v", "mpeg2video", {"-bf", "2", "-g", "12", "-q:v", "2"});
-    QByteArray content = test_support::read_file(path);
-    const QByteArray picture("\0\0\1\0", 4);
-    qsizetype at = content.indexOf(picture, content.size() * 6 / 10);
-    while (at >= 0 && at + 5 < content.size() && (uint8_t(content.at(int(at + 5))) >> 3 & 7) != 1)
-        at = content.indexOf(picture, at + 4);
-    ASSERT_GT(at, 0);
-    const qsizetype extension = content.indexOf(QByteArray("\0\0\1\xb5", 4), at);
-    ASSERT_GT(extension, at);
-    content.truncate(extension + 6);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-    file.close();
-    const auto counted =
-        test_support::run_program("ffprobe", {"-v", "quiet", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                              "stream=nb_read_frames", "-of", "csv=p=0", path});
-    const int last = QString::fromUtf8(counted.output).section(',', 0, 0).trimmed().toInt() - 1;
-    ASSERT_GT(last, 50);
-    Replay replay(path);
-    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    std::vector<std::string> wrong;
-    for (int frame = 0; frame <= last; ++frame) {
-        replay.pipeline().seek((frame + 0.5) / 25);
-        if (replay.frame() != frame || std::abs(replay.time() * 25 - frame) > 1e-3)
-            wrong.push_back("seek to " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) + " at " +
+    struct Cut {
+        QString name;
+        QStringList options;
+        bool last_i_frame; ///< the cut lies in the last I-frame, else in the first after 60 % of the bytes
+    };
+    const std::vector<Cut> cuts = {{"long.m2v", {"-bf", "2", "-g", "12", "-q:v", "2"}, false},
+                                   {"short.m2v", {"-bf", "2", "-g", "12", "-q:v", "2", "-frames:v", "19"}, true}};
+    for (const Cut& made : cuts) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString path = test_videos::make_grey_video(folder, made.name, "mpeg2video", made.options);
+        QByteArray content = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        qsizetype at = -1;
+        for (qsizetype found = content.indexOf(picture, made.last_i_frame ? 0 : content.size() * 6 / 10);
+             found >= 0 && found + 5 < content.size() && (at < 0 || made.last_i_frame);
+             found = content.indexOf(picture, found + 4)) {
+            if ((uint8_t(content.at(int(found + 5))) >> 3 & 7) == 1)
+                at = found;
+        }
+        ASSERT_GT(at, 0);
+        const qsizetype extension = content.indexOf(QByteArray("\0\0\1\xb5", 4), at);
+        ASSERT_GT(extension, at);
+        content.truncate(extension + 6);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        file.close();
+        const auto counted =
+            test_support::run_program("ffprobe", {"-v", "quiet", "-select_streams", "v:0", "-count_frames",
+                                                  "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+        const int last = QString::fromUtf8(counted.output).section(',', 0, 0).trimmed().toInt() - 1;
+        ASSERT_GT(last, made.last_i_frame ? 10 : 50);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::string> wrong;
+        for (int frame = 0; frame <= last; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            if (replay.frame() != frame || std::abs(replay.time() * 25 - frame) > 1e-3)
+                wrong.push_back("seek to " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) +
+                                " at " + std::to_string(replay.time()) + " s");
+        }
+        // From the last frame, shown past the end, back to the one before it, decoded from the key frame before.
+        replay.pipeline().seek(10.0);
+        replay.pipeline().step(-1);
+        if (replay.frame() != last - 1 || std::abs(replay.time() * 25 - (last - 1)) > 1e-3)
+            wrong.push_back("step back from the end: frame " + std::to_string(replay.frame()) + " at " +
                             std::to_string(replay.time()) + " s");
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }

@@ -229,6 +229,59 @@ TEST(VariableRateReplay, SoftTelecineInATransportStreamTimesEachFrameByItsFields
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
+// The same raw, in open and closed groups and without B-frames: the parser counts the stamps in decoding order by the
+// fields of the pictures read before, so that they lie up to a frame and a half from where the frames are shown.
+TEST(VariableRateReplay, SoftTelecineInARawStreamTimesEachFrameByItsFields)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-f", "mpeg2video"};
+    const QStringList closed = {"-flags", "+cgop", "-sc_threshold", "1000000000"};
+    const QStringList paths = make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+                                   {{"open.m2v", mpeg2 + QStringList{"-bf", "2"}},
+                                    {"closed.m2v", mpeg2 + QStringList{"-bf", "2"} + closed},
+                                    {"plain.m2v", mpeg2 + QStringList{"-bf", "0"}}});
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        make_soft_telecine(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// A raw progressive sequence whose frames last one period each up to frame 60 and two from there on, as where film
+// gives way to video: a long step goes by the mean length of the frames between the key frames that it spans, not by
+// that of all frames before.
+TEST(VariableRateReplay, LongStepsInARawStreamWhoseFramesChangeLengthFollowTheFramesSteppedOver)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 150;
+    constexpr int changes = 60;
+    const QString path = make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+                              {{"raw.m2v",
+                                {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-frames:v",
+                                 QString::number(frames), "-f", "mpeg2video"}}})
+                             .front();
+    make_soft_telecine(path, [](int frame) { return std::pair(false, frame >= changes); });
+    const auto time_of = [](int frame) { return (frame < changes ? frame : 2 * frame - changes) * 1001 / 24000.0; };
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    for (const auto& [from, count] : std::vector<std::pair<int, int>>{{100, -25}, {120, -30}, {95, -20}, {70, 40}}) {
+        replay.pipeline().seek((time_of(from) + time_of(from + 1)) / 2);
+        replay.pipeline().step(count);
+        const int expected = from + count;
+        if (replay.frame() != expected % 100 || std::abs(replay.time() - time_of(expected)) > 1e-3)
+            wrong.push_back("step from " + std::to_string(from) + " by " + std::to_string(count) + ": frame " +
+                            std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) + " s, not " +
+                            std::to_string(expected % 100));
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // Two recordings of 50 frames joined, the second's stamps 10 s on, so that its frames begin at 9.92 s: a step back
 // from its first frames counts on into the first one's last.
 TEST(VariableRateReplay, StepsBackInJoinedTransportStreamsCrossTheirGap)
