@@ -101,18 +101,23 @@ bool ZelReplayPipeline::note_fields(const AVFrame& frame, double time)
         return false;
     fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
     const double length = fields_length(frame);
-    fields_end_ = time + length;
-    fields_total_ += length;
-    ++fields_counted_;
     // Frames counted from a guess lie elsewhere than those counted from the first stamps of the file.
     if (!fields_anchored_ && frame.pts != AV_NOPTS_VALUE && frame.pkt_pos >= 0) {
         fields_anchored_ = true;
         fields_given_.clear();
     }
+    count_frame_given(time, length);
+    return fields_repeated_ && !fields_anchored_;
+}
+
+void ZelReplayPipeline::count_frame_given(double time, double length)
+{
+    fields_end_ = time + length;
+    fields_total_ += length;
+    ++fields_counted_;
     fields_given_.emplace_back(time, time + length);
     if (fields_given_.size() > kept_frames)
         fields_given_.pop_front();
-    return fields_repeated_ && !fields_anchored_;
 }
 
 // A raw MPEG-2 stream has no stamps but those that its parser counts in decoding order, by the fields of each picture
@@ -140,11 +145,6 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
     decoded.time = *fields_end_;
     decoded.duration = length;
     decoded.index = std::llround(decoded.time * frames_per_second_);
-    fields_end_ = decoded.time + length;
-    fields_total_ += length;
-    ++fields_counted_;
-    fields_given_.emplace_back(decoded.time, decoded.time + length);
-    if (fields_given_.size() > kept_frames)
-        fields_given_.pop_front();
+    count_frame_given(decoded.time, length);
     return !raw_fields_sure_;
 }

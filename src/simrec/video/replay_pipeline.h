@@ -178,15 +178,17 @@ private:
     /// The packet's frame begins the packet of the container that its stamps come from: they are its own.
     bool begins_own_frame(const AVPacket& packet);
     /// The time of an MPEG-1 or MPEG-2 picture in a program stream whose pictures repeat fields, where some have no
-    /// stamps: its own
-    /// stamp, or for an anchor picture without, where the frame given before it ends by the fields that frame shows;
-    /// none where neither is known, as for the first frame since the decoder restarted.
+    /// stamps: its own stamp, or for an anchor picture without, where the frame given before it ends by the fields
+    /// that frame shows; none where neither is known, as for the first frame since the decoder restarted.
     std::optional<double> placed_by_fields(const AVFrame& frame) const;
     /// How long the frame lasts, by the fields that it shows.
     double fields_length(const AVFrame& frame) const;
     /// Keeps where a frame of such a stream ends, placed at `time`; true where that time is counted from a frame
     /// whose time the file did not tell.
     bool note_fields(const AVFrame& frame, double time);
+    /// Counts a frame given from `time` for `length` seconds into the lengths that steps beyond the frames decoded
+    /// go by.
+    void count_frame_given(double time, double length);
     /// Raw MPEG-2 video whose pictures repeat fields: places the frame right after the one given before it, by the
     /// fields that that one shows, or, as the first since the decoder restarted, where the scan counted the fields
     /// shown before the key frame landed on; true where that time is not known, as where the scan has not passed it.
