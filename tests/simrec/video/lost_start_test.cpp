@@ -51,7 +51,8 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
         int last;            ///< the last frame shown
         bool zeroed = false; ///< the bytes lost are overwritten with zeros instead of cut
         QString size = "96x64";
-        bool sound = false; ///< chunks of sound lie between the pictures, and between the last one and the index
+        bool sound = false;    ///< chunks of sound lie between the pictures, and between the last one and the index
+        bool in_sound = false; ///< the end cuts the chunk of sound after the last picture in half instead
     };
     for (const Case& lost :
          {Case{"an AVI file without its first 100 bytes", "grey.avi", {"-bf", "0"}, 100, 0, 99},
@@ -90,6 +91,26 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
                99,
                true,
                "96x64",
+               true},
+          Case{"one with sound cut inside the sound after its last picture",
+               "grey.avi",
+               {"-bf", "0"},
+               4000,
+               0,
+               99,
+               true,
+               "96x64",
+               true,
+               true},
+          Case{"one with sound and B-frames cut so",
+               "grey.avi",
+               {"-bf", "2"},
+               4000,
+               0,
+               99,
+               false,
+               "96x64",
+               true,
                true}}) {
         SCOPED_TRACE(lost.name);
         QString path = test_videos::make_grey_video(folder, lost.file, "mpeg4", lost.options, lost.size);
@@ -103,7 +124,14 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
         }
         QByteArray content = test_support::read_file(path);
         content = lost.zeroed ? content.replace(0, lost.lost, QByteArray(lost.lost, '\0')) : content.mid(lost.lost);
-        folder.write(QFileInfo(path).fileName(), content.left(content.size() - lost.cut));
+        qsizetype end = content.size() - lost.cut;
+        if (lost.in_sound) {
+            const qsizetype picture = content.lastIndexOf("00dc", content.lastIndexOf("idx1"));
+            const qsizetype sound = content.indexOf("01wb", picture);
+            ASSERT_GT(sound, picture);
+            end = sound + 8 + qFromLittleEndian<quint32>(content.constData() + sound + 4) / 2;
+        }
+        folder.write(QFileInfo(path).fileName(), content.left(end));
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
