@@ -149,3 +149,27 @@ TEST(LostStart, AnMpeg4StreamShowsNoLastFrameThatTheEndCut)
         EXPECT_EQ(checks.report(), "");
     }
 }
+
+// An MXF file whose first bytes were overwritten lost its header partition's key, and with more of them the header's
+// metadata: its demuxer cannot read it, and its pictures are read as a raw stream without the rest of the header
+// before them and the footer's index after them, which would read as pictures of their own.
+TEST(LostStart, AnMxfFileWithoutItsHeaderShowsEachFrameAtItsTime)
+{
+    test_support::TempDir folder;
+    for (const char* codec : {"mpeg2video", "libx264"}) {
+        const QString whole = test_videos::make_grey_video(folder, QString("%1.mxf").arg(codec), codec, {}, "96x64");
+        const QByteArray content = test_support::read_file(whole);
+        for (const int lost : {16, 1000}) {
+            SCOPED_TRACE(std::string(codec) + ", " + std::to_string(lost) + " bytes zeroed");
+            QByteArray damaged = content;
+            const QString path = folder.write("damaged.mxf", damaged.replace(0, lost, QByteArray(lost, '\0')));
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            test_videos::FrameChecks checks(replay, 25.0);
+            checks.play_then_seek(100, {60, 20, 99, 5});
+            replay.pipeline().step(-2);
+            checks.check("step back", 3);
+            EXPECT_EQ(checks.report(), "");
+        }
+    }
+}

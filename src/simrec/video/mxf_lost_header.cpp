@@ -1,0 +1,187 @@
+#include "simrec/video/mxf_lost_header.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+/// The first 13 bytes of every partition pack's key; the 14th tells header (2), body (3) or footer (4) partition, and
+/// 0x11 the random index pack.
+constexpr std::array<uint8_t, 13> partition_key{0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
+                                                0x01, 0x0d, 0x01, 0x02, 0x01, 0x01};
+/// The first 12 bytes of the key of an essence container's item; the 13th tells its kind.
+constexpr std::array<uint8_t, 12> item_key{0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01};
+constexpr std::size_t key_size = 16;
+constexpr int64_t header_reach = 64 * 1024;
+constexpr int64_t pictures_reach = 1024 * 1024;
+
+QByteArray read_at(QIODevice& file, int64_t at, int64_t size)
+{
+    if (at < 0 || !file.seek(at))
+        return {};
+    return file.read(size);
+}
+
+bool starts_with(const QByteArray& bytes, std::size_t at, const uint8_t* key, std::size_t size)
+{
+    return at + size <= std::size_t(bytes.size()) && std::memcmp(bytes.constData() + at, key, size) == 0;
+}
+
+/// The size of a KLV's length field and the length that it states, from its first byte on; nothing where it is no
+/// length of BER or states more than 8 bytes can hold.
+std::optional<std::pair<int, uint64_t>> ber_length(const QByteArray& bytes, std::size_t at)
+{
+    if (at >= std::size_t(bytes.size()))
+        return std::nullopt;
+    const auto first = uint8_t(bytes.at(int(at)));
+    if (first < 0x80)
+        return std::pair(1, uint64_t(first));
+    const int size = first & 0x7f;
+    if (size == 0 || size > 8 || at + 1 + std::size_t(size) > std::size_t(bytes.size()))
+        return std::nullopt;
+    uint64_t length = 0;
+    for (int i = 0; i < size; ++i)
+        length = length << 8 | uint8_t(bytes.at(int(at + 1 + std::size_t(i))));
+    return std::pair(1 + size, length);
+}
+
+/// Whether the item is a picture: of the picture element of a system or generic container.
+bool picture_item(uint8_t kind)
+{
+    return kind == 0x05 || kind == 0x15;
+}
+
+/// Where the footer partition begins, as the random index pack at the end of the file lists it: its last entry.
+std::optional<int64_t> footer_start(QIODevice& file)
+{
+    const int64_t size = file.size();
+    const QByteArray last = read_at(file, size - 4, 4);
+    if (last.size() != 4)
+        return std::nullopt;
+    const int64_t pack_size = int64_t(uint8_t(last[0])) << 24 | int64_t(uint8_t(last[1])) << 16 |
+                              int64_t(uint8_t(last[2])) << 8 | int64_t(uint8_t(last[3]));
+    constexpr int64_t entry = 12;
+    if (pack_size < int64_t(key_size) + 1 + entry + 4 || pack_size > size || pack_size > 16 * 1024 * 1024)
+        return std::nullopt;
+    const QByteArray pack = read_at(file, size - pack_size, pack_size);
+    if (pack.size() != pack_size || !starts_with(pack, 0, partition_key.data(), partition_key.size()) ||
+        uint8_t(pack[13]) != 0x11)
+        return std::nullopt;
+    // The entries, a body's number and an offset of 8 bytes each, end before the pack's own length.
+    const int64_t footer_entry = pack_size - 4 - entry;
+    int64_t footer = 0;
+    for (int i = 0; i < 8; ++i)
+        footer = footer << 8 | uint8_t(pack.at(int(footer_entry + 4 + i)));
+    if (footer <= 0 || footer >= size - pack_size)
+        return std::nullopt;
+    const QByteArray key = read_at(file, footer, qsizetype(key_size));
+    if (!starts_with(key, 0, partition_key.data(), partition_key.size()) || uint8_t(key[13]) != 0x04)
+        return std::nullopt;
+    return footer;
+}
+
+/// Where the footer partition begins, found by its key among the last bytes of the file, where the random index pack
+/// lists it elsewhere, as in a file that lost its first bytes with its header.
+std::optional<int64_t> footer_found(QIODevice& file)
+{
+    constexpr int64_t footer_reach = 4 * 1024 * 1024;
+    const int64_t from = std::max<int64_t>(0, file.size() - footer_reach);
+    const QByteArray tail = read_at(file, from, file.size() - from);
+    QByteArray key(reinterpret_cast<const char*>(partition_key.data()), int(partition_key.size()));
+    key.append('\x04');
+    const int at = tail.lastIndexOf(key);
+    return at >= 0 ? std::optional(from + at) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ZelMxfLostHeader> ZelMxfLostHeader::find(QIODevice& file)
+{
+    // The demuxer looks for the header partition's key in the first bytes that it probes; a file that holds no key of
+    // MXF's there is no MXF file.
+    const QByteArray first = read_at(file, 0, header_reach);
+    const std::string_view looked_at(first.constData(), std::size_t(first.size()));
+    const std::string_view header(reinterpret_cast<const char*>(partition_key.data()), partition_key.size());
+    for (std::size_t at = looked_at.find(header); at != std::string_view::npos; at = looked_at.find(header, at + 1)) {
+        if (at + key_size <= looked_at.size() && uint8_t(looked_at[at + 13]) == 0x02)
+            return std::nullopt;
+    }
+    if (looked_at.find(std::string_view(reinterpret_cast<const char*>(item_key.data()), 4)) == std::string_view::npos)
+        return std::nullopt;
+    const QByteArray start = first.size() < header_reach ? first : read_at(file, 0, pictures_reach);
+    const std::string_view bytes(start.constData(), std::size_t(start.size()));
+    const std::string_view item(reinterpret_cast<const char*>(item_key.data()), item_key.size());
+    for (std::size_t at = bytes.find(item); at != std::string_view::npos; at = bytes.find(item, at + 1)) {
+        if (at + key_size > bytes.size() || !picture_item(uint8_t(bytes[at + 12])))
+            continue;
+        const std::optional<std::pair<int, uint64_t>> length = ber_length(start, at + key_size);
+        if (!length)
+            continue;
+        const uint64_t value = at + key_size + std::size_t(length->first);
+        const uint64_t next = value + length->second;
+        // The next KLV's key follows the picture, within the bytes read or beyond them.
+        const QByteArray after = read_at(file, int64_t(next), 4);
+        if (next > uint64_t(file.size()) || after.size() < 4 || !starts_with(after, 0, item_key.data(), 4))
+            continue;
+        std::optional<int64_t> footer = footer_start(file);
+        if (!footer)
+            footer = footer_found(file);
+        if (!footer || *footer <= int64_t(next))
+            footer = file.size();
+        return ZelMxfLostHeader(int64_t(at), *footer);
+    }
+    return std::nullopt;
+}
+
+void ZelMxfLostHeader::walk(QIODevice& file, int64_t to)
+{
+    constexpr int64_t header_read = int64_t(key_size) + 9;
+    constexpr int64_t resync_block = 64 * 1024;
+    const std::string_view prefix(reinterpret_cast<const char*>(item_key.data()), 4);
+    while (walked_ < to && walked_ < pictures_end_) {
+        const QByteArray header = read_at(file, walked_, header_read);
+        const std::optional<std::pair<int, uint64_t>> length =
+            header.size() > int(key_size) && starts_with(header, 0, item_key.data(), 4) ? ber_length(header, key_size)
+                                                                                        : std::nullopt;
+        if (length) {
+            const int64_t value = walked_ + int64_t(key_size) + length->first;
+            const int64_t end = value + int64_t(std::min<uint64_t>(length->second, uint64_t(pictures_end_ - value)));
+            if (starts_with(header, 0, item_key.data(), item_key.size()) && picture_item(uint8_t(header[12])))
+                pictures_.emplace_back(value, end);
+            walked_ = end;
+            continue;
+        }
+        // No key here: the walk goes on at the next one.
+        const QByteArray block = read_at(file, walked_ + 1, resync_block);
+        const std::size_t found = std::string_view(block.constData(), std::size_t(block.size())).find(prefix);
+        if (block.isEmpty())
+            walked_ = pictures_end_;
+        else
+            walked_ += 1 + (found == std::string_view::npos ? int64_t(block.size()) : int64_t(found));
+    }
+}
+
+void ZelMxfLostHeader::blank(QIODevice& file, int64_t at, uint8_t* buffer, int64_t size)
+{
+    const int64_t end = at + size;
+    if (walked_ < end) {
+        const int64_t position = file.pos();
+        walk(file, end);
+        file.seek(position);
+    }
+    // The first picture that ends after `at`, then those that begin before `end`; zeros between them.
+    auto picture = std::upper_bound(pictures_.begin(), pictures_.end(), at,
+                                    [](int64_t from, const std::pair<int64_t, int64_t>& p) { return from < p.second; });
+    int64_t blank_from = at;
+    for (; picture != pictures_.end() && picture->first < end; ++picture) {
+        if (picture->first > blank_from)
+            std::fill(buffer + (blank_from - at), buffer + (picture->first - at), uint8_t(0));
+        blank_from = std::max(blank_from, picture->second);
+    }
+    if (blank_from < end)
+        std::fill(buffer + (blank_from - at), buffer + size, uint8_t(0));
+}
