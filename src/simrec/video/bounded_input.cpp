@@ -2,7 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/fill_scan.h"
-#include "simrec/video/mxf_lost_header.h"
+#include "simrec/video/lost_header.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
@@ -42,7 +42,7 @@ struct BoundedFile {
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
     /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
-    std::optional<ZelMxfLostHeader> lost_header;
+    std::optional<ZelLostHeader> lost_header;
     bool without_tail = false; ///< opened for that alone, on a file without an unwritten tail
 };
 
@@ -183,8 +183,9 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
     return false;
 }
 
-/// A reader that ends before the file's unwritten tail; null where the file has no long one. Only a file on a disk
-/// has one: a pipe is not even opened, as that would end its writer's stream.
+/// A reader that ends before the file's unwritten tail, and that reads an MXF file that lost its header as the raw
+/// stream of its pictures; null where the file is neither. Only a file on a disk is either: a pipe is not even opened,
+/// as that would end its writer's stream.
 AVIOContext* bounded_reader(const QString& path)
 {
     if (const QFileInfo info(path); !info.isFile())
@@ -193,7 +194,7 @@ AVIOContext* bounded_reader(const QString& path)
     bounded->file.setFileName(path);
     if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
-    bounded->lost_header = ZelMxfLostHeader::find(bounded->file);
+    bounded->lost_header = ZelLostHeader::find(bounded->file);
     if (bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
         // The file is read whole, where it lost an MXF header, without it.
         if (!bounded->lost_header)

@@ -6,7 +6,8 @@
 using test_videos::Replay;
 
 // Without its first bytes an AVI file is no longer known as one, and its Motion JPEG chunks are read as a raw stream,
-// as a raw file of Motion JPEG is: the demuxer makes the stamps up, counting the frames from where it began reading.
+// as a raw file of Motion JPEG is, the chunks of sound between them read as zeros: the demuxer makes the stamps up,
+// counting the frames from where it began reading.
 // A seek by bytes to a key frame that the scan found would count from there anew; each frame keeps its own time.
 TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
 {
@@ -14,15 +15,24 @@ TEST(LostStart, MotionJpegWithoutStampsSeeksToTheFrameOfItsTime)
     struct Case {
         const char* name;
         QString file;
-        int lost; ///< bytes cut from the start
+        int lost;           ///< bytes cut from the start
+        bool sound = false; ///< chunks of sound lie between the pictures
     };
     for (const Case& cut : {Case{"an AVI file without its first kilobyte", "grey.avi", 1000},
                             Case{"an AVI file that lost all of its header but the movie", "grey.avi", 4000},
-                            Case{"a raw stream", "grey.mjpeg", 0}}) {
+                            Case{"one with sound", "grey.avi", 4000, true}, Case{"a raw stream", "grey.mjpeg", 0}}) {
         SCOPED_TRACE(cut.name);
-        const QString path = test_videos::make_grey_video(folder, cut.file, "mjpeg", {}, "96x64");
+        QString path = test_videos::make_grey_video(folder, cut.file, "mjpeg", {}, "96x64");
+        if (cut.sound) {
+            const QString silent = path;
+            path = folder.filePath("sound.avi");
+            const auto muxed = test_support::run_program(
+                "ffmpeg", {"-v", "error", "-y", "-i", silent, "-f", "lavfi", "-i", "sine=d=4", "-map", "0:v", "-map",
+                           "1:a", "-c:v", "copy", "-c:a", "pcm_s16le", "-shortest", path});
+            ASSERT_EQ(muxed.exit_code, 0) << muxed.errors.constData();
+        }
         const QByteArray content = test_support::read_file(path);
-        folder.write(cut.file, content.mid(cut.lost));
+        folder.write(QFileInfo(path).fileName(), content.mid(cut.lost));
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);

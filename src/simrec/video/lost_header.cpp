@@ -1,9 +1,11 @@
-#include "simrec/video/mxf_lost_header.h"
+#include "simrec/video/lost_header.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -55,6 +57,19 @@ bool picture_item(uint8_t kind)
     return kind == 0x05 || kind == 0x15;
 }
 
+/// Whether the header of a video chunk, "00dc" or "00db" with the stream's number in front, begins at `at`.
+bool video_chunk(const char* at)
+{
+    return std::isdigit(uint8_t(at[0])) && std::isdigit(uint8_t(at[1])) && at[2] == 'd' &&
+           (at[3] == 'c' || at[3] == 'b');
+}
+
+/// Whether an AVI chunk's or list's identifier, four letters, digits or blanks, begins at `at`.
+bool chunk_identifier(const char* at)
+{
+    return std::all_of(at, at + 4, [](char c) { return std::isalnum(uint8_t(c)) || c == ' '; });
+}
+
 /// Where the footer partition begins, as the random index pack at the end of the file lists it: its last entry.
 std::optional<int64_t> footer_start(QIODevice& file)
 {
@@ -99,7 +114,16 @@ std::optional<int64_t> footer_found(QIODevice& file)
 
 } // namespace
 
-std::optional<ZelMxfLostHeader> ZelMxfLostHeader::find(QIODevice& file)
+std::optional<ZelLostHeader> ZelLostHeader::find(QIODevice& file)
+{
+    const QByteArray first = read_at(file, 0, header_reach);
+    if (std::string_view(first.constData(), std::size_t(first.size()))
+            .find(std::string_view(reinterpret_cast<const char*>(item_key.data()), 4)) != std::string_view::npos)
+        return find_mxf(file);
+    return find_avi(file, first);
+}
+
+std::optional<ZelLostHeader> ZelLostHeader::find_mxf(QIODevice& file)
 {
     // The demuxer looks for the header partition's key in the first bytes that it probes; a file that holds no key of
     // MXF's there is no MXF file.
@@ -132,40 +156,110 @@ std::optional<ZelMxfLostHeader> ZelMxfLostHeader::find(QIODevice& file)
             footer = footer_found(file);
         if (!footer || *footer <= int64_t(next))
             footer = file.size();
-        return ZelMxfLostHeader(int64_t(at), *footer);
+        return ZelLostHeader(Container::mxf, int64_t(at), *footer);
     }
     return std::nullopt;
 }
 
-void ZelMxfLostHeader::walk(QIODevice& file, int64_t to)
+std::optional<ZelLostHeader> ZelLostHeader::find_avi(QIODevice& file, const QByteArray& start)
 {
-    constexpr int64_t header_read = int64_t(key_size) + 9;
-    constexpr int64_t resync_block = 64 * 1024;
-    const std::string_view prefix(reinterpret_cast<const char*>(item_key.data()), 4);
-    while (walked_ < to && walked_ < pictures_end_) {
-        const QByteArray header = read_at(file, walked_, header_read);
-        const std::optional<std::pair<int, uint64_t>> length =
-            header.size() > int(key_size) && starts_with(header, 0, item_key.data(), 4) ? ber_length(header, key_size)
-                                                                                        : std::nullopt;
-        if (length) {
-            const int64_t value = walked_ + int64_t(key_size) + length->first;
-            const int64_t end = value + int64_t(std::min<uint64_t>(length->second, uint64_t(pictures_end_ - value)));
-            if (starts_with(header, 0, item_key.data(), item_key.size()) && picture_item(uint8_t(header[12])))
-                pictures_.emplace_back(value, end);
-            walked_ = end;
+    if (start.size() < 12 || (start.startsWith("RIFF") && start.mid(8, 4) == "AVI "))
+        return std::nullopt;
+    const int64_t size = file.size();
+    for (int at = 0; at + 8 <= start.size(); ++at) {
+        const char* header = start.constData() + at;
+        if (!video_chunk(header))
             continue;
+        // The chunk and the two after it each begin where the one before ends, as long as the file holds them.
+        int64_t next = at;
+        int chained = 0;
+        for (; chained < 3; ++chained) {
+            const QByteArray chunk = read_at(file, next, 8);
+            if (chunk.size() < 8 || !chunk_identifier(chunk.constData()))
+                break;
+            if (chunk.startsWith("LIST")) {
+                next += 12;
+                continue;
+            }
+            const int64_t length = qFromLittleEndian<quint32>(chunk.constData() + 4);
+            next += 8 + length + (length & 1);
+            if (next > size)
+                break;
         }
-        // No key here: the walk goes on at the next one.
-        const QByteArray block = read_at(file, walked_ + 1, resync_block);
-        const std::size_t found = std::string_view(block.constData(), std::size_t(block.size())).find(prefix);
-        if (block.isEmpty())
-            walked_ = pictures_end_;
+        if (chained < 3 && next < size)
+            continue;
+        ZelLostHeader lost(Container::avi, at, size);
+        lost.video_stream_[0] = header[0];
+        lost.video_stream_[1] = header[1];
+        return lost;
+    }
+    return std::nullopt;
+}
+
+void ZelLostHeader::walk(QIODevice& file, int64_t to)
+{
+    while (walked_ < to && walked_ < pictures_end_) {
+        if (container_ == Container::mxf)
+            walk_item(file);
         else
-            walked_ += 1 + (found == std::string_view::npos ? int64_t(block.size()) : int64_t(found));
+            walk_chunk(file);
     }
 }
 
-void ZelMxfLostHeader::blank(QIODevice& file, int64_t at, uint8_t* buffer, int64_t size)
+void ZelLostHeader::walk_item(QIODevice& file)
+{
+    constexpr int64_t header_read = int64_t(key_size) + 9;
+    const QByteArray header = read_at(file, walked_, header_read);
+    const std::optional<std::pair<int, uint64_t>> length =
+        header.size() > int(key_size) && starts_with(header, 0, item_key.data(), 4) ? ber_length(header, key_size)
+                                                                                    : std::nullopt;
+    if (!length) {
+        // No key here: the walk goes on at the next one.
+        walk_to_next(file, std::string_view(reinterpret_cast<const char*>(item_key.data()), 4));
+        return;
+    }
+    const int64_t value = walked_ + int64_t(key_size) + length->first;
+    const int64_t end = value + int64_t(std::min<uint64_t>(length->second, uint64_t(pictures_end_ - value)));
+    if (starts_with(header, 0, item_key.data(), item_key.size()) && picture_item(uint8_t(header[12])))
+        pictures_.emplace_back(value, end);
+    walked_ = end;
+}
+
+void ZelLostHeader::walk_chunk(QIODevice& file)
+{
+    const QByteArray header = read_at(file, walked_, 12);
+    if (header.size() < 8 || !chunk_identifier(header.constData())) {
+        // No chunk here: the walk goes on at the next chunk of the video.
+        const char video[] = {video_stream_[0], video_stream_[1], 'd', 'c'};
+        walk_to_next(file, std::string_view(video, 4));
+        return;
+    }
+    if (header.startsWith("LIST") || header.startsWith("RIFF")) {
+        walked_ += 12;
+        return;
+    }
+    const int64_t length = qFromLittleEndian<quint32>(header.constData() + 4);
+    const int64_t value = walked_ + 8;
+    const int64_t end = std::min(pictures_end_, value + length);
+    if (header[0] == video_stream_[0] && header[1] == video_stream_[1] && video_chunk(header.constData()))
+        pictures_.emplace_back(value, end);
+    walked_ = std::min(pictures_end_, end + (length & 1));
+}
+
+void ZelLostHeader::walk_to_next(QIODevice& file, std::string_view key)
+{
+    constexpr int64_t block = 64 * 1024;
+    // Each block holds the key's bytes up to its end as well, so that a key across two blocks is found.
+    const QByteArray bytes = read_at(file, walked_ + 1, block + int64_t(key.size()) - 1);
+    if (bytes.isEmpty()) {
+        walked_ = pictures_end_;
+        return;
+    }
+    const std::size_t found = std::string_view(bytes.constData(), std::size_t(bytes.size())).find(key);
+    walked_ += 1 + (found == std::string_view::npos ? std::min<int64_t>(block, bytes.size()) : int64_t(found));
+}
+
+void ZelLostHeader::blank(QIODevice& file, int64_t at, uint8_t* buffer, int64_t size)
 {
     const int64_t end = at + size;
     if (walked_ < end) {
