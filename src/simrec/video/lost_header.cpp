@@ -209,7 +209,7 @@ void ZelLostHeader::walk(QIODevice& file, int64_t to)
 void ZelLostHeader::walk_item(QIODevice& file)
 {
     constexpr int64_t header_read = int64_t(key_size) + 9;
-    const QByteArray header = read_at(file, walked_, header_read);
+    const QByteArray header = read_header(file, walked_, header_read);
     const std::optional<std::pair<int, uint64_t>> length =
         header.size() > int(key_size) && starts_with(header, 0, item_key.data(), 4) ? ber_length(header, key_size)
                                                                                     : std::nullopt;
@@ -227,7 +227,7 @@ void ZelLostHeader::walk_item(QIODevice& file)
 
 void ZelLostHeader::walk_chunk(QIODevice& file)
 {
-    const QByteArray header = read_at(file, walked_, 12);
+    const QByteArray header = read_header(file, walked_, 12);
     if (header.size() < 8 || !chunk_identifier(header.constData())) {
         // No chunk here: the walk goes on at the next chunk of the video.
         const char video[] = {video_stream_[0], video_stream_[1], 'd', 'c'};
@@ -244,6 +244,16 @@ void ZelLostHeader::walk_chunk(QIODevice& file)
     if (header[0] == video_stream_[0] && header[1] == video_stream_[1] && video_chunk(header.constData()))
         pictures_.emplace_back(value, end);
     walked_ = std::min(pictures_end_, end + (length & 1));
+}
+
+QByteArray ZelLostHeader::read_header(QIODevice& file, int64_t at, int64_t size)
+{
+    constexpr int64_t block = 64 * 1024;
+    if (block_from_ < 0 || at < block_from_ || at + size > block_from_ + block_.size()) {
+        block_from_ = at;
+        block_ = read_at(file, at, block);
+    }
+    return block_.mid(int(at - block_from_), int(size));
 }
 
 void ZelLostHeader::walk_to_next(QIODevice& file, std::string_view key)

@@ -3,13 +3,14 @@
 // A video file whose header was overwritten, as by a recorder or a copy that zeroed its first bytes: an MXF file's
 // header partition, or an AVI file's header lists.
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-class QByteArray;
 class QIODevice;
 
 /// Its demuxer does not know such a file without its header, so its pictures are read as a raw stream of their codec.
@@ -43,6 +44,9 @@ private:
     /// Walks one MXF item or AVI chunk, or on to the next key where none begins at `walked_`.
     void walk_item(QIODevice& file);
     void walk_chunk(QIODevice& file);
+    /// The `size` bytes from `at` on, or fewer where the file ends: from the block last read where it holds them, so
+    /// that the headers of small items or chunks cost no read each.
+    QByteArray read_header(QIODevice& file, int64_t at, int64_t size);
     /// Goes on to where `key` begins next after `walked_`.
     void walk_to_next(QIODevice& file, std::string_view key);
 
@@ -50,6 +54,8 @@ private:
     int64_t walked_ = 0;       ///< where the next item not yet walked begins
     int64_t pictures_end_ = 0; ///< where an MXF file's footer partition begins, or the file's size
     char video_stream_[2]{};   ///< the number of an AVI file's video stream, as its chunks' identifiers begin
+    int64_t block_from_ = -1;  ///< where the block last read begins
+    QByteArray block_;
     /// The value of each picture item walked, from and to, in the order of the file.
     std::vector<std::pair<int64_t, int64_t>> pictures_;
 };
