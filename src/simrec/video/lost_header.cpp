@@ -170,7 +170,8 @@ std::optional<ZelLostHeader> ZelLostHeader::find_avi(QIODevice& file, const QByt
         const char* header = start.constData() + at;
         if (!video_chunk(header))
             continue;
-        // The chunk and the two after it each begin where the one before ends, as long as the file holds them.
+        // The chunk and the two after it each begin where the one before ends, or the file ends after a whole one: the
+        // name of a chunk can stand in a file of another container by chance, as in a title, with whatever after it.
         int64_t next = at;
         int chained = 0;
         for (; chained < 3; ++chained) {
@@ -186,7 +187,7 @@ std::optional<ZelLostHeader> ZelLostHeader::find_avi(QIODevice& file, const QByt
             if (next > size)
                 break;
         }
-        if (chained < 3 && next < size)
+        if (chained < 3 && !(chained > 0 && next == size))
             continue;
         ZelLostHeader lost(Container::avi, at, size);
         lost.video_stream_[0] = header[0];

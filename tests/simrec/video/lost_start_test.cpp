@@ -183,3 +183,20 @@ TEST(LostStart, AnMxfFileWithoutItsHeaderShowsEachFrameAtItsTime)
         }
     }
 }
+
+// A whole file of another container can hold the name of an AVI chunk by chance, as in a title of "10db attenuation"
+// among its first bytes: it is read as it stands, not as the chunks of an AVI file that lost its header.
+TEST(LostStart, AFileOfAnotherContainerThatNamesAChunkIsReadWhole)
+{
+    test_support::TempDir folder;
+    for (const char* file : {"titled.mkv", "titled.mp4", "titled.ts"}) {
+        SCOPED_TRACE(file);
+        const QString path =
+            test_videos::make_grey_video(folder, file, "libx264", {"-metadata", "title=10db attenuation"}, "96x64");
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(100, {60, 20, 99, 5});
+        EXPECT_EQ(checks.report(), "");
+    }
+}
