@@ -21,9 +21,11 @@ constexpr std::size_t key_size = 16;
 constexpr int64_t header_reach = 64 * 1024;
 constexpr int64_t pictures_reach = 1024 * 1024;
 
+/// The `size` bytes from `at` on, or fewer where the file ends; none where `at` lies outside it, as a length that a
+/// damaged key states can place it.
 QByteArray read_at(QIODevice& file, int64_t at, int64_t size)
 {
-    if (at < 0 || !file.seek(at))
+    if (at < 0 || at > file.size() || !file.seek(at))
         return {};
     return file.read(size);
 }
@@ -219,7 +221,9 @@ void ZelLostHeader::walk_item(QIODevice& file)
         walk_to_next(file, std::string_view(reinterpret_cast<const char*>(item_key.data()), 4));
         return;
     }
-    const int64_t value = walked_ + int64_t(key_size) + length->first;
+    // An item whose key or length runs into the footer, or that states more than the file holds, ends with the
+    // pictures.
+    const int64_t value = std::min(pictures_end_, walked_ + int64_t(key_size) + length->first);
     const int64_t end = value + int64_t(std::min<uint64_t>(length->second, uint64_t(pictures_end_ - value)));
     if (starts_with(header, 0, item_key.data(), item_key.size()) && picture_item(uint8_t(header[12])))
         pictures_.emplace_back(value, end);
