@@ -23,8 +23,8 @@ class ZelLostHeader {
 public:
     /// Found where an MXF file holds no header partition's key where its demuxer looks for one, in its first 64 kB, but
     /// holds a picture item of an essence container within its first 1 MiB, followed by another item; or where a file
-    /// that holds no key of MXF's and does not begin as an AVI file does holds the chunk of a video stream within its
-    /// first 64 kB, followed by two more chunks. Nothing otherwise.
+    /// that holds no key of MXF's and does not begin as an AVI file does holds a whole chunk of a video stream within
+    /// its first 64 kB, followed by two more whole chunks or by the end of the file. Nothing otherwise.
     static std::optional<ZelLostHeader> find(QIODevice& file);
 
     /// Zeros what the `size` bytes read from `at` hold other than pictures. The items or chunks are walked from the
