@@ -121,15 +121,14 @@ std::optional<ZelLostHeader> ZelLostHeader::find(QIODevice& file)
     const QByteArray first = read_at(file, 0, header_reach);
     if (std::string_view(first.constData(), std::size_t(first.size()))
             .find(std::string_view(reinterpret_cast<const char*>(item_key.data()), 4)) != std::string_view::npos)
-        return find_mxf(file);
+        return find_mxf(file, first);
     return find_avi(file, first);
 }
 
-std::optional<ZelLostHeader> ZelLostHeader::find_mxf(QIODevice& file)
+std::optional<ZelLostHeader> ZelLostHeader::find_mxf(QIODevice& file, const QByteArray& first)
 {
     // The demuxer looks for the header partition's key in the first bytes that it probes; a file that holds no key of
     // MXF's there is no MXF file.
-    const QByteArray first = read_at(file, 0, header_reach);
     const std::string_view looked_at(first.constData(), std::size_t(first.size()));
     const std::string_view header(reinterpret_cast<const char*>(partition_key.data()), partition_key.size());
     for (std::size_t at = looked_at.find(header); at != std::string_view::npos; at = looked_at.find(header, at + 1)) {

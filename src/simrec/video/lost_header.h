@@ -38,7 +38,7 @@ private:
         : container_(container), walked_(first), pictures_end_(pictures_end)
     {
     }
-    static std::optional<ZelLostHeader> find_mxf(QIODevice& file);
+    static std::optional<ZelLostHeader> find_mxf(QIODevice& file, const QByteArray& first);
     static std::optional<ZelLostHeader> find_avi(QIODevice& file, const QByteArray& start);
     void walk(QIODevice& file, int64_t to);
     /// Walks one MXF item or AVI chunk, or on to the next key where none begins at `walked_`.
