@@ -31,6 +31,7 @@
 #include "services.h"
 #include "simrec/simrec_if.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/lost_header.h"
 #include "simrec/video/program_stream_end.h"
 #include "support/can_rig.h"
 #include "support/script_compiler.h"
@@ -311,6 +312,48 @@ std::vector<QByteArray> program_stream_seeds()
     return {whole, whole + QByteArray::fromHex("000001b9"), pack1 + video1 + pack1 + video1.left(12)};
 }
 
+/// The pictures of a file that lost its header, read in blocks of a few sizes from the start and once more from its
+/// middle on: what is not a picture reads as zeros, each byte else as the file holds it.
+void read_lost_header(const QString& path)
+{
+    const QByteArray content = read_file(path);
+    for (const int64_t block : {int64_t(7), int64_t(4096)}) {
+        QFile file(path);
+        require(file.open(QIODevice::ReadOnly), "the file opens");
+        std::optional<ZelLostHeader> lost = ZelLostHeader::find(file);
+        if (!lost)
+            return;
+        for (const int64_t from : {int64_t(0), int64_t(content.size() / 2), int64_t(0)}) {
+            for (int64_t at = from; at < content.size(); at += block) {
+                const int64_t size = std::min<int64_t>(block, content.size() - at);
+                std::vector<uint8_t> buffer(content.begin() + at, content.begin() + at + size);
+                require(file.seek(at + size / 2), "the file seeks");
+                lost->blank(file, at, buffer.data(), size);
+                require(file.pos() == at + size / 2, "the walk leaves the file where it was");
+                for (int64_t i = 0; i < size; ++i)
+                    require(buffer[std::size_t(i)] == 0 || buffer[std::size_t(i)] == uint8_t(content[int(at + i)]),
+                            "a byte reads as the file holds it or as zero");
+            }
+        }
+    }
+}
+
+/// An MXF file's items after its first bytes were zeroed, with a picture item of a length of BER in 4 bytes, and an AVI
+/// file's chunks without its header, of video, of sound and a list.
+std::vector<QByteArray> lost_header_seeds()
+{
+    const QByteArray item = QByteArray::fromHex("060e2b34010201010d010301");
+    const QByteArray picture = item + QByteArray::fromHex("15010501") + QByteArray::fromHex("8300000a") +
+                               QByteArray::fromHex("000001b3000000000000");
+    const QByteArray sound = item + QByteArray::fromHex("16010101") + QByteArray::fromHex("04") + "abcd";
+    const QByteArray system = item + QByteArray::fromHex("04010101") + QByteArray::fromHex("8102") + "xy";
+    const QByteArray mxf = QByteArray(64, '\0') + system + picture + sound + picture + sound + picture;
+    const QByteArray avi = QByteArray(20, '\0') + "00dc" + QByteArray::fromHex("05000000") + "jpeg!" + '\0' + "01wb" +
+                           QByteArray::fromHex("04000000") + "abcd" + "LIST" + QByteArray::fromHex("10000000") +
+                           "rec " + "00dc" + QByteArray::fromHex("04000000") + "jpeg";
+    return {mxf, avi, mxf.left(mxf.size() - 5)};
+}
+
 auto files(const QStringList& patterns)
 {
     return [patterns] { return source_files(patterns); };
@@ -360,6 +403,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"csv", read_simrec_data, files({"fuzz/seeds/*.csv"})},
         {"mpg", read_program_stream_end, program_stream_seeds},
         {"h264", read_raw_h264, files({"fuzz/seeds/*.h264.hex"})},
+        {"lost-header", read_lost_header, lost_header_seeds},
     };
 
     std::ranges::move(master_peers(), std::back_inserter(readers));

@@ -18,6 +18,10 @@ constexpr int64_t index_reach = 4 * 1024 * 1024;
 /// How large the last chunk may be: a frame of 4K video without compression.
 constexpr int64_t chunk_reach = 32 * 1024 * 1024;
 constexpr int64_t block_size = 256 * 1024;
+/// How far from the end a chunk of another stream that the end cut may begin, and how large it may say it is: more than
+/// five seconds of sound of 48 kHz in two channels of 16 bits.
+constexpr int64_t cut_chunk_reach = 1024 * 1024;
+constexpr int64_t cut_chunk_size = 16 * 1024 * 1024;
 
 /// Reads the bytes from `from` up to `to`; empty where the file holds fewer.
 std::vector<char> read_range(QFile& file, int64_t from, int64_t to)
@@ -86,6 +90,13 @@ bool ends_in_entries(QFile& file, int64_t file_size)
 
 std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find(QFile& file)
 {
+    if (std::optional<ZelAviMovieEnd> end = find_index(file))
+        return end;
+    return find_cut_chunk(file);
+}
+
+std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find_index(QFile& file)
+{
     const int64_t file_size = file.size();
     if (!ends_in_entries(file, file_size))
         return std::nullopt;
@@ -102,8 +113,39 @@ std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find(QFile& file)
             // Entries of 16 bytes each, as many as the file holds or more where it was cut inside them.
             const int64_t index = from + int64_t(at);
             const uint32_t size = qFromLittleEndian<uint32_t>(header + 4);
-            if (size % 16 == 0 && index + header_size + size >= file_size && chunk_ends_at(file, index))
-                return ZelAviMovieEnd(size);
+            if (size % 16 == 0 && index + header_size + size >= file_size && chunk_ends_at(file, index)) {
+                Header end{};
+                std::copy(header, header + header_size, end.begin());
+                return ZelAviMovieEnd(end);
+            }
+        }
+        to = from;
+    }
+    return std::nullopt;
+}
+
+std::optional<ZelAviMovieEnd> ZelAviMovieEnd::find_cut_chunk(QFile& file)
+{
+    const int64_t file_size = file.size();
+    const int64_t floor = std::max<int64_t>(0, file_size - cut_chunk_reach);
+    for (int64_t to = file_size; to - header_size > floor;) {
+        const int64_t from = std::max(floor, to - block_size);
+        const std::vector<char> bytes = read_range(file, from, std::min(file_size, to + header_size));
+        if (bytes.empty())
+            return std::nullopt;
+        for (int64_t at = int64_t(bytes.size()) - header_size; at >= 0; --at) {
+            const char* header = bytes.data() + at;
+            if (!stream_chunk(header) || video_chunk(header))
+                continue;
+            // A header of a chunk that runs past the end, right after a whole chunk: the bytes of sound after it may
+            // read as a header by chance, but seldom as one whose chunk would end past the end within reach.
+            const int64_t chunk = from + at;
+            const int64_t size = qFromLittleEndian<uint32_t>(header + 4);
+            if (size > cut_chunk_size || chunk + header_size + size <= file_size || !chunk_ends_at(file, chunk))
+                continue;
+            Header end{};
+            std::copy(header, header + header_size, end.begin());
+            return ZelAviMovieEnd(end);
         }
         to = from;
     }
@@ -138,11 +180,8 @@ std::size_t ZelAviMovieEnd::picture_size(std::span<const uint8_t> data) const
     if (end >= std::size_t(header_size) && video_chunk(bytes + end - header_size)) {
         end -= std::size_t(header_size);
     } else {
-        // The last picture: the index follows it, up to the end of the file.
-        std::array<char, header_size> index{'i', 'd', 'x', '1'};
-        for (int i = 0; i < 4; ++i)
-            index[std::size_t(4 + i)] = char(index_size_ >> (8 * i));
-        const auto found = std::search(bytes, bytes + end, index.begin(), index.end());
+        // The last picture: the index or the chunk that the end cut follows it, up to the end of the file.
+        const auto found = std::search(bytes, bytes + end, end_.begin(), end_.end());
         if (found == bytes + end)
             return end;
         end = std::size_t(found - bytes);

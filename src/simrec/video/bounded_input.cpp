@@ -2,6 +2,7 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/fill_scan.h"
+#include "simrec/video/lost_header.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
@@ -15,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace av {
@@ -39,6 +41,9 @@ struct BoundedFile {
     /// whatever it holds. `interrupt` ends the wait.
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
+    /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
+    std::optional<ZelLostHeader> lost_header;
+    bool without_tail = false; ///< opened for that alone, on a file without an unwritten tail
 };
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
@@ -138,9 +143,12 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
+    const int64_t at = bounded.file.pos();
     const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
     if (read < 0)
         return AVERROR(EIO);
+    if (bounded.lost_header)
+        bounded.lost_header->blank(bounded.file, at, buffer, read);
     return read == 0 ? AVERROR_EOF : int(read);
 }
 
@@ -175,17 +183,27 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
     return false;
 }
 
-/// A reader that ends before the file's unwritten tail; null where the file has no long one. Only a file on a disk
-/// has one: a pipe is not even opened, as that would end its writer's stream.
+/// A reader that ends before the file's unwritten tail, and that reads an MXF file that lost its header as the raw
+/// stream of its pictures; null where the file is neither. Only a file on a disk is either: a pipe is not even opened,
+/// as that would end its writer's stream.
 AVIOContext* bounded_reader(const QString& path)
 {
-    if (const QFileInfo info(path); !info.isFile() || info.size() < shortest_bounded_tail)
+    if (const QFileInfo info(path); !info.isFile())
         return nullptr;
     auto bounded = std::make_unique<BoundedFile>();
     bounded->file.setFileName(path);
     if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
-    if (!place_end(*bounded) || !bounded->file.seek(0))
+    bounded->lost_header = ZelLostHeader::find(bounded->file);
+    if (bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
+        // The file is read whole, where it lost an MXF header, without it.
+        if (!bounded->lost_header)
+            return nullptr;
+        bounded->scan.reset();
+        bounded->whole = bounded->without_tail = true;
+        bounded->size = bounded->end = bounded->data_end = bounded->file.size();
+    }
+    if (!bounded->file.seek(0))
         return nullptr;
     auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
     if (!buffer)
@@ -255,6 +273,8 @@ int64_t known_data_end(AVFormatContext& context)
     if (!context.pb || context.pb->read_packet != read_bounded)
         return -1;
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    if (bounded.without_tail)
+        return -1;
     take_scan(bounded, false);
     return bounded.data_end;
 }
