@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -200,6 +201,18 @@ AVIOContext* bounded_reader(const QString& path)
     return reader;
 }
 
+/// Opens the demuxer as every reader of a recording wants it. That of a transport stream looks for the next sync byte
+/// however far off it lies, where it would give up after 64 kB: a run of fill within the data, as a lost flash block or
+/// a zeroed stretch, is passed over to the packets after it, which keep their places in the file for seeks.
+int open_demuxer(AVFormatContext** context, const QByteArray& name)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "resync_size", std::numeric_limits<int>::max(), 0);
+    const int error = avformat_open_input(context, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    return error;
+}
+
 } // namespace
 
 int open_input(AVFormatContext** context, const QString& path)
@@ -207,7 +220,7 @@ int open_input(AVFormatContext** context, const QString& path)
     const QByteArray name = path.toUtf8();
     AVIOContext* reader = bounded_reader(path);
     if (!reader)
-        return avformat_open_input(context, name.constData(), nullptr, nullptr);
+        return open_demuxer(context, name);
     const AVIOInterruptCB interrupt = *context ? (*context)->interrupt_callback : AVIOInterruptCB{};
     if (!*context)
         *context = avformat_alloc_context();
@@ -217,7 +230,7 @@ int open_input(AVFormatContext** context, const QString& path)
     }
     (*context)->pb = reader;
     // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    const int error = open_demuxer(context, name);
     if (error < 0) {
         free_bounded_reader(reader);
         return error;
@@ -230,7 +243,7 @@ int open_input(AVFormatContext** context, const QString& path)
     if (!*context)
         return AVERROR(ENOMEM);
     (*context)->interrupt_callback = interrupt;
-    return avformat_open_input(context, name.constData(), nullptr, nullptr);
+    return open_demuxer(context, name);
 }
 
 void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
