@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 }
 
 #include <QFile>
@@ -16,6 +17,7 @@ extern "C" {
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace av {
@@ -203,13 +205,13 @@ AVIOContext* bounded_reader(const QString& path)
 
 /// Opens the demuxer as every reader of a recording wants it. That of a transport stream looks for the next sync byte
 /// however far off it lies, where it would give up after 64 kB: a run of fill within the data, as a lost flash block or
-/// a zeroed stretch, is passed over to the packets after it, which keep their places in the file for seeks.
+/// a zeroed stretch, is passed over to the packets after it, which keep their places in the file for seeks. It is told
+/// so once it has read the header, as it keeps as many bytes as it may look through at the start to go back to.
 int open_demuxer(AVFormatContext** context, const QByteArray& name)
 {
-    AVDictionary* options = nullptr;
-    av_dict_set_int(&options, "resync_size", std::numeric_limits<int>::max(), 0);
-    const int error = avformat_open_input(context, name.constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    if (error == 0 && std::string_view((*context)->iformat->name) == "mpegts")
+        av_opt_set_int((*context)->priv_data, "resync_size", std::numeric_limits<int>::max(), 0);
     return error;
 }
 
