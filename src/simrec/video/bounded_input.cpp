@@ -265,6 +265,20 @@ bool wait_for_fill_scan(AVFormatContext& context, bool waits)
     return std::exchange(bounded.waits_for_scan, waits);
 }
 
+bool reading_waits_for_fill_scan(AVFormatContext& context)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return false;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    if (!bounded.waits_for_scan || bounded.whole)
+        return false;
+    take_scan(bounded, false);
+    if (!bounded.scan || bounded.whole || bounded.file.pos() < bounded.end)
+        return false;
+    const char fill = bounded.fill;
+    return std::all_of(context.pb->buf_ptr, context.pb->buf_end, [fill](uint8_t byte) { return char(byte) == fill; });
+}
+
 int64_t known_data_end(AVFormatContext& context)
 {
     if (!context.pb || context.pb->read_packet != read_bounded)

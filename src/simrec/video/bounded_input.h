@@ -39,6 +39,11 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up 
 /// what it was. For reads that a short look at the file makes, as at its opening, which must not wait.
 bool wait_for_fill_scan(AVFormatContext& context, bool waits);
 
+/// Whether the demuxer of the context, to read on, would wait for the read through the tail: its reader has come to the
+/// end of the data known so far, and what the demuxer still holds of it is fill, while that read goes on. Playing waits
+/// for that read in its own time instead, so that a pause, seek or step asked for meanwhile runs at once.
+bool reading_waits_for_fill_scan(AVFormatContext& context);
+
 /// Where the data of the file end as the reader of the context knows it now, without waiting: the start of the
 /// unwritten tail, or, once the read through that has found more data, the end of those; -1 where the reader reads
 /// the file whole.

@@ -351,6 +351,12 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
         return;
     }
     if (!next_) {
+        // Playing has come to the end of the data before a run of fill that is still being read through; a task
+        // handed over meanwhile, as a pause, runs at once instead of after that read.
+        if (av::reading_waits_for_fill_scan(*input_)) {
+            worker_.wait(lock, std::chrono::milliseconds(20));
+            return;
+        }
         next_ = decode_next();
         if (!next_) {
             // The end: the last frame stays.
