@@ -42,6 +42,9 @@ struct BoundedFile {
     /// whatever it holds. `interrupt` ends the wait.
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
+    /// The interrupt of the context that the reader was opened for, which ends every read as it ends those of a file
+    /// opened by its name: a demuxer that looks for the next packet through a long run of fill stops when told.
+    AVIOInterruptCB reads_end{};
 };
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
@@ -136,6 +139,8 @@ int64_t readable_end(BoundedFile& bounded, bool reading = false)
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
+    if (bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque))
+        return AVERROR_EXIT;
     int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
     if (wanted <= 0)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
@@ -231,6 +236,7 @@ int open_input(AVFormatContext** context, const QString& path)
         return AVERROR(ENOMEM);
     }
     (*context)->pb = reader;
+    static_cast<BoundedFile*>(reader->opaque)->reads_end = interrupt;
     // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
     const int error = open_demuxer(context, name);
     if (error < 0) {

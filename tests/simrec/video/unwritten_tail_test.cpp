@@ -3,6 +3,7 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,37 @@ TEST(UnwrittenTail, ShortTailsAreReadWhole)
             const av::Input input(context);
             EXPECT_EQ(av::readable_size(*context), data.size() + tail) << tail;
         }
+    }
+}
+
+// A reader that the context's interrupt tells to stop, as a scan in the background when its file is closed, ends its
+// reads there, as that of a file opened by its name does, and is not kept looking for the next packet of a transport
+// stream through a run of fill within the data.
+TEST(UnwrittenTail, InterruptEndsTheReads)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.ts", {"-c:v", "libx264"}));
+    const qsizetype at = data.size() * 4 / 5 / 188 * 188;
+    for (const qsizetype tail : {qsizetype(3) << 20, qsizetype(0)}) {
+        SCOPED_TRACE(tail > 0 ? "before a tail" : "and no tail");
+        const QString path = folder.write("run.ts", data.left(at) + QByteArray(8 << 20, '\xff') + data.mid(at) +
+                                                        QByteArray(tail, '\xff'));
+        std::atomic<bool> stop = false;
+        AVFormatContext* context = avformat_alloc_context();
+        ASSERT_NE(context, nullptr);
+        context->interrupt_callback = {[](void* flag) { return int(static_cast<std::atomic<bool>*>(flag)->load()); },
+                                       &stop};
+        ASSERT_GE(av::open_input(&context, path), 0);
+        const av::Input input(context);
+        av::read_through_fill(*context);
+        const av::Packet packet = av::make_packet();
+        ASSERT_GE(av_read_frame(context, packet.get()), 0);
+        stop = true;
+        int64_t furthest = packet->pos;
+        for (av_packet_unref(packet.get()); av_read_frame(context, packet.get()) >= 0; av_packet_unref(packet.get()))
+            furthest = std::max(furthest, packet->pos);
+        EXPECT_LT(furthest, at);
     }
 }
 
