@@ -208,18 +208,6 @@ AVIOContext* bounded_reader(const QString& path)
     return reader;
 }
 
-/// Opens the demuxer as every reader of a recording wants it. That of a transport stream looks for the next sync byte
-/// however far off it lies, where it would give up after 64 kB: a run of fill within the data, as a lost flash block or
-/// a zeroed stretch, is passed over to the packets after it, which keep their places in the file for seeks. It is told
-/// so once it has read the header, as it keeps as many bytes as it may look through at the start to go back to.
-int open_demuxer(AVFormatContext** context, const QByteArray& name)
-{
-    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
-    if (error == 0 && std::string_view((*context)->iformat->name) == "mpegts")
-        av_opt_set_int((*context)->priv_data, "resync_size", std::numeric_limits<int>::max(), 0);
-    return error;
-}
-
 } // namespace
 
 int open_input(AVFormatContext** context, const QString& path)
@@ -227,7 +215,7 @@ int open_input(AVFormatContext** context, const QString& path)
     const QByteArray name = path.toUtf8();
     AVIOContext* reader = bounded_reader(path);
     if (!reader)
-        return open_demuxer(context, name);
+        return avformat_open_input(context, name.constData(), nullptr, nullptr);
     const AVIOInterruptCB interrupt = *context ? (*context)->interrupt_callback : AVIOInterruptCB{};
     if (!*context)
         *context = avformat_alloc_context();
@@ -238,7 +226,7 @@ int open_input(AVFormatContext** context, const QString& path)
     (*context)->pb = reader;
     static_cast<BoundedFile*>(reader->opaque)->reads_end = interrupt;
     // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = open_demuxer(context, name);
+    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
     if (error < 0) {
         free_bounded_reader(reader);
         return error;
@@ -251,7 +239,7 @@ int open_input(AVFormatContext** context, const QString& path)
     if (!*context)
         return AVERROR(ENOMEM);
     (*context)->interrupt_callback = interrupt;
-    return open_demuxer(context, name);
+    return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }
 
 void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
@@ -261,6 +249,12 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
     bounded.waits_for_scan = true;
     bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
+}
+
+void pass_runs_of_fill(AVFormatContext& context)
+{
+    if (context.iformat && std::string_view(context.iformat->name) == "mpegts")
+        av_opt_set_int(context.priv_data, "resync_size", std::numeric_limits<int>::max(), 0);
 }
 
 bool wait_for_fill_scan(AVFormatContext& context, bool waits)

@@ -35,6 +35,12 @@ int open_input(AVFormatContext** context, const QString& path);
 /// gives up the wait alone, where the demuxer is to go on reading as before.
 void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up = nullptr);
 
+/// From now on, the demuxer of a transport stream looks for the next packet up to 2 GB off, where it would give up
+/// after 64 kB: a run of fill within the data, as a lost flash block or a zeroed stretch, is passed over to the
+/// packets after it, which keep their places in the file for seeks. Passing it costs about 6 ms a megabyte, so that
+/// the opening, which reads only the file's first packets, tells it so only once it is done with them.
+void pass_runs_of_fill(AVFormatContext& context);
+
 /// Whether a read that comes to that end waits for the read through the tail, as `read_through_fill` makes it; answers
 /// what it was. For reads that a short look at the file makes, as at its opening, which must not wait.
 bool wait_for_fill_scan(AVFormatContext& context, bool waits);

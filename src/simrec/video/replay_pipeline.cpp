@@ -160,6 +160,8 @@ int ZelReplayPipeline::open(const QString& path)
     }
     input_.reset(context);
     path_ = path;
+    // Past the opening, whose reads stop at a run of fill among the first packets.
+    const auto pass_runs_later = qScopeGuard([this] { av::pass_runs_of_fill(*input_); });
     if (avformat_find_stream_info(context, nullptr) < 0)
         return unreadable;
     const AVIOInterruptCB gives_up = give_up();
