@@ -153,7 +153,12 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 
 int ZelReplayPipeline::open(const QString& path)
 {
-    AVFormatContext* context = nullptr;
+    // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
+    AVFormatContext* context = avformat_alloc_context();
+    if (context) {
+        context->interrupt_callback = {
+            [](void* pipeline) { return int(static_cast<const ZelReplayPipeline*>(pipeline)->leaving_.load()); }, this};
+    }
     if (const int error = av::open_input(&context, path); error < 0) {
         qCDebug(replay_log, "Cannot open '%s': %s", qUtf8Printable(path), qUtf8Printable(av::error_text(error)));
         return unreadable;
