@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 }
 
 #include <QFile>
@@ -15,8 +16,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace av {
@@ -44,6 +47,9 @@ struct BoundedFile {
     /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
     std::optional<ZelLostHeader> lost_header;
     bool without_tail = false; ///< opened for that alone, on a file without an unwritten tail
+    /// The interrupt of the context that the reader was opened for, which ends every read as it ends those of a file
+    /// opened by its name: a demuxer that looks for the next packet through a long run of fill stops when told.
+    AVIOInterruptCB reads_end{};
 };
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
@@ -138,6 +144,8 @@ int64_t readable_end(BoundedFile& bounded, bool reading = false)
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
+    if (bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque))
+        return AVERROR_EXIT;
     int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
     if (wanted <= 0)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
@@ -234,6 +242,7 @@ int open_input(AVFormatContext** context, const QString& path)
         return AVERROR(ENOMEM);
     }
     (*context)->pb = reader;
+    static_cast<BoundedFile*>(reader->opaque)->reads_end = interrupt;
     // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
     const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
     if (error < 0) {
@@ -260,12 +269,32 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
     bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
 }
 
+void pass_runs_of_fill(AVFormatContext& context)
+{
+    if (context.iformat && std::string_view(context.iformat->name) == "mpegts")
+        av_opt_set_int(context.priv_data, "resync_size", std::numeric_limits<int>::max(), 0);
+}
+
 bool wait_for_fill_scan(AVFormatContext& context, bool waits)
 {
     if (!context.pb || context.pb->read_packet != read_bounded)
         return false;
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
     return std::exchange(bounded.waits_for_scan, waits);
+}
+
+bool reading_waits_for_fill_scan(AVFormatContext& context)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded)
+        return false;
+    auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    if (!bounded.waits_for_scan || bounded.whole)
+        return false;
+    take_scan(bounded, false);
+    if (!bounded.scan || bounded.whole || bounded.file.pos() < bounded.end)
+        return false;
+    const char fill = bounded.fill;
+    return std::all_of(context.pb->buf_ptr, context.pb->buf_end, [fill](uint8_t byte) { return char(byte) == fill; });
 }
 
 int64_t known_data_end(AVFormatContext& context)

@@ -36,9 +36,20 @@ int open_input(AVFormatContext** context, const QString& path);
 /// gives up the wait alone, where the demuxer is to go on reading as before.
 void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up = nullptr);
 
+/// From now on, the demuxer of a transport stream looks for the next packet up to 2 GB off, where it would give up
+/// after 64 kB: a run of fill within the data, as a lost flash block or a zeroed stretch, is passed over to the
+/// packets after it, which keep their places in the file for seeks. Passing it costs about 6 ms a megabyte, so that
+/// the opening, which reads only the file's first packets, tells it so only once it is done with them.
+void pass_runs_of_fill(AVFormatContext& context);
+
 /// Whether a read that comes to that end waits for the read through the tail, as `read_through_fill` makes it; answers
 /// what it was. For reads that a short look at the file makes, as at its opening, which must not wait.
 bool wait_for_fill_scan(AVFormatContext& context, bool waits);
+
+/// Whether the demuxer of the context, to read on, would wait for the read through the tail: its reader has come to the
+/// end of the data known so far, and what the demuxer still holds of it is fill, while that read goes on. Playing waits
+/// for that read in its own time instead, so that a pause, seek or step asked for meanwhile runs at once.
+bool reading_waits_for_fill_scan(AVFormatContext& context);
 
 /// Where the data of the file end as the reader of the context knows it now, without waiting: the start of the
 /// unwritten tail, or, once the read through that has found more data, the end of those; -1 where the reader reads

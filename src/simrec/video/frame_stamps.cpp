@@ -45,6 +45,7 @@ bool ZelFrameStamps::open()
     if (!found() && (avformat_find_stream_info(context, nullptr) < 0 || !found()))
         return false;
     av::read_through_fill(*context, give_up_.callback ? &give_up_ : nullptr);
+    av::pass_runs_of_fill(*context);
     for (unsigned other = 0; other < context->nb_streams; ++other) {
         if (int(other) != stream_index_)
             context->streams[other]->discard = AVDISCARD_ALL;

@@ -515,6 +515,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         return finish(false);
     const av::Input input(context);
     av::read_through_fill(*context);
+    av::pass_runs_of_fill(*context);
     av::Packet packet = av::make_packet();
     if (!packet)
         return finish(false);

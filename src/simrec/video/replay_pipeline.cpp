@@ -153,13 +153,20 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 
 int ZelReplayPipeline::open(const QString& path)
 {
-    AVFormatContext* context = nullptr;
+    // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
+    AVFormatContext* context = avformat_alloc_context();
+    if (context) {
+        context->interrupt_callback = {
+            [](void* pipeline) { return int(static_cast<const ZelReplayPipeline*>(pipeline)->leaving_.load()); }, this};
+    }
     if (const int error = av::open_input(&context, path); error < 0) {
         qCDebug(replay_log, "Cannot open '%s': %s", qUtf8Printable(path), qUtf8Printable(av::error_text(error)));
         return unreadable;
     }
     input_.reset(context);
     path_ = path;
+    // Past the opening, whose reads stop at a run of fill among the first packets.
+    const auto pass_runs_later = qScopeGuard([this] { av::pass_runs_of_fill(*input_); });
     if (avformat_find_stream_info(context, nullptr) < 0)
         return unreadable;
     const AVIOInterruptCB gives_up = give_up();
@@ -352,6 +359,12 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
         return;
     }
     if (!next_) {
+        // Playing has come to the end of the data before a run of fill that is still being read through; a task
+        // handed over meanwhile, as a pause, runs at once instead of after that read.
+        if (av::reading_waits_for_fill_scan(*input_)) {
+            worker_.wait(lock, std::chrono::milliseconds(20));
+            return;
+        }
         next_ = decode_next();
         if (!next_) {
             // The end: the last frame stays.

@@ -3,6 +3,7 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,37 @@ TEST(UnwrittenTail, ShortTailsAreReadWhole)
     }
 }
 
+// A reader that the context's interrupt tells to stop, as a scan in the background when its file is closed, ends its
+// reads there, as that of a file opened by its name does, and is not kept looking for the next packet of a transport
+// stream through a run of fill within the data.
+TEST(UnwrittenTail, InterruptEndsTheReads)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.ts", {"-c:v", "libx264"}));
+    const qsizetype at = data.size() * 4 / 5 / 188 * 188;
+    for (const qsizetype tail : {qsizetype(3) << 20, qsizetype(0)}) {
+        SCOPED_TRACE(tail > 0 ? "before a tail" : "and no tail");
+        const QString path = folder.write("run.ts", data.left(at) + QByteArray(8 << 20, '\xff') + data.mid(at) +
+                                                        QByteArray(tail, '\xff'));
+        std::atomic<bool> stop = false;
+        AVFormatContext* context = avformat_alloc_context();
+        ASSERT_NE(context, nullptr);
+        context->interrupt_callback = {[](void* flag) { return int(static_cast<std::atomic<bool>*>(flag)->load()); },
+                                       &stop};
+        ASSERT_GE(av::open_input(&context, path), 0);
+        const av::Input input(context);
+        av::read_through_fill(*context);
+        const av::Packet packet = av::make_packet();
+        ASSERT_GE(av_read_frame(context, packet.get()), 0);
+        stop = true;
+        int64_t furthest = packet->pos;
+        for (av_packet_unref(packet.get()); av_read_frame(context, packet.get()) >= 0; av_packet_unref(packet.get()))
+            furthest = std::max(furthest, packet->pos);
+        EXPECT_LT(furthest, at);
+    }
+}
+
 // Fill of the file's own is data, not a tail: black frames of uncompressed video at the end of a file whose index
 // comes first, or in its middle where a little padding ends the file. Every frame shows.
 TEST(UnwrittenTail, FillThatIsDataIsRead)
@@ -170,7 +202,9 @@ TEST(UnwrittenTail, SpaceFilledInAfterOpeningIsRead)
 }
 
 // A run of the fill within the data, as a lost flash block or a zeroed stretch, longer than the reads spread over what
-// follows it can tell from the tail, before more frames and then the unwritten tail: the frames after it are read.
+// follows it can tell from the tail, before more frames and then the unwritten tail: the frames after it are read. So
+// they are where the file has no tail and is read whole; the demuxer of a transport stream looks for the next packet
+// however long the run.
 TEST(UnwrittenTail, FramesAfterARunOfFillWithinTheDataShow)
 {
     const test_support::TempDir folder;
@@ -178,29 +212,36 @@ TEST(UnwrittenTail, FramesAfterARunOfFillWithinTheDataShow)
         const char* name;
         const char* codec;
         QByteArray start;
-    } videos[] = {{"mpeg2.mpg", "mpeg2video", QByteArray("\0\0\1\xba", 4)},
-                  {"raw.h264", "libx264", QByteArray("\0\0\1", 3)}};
+        qsizetype packet;
+    } videos[] = {{"mpeg2.mpg", "mpeg2video", QByteArray("\0\0\1\xba", 4), 0},
+                  {"raw.h264", "libx264", QByteArray("\0\0\1", 3), 0},
+                  {"h264.ts", "libx264", {}, 188},
+                  {"h264.m2ts", "libx264", {}, 192}};
     for (const auto& video : videos) {
         const QByteArray data =
             test_support::read_file(test_videos::make_grey_seconds(folder, video.name, {"-c:v", video.codec}));
-        // At the start of a pack, or of a unit of the raw stream, so that no frame is cut by it.
-        const qsizetype at = data.indexOf(video.start, data.size() * 4 / 5);
+        // At the start of a pack, of a unit of the raw stream or of a packet, so that no frame is cut by it.
+        const qsizetype at = video.packet > 0 ? data.size() * 4 / 5 / video.packet * video.packet
+                                              : data.indexOf(video.start, data.size() * 4 / 5);
         ASSERT_GT(at, 0);
         for (const char fill : {'\0', '\xff'}) {
-            SCOPED_TRACE(std::string(video.name) + (fill ? " with 0xFF bytes" : " with zeros"));
-            const QString path =
-                folder.write(QString("run_%1_%2").arg(int(uint8_t(fill))).arg(video.name),
-                             data.left(at) + QByteArray(8 << 20, fill) + data.mid(at) + QByteArray(3 << 20, fill));
-            test_videos::Replay replay(path);
-            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-            int played = 1;
-            while (played < frames && replay.pipeline().step(1))
-                ++played;
-            EXPECT_EQ(played, frames);
-            replay.pipeline().seek((frames - 0.5) / rate);
-            EXPECT_EQ(shows_other_than(replay, frames - 1), "");
-            replay.pipeline().seek(250.5 / rate);
-            EXPECT_EQ(shows_other_than(replay, 250), "");
+            for (const qsizetype tail : {qsizetype(3) << 20, qsizetype(0)}) {
+                SCOPED_TRACE(std::string(video.name) + (fill ? " with 0xFF bytes" : " with zeros") +
+                             (tail > 0 ? " before a tail" : " and no tail"));
+                const QString path =
+                    folder.write(QString("run_%1_%2").arg(int(uint8_t(fill))).arg(video.name),
+                                 data.left(at) + QByteArray(8 << 20, fill) + data.mid(at) + QByteArray(tail, fill));
+                test_videos::Replay replay(path);
+                ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+                int played = 1;
+                while (played < frames && replay.pipeline().step(1))
+                    ++played;
+                EXPECT_EQ(played, frames);
+                replay.pipeline().seek((frames - 0.5) / rate);
+                EXPECT_EQ(shows_other_than(replay, frames - 1), "");
+                replay.pipeline().seek(250.5 / rate);
+                EXPECT_EQ(shows_other_than(replay, 250), "");
+            }
         }
     }
 }
