@@ -34,7 +34,15 @@ std::optional<double> ZelReplayPipeline::placed_by_fields(const AVFrame& frame) 
         return fields_end_;
     const double own = time_of(frame.pts);
     const bool before_end = fields_end_ && own < *fields_end_ - stamp_tolerance;
-    return before_end && fields_anchored_ ? fields_end_ : std::optional<double>(own);
+    return before_end && fields_anchored_ && !after_frame_given(own) ? fields_end_ : std::optional<double>(own);
+}
+
+// Around a packet lost, the decoder may give a picture made up from what was left of the pictures there under a stamp
+// after that of the next one, so that the fields counted run on beyond it: a stamp of its own that still comes after
+// the frame given before holds, so that the frames after it keep their own times rather than all come late.
+bool ZelReplayPipeline::after_frame_given(double own) const
+{
+    return !fields_given_.empty() && own > fields_given_.back().first + stamp_tolerance;
 }
 
 double ZelReplayPipeline::step_target(int count) const

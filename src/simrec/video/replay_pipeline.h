@@ -181,6 +181,8 @@ private:
     /// stamps: its own stamp, or for an anchor picture without, where the frame given before it ends by the fields
     /// that frame shows; none where neither is known, as for the first frame since the decoder restarted.
     std::optional<double> placed_by_fields(const AVFrame& frame) const;
+    /// A frame's own time comes after the start of the frame given before it.
+    bool after_frame_given(double own) const;
     /// How long the frame lasts, by the fields that it shows.
     double fields_length(const AVFrame& frame) const;
     /// Keeps where a frame of such a stream ends, placed at `time`; true where that time is counted from a frame

@@ -414,3 +414,39 @@ TEST(VariableRateReplay, StepsBackInAProgramStreamWhosePicturesRepeatTheirFrame)
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Pictures of this size fill about a packet each: where one is lost, the decoder makes pictures up from what is left
+// around it and may give one under a stamp after that of the next, so that the fields counted run ahead. The frames
+// after the loss keep their own times all the same.
+TEST(VariableRateReplay, SoftTelecineInAProgramStreamKeepsTheTimesOfTheFramesAfterAPacketLost)
+{
+    test_support::TempDir folder;
+    const QString raw =
+        make(folder, QString(grey_source).replace("64x48", "320x240").arg("24000/1001").arg(5 * 1.001),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "2", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(raw);
+    const QString path = folder.filePath("film.vob");
+    const auto copied = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-y", "-fflags", "+genpts", "-i", raw, "-c", "copy", "-f", "vob", path});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    const QByteArray whole = test_support::read_file(path);
+    std::vector<std::string> wrong;
+    for (const int lost : {8, 14, 20}) {
+        QByteArray content = whole;
+        qsizetype at = -1;
+        for (int packet = 0; packet <= lost; ++packet)
+            at = content.indexOf(QByteArray::fromHex("000001e0"), at + 1);
+        ASSERT_GT(at, 0);
+        content.remove(at, 6 + (uint8_t(content.at(int(at + 4))) << 8 | uint8_t(content.at(int(at + 5)))));
+        Replay replay(folder.write("lost.vob", content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        do {
+            if (replay.time() > 2.5 && std::abs(replay.time() - time_of(replay.frame())) > 1e-3)
+                wrong.push_back("without packet " + std::to_string(lost) + ": frame " + std::to_string(replay.frame()) +
+                                " at " + std::to_string(replay.time()) + " s");
+        } while (replay.pipeline().step(1) && replay.time() < 4.0);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
