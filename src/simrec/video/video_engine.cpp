@@ -117,6 +117,8 @@ int ZelVideoEngine::openReplay()
         return result;
     }
     replay_ = std::move(pipeline);
+    replayed_file_ = file_name;
+    mark_replayed_file();
     state_ = stopped;
     return ok;
 }
@@ -289,6 +291,8 @@ int ZelVideoEngine::step_locked(int count, bool from_stopped)
         return wrong_state;
     if (!replay_)
         return missing_object;
+    if (count > 0)
+        follow_writer();
     return replay_->step(count) ? ok : render_failed;
 }
 
@@ -314,7 +318,12 @@ int ZelVideoEngine::seek_locked(double seconds, bool relative)
     if (!replay_)
         return missing_object;
     const double target = relative ? replay_->position() + seconds : seconds;
-    return std::isfinite(target) && replay_->seek(std::max(0.0, target)) ? ok : render_failed;
+    if (!std::isfinite(target))
+        return render_failed;
+    // Opened anew, the replay shows the target already.
+    if (target > 0.0 && follow_writer(target))
+        return ok;
+    return replay_->seek(std::max(0.0, target)) ? ok : render_failed;
 }
 
 int ZelVideoEngine::setRate(double rate)
