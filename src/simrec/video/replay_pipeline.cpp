@@ -1847,6 +1847,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
 void ZelReplayPipeline::show(Decoded decoded)
 {
     shown_index_ = decoded.index;
+    shown_place_ = decoded.frame->pkt_pos;
     shown_time_ = decoded.time;
     shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
     if (!passing_first_)

@@ -66,6 +66,8 @@ public:
 
     /// The time of the frame shown, in seconds from the start of the file.
     double position() const;
+    /// Where in the file the packet of the frame shown begins; -1 where the demuxer does not tell.
+    int64_t shown_place() const { return shown_place_; }
     double frames_per_second() const;
     QSize size() const;
 
@@ -516,4 +518,5 @@ private:
     ZelVideoWorker worker_;
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
+    std::atomic<int64_t> shown_place_ = -1;
 };

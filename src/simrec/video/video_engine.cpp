@@ -291,8 +291,8 @@ int ZelVideoEngine::step_locked(int count, bool from_stopped)
         return wrong_state;
     if (!replay_)
         return missing_object;
-    if (count > 0)
-        follow_writer();
+    if (count > 0 && replayed_file_changed())
+        return step_in_changed_file(count);
     return replay_->step(count) ? ok : render_failed;
 }
 
@@ -320,9 +320,8 @@ int ZelVideoEngine::seek_locked(double seconds, bool relative)
     const double target = relative ? replay_->position() + seconds : seconds;
     if (!std::isfinite(target))
         return render_failed;
-    // Opened anew, the replay shows the target already.
-    if (target > 0.0 && follow_writer(target))
-        return ok;
+    if (target > 0.0 && replayed_file_changed())
+        return seek_in_changed_file(target);
     return replay_->seek(std::max(0.0, target)) ? ok : render_failed;
 }
 

@@ -106,6 +106,13 @@ private:
     /// played. False where the file is as it was or cannot be opened anew; the replay then goes on as before.
     bool follow_writer(std::optional<double> at = std::nullopt);
     void mark_replayed_file();
+    /// The file replayed has been written since its replay opened it.
+    bool replayed_file_changed() const;
+    /// The frame shown lies well before where the file ended when its replay opened it: the frames next to it were
+    /// all there, and the replay knows them as a file written whole.
+    bool shown_well_within() const;
+    int step_in_changed_file(int count);
+    int seek_in_changed_file(double target);
     /// A copy of one of the names, taken under their lock.
     QString named(const QString& name) const;
 

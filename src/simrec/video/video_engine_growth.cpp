@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 namespace {
 
 Q_LOGGING_CATEGORY(growth_log, "zel.video.replay", QtWarningMsg)
@@ -60,4 +62,46 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
         pipeline->play();
     replay_ = std::move(pipeline);
     return true;
+}
+
+bool ZelVideoEngine::replayed_file_changed() const
+{
+    return replay_ && !replayed_file_.isEmpty() && file_mark(replayed_file_) != replayed_mark_;
+}
+
+bool ZelVideoEngine::shown_well_within() const
+{
+    // Beyond the demuxer's reads ahead and the frames that a decoder holds back, and only where the file has grown:
+    // a recorder that fills in space it had taken leaves the size as it was.
+    const int64_t opened_size = replayed_mark_.first;
+    const int64_t place = replay_->shown_place();
+    return place >= 0 && file_mark(replayed_file_).first > opened_size &&
+           place + 1024 * 1024 + opened_size / 100 < opened_size;
+}
+
+int ZelVideoEngine::step_in_changed_file(int count)
+{
+    const double from = replay_->position();
+    // Where the frames to come were there at the opening, as the step showed, the replay steps as it is; otherwise it
+    // steps from the same frame of the file opened anew.
+    std::optional<bool> stepped;
+    if (shown_well_within()) {
+        stepped = replay_->step(count);
+        if (*stepped && shown_well_within())
+            return ok;
+    }
+    if (follow_writer(from) || !stepped)
+        return replay_->step(count) ? ok : render_failed;
+    return *stepped ? ok : render_failed;
+}
+
+int ZelVideoEngine::seek_in_changed_file(double target)
+{
+    const bool found = replay_->seek(target);
+    if (found && shown_well_within())
+        return ok;
+    // Opened anew, the replay shows the target already.
+    if (follow_writer(target))
+        return ok;
+    return found ? ok : render_failed;
 }
