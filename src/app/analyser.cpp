@@ -13,15 +13,18 @@
 #include "core/application/service.h"
 #include "core/application/splash.h"
 #include "core/main_window/main_window.h"
+#include "interfaces/runtime_events.h"
 #include "interfaces/signal_if_type.h"
 #include "platform/document_file.h"
 #include "platform/running_mark.h"
 #include "platform/scheduling.h"
+#include "platform/termination.h"
 #include "widgets/prompts.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <clocale>
@@ -81,6 +84,14 @@ int run_with_window(const ZelCommandLine& command_line, const ZelSetup& setup, Z
 
     ZelMain main_window(recent, service, &help);
     QObject::connect(&main_window, &ZelMain::closed, &QCoreApplication::quit);
+    // A logout, a kill or the terminal's Ctrl+C ends the program as a script's sysExitProgram does: the measurement
+    // stops and closes its files, and nothing is asked, for nobody may be there to answer.
+    QSocketNotifier termination(platform::catch_session_end_requests(), QSocketNotifier::Read);
+    QObject::connect(&termination, &QSocketNotifier::activated, &main_window, [&] {
+        termination.setEnabled(false);
+        qCDebug(start_log, "Termination requested");
+        main_window.post_event(std::make_unique<ZelExitProgramEvent>(0));
+    });
     main_window.show();
     main_window.setup(setup);
     if (splash)

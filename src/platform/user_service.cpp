@@ -1,13 +1,10 @@
 #include "platform/user_service.h"
 
 #include "platform/commands.h"
-#include "platform/event.h"
 #include "platform/output_file.h"
 
 #include <QDir>
 #include <QStandardPaths>
-
-#include <csignal>
 
 namespace platform {
 namespace {
@@ -78,13 +75,6 @@ bool UserService::start() const
 QString UserService::unit_path() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/systemd/user/" + unit_name_;
-}
-
-Handle catch_termination_request()
-{
-    static ZelEvent requested;
-    std::signal(SIGTERM, [](int) { requested.set(); });
-    return requested.handle();
 }
 
 } // namespace platform

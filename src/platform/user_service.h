@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/descriptor.h"
-
 #include <QStringList>
 
 namespace platform {
@@ -24,8 +22,5 @@ private:
     QString unit_name_;
     QString description_;
 };
-
-/// From this call on, a request to terminate the process only makes the returned handle readable.
-Handle catch_termination_request();
 
 } // namespace platform

@@ -214,11 +214,15 @@ int ZelSimRecIf::check_files_changed()
         bool read = false;
         if (!video_checked_ || !video_file_stamp_.isValid()) {
             result = check_video_file();
+            read = true;
         } else if (const QDateTime time = modification_time(video_file_); time.isValid() && time > video_file_stamp_) {
             result = ask_about_change(
                 tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_),
                 &ZelSimRecIf::check_video_file, video_file_stamp_, time, read);
         }
+        // What the user keeps plays on from the file as it was opened.
+        if (read)
+            reopen_changed_replay();
     }
     return result == 0 ? ZelSignalIf::check_files_changed() : result;
 }
@@ -232,6 +236,7 @@ int ZelSimRecIf::reload_files()
     if (!video_file_.isEmpty()) {
         if (const int result = check_video_file(); result != 0)
             return result;
+        reopen_changed_replay();
     }
     return script_file().isEmpty() ? 0 : reload_script();
 }
@@ -347,8 +352,17 @@ void ZelSimRecIf::setup_video(bool for_start)
 // Without a name there is nothing to play, and nothing to report.
 void ZelSimRecIf::open_replay()
 {
+    replay_opened_stamp_ = modification_time(video_file_);
     if (const int result = engine_->openReplay(); result != ZelVideoEngine::ok && !video_file_.isEmpty())
         log_error(tr("Unable to replay the video file '%1' (%2).").arg(video_file_).arg(result));
+}
+
+// The replay reads the file that it opened: one replaced since goes on unseen, one rewritten in place reads as damaged.
+void ZelSimRecIf::reopen_changed_replay()
+{
+    if (video_mode_ == VideoMode::replay && video_window_ && is_active() &&
+        modification_time(video_file_) != replay_opened_stamp_)
+        setup_video(false);
 }
 
 void ZelSimRecIf::update_video_signals()

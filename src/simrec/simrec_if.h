@@ -118,6 +118,8 @@ private:
     void take_column(const QString& name);
     void setup_video(bool for_start);
     void open_replay();
+    /// Opens the replay anew when its file has changed on disk since the replay opened it.
+    void reopen_changed_replay();
     /// Opens the data file past its header and arms the replay; -3 when the file has no first line.
     int start_replay();
     bool is_recording() const;
@@ -133,6 +135,8 @@ private:
     QString compressor_;
     QDateTime data_file_stamp_;
     QDateTime video_file_stamp_;
+    /// The video file's last-modified time when the replay opened it.
+    QDateTime replay_opened_stamp_;
     bool data_loaded_ = false;
     bool video_checked_ = false;
     std::atomic<bool> data_paused_ = false;

@@ -163,6 +163,8 @@ void ZelSimRecVideo::interface_configuration_changed(const QString& /*interface_
 void ZelSimRecVideo::state_changed()
 {
     source_->setEnabled(!is_running());
+    // Pause holds the picture, as it holds what other windows show; the video plays on.
+    video_->set_held(is_running() && is_paused());
 }
 
 void ZelSimRecVideo::show_context_menu(const QPoint& position)

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 constexpr QSize default_size(320, 240);
@@ -27,9 +29,22 @@ void ZelVideoPicture::show_output(ZelVideoOutput& output)
     update();
 }
 
+void ZelVideoPicture::hold(std::optional<QImage> frame)
+{
+    held_ = std::move(frame);
+    update();
+}
+
+QImage ZelVideoPicture::shown() const
+{
+    if (held_)
+        return *held_;
+    return output_ ? output_->frame() : QImage();
+}
+
 QSize ZelVideoPicture::sizeHint() const
 {
-    const QImage frame = output_ ? output_->frame() : QImage();
+    const QImage frame = shown();
     return frame.isNull() ? default_size : frame.size();
 }
 
@@ -37,7 +52,7 @@ void ZelVideoPicture::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QImage frame = output_ ? output_->frame() : QImage();
+    const QImage frame = shown();
     if (frame.isNull())
         return;
     QRect target(QPoint(), frame.size().scaled(size(), Qt::KeepAspectRatio));
@@ -80,6 +95,7 @@ void ZelVideoView::toggle_full_screen()
     }
     full_screen_ = std::make_unique<ZelVideoPicture>(nullptr);
     full_screen_->show_output(*output_);
+    full_screen_->hold(held());
     full_screen_->setWindowTitle(window()->windowTitle());
     connect(full_screen_.get(), &ZelVideoPicture::close_requested, this, &ZelVideoView::toggle_full_screen,
             Qt::QueuedConnection);
@@ -90,4 +106,13 @@ void ZelVideoView::toggle_full_screen()
     // Escape has to reach it, also where no window manager hands it the focus.
     full_screen_->raise();
     full_screen_->activateWindow();
+}
+
+void ZelVideoView::set_held(bool held)
+{
+    if (held == this->held().has_value())
+        return;
+    hold(held ? std::optional(output_->frame()) : std::nullopt);
+    if (full_screen_)
+        full_screen_->hold(this->held());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ZelVideoOutput;
 
@@ -15,6 +17,9 @@ public:
 
     /// Paints this output from now on.
     void show_output(ZelVideoOutput& output);
+    /// While it holds a frame, paints that one in place of the output's newest.
+    void hold(std::optional<QImage> frame);
+    const std::optional<QImage>& held() const { return held_; }
 
     QSize sizeHint() const override;
     /// As a window of its own, it takes Escape before the application's accelerators, which would stop the
@@ -29,7 +34,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QImage shown() const;
+
     ZelVideoOutput* output_ = nullptr;
+    std::optional<QImage> held_;
 };
 
 /// The picture of a video window, with the output that the engine draws into. On the engine's request the same
@@ -45,6 +53,8 @@ public:
     /// Null while the picture is in its window only.
     QWidget* full_screen() const { return full_screen_.get(); }
     void toggle_full_screen();
+    /// Keeps the frame shown now, in the window and on the screen, while the output moves on; false lets it go.
+    void set_held(bool held);
 
 private:
     ZelVideoOutput* output_; // a child

@@ -276,6 +276,49 @@ print(sum(1 for frame in can.ASCReader(sys.argv[1])))
     EXPECT_TRUE(std::ranges::equal(shorter, longer | std::views::take(shorter.size()), same_message));
 }
 
+TEST_F(Program, ATerminationRequestStopsTheMeasurementAndClosesItsFilesBeforeTheProgramEnds)
+{
+    // A capture from the test pattern beside a log of the example's frames.
+    const QByteArray capture = "[SimRec]\nactive=true\nindex=1\nname=\"Camera\"\nvideo_mode=2\n"
+                               "video_file=\"capture.avi\"\ncompressor=\"mjpeg\"\ncapture_device=\"Test Pattern\"\n";
+    directory.write("test.zel", test_support::copy_example(directory) + test_support::logging_trace("CAN2") + capture);
+    const QByteArray configuration = directory.read("test.zel");
+
+    QProcess zel;
+    zel.setWorkingDirectory(directory.path());
+    zel.start("env", QStringList{"ZEL_VIDEO_TEST_SOURCE=1"} + unattended({"test.zel", "-start", "-noreopen"}));
+    const auto size_of = [&](const QString& name) { return QFileInfo(directory.filePath(name)).size(); };
+    ASSERT_TRUE(wait_until([&] { return size_of("capture.avi") > 200'000 && size_of("frames.asc") > 10'000; }));
+    ASSERT_EQ(zel.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    zel.terminate();
+    ASSERT_TRUE(zel.waitForFinished(10'000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(zel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zel.exitCode(), 0);
+    EXPECT_THAT(zel.readAllStandardError().toStdString(), HasSubstr("measurement stopped."));
+    EXPECT_EQ(directory.read("test.zel"), configuration);
+
+    // The trailer holds the number of frames, which a cut file leaves open, and the index, which leads to each.
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-count_packets", "-show_entries",
+                                                              "stream=codec_name,nb_frames,nb_read_packets", "-of",
+                                                              "csv=p=0", directory.filePath("capture.avi")});
+    const QList<QByteArray> fields = probed.output.trimmed().split(',');
+    ASSERT_EQ(fields.size(), 3) << probed.output.constData() << probed.errors.constData();
+    EXPECT_EQ(fields[0], "mjpeg");
+    EXPECT_GT(fields[1].toInt(), 10);
+    EXPECT_EQ(fields[1], fields[2]);
+    EXPECT_TRUE(directory.read("capture.avi").contains("idx1"));
+
+    const QByteArray log = directory.read("frames.asc");
+    EXPECT_TRUE(log.endsWith("End Triggerblock\n") || log.endsWith("End Triggerblock\r\n"))
+        << log.right(200).constData();
+    const ReadLog frames = read_log(directory.filePath("frames.asc"));
+    EXPECT_EQ(frames.end, LogFileError::EndOfFile);
+    EXPECT_GT(frames.frames.size(), 100u);
+}
+
 TEST_F(Program, KeepsTheDecimalPointUnderAnyLocale)
 {
     const test_support::CommaLocale locale;

@@ -6,6 +6,7 @@
 #include "platform/periodic_timer.h"
 #include "platform/resident_heap.h"
 #include "platform/scheduling.h"
+#include "platform/termination.h"
 #include "support/environment.h"
 #include "support/files.h"
 
@@ -14,6 +15,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -58,6 +61,64 @@ bool system_grants_slices()
 }
 
 } // namespace
+
+/// How a child process that runs `body` and then leaves with code 0 ends: its exit code, or minus the signal that
+/// ended it. The body leaves with another code where it finds a fault.
+int child_ending(void (*body)())
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+/// Leaves the child with `code` unless the handle has just become readable.
+void expect_readable(platform::Handle handle, bool readable, int code)
+{
+    if ((platform::wait_for_any(std::array{handle}, 0) == 0) != readable)
+        _exit(code);
+}
+
+template <int Signal>
+void request_twice()
+{
+    const platform::Handle handle = platform::catch_session_end_requests();
+    expect_readable(handle, false, 2);
+    std::raise(Signal);
+    expect_readable(handle, true, 3);
+    std::raise(Signal);
+    _exit(4);
+}
+
+TEST(TerminationRequest, TheFirstOnlyWakesTheProgramAndASecondEndsIt)
+{
+    EXPECT_EQ(child_ending(request_twice<SIGTERM>), -SIGTERM);
+    EXPECT_EQ(child_ending(request_twice<SIGHUP>), -SIGHUP);
+    EXPECT_EQ(child_ending(request_twice<SIGINT>), -SIGINT);
+
+    // A hang-up that the program was started to ignore stays ignored.
+    EXPECT_EQ(child_ending([] {
+                  std::signal(SIGHUP, SIG_IGN);
+                  const platform::Handle handle = platform::catch_session_end_requests();
+                  std::raise(SIGHUP);
+                  expect_readable(handle, false, 2);
+                  std::raise(SIGTERM);
+                  expect_readable(handle, true, 3);
+              }),
+              0);
+    // The service waits for its own stop however often it is asked.
+    EXPECT_EQ(child_ending([] {
+                  const platform::Handle handle = platform::catch_termination_request();
+                  std::raise(SIGTERM);
+                  std::raise(SIGTERM);
+                  expect_readable(handle, true, 2);
+              }),
+              0);
+}
 
 TEST(Scheduling, AShortSliceRequestKeepsTheThreadsPolicyAndNiceValue)
 {

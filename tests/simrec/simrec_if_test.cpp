@@ -287,6 +287,54 @@ TEST_F(SimRec, AltersItsStartWhenTheDataFileChanges)
     EXPECT_EQ(measurement.start(), StartResult::interface_failed);
 }
 
+// A video replaced on disk is played anew once the user lets it reload, before a start or on a compile; one that the
+// user keeps, or that did not change, stays where it is.
+TEST_F(SimRec, ReplaysTheVideoAnewOnceItsReloadIsWanted)
+{
+    QObject window;
+    ZelVideoOutput output;
+    replay_grey_video_in(window, output);
+    ZelVideoEngine& engine = simrec.video_engine();
+    const QString video = simrec.settings().video_file;
+    const auto replace_video = [&](const char* colour) {
+        const QString made = folder.filePath("made.avi");
+        ASSERT_EQ(test_support::run_program("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                       QString("color=c=%1:s=64x48:r=25:d=1").arg(colour), "-c:v",
+                                                       "mpeg4", "-q:v", "1", made})
+                      .exit_code,
+                  0);
+        ASSERT_TRUE(QFile::remove(video));
+        ASSERT_TRUE(QFile::rename(made, video));
+        QFile file(video);
+        ASSERT_TRUE(file.open(QFile::Append));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(10), QFile::FileModificationTime);
+    };
+    const auto shows = [&](int level) {
+        return wait_until([&] { return test_videos::grey_frame(output.frame()) == level; });
+    };
+    const auto step_on = [&] {
+        ASSERT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+        ASSERT_TRUE(shows(1));
+    };
+
+    step_on();
+    EXPECT_EQ(simrec.reload_files(), 0);
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    EXPECT_EQ(test_videos::grey_frame(output.frame()), 1); // nothing changed: the frame stays
+
+    replace_video("white");
+    host.reload_answer = ZelReloadAnswer::no;
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    EXPECT_EQ(test_videos::grey_frame(output.frame()), 1);
+    host.reload_answer = ZelReloadAnswer::yes;
+    EXPECT_EQ(simrec.reload_files(), 0);
+    EXPECT_TRUE(shows(128)) << test_videos::grey_frame(output.frame());
+
+    replace_video("gray");
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    EXPECT_TRUE(shows(64)) << test_videos::grey_frame(output.frame());
+}
+
 TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
 {
     QObject window;

@@ -3,6 +3,7 @@
 #include "simrec/simrec_video.h"
 #include "simrec/video/test_videos.h"
 #include "simrec/video/video_engine.h"
+#include "simrec/video/video_output.h"
 #include "simrec/video/video_sources.h"
 #include "simrec/video_view.h"
 #include "support/fake_prompts.h"
@@ -137,6 +138,53 @@ TEST_F(SimRecWindow, ShowsTheFirstFrameInTheWindowAndOnTheScreen)
     test_support::screenshot(*view.full_screen(), "simrec_video_full_screen");
     simrec.video_engine().toggleFullScreen();
     EXPECT_TRUE(wait_until([&] { return view.full_screen() == nullptr; }));
+}
+
+// As in every data window, Pause holds what the window shows; the video plays on behind it.
+TEST_F(SimRecWindow, PauseHoldsThePictureWhileTheVideoMovesOn)
+{
+    ZelSimRecIf& simrec = add_simrec();
+    simrec.apply_settings({.active = true,
+                           .video_mode = ZelSimRecIf::VideoMode::replay,
+                           .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+    auto& window = rig.open<ZelSimRecVideo>("SimRecVideo");
+    ZelVideoView& view = window.get_video_widget();
+    ZelVideoEngine& engine = simrec.video_engine();
+    const auto centre = [](QWidget& widget) {
+        const QPoint middle = widget.rect().center();
+        return test_videos::grey_frame(widget.grab().toImage().copy(middle.x() - 4, middle.y() - 4, 8, 8));
+    };
+    const auto move_to = [&](double seconds, int frame) {
+        ASSERT_EQ(engine.setPositionAbs(seconds), ZelVideoEngine::ok);
+        ASSERT_TRUE(wait_until([&] { return test_videos::grey_frame(view.output().frame()) == frame; }));
+    };
+    const auto toggle_pause = [&] {
+        prompts.menu_choices = {"Pause"};
+        window.show_context_menu({});
+    };
+
+    ASSERT_TRUE(rig.start());
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    move_to(0.4, 10);
+    EXPECT_TRUE(wait_until([&] { return centre(view) == 10; })) << centre(view);
+    toggle_pause();
+    ASSERT_TRUE(window.is_paused());
+    move_to(1.0, 25);
+    QTest::qWait(50);
+    EXPECT_EQ(centre(view), 10);
+    ASSERT_EQ(engine.toggleFullScreen(), ZelVideoEngine::ok);
+    ASSERT_TRUE(wait_until([&] { return view.full_screen() != nullptr; }));
+    EXPECT_EQ(centre(*view.full_screen()), 10);
+    engine.toggleFullScreen();
+    ASSERT_TRUE(wait_until([&] { return view.full_screen() == nullptr; }));
+
+    toggle_pause();
+    EXPECT_TRUE(wait_until([&] { return centre(view) == 25; })) << centre(view);
+    // The stop ends a pause too.
+    toggle_pause();
+    move_to(1.6, 40);
+    rig.stop();
+    EXPECT_TRUE(wait_until([&] { return centre(view) == 40; })) << centre(view);
 }
 
 TEST_F(SimRecWindow, EscapeLeavesTheFullScreenAndNotTheMeasurement)

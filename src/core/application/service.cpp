@@ -2,6 +2,7 @@
 
 #include "interfaces/runtime_events.h"
 #include "platform/system_info.h"
+#include "platform/termination.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
