@@ -103,6 +103,9 @@ int ZelVideoEngine::openReplay()
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    // Marked before the opening, so that what a recorder writes meanwhile is followed at the first step.
+    replayed_file_ = file_name;
+    mark_replayed_file();
     int result = pipeline->open(file_name);
     // A file that can be read needs a widget before its pictures are looked at.
     if (result != ZelReplayPipeline::unreadable) {
@@ -117,8 +120,6 @@ int ZelVideoEngine::openReplay()
         return result;
     }
     replay_ = std::move(pipeline);
-    replayed_file_ = file_name;
-    mark_replayed_file();
     state_ = stopped;
     return ok;
 }
