@@ -151,7 +151,7 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
     return {[](void* opaque) { return int(static_cast<const ZelReplayPipeline*>(opaque)->leaving()); }, this};
 }
 
-int ZelReplayPipeline::open(const QString& path)
+int ZelReplayPipeline::open(const QString& path, double at)
 {
     // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
     AVFormatContext* context = avformat_alloc_context();
@@ -243,7 +243,7 @@ int ZelReplayPipeline::open(const QString& path)
                                                                     : ZelKeyFrameIndex::Order::stamps);
         key_frames_->give_up_waits_while([this] { return leaving(); });
     }
-    if (!seek_to(start_pts_))
+    if (!open_at(at))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     return opened;
@@ -1864,9 +1864,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
 void ZelReplayPipeline::show(Decoded decoded)
 {
     shown_index_ = decoded.index;
+    shown_place_ = decoded.frame->pkt_pos;
     shown_time_ = decoded.time;
     shown_duration_ = decoded.duration > 0 ? decoded.duration : 1.0 / frames_per_second_;
-    counters_.media_time = decoded.time;
+    if (!passing_first_)
+        counters_.media_time = decoded.time;
     after_shown_ = true;
     shown_picture_ = QImage();
     if (!show_)
@@ -1875,6 +1877,8 @@ void ZelReplayPipeline::show(Decoded decoded)
         const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
         shown_picture_ = converter_.convert(*decoded.frame);
     }
+    if (passing_first_)
+        return;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
     show_(shown_picture_, decoded.time);
 }

@@ -46,8 +46,8 @@ public:
     ZelReplayPipeline(const ZelReplayPipeline&) = delete;
     ZelReplayPipeline& operator=(const ZelReplayPipeline&) = delete;
 
-    /// Opens the file and shows its first frame.
-    int open(const QString& path);
+    /// Opens the file and shows its first frame, or, at `at` seconds above 0, the frame due then.
+    int open(const QString& path, double at = 0.0);
     /// Before `open`: while `leaving` is above 0, a read that comes to the end of the data before a tail that is still
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
@@ -66,6 +66,8 @@ public:
 
     /// The time of the frame shown, in seconds from the start of the file.
     double position() const;
+    /// Where in the file the packet of the frame shown begins; -1 where the demuxer does not tell.
+    int64_t shown_place() const { return shown_place_; }
     double frames_per_second() const;
     QSize size() const;
 
@@ -95,6 +97,8 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// Shows the first frame, or, at `at` seconds above 0, goes there from it without showing it.
+    bool open_at(double at);
     /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
     /// frames are placed at the stated rate, or where the packets do not tell.
     std::optional<int64_t> counted_stamp(int count);
@@ -528,4 +532,7 @@ private:
     /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
     AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
+    /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
+    bool passing_first_ = false;
+    std::atomic<int64_t> shown_place_ = -1;
 };

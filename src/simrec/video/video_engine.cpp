@@ -103,6 +103,9 @@ int ZelVideoEngine::openReplay()
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    // Marked before the opening, so that what a recorder writes meanwhile is followed at the first step.
+    replayed_file_ = file_name;
+    mark_replayed_file();
     int result = pipeline->open(file_name);
     // A file that can be read needs a widget before its pictures are looked at.
     if (result != ZelReplayPipeline::unreadable) {
@@ -289,6 +292,8 @@ int ZelVideoEngine::step_locked(int count, bool from_stopped)
         return wrong_state;
     if (!replay_)
         return missing_object;
+    if (count > 0 && replayed_file_changed())
+        return step_in_changed_file(count);
     return replay_->step(count) ? ok : render_failed;
 }
 
@@ -314,7 +319,11 @@ int ZelVideoEngine::seek_locked(double seconds, bool relative)
     if (!replay_)
         return missing_object;
     const double target = relative ? replay_->position() + seconds : seconds;
-    return std::isfinite(target) && replay_->seek(std::max(0.0, target)) ? ok : render_failed;
+    if (!std::isfinite(target))
+        return render_failed;
+    if (target > 0.0 && replayed_file_changed())
+        return seek_in_changed_file(target);
+    return replay_->seek(std::max(0.0, target)) ? ok : render_failed;
 }
 
 int ZelVideoEngine::setRate(double rate)

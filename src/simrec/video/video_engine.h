@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 class ZelLivePipeline;
 class ZelReplayPipeline;
@@ -99,6 +101,18 @@ private:
     int seek_locked(double seconds, bool relative);
     void show(const QImage& frame, double time);
     void clear_picture();
+    /// Where the file replayed has been written since its replay opened it, as a recording still going on: opens it
+    /// anew at the frame shown, or at `at` seconds, so that the frames written since are known, playing on where it
+    /// played. False where the file is as it was or cannot be opened anew; the replay then goes on as before.
+    bool follow_writer(std::optional<double> at = std::nullopt);
+    void mark_replayed_file();
+    /// The file replayed has been written since its replay opened it.
+    bool replayed_file_changed() const;
+    /// The frame shown lies well before where the file ended when its replay opened it: the frames next to it were
+    /// all there, and the replay knows them as a file written whole.
+    bool shown_well_within() const;
+    int step_in_changed_file(int count);
+    int seek_in_changed_file(double target);
     /// A copy of one of the names, taken under their lock.
     QString named(const QString& name) const;
 
@@ -117,6 +131,9 @@ private:
     ZelVideoOutput* output_ = nullptr;
 
     std::unique_ptr<ZelReplayPipeline> replay_;
+    /// The file that the replay opened, and its size and the time it was last written to then.
+    QString replayed_file_;
+    std::pair<int64_t, int64_t> replayed_mark_{-1, -1};
     std::unique_ptr<ZelLivePipeline> live_;
     /// Calls that end what is played, above 0 from before they take the lock: the replay's reads then give up any
     /// wait for the read through an unwritten tail, so that the lock comes free at once.

@@ -1,0 +1,107 @@
+// Replaying a file that its recorder is still writing: the demuxer and the scan of the key frames know the file as
+// it was when they read it, so a replay that is to go beyond that opens the file anew.
+
+#include "simrec/video/replay_pipeline.h"
+#include "simrec/video/video_engine.h"
+
+#include <QLoggingCategory>
+
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace {
+
+Q_LOGGING_CATEGORY(growth_log, "zel.video.replay", QtWarningMsg)
+
+/// The size of the file and when it was last written to, in nanoseconds; {-1, -1} where it cannot be read. A writer
+/// filling in space that it had taken beforehand leaves the size and changes the time.
+std::pair<int64_t, int64_t> file_mark(const QString& path)
+{
+    struct stat status {};
+    if (::stat(path.toLocal8Bit().constData(), &status) != 0)
+        return {-1, -1};
+    return {int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+void ZelVideoEngine::mark_replayed_file()
+{
+    replayed_mark_ = file_mark(replayed_file_);
+}
+
+bool ZelVideoEngine::follow_writer(std::optional<double> at)
+{
+    if (!replay_ || replayed_file_.isEmpty())
+        return false;
+    const std::pair<int64_t, int64_t> mark = file_mark(replayed_file_);
+    if (mark == replayed_mark_ || mark.first < 0)
+        return false;
+    const bool playing = replay_->is_playing();
+    const double rate = replay_->rate();
+    const double from = at.value_or(replay_->position());
+    if (playing)
+        replay_->pause();
+    auto pipeline = std::make_unique<ZelReplayPipeline>(
+        clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
+    pipeline->give_up_waits_while(leaving_);
+    if (const int result = pipeline->open(replayed_file_, from); result != ZelReplayPipeline::opened) {
+        qCDebug(growth_log, "'%s' written since it was opened, but opening it anew at %.3f s failed: %d",
+                qUtf8Printable(replayed_file_), from, result);
+        if (playing)
+            replay_->play();
+        return false;
+    }
+    qCDebug(growth_log, "'%s' written since it was opened: opened anew at %.3f s, %lld bytes",
+            qUtf8Printable(replayed_file_), from, static_cast<long long>(mark.first));
+    // The mark taken before the opening, so that what is written meanwhile is followed at the next call.
+    replayed_mark_ = mark;
+    pipeline->set_rate(rate);
+    if (playing)
+        pipeline->play();
+    replay_ = std::move(pipeline);
+    return true;
+}
+
+bool ZelVideoEngine::replayed_file_changed() const
+{
+    return replay_ && !replayed_file_.isEmpty() && file_mark(replayed_file_) != replayed_mark_;
+}
+
+bool ZelVideoEngine::shown_well_within() const
+{
+    // Beyond the demuxer's reads ahead and the frames that a decoder holds back, and only where the file has grown:
+    // a recorder that fills in space it had taken leaves the size as it was.
+    const int64_t opened_size = replayed_mark_.first;
+    const int64_t place = replay_->shown_place();
+    return place >= 0 && file_mark(replayed_file_).first > opened_size &&
+           place + 1024 * 1024 + opened_size / 100 < opened_size;
+}
+
+int ZelVideoEngine::step_in_changed_file(int count)
+{
+    const double from = replay_->position();
+    // Where the frames to come were there at the opening, as the step showed, the replay steps as it is; otherwise it
+    // steps from the same frame of the file opened anew.
+    std::optional<bool> stepped;
+    if (shown_well_within()) {
+        stepped = replay_->step(count);
+        if (*stepped && shown_well_within())
+            return ok;
+    }
+    if (follow_writer(from) || !stepped)
+        return replay_->step(count) ? ok : render_failed;
+    return *stepped ? ok : render_failed;
+}
+
+int ZelVideoEngine::seek_in_changed_file(double target)
+{
+    const bool found = replay_->seek(target);
+    if (found && shown_well_within())
+        return ok;
+    // Opened anew, the replay shows the target already.
+    if (follow_writer(target))
+        return ok;
+    return found ? ok : render_failed;
+}
