@@ -7,6 +7,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -198,14 +199,60 @@ std::optional<ZelLostHeader> ZelLostHeader::find_avi(QIODevice& file, const QByt
     return std::nullopt;
 }
 
-void ZelLostHeader::walk(QIODevice& file, int64_t to)
+void ZelLostHeader::walk(QIODevice& file, int64_t to, int64_t needed_from)
 {
     while (walked_ < to && walked_ < pictures_end_) {
+        // Each step goes on from where the one before ended, so that a walk again from a mark passes where this one
+        // went furthest and goes on as the first walk did.
+        const bool first_time = walked_ >= furthest_;
         if (container_ == Container::mxf)
             walk_item(file);
         else
             walk_chunk(file);
+        if (first_time) {
+            furthest_ = walked_;
+            if (++steps_since_mark_ == mark_every_) {
+                marks_.push_back(walked_);
+                steps_since_mark_ = 0;
+            }
+            if (marks_.size() > marks_limit) {
+                // Every other mark is let go, the first one kept; the steps since the last one kept count on.
+                const bool last_kept = (marks_.size() - 1) % 2 == 0;
+                for (std::size_t i = 0; 2 * i < marks_.size(); ++i)
+                    marks_[i] = marks_[2 * i];
+                marks_.resize((marks_.size() + 1) / 2);
+                if (!last_kept)
+                    steps_since_mark_ += mark_every_;
+                mark_every_ *= 2;
+            }
+        }
+        if (pictures_.size() >= 2 * held_limit)
+            let_go(needed_from);
     }
+}
+
+void ZelLostHeader::let_go(int64_t needed_from)
+{
+    const auto needed =
+        std::upper_bound(pictures_.begin(), pictures_.end(), needed_from,
+                         [](int64_t from, const std::pair<int64_t, int64_t>& p) { return from < p.second; });
+    const auto count =
+        std::min<std::ptrdiff_t>(needed - pictures_.begin(), std::ptrdiff_t(pictures_.size() - held_limit));
+    if (count <= 0)
+        return;
+    held_from_ = pictures_[std::size_t(count - 1)].second;
+    pictures_.erase(pictures_.begin(), pictures_.begin() + count);
+}
+
+void ZelLostHeader::walk_again(int64_t at)
+{
+    const auto after = std::upper_bound(marks_.begin(), marks_.end(), at);
+    const int64_t mark = after == marks_.begin() ? marks_.front() : *std::prev(after);
+    // Bytes after those held are walked on to from where the walk stands, unless a mark lies nearer.
+    if (at >= held_from_ && mark <= walked_)
+        return;
+    walked_ = held_from_ = mark;
+    pictures_.clear();
 }
 
 void ZelLostHeader::walk_item(QIODevice& file)
@@ -276,9 +323,13 @@ void ZelLostHeader::walk_to_next(QIODevice& file, std::string_view key)
 void ZelLostHeader::blank(QIODevice& file, int64_t at, uint8_t* buffer, int64_t size)
 {
     const int64_t end = at + size;
+    // Where the ranges of these bytes were let go, they are walked again from the last mark before them; so are those
+    // beyond the ranges held that the walk went past before.
+    if ((at < held_from_ && held_from_ > marks_.front()) || (walked_ < at && walked_ < furthest_))
+        walk_again(at);
     if (walked_ < end) {
         const int64_t position = file.pos();
-        walk(file, end);
+        walk(file, end, at);
         file.seek(position);
     }
     // The first picture that ends after `at`, then those that begin before `end`; zeros between them.

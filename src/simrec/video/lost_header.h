@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,15 +33,29 @@ public:
     /// not walked before; where one's key was damaged, the walk goes on at the next key. Leaves `file` where it was.
     void blank(QIODevice& file, int64_t at, uint8_t* buffer, int64_t size);
 
+    /// How many picture ranges are held: fewer than twice `held_limit`, besides those of the bytes being read, however
+    /// many items or chunks the file holds. Those let go are walked again, from the last mark before them, when read.
+    std::size_t ranges_held() const { return pictures_.size(); }
+    static constexpr std::size_t held_limit = 64 * 1024;
+    /// How many marks the walk keeps at most: where more would be set, every other one is let go.
+    static constexpr std::size_t marks_limit = 4096;
+
 private:
     enum class Container { mxf, avi };
     ZelLostHeader(Container container, int64_t first, int64_t pictures_end)
-        : container_(container), walked_(first), pictures_end_(pictures_end)
+        : container_(container), walked_(first), pictures_end_(pictures_end), held_from_(first),
+          furthest_(first), marks_{first}
     {
     }
     static std::optional<ZelLostHeader> find_mxf(QIODevice& file, const QByteArray& first);
     static std::optional<ZelLostHeader> find_avi(QIODevice& file, const QByteArray& start);
-    void walk(QIODevice& file, int64_t to);
+    /// Walks up to `to`; the ranges that end by `needed_from` are let go where twice `held_limit` are held.
+    void walk(QIODevice& file, int64_t to, int64_t needed_from);
+    /// Lets go of the first ranges held that end by `needed_from`, down to `held_limit`.
+    void let_go(int64_t needed_from);
+    /// Walks again from the last mark at or before `at`, holding the ranges from there on, where the ranges held do not
+    /// reach back to `at` or the mark lies beyond where the walk stands.
+    void walk_again(int64_t at);
     /// Walks one MXF item or AVI chunk, or on to the next key where none begins at `walked_`.
     void walk_item(QIODevice& file);
     void walk_chunk(QIODevice& file);
@@ -56,6 +71,14 @@ private:
     char video_stream_[2]{};   ///< the number of an AVI file's video stream, as its chunks' identifiers begin
     int64_t block_from_ = -1;  ///< where the block last read begins
     QByteArray block_;
-    /// The value of each picture item walked, from and to, in the order of the file.
+    /// The value of each picture item walked from `held_from_` on up to `walked_`, from and to, in the order of the
+    /// file: every picture that ends after `held_from_` is among them.
     std::vector<std::pair<int64_t, int64_t>> pictures_;
+    int64_t held_from_ = 0;
+    int64_t furthest_ = 0; ///< where the walk has been furthest
+    /// Where the walk stood, every `mark_every_` steps of it, from the first picture's item or chunk on: a walk from
+    /// one of them on takes the same steps as the first one did.
+    std::vector<int64_t> marks_;
+    std::size_t mark_every_ = 1024;
+    std::size_t steps_since_mark_ = 0;
 };
