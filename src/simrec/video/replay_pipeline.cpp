@@ -204,6 +204,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
             program_stream_video_ = id & 0xff;
         read_stream_end();
     }
+    hevc_ = codec == AV_CODEC_ID_HEVC;
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -841,6 +842,7 @@ void ZelReplayPipeline::send(AVPacket& packet)
 // lies as many frames on as came between, or one fewer.
 void ZelReplayPipeline::land(AVPacket& first)
 {
+    landed_off_key_ = !(first.flags & AV_PKT_FLAG_KEY);
     held_.clear();
     held_.push_back(av::make_packet());
     if (!held_.back()) {
@@ -1553,12 +1555,13 @@ bool ZelReplayPipeline::seek_to(int64_t target)
             frameless_after_ = AV_NOPTS_VALUE;
             last = decode_from(from, target);
         }
-        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at a
+        // Counted from an unknown place, the frames are known only from the start. A transport stream's search by
+        // stamps lands on any picture, from which an HEVC decoder shows grey ones. An H.264 decoder that begins at a
         // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
                           (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ || last->unsure ||
-                          (from == target && draining_ && h264_ && !from_idr_);
+                          (from == target && draining_ && h264_ && !from_idr_) || (hevc_ && landed_off_key_);
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
@@ -1824,6 +1827,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
     landing_unsure_ = false;
+    landed_off_key_ = false;
     held_.clear();
     forget_ranks();
     first_time_ = std::nullopt;

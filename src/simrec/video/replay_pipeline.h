@@ -347,6 +347,10 @@ private:
     /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
     std::unique_ptr<ZelKeyFrameIndex> key_frames_;
     bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
+    /// An HEVC decoder shows the pictures after a seek even where their references were never decoded, in grey. Set
+    /// where the decoder did not begin at a key frame: what it showed first cannot be trusted.
+    bool hevc_ = false;
+    bool landed_off_key_ = false;
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek

@@ -612,3 +612,15 @@ TEST(FrameExactReplay, AnAviWithDroppedFramesKeepsTheTimesOfItsFrames)
         EXPECT_EQ(checks.report(), "");
     }
 }
+
+TEST(FrameExactReplay, HevcInATransportStreamSeeksToEveryFrame)
+{
+    // The demuxer's search by stamps lands on any picture, key frame or not, as it does beyond the last key frame.
+    test_support::TempDir folder;
+    Replay replay(test_videos::make_grey_video(folder, "hevc.ts", "libx265",
+                                               {"-x265-params", "log-level=error:keyint=25:min-keyint=25"}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25);
+    checks.seek_to_each_and_step(100);
+    EXPECT_EQ(checks.report(), "");
+}
