@@ -1,10 +1,9 @@
 #include "simrec/video/fill_scan.h"
 
 #include "platform/file_holes.h"
+#include "simrec/video/file_mark.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +18,7 @@ namespace {
 constexpr int64_t block = 1024 * 1024;
 
 /// A stretch of a file as it was when its read began: its path, start, the file's size, the fill and the time the file
-/// was last written.
+/// was last written, in nanoseconds.
 using Stretch = std::tuple<QString, int64_t, int64_t, char, qint64>;
 
 /// The reads under way, shared by the readers of a file, and what those that ended found, so that a reader that opens
@@ -42,7 +41,7 @@ Scans& scans()
 
 std::shared_ptr<FillScan> FillScan::shared(const QString& path, int64_t from, int64_t size, char fill)
 {
-    const Stretch stretch(path, from, size, fill, QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    const Stretch stretch(path, from, size, fill, file_mark(path).second);
     Scans& all = scans();
     const std::scoped_lock lock(all.mutex);
     if (const auto found = all.found.find(stretch); found != all.found.end())
@@ -58,7 +57,7 @@ std::shared_ptr<FillScan> FillScan::shared(const QString& path, int64_t from, in
 }
 
 FillScan::FillScan(const QString& path, int64_t from, int64_t size, char fill)
-    : from_(from), size_(size), fill_(fill), modified_(QFileInfo(path).lastModified().toMSecsSinceEpoch()),
+    : from_(from), size_(size), fill_(fill), modified_(file_mark(path).second),
       thread_([this, path](const std::stop_token& stop) { read(stop, path); })
 {
 }

@@ -45,7 +45,7 @@ private:
     const int64_t from_;
     const int64_t size_;
     const char fill_;
-    const qint64 modified_ = 0; ///< when the file was last written, as the read began
+    const qint64 modified_ = 0; ///< when the file was last written, in nanoseconds, as the read began
     mutable std::mutex mutex_;
     mutable std::condition_variable done_;
     std::optional<int64_t> data_end_;

@@ -1,12 +1,11 @@
 // Replaying a file that its recorder is still writing: the demuxer and the scan of the key frames know the file as
 // it was when they read it, so a replay that is to go beyond that opens the file anew.
 
+#include "simrec/video/file_mark.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/video_engine.h"
 
 #include <QLoggingCategory>
-
-#include <sys/stat.h>
 
 #include <optional>
 
@@ -14,28 +13,18 @@ namespace {
 
 Q_LOGGING_CATEGORY(growth_log, "zel.video.replay", QtWarningMsg)
 
-/// The size of the file and when it was last written to, in nanoseconds; {-1, -1} where it cannot be read. A writer
-/// filling in space that it had taken beforehand leaves the size and changes the time.
-std::pair<int64_t, int64_t> file_mark(const QString& path)
-{
-    struct stat status {};
-    if (::stat(path.toLocal8Bit().constData(), &status) != 0)
-        return {-1, -1};
-    return {int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
 } // namespace
 
 void ZelVideoEngine::mark_replayed_file()
 {
-    replayed_mark_ = file_mark(replayed_file_);
+    replayed_mark_ = av::file_mark(replayed_file_);
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)
 {
     if (!replay_ || replayed_file_.isEmpty())
         return false;
-    const std::pair<int64_t, int64_t> mark = file_mark(replayed_file_);
+    const std::pair<int64_t, int64_t> mark = av::file_mark(replayed_file_);
     if (mark == replayed_mark_ || mark.first < 0)
         return false;
     const bool playing = replay_->is_playing();
@@ -66,7 +55,7 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
 
 bool ZelVideoEngine::replayed_file_changed() const
 {
-    return replay_ && !replayed_file_.isEmpty() && file_mark(replayed_file_) != replayed_mark_;
+    return replay_ && !replayed_file_.isEmpty() && av::file_mark(replayed_file_) != replayed_mark_;
 }
 
 bool ZelVideoEngine::shown_well_within() const
@@ -75,7 +64,7 @@ bool ZelVideoEngine::shown_well_within() const
     // a recorder that fills in space it had taken leaves the size as it was.
     const int64_t opened_size = replayed_mark_.first;
     const int64_t place = replay_->shown_place();
-    return place >= 0 && file_mark(replayed_file_).first > opened_size &&
+    return place >= 0 && av::file_mark(replayed_file_).first > opened_size &&
            place + 1024 * 1024 + opened_size / 100 < opened_size;
 }
 
