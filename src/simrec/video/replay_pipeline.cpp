@@ -505,9 +505,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     // A file that stores only decoding stamps (AVI) gives some frames or all no presentation stamp, and the others
     // one counted in decoding order. A frame comes out of the decoder when the packet that lies as many frames on
     // as the decoder holds back for reordering goes in, and carries that packet's stamp. After the end of the file
-    // the frames without one go on from the last packet as if more followed.
-    decoding_stamps_ = decoding_stamps_ || decoded.frame->pts == AV_NOPTS_VALUE;
+    // the frames without one go on from the last packet as if more followed. A frame without either stamp, as the
+    // last one of an Ogg file comes out after a seek into its last page, tells nothing of the file's stamps.
+    decoding_stamps_ =
+        decoding_stamps_ || (decoded.frame->pts == AV_NOPTS_VALUE && decoded.frame->pkt_dts != AV_NOPTS_VALUE);
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
+    bool stampless = false;
     if (stamp != AV_NOPTS_VALUE) {
         decoded.time = time_of(stamp);
         decoded.index = std::llround(decoded.time * frames_per_second_);
@@ -523,8 +526,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
             decoded.index =
                 std::max(next_guess_, decoding_index(last_sent_dts_) + 1 + drained_++ - decoder_->has_b_frames);
-        else
+        else {
             decoded.index = decoding_place(*decoded.frame);
+            // Counted from nothing the file told.
+            stampless = decoded.frame->pkt_dts == AV_NOPTS_VALUE && !decoding_stamps_;
+        }
         decoded.time = double(decoded.index) / frames_per_second_;
         if (const std::optional<double> placed = placed_by_fields(*decoded.frame)) {
             decoded.time = *placed;
@@ -533,6 +539,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         }
     }
     decoded.unsure = raw_mpeg2_ ? place_in_raw_fields(decoded) : note_fields(*decoded.frame, decoded.time);
+    decoded.unsure = decoded.unsure || stampless;
     next_guess_ = decoded.index + 1;
     if (decoded.frame->pict_type == AV_PICTURE_TYPE_I || decoded.frame->pict_type == AV_PICTURE_TYPE_P)
         anchor_given_ = decoded.index;

@@ -624,3 +624,28 @@ TEST(FrameExactReplay, HevcInATransportStreamSeeksToEveryFrame)
     checks.seek_to_each_and_step(100);
     EXPECT_EQ(checks.report(), "");
 }
+
+TEST(FrameExactReplay, AnOggFileWithDroppedFramesSeeksToTheFramesItHolds)
+{
+    // The encoder leaves out frames, so that the stamps jump; playing the file tells which frames it holds and when.
+    // A seek into the last page of an Ogg file finds no stamps there.
+    test_support::TempDir folder;
+    Replay replay(test_videos::make_grey_video(folder, "theora.ogv", "libtheora", {"-q:v", "10"}));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::pair<double, int>> held = {{replay.time(), replay.frame()}};
+    while (replay.pipeline().step(1) && held.size() < 100)
+        held.emplace_back(replay.time(), replay.frame());
+    ASSERT_GT(held.size(), 50u);
+    ASSERT_LT(held.size(), 100u);
+    std::vector<std::string> wrong;
+    for (int frame = 0; frame < 100; ++frame) {
+        const double target = (frame + 0.5) / 25;
+        replay.pipeline().seek(target);
+        const auto expected = *std::prev(std::upper_bound(held.begin(), held.end(), std::pair(target, 0)));
+        if (replay.frame() != expected.second || std::abs(replay.time() - expected.first) > 1e-6)
+            wrong.push_back("seek to " + std::to_string(target) + " showed frame " + std::to_string(replay.frame()) +
+                            " at " + std::to_string(replay.time()) + " s, not " + std::to_string(expected.second) +
+                            " at " + std::to_string(expected.first));
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
+}
