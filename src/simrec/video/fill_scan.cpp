@@ -1,7 +1,7 @@
 #include "simrec/video/fill_scan.h"
 
 #include "platform/file_holes.h"
-#include "simrec/video/file_mark.h"
+#include "platform/file_mark.h"
 
 #include <QFile>
 
@@ -41,7 +41,7 @@ Scans& scans()
 
 std::shared_ptr<FillScan> FillScan::shared(const QString& path, int64_t from, int64_t size, char fill)
 {
-    const Stretch stretch(path, from, size, fill, file_mark(path).second);
+    const Stretch stretch(path, from, size, fill, platform::file_mark(path).second);
     Scans& all = scans();
     const std::scoped_lock lock(all.mutex);
     if (const auto found = all.found.find(stretch); found != all.found.end())
@@ -57,7 +57,7 @@ std::shared_ptr<FillScan> FillScan::shared(const QString& path, int64_t from, in
 }
 
 FillScan::FillScan(const QString& path, int64_t from, int64_t size, char fill)
-    : from_(from), size_(size), fill_(fill), modified_(file_mark(path).second),
+    : from_(from), size_(size), fill_(fill), modified_(platform::file_mark(path).second),
       thread_([this, path](const std::stop_token& stop) { read(stop, path); })
 {
 }

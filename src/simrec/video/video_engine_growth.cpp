@@ -1,7 +1,7 @@
 // Replaying a file that its recorder is still writing: the demuxer and the scan of the key frames know the file as
 // it was when they read it, so a replay that is to go beyond that opens the file anew.
 
-#include "simrec/video/file_mark.h"
+#include "platform/file_mark.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/video_engine.h"
 
@@ -17,14 +17,14 @@ Q_LOGGING_CATEGORY(growth_log, "zel.video.replay", QtWarningMsg)
 
 void ZelVideoEngine::mark_replayed_file()
 {
-    replayed_mark_ = av::file_mark(replayed_file_);
+    replayed_mark_ = platform::file_mark(replayed_file_);
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)
 {
     if (!replay_ || replayed_file_.isEmpty())
         return false;
-    const std::pair<int64_t, int64_t> mark = av::file_mark(replayed_file_);
+    const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
     if (mark == replayed_mark_ || mark.first < 0)
         return false;
     const bool playing = replay_->is_playing();
@@ -55,7 +55,7 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
 
 bool ZelVideoEngine::replayed_file_changed() const
 {
-    return replay_ && !replayed_file_.isEmpty() && av::file_mark(replayed_file_) != replayed_mark_;
+    return replay_ && !replayed_file_.isEmpty() && platform::file_mark(replayed_file_) != replayed_mark_;
 }
 
 bool ZelVideoEngine::shown_well_within() const
@@ -64,7 +64,7 @@ bool ZelVideoEngine::shown_well_within() const
     // a recorder that fills in space it had taken leaves the size as it was.
     const int64_t opened_size = replayed_mark_.first;
     const int64_t place = replay_->shown_place();
-    return place >= 0 && av::file_mark(replayed_file_).first > opened_size &&
+    return place >= 0 && platform::file_mark(replayed_file_).first > opened_size &&
            place + 1024 * 1024 + opened_size / 100 < opened_size;
 }
 

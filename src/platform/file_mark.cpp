@@ -1,10 +1,10 @@
-#include "simrec/video/file_mark.h"
+#include "platform/file_mark.h"
 
 #include <QFile>
 
 #include <sys/stat.h>
 
-namespace av {
+namespace platform {
 
 std::pair<int64_t, int64_t> file_mark(const QString& path)
 {
@@ -14,4 +14,4 @@ std::pair<int64_t, int64_t> file_mark(const QString& path)
     return {int64_t(status.st_size), int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-} // namespace av
+} // namespace platform
