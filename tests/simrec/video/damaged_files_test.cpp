@@ -181,6 +181,28 @@ void blank_ps_video_header(const QString& path, int packet)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
 }
 
+/// The frames that a replay shows where a frame's time is not its count at one rate.
+class TimedChecks {
+public:
+    TimedChecks(Replay& replay, std::function<double(int)> time_of) : replay_(replay), time_of_(std::move(time_of)) {}
+
+    void check(const std::string& done, int frame)
+    {
+        if (replay_.frame() != frame || std::abs(replay_.time() - time_of_(frame)) > 1e-3)
+            wrong_.push_back(done + ": frame " + std::to_string(replay_.frame()) + " at " +
+                             std::to_string(replay_.time()) + " s, not " + std::to_string(frame));
+    }
+    void expect_none() const
+    {
+        EXPECT_TRUE(wrong_.empty()) << wrong_.size() << " wrong, the first: " << wrong_.front();
+    }
+
+private:
+    Replay& replay_;
+    std::function<double(int)> time_of_;
+    std::vector<std::string> wrong_;
+};
+
 } // namespace
 
 // Where a chunk's header is lost, the demuxer finds the next chunk and would stamp it, and every frame after it, as
@@ -549,13 +571,8 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
         file.close();
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int frame) {
-            const double time = (frame - cut.first) / 25.0;
-            if (replay.frame() != frame || std::abs(replay.time() - time) > 1e-3)
-                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
-                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
-        };
+        TimedChecks checks(replay, [&](int frame) { return (frame - cut.first) / 25.0; });
+        const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
         check("opening", 12);
         for (int frame = 13; frame < 60; ++frame) {
             ASSERT_TRUE(replay.pipeline().step(1));
@@ -565,7 +582,7 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
         check("seek", 40);
         replay.pipeline().step(-5);
         check("step back", 35);
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        checks.expect_none();
     }
 }
 
@@ -583,12 +600,8 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
         edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, fill); });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-        std::vector<std::string> wrong;
-        const auto check = [&](const std::string& done, int frame) {
-            if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
-                wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
-                                std::to_string(replay.time()) + " s, not " + std::to_string(frame));
-        };
+        TimedChecks checks(replay, time_of);
+        const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
         check("opening", 0);
         for (int frame = 1; frame < 100; ++frame) {
             ASSERT_TRUE(replay.pipeline().step(1));
@@ -606,7 +619,7 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
             replay.pipeline().step(-back);
             check(std::to_string(back) + " back from " + std::to_string(from), from - back);
         }
-        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        checks.expect_none();
     }
 }
 
@@ -622,12 +635,8 @@ TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeeps
         {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"}, "96x64");
     Replay replay(path);
     ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    std::vector<std::string> wrong;
-    const auto check = [&](const std::string& done, int frame) {
-        if (replay.frame() != frame || std::abs(replay.time() - time_of(frame)) > 1e-3)
-            wrong.push_back(done + ": frame " + std::to_string(replay.frame()) + " at " +
-                            std::to_string(replay.time()) + " s, not " + std::to_string(frame));
-    };
+    TimedChecks checks(replay, time_of);
+    const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
     check("opening", 0);
     for (int frame = 1; frame < 40; ++frame) {
         ASSERT_TRUE(replay.pipeline().step(1));
@@ -637,7 +646,7 @@ TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeeps
         replay.pipeline().seek(time_of(frame) + 0.02);
         check("seek to " + std::to_string(frame), frame);
     }
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    checks.expect_none();
 }
 
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
