@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +28,72 @@ std::vector<qint64> packet_places(const QString& path)
     }
     return places;
 }
+
+/// A file that a recorder writes frame by frame: up to where a frame's packet begins, so that every frame before it is
+/// whole.
+class Recording {
+public:
+    Recording(const test_support::TempDir& folder, const QString& name, const QStringList& encoder, int lost = 0)
+    {
+        const QString whole = test_videos::make_grey_seconds(folder, "whole-" + name, encoder);
+        content_ = test_support::read_file(whole);
+        // A header overwritten with zeros, as where a recorder lost it.
+        content_.replace(0, lost, QByteArray(lost, '\0'));
+        places_ = packet_places(whole);
+        EXPECT_EQ(places_.size(), 500u);
+        file_.setFileName(folder.filePath(name));
+        EXPECT_TRUE(file_.open(QIODevice::WriteOnly));
+    }
+    QString path() const { return file_.fileName(); }
+    void write_up_to(int frame)
+    {
+        const qint64 end = places_.at(std::size_t(frame));
+        ASSERT_GE(file_.write(content_.mid(file_.size(), end - file_.size())), 0);
+        ASSERT_TRUE(file_.flush());
+    }
+
+private:
+    QByteArray content_;
+    std::vector<qint64> places_;
+    QFile file_;
+};
+
+/// An output on a thread of its own, as the window's, that keeps every frame it shows.
+class WatchedOutput {
+public:
+    WatchedOutput()
+    {
+        output_->moveToThread(&thread_);
+        QObject::connect(
+            output_.get(), &ZelVideoOutput::frame_changed, output_.get(),
+            [this] {
+                const std::scoped_lock lock(mutex_);
+                shown_.push_back(test_videos::grey_frame(output_->frame()));
+            },
+            Qt::DirectConnection);
+        thread_.start();
+    }
+    ~WatchedOutput()
+    {
+        thread_.quit();
+        thread_.wait();
+    }
+    ZelVideoOutput* output() { return output_.get(); }
+    /// The frames shown since the last call, once the output has shown what it was handed.
+    std::vector<int> take()
+    {
+        QMetaObject::invokeMethod(
+            output_.get(), [] {}, Qt::BlockingQueuedConnection);
+        const std::scoped_lock lock(mutex_);
+        return std::exchange(shown_, {});
+    }
+
+private:
+    QThread thread_;
+    std::unique_ptr<ZelVideoOutput> output_ = std::make_unique<ZelVideoOutput>();
+    std::mutex mutex_;
+    std::vector<int> shown_;
+};
 
 } // namespace
 
@@ -91,6 +162,76 @@ TEST(GrowingFiles, StepsAndSeeksReachTheFramesWrittenSinceTheOpening)
             EXPECT_EQ(engine.setPositionAbs((reached + 0.5) / 25), ZelVideoEngine::ok);
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// While the recorder goes on, a seek past what the replay knew shows the frame of its target alone, and playing goes
+// on through the frames written since it reached the end, also after the recorder paused. The files are those whose
+// demuxer knows no more than was written when it opened them, and AVI files that lost their header.
+TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        QStringList encoder;
+        int lost = 0;
+    } cases[] = {
+        {"raw.h264", {"-c:v", "libx264", "-bf", "0"}},
+        {"fragments.mp4", {"-c:v", "libx264", "-bf", "0", "-movflags", "frag_keyframe+empty_moov"}},
+        {"lost.avi", {"-c:v", "mpeg4", "-bf", "0"}, 4000},
+    };
+    for (const auto& [name, encoder, lost] : cases) {
+        SCOPED_TRACE(name);
+        Recording recording(folder, name, encoder, lost);
+        recording.write_up_to(60);
+        WatchedOutput watched;
+        auto clock = std::make_shared<test_videos::ManualClock>();
+        ZelVideoEngine engine(clock);
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(recording.path());
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        watched.take();
+
+        for (const int written : {100, 140}) {
+            recording.write_up_to(written);
+            ASSERT_EQ(engine.setPositionAbs((written - 0.5) / 25), ZelVideoEngine::ok);
+            EXPECT_EQ(watched.take(), std::vector<int>{(written - 1) % 128}) << "the seek after " << written;
+        }
+
+        // Played from frame 130 on, to the end of what was written, and on as the recorder writes more.
+        ASSERT_EQ(engine.setPositionAbs(130.5 / 25), ZelVideoEngine::ok);
+        watched.take();
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        std::vector<int> shown;
+        const auto played_to = [&] {
+            double seconds = -1;
+            engine.getTime(&seconds, nullptr, nullptr);
+            return int(std::lround(seconds * 25));
+        };
+        for (const int written : {180, 181, 220}) {
+            recording.write_up_to(written);
+            // A little over a frame at a time, as the stamps are not exact sums of frames; the frames written since
+            // playing reached the end come after it has opened the file anew.
+            for (int tick = 0; tick < 400 && played_to() < written - 1; ++tick) {
+                const int before = played_to();
+                clock->advance(0.0401);
+                for (int wait = 0; wait < 100 && played_to() == before; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            EXPECT_EQ(played_to(), written - 1) << "playing up to the frames written";
+            // The recorder pauses: playing waits at the newest frame, however late.
+            clock->advance(1.0);
+        }
+        // Of frames that come faster than the output shows them, it shows the newest.
+        for (const int frame : watched.take())
+            shown.push_back(frame);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) &&
+                    std::adjacent_find(shown.begin(), shown.end()) == shown.end())
+            << "frames shown out of order or twice";
+        EXPECT_EQ(shown.size() < 80 || shown.front() != 131 % 128 ? -1 : shown.back(), 219 % 128);
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
 }
