@@ -158,6 +158,8 @@ private:
     /// The file that the replay opened, and its size and the time it was last written to then.
     QString replayed_file_;
     std::pair<int64_t, int64_t> replayed_mark_{-1, -1};
+    /// The file as it was where playing that had come to its end could not open it anew.
+    std::pair<int64_t, int64_t> unopened_mark_{-1, -1};
     std::unique_ptr<ZelLivePipeline> live_;
     /// Calls that end what is played, above 0 from before they take the lock: the replay's reads then give up any
     /// wait for the read through an unwritten tail, so that the lock comes free at once.

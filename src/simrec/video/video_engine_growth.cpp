@@ -168,10 +168,16 @@ void ZelVideoEngine::play_on_in_changed_file()
 {
     if (state_ != running || !replay_ || replay_->is_playing() || !replayed_file_changed())
         return;
+    // Where the file could not be opened anew as it stands, it is tried again once it has changed again.
+    const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
+    if (mark == unopened_mark_)
+        return;
     // Opened anew at the frame shown, which is not shown again; the frames after it come as they are due.
     hold_pictures(true);
     const bool opened = follow_writer();
     hold_pictures(false, false);
     if (opened)
         replay_->play();
+    else
+        unopened_mark_ = mark;
 }
