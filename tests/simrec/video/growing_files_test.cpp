@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -211,27 +210,33 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
             engine.getTime(&seconds, nullptr, nullptr);
             return int(std::lround(seconds * 25));
         };
+        // The time of a frame is given before its picture reaches the output, and an output shows only the newest of
+        // the pictures handed to it meanwhile: each tick waits until the output has shown what it made due.
+        const auto next_shown = [&] {
+            for (int wait = 0; wait < 250; ++wait) {
+                const std::vector<int> frames = watched.take();
+                if (!frames.empty())
+                    return shown.insert(shown.end(), frames.begin(), frames.end()), true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return false;
+        };
         for (const int written : {180, 181, 220}) {
             recording.write_up_to(written);
             // A little over a frame at a time, as the stamps are not exact sums of frames; the frames written since
             // playing reached the end come after it has opened the file anew.
-            for (int tick = 0; tick < 400 && played_to() < written - 1; ++tick) {
-                const int before = played_to();
+            for (int tick = 0; tick < 400 && (shown.empty() || shown.back() != (written - 1) % 128); ++tick) {
                 clock->advance(0.0401);
-                for (int wait = 0; wait < 100 && played_to() == before; ++wait)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                next_shown();
             }
             EXPECT_EQ(played_to(), written - 1) << "playing up to the frames written";
             // The recorder pauses: playing waits at the newest frame, however late.
             clock->advance(1.0);
         }
-        // Of frames that come faster than the output shows them, it shows the newest.
-        for (const int frame : watched.take())
-            shown.push_back(frame);
-        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) &&
-                    std::adjacent_find(shown.begin(), shown.end()) == shown.end())
-            << "frames shown out of order or twice";
-        EXPECT_EQ(shown.size() < 80 || shown.front() != 131 % 128 ? -1 : shown.back(), 219 % 128);
+        std::vector<int> played(219 - 130);
+        for (std::size_t i = 0; i < played.size(); ++i)
+            played[i] = int(131 + i) % 128;
+        EXPECT_EQ(shown, played);
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
 }
