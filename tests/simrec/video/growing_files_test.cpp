@@ -212,14 +212,15 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
         };
         // The time of a frame is given before its picture reaches the output, and an output shows only the newest of
         // the pictures handed to it meanwhile: each tick waits until the output has shown what it made due.
-        const auto next_shown = [&] {
+        const auto wait_for_next_shown = [&] {
             for (int wait = 0; wait < 250; ++wait) {
                 const std::vector<int> frames = watched.take();
-                if (!frames.empty())
-                    return shown.insert(shown.end(), frames.begin(), frames.end()), true;
+                if (!frames.empty()) {
+                    shown.insert(shown.end(), frames.begin(), frames.end());
+                    return;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            return false;
         };
         for (const int written : {180, 181, 220}) {
             recording.write_up_to(written);
@@ -227,7 +228,7 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
             // playing reached the end come after it has opened the file anew.
             for (int tick = 0; tick < 400 && (shown.empty() || shown.back() != (written - 1) % 128); ++tick) {
                 clock->advance(0.0401);
-                next_shown();
+                wait_for_next_shown();
             }
             EXPECT_EQ(played_to(), written - 1) << "playing up to the frames written";
             // The recorder pauses: playing waits at the newest frame, however late.
