@@ -712,3 +712,54 @@ TEST_F(KeyFrameIndex, TellsTheCutLastPictureOfALargeGroupSoon)
 }
 
 } // namespace
+
+// A stream of key frames alone, as a crafted file of millions of tiny pictures is: beyond the limit, those held are
+// thinned evenly, a seek still finds one close before its target, and the raw stream's pictures keep their places.
+TEST_F(KeyFrameIndex, HoldsABoundedNumberOfKeyFramesSpreadEvenlyOverTheStream)
+{
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("intra.h264");
+    const QString ts = folder.filePath("intra.ts");
+    auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=32x32:r=25:d=40 -c:v libx264 -g 1 -pix_fmt yuv420p").split(' ') +
+            QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    made = test_support::run_program("ffmpeg", {"-v", "error", "-y", "-r", "25", "-i", raw, "-c", "copy", ts});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    constexpr int64_t frames = 1000;
+
+    struct Case {
+        QString path;
+        ZelKeyFrameIndex::Order order;
+        int64_t frame_ticks; ///< between the stamps of frames one after the other
+    };
+    for (const auto& [path, order, frame_ticks] :
+         {Case{raw, ZelKeyFrameIndex::Order::frame_count, 1}, Case{ts, ZelKeyFrameIndex::Order::stamps, 3600}}) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            const ZelKeyFrameIndex all(path, 0, path == ts ? 256 : 0, order);
+            const auto last = all.await_at_or_before(INT64_MAX / 2);
+            ASSERT_TRUE(last);
+            EXPECT_EQ(all.key_frames_held(), std::size_t(frames));
+            EXPECT_EQ(all.held_one_in(), 1u);
+        }
+        const ZelKeyFrameIndex index(path, 0, path == ts ? 256 : 0, order, 64);
+        const auto last = index.await_at_or_before(INT64_MAX / 2);
+        ASSERT_TRUE(last);
+        EXPECT_LE(index.key_frames_held(), 64u);
+        const int64_t spread = int64_t(index.held_one_in());
+        EXPECT_GE(spread, int64_t(frames / 64));
+        const int64_t first = index.at_or_after(INT64_MIN)->pts;
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            const int64_t target = first + frame * frame_ticks;
+            const auto key = index.at_or_before(target);
+            ASSERT_TRUE(key) << frame;
+            EXPECT_LE(key->pts, target) << frame;
+            EXPECT_LT(target - key->pts, 2 * spread * frame_ticks) << frame;
+            if (order == ZelKeyFrameIndex::Order::frame_count) {
+                EXPECT_EQ(index.await_place(frame), frame);
+            }
+        }
+    }
+}
