@@ -1,5 +1,8 @@
 #include "simrec/video/key_frame_probe.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 /// Frames and errors that one packet gives at most, the decoder emptied at its end: a decoder that reports more is
@@ -10,7 +13,10 @@ constexpr int longest_answer = 8;
 
 // One thread: the frame comes out as soon as its packet is in, without the reordering and frame threads that the
 // replay's decoder holds frames back by.
-ZelKeyFrameProbe::ZelKeyFrameProbe(const AVStream& stream) : decoder_(av::open_decoder(stream, 1)) {}
+ZelKeyFrameProbe::ZelKeyFrameProbe(const AVStream& stream, std::size_t held_limit)
+    : decoder_(av::open_decoder(stream, 1)), held_limit_(std::max<std::size_t>(held_limit, 2))
+{
+}
 
 std::optional<bool> ZelKeyFrameProbe::known(int64_t stamp) const
 {
@@ -36,5 +42,16 @@ bool ZelKeyFrameProbe::decodes(int64_t stamp, const AVPacket& packet)
     if (decoder_)
         avcodec_flush_buffers(decoder_.get());
     answers_[stamp] = decoded;
+    if (answers_.size() > held_limit_) {
+        // Down to half the limit, from whichever end lies further from this stamp, so that a walk key frame by key
+        // frame keeps the answers that it passed last.
+        while (answers_.size() > held_limit_ / 2) {
+            const auto first = answers_.begin();
+            const auto last = std::prev(answers_.end());
+            const bool first_further =
+                uint64_t(stamp) - uint64_t(first->first) > uint64_t(last->first) - uint64_t(stamp);
+            answers_.erase(first_further ? first : last);
+        }
+    }
     return decoded;
 }

@@ -1,5 +1,6 @@
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/key_frame_probe.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/programs.h"
@@ -762,4 +763,34 @@ TEST_F(KeyFrameIndex, HoldsABoundedNumberOfKeyFramesSpreadEvenlyOverTheStream)
             }
         }
     }
+}
+
+// A seek that walks back through a crafted file of a great many key frames that do not decode probes each: the
+// answers held stay within the limit, those passed last kept, and one let go is probed again rightly.
+TEST_F(KeyFrameIndex, TheProbeOfKeyFramesHoldsABoundedNumberOfAnswers)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("picture.avi");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=32x32:r=25:d=1 -c:v mjpeg").split(' ') + QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    av::Packet picture = av::make_packet();
+    ASSERT_GE(av_read_frame(input.get(), picture.get()), 0);
+    av::Packet damaged = av::make_packet();
+    ASSERT_GE(av_new_packet(damaged.get(), 1), 0);
+    damaged->data[0] = 0x7f;
+    damaged->flags = AV_PKT_FLAG_KEY;
+
+    ZelKeyFrameProbe probe(*input->streams[0], 16);
+    for (int64_t stamp = 999; stamp >= 0; --stamp) {
+        EXPECT_FALSE(probe.decodes(stamp, *damaged)) << stamp;
+        EXPECT_LE(probe.answers_held(), 16u);
+    }
+    EXPECT_EQ(probe.known(0), false);
+    EXPECT_EQ(probe.known(999), std::nullopt);
+    EXPECT_TRUE(probe.decodes(999, *picture));
+    EXPECT_EQ(probe.known(999), true);
+    EXPECT_EQ(probe.known(0), false);
 }
