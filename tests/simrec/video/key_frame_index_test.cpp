@@ -765,9 +765,10 @@ TEST_F(KeyFrameIndex, HoldsABoundedNumberOfKeyFramesSpreadEvenlyOverTheStream)
     }
 }
 
-// A seek that walks back through a crafted file of a great many key frames that do not decode probes each: the
-// answers held stay within the limit, those passed last kept, and one let go is probed again rightly.
-TEST_F(KeyFrameIndex, TheProbeOfKeyFramesHoldsABoundedNumberOfAnswers)
+// A seek that walks back through a crafted file of a great many key frames that do not decode probes each once: the
+// answers are held as runs, a second walk over them decodes nothing again, and answers that lie apart stay within the
+// limit, those probed last kept.
+TEST_F(KeyFrameIndex, TheProbeOfKeyFramesHoldsItsAnswersAsABoundedNumberOfRuns)
 {
     test_support::TempDir folder;
     const QString path = folder.filePath("picture.avi");
@@ -784,13 +785,31 @@ TEST_F(KeyFrameIndex, TheProbeOfKeyFramesHoldsABoundedNumberOfAnswers)
     damaged->flags = AV_PKT_FLAG_KEY;
 
     ZelKeyFrameProbe probe(*input->streams[0], 16);
-    for (int64_t stamp = 999; stamp >= 0; --stamp) {
-        EXPECT_FALSE(probe.decodes(stamp, *damaged)) << stamp;
-        EXPECT_LE(probe.answers_held(), 16u);
+    // As a seek walks key frame by key frame, here from 999 down to 0, with a whole one at 500: how many it decoded.
+    const auto walk_back = [&] {
+        int probed = 0;
+        std::optional<int64_t> beside;
+        for (int64_t stamp = 999; stamp >= 0; beside = stamp--) {
+            if (probe.known(stamp))
+                continue;
+            ++probed;
+            EXPECT_EQ(probe.decodes(stamp, stamp == 500 ? *picture : *damaged, beside), stamp == 500) << stamp;
+        }
+        return probed;
+    };
+    EXPECT_EQ(walk_back(), 1000);
+    EXPECT_EQ(probe.runs_held(), 3u);
+    EXPECT_EQ(walk_back(), 0);
+    for (const auto& [stamp, decodes] : {std::pair(0, false), {499, false}, {500, true}, {501, false}, {999, false}})
+        EXPECT_EQ(probe.known(stamp), decodes) << stamp;
+    EXPECT_EQ(probe.known(1000), std::nullopt);
+
+    // Key frames probed apart, as by seeks here and there, each their own run.
+    for (int64_t stamp = 2000; stamp < 3000; ++stamp) {
+        probe.decodes(stamp * 2, stamp % 2 ? *picture : *damaged);
+        EXPECT_LE(probe.runs_held(), 16u);
     }
-    EXPECT_EQ(probe.known(0), false);
-    EXPECT_EQ(probe.known(999), std::nullopt);
-    EXPECT_TRUE(probe.decodes(999, *picture));
-    EXPECT_EQ(probe.known(999), true);
-    EXPECT_EQ(probe.known(0), false);
+    EXPECT_EQ(probe.known(2999 * 2), true);
+    EXPECT_EQ(probe.known(2998 * 2), false);
+    EXPECT_EQ(probe.known(500), std::nullopt);
 }
