@@ -140,7 +140,7 @@ private:
     std::size_t held_limit_ = default_held_limit;
     std::size_t held_one_in_ = 1;       ///< of the key frames found, one in this many is held
     std::size_t passed_since_held_ = 0; ///< key frames found and not held since the last one held
-    /// Every key frame with a stamp below this is in `key_frames_`.
+    /// Every key frame with a stamp below this has been found: it is in `key_frames_`, or was let go by the limit.
     int64_t covered_ = INT64_MIN;
     /// The first stamp that `covered_` took, and when: from there the scan's pace is told.
     int64_t first_covered_ = INT64_MIN;
