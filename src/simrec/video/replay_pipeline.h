@@ -436,7 +436,8 @@ private:
         bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
-    /// The picture just placed begins a group that lost its IDR picture.
+    /// The picture just placed begins a group that lost its IDR picture: the decoder is emptied before the next picture
+    /// goes in, that one or, where it was passed over unread, the one after it.
     bool after_lost_idr_ = false;
     /// That picture, while the decoder gives what it holds of the group before.
     av::Packet after_emptying_;
