@@ -26,10 +26,7 @@ bool ZelReplayPipeline::refills_after_lost_idr()
         return false;
     const av::Packet packet = std::move(after_emptying_);
     flush_decoder();
-    last_sent_position_ = packet->pos;
-    note_sent(*packet);
-    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
-    avcodec_send_packet(decoder_.get(), packet.get());
+    hand_to_decoder(*packet);
     return true;
 }
 

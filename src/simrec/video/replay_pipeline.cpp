@@ -1257,8 +1257,12 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
                 return;
         }
     }
-    if (empties_before_lost_idr(packet))
-        return;
+    if (!empties_before_lost_idr(packet))
+        hand_to_decoder(packet);
+}
+
+void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
+{
     last_sent_position_ = packet.pos;
     note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
@@ -1637,6 +1641,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             if (complete_index_ ? !by_stamp() && !by_byte() : !by_byte() && !by_stamp())
                 return false;
         }
+        forget_lost_idr_wait();
         flush_decoder();
         // An H.264 decoder's frames carry the count of the seek that they belong to.
         decoder_->reordered_opaque = ++generation_;

@@ -215,6 +215,8 @@ private:
     /// holds it until its place is known.
     void take_in(AVPacket& packet);
     void deliver(AVPacket& packet);
+    /// Hands a packet to the decoder, noting what was sent.
+    void hand_to_decoder(AVPacket& packet);
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     void rank_held(av::Packet held);
@@ -436,8 +438,7 @@ private:
         bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
-    /// The picture just placed begins a group that lost its IDR picture: the decoder is emptied before the next picture
-    /// goes in, that one or, where it was passed over unread, the one after it.
+    /// The picture just placed begins a group that lost its IDR picture: the decoder is emptied before it goes in.
     bool after_lost_idr_ = false;
     /// That picture, while the decoder gives what it holds of the group before.
     av::Packet after_emptying_;
