@@ -30,7 +30,6 @@ public:
         std::array<uint8_t, 16> bytes{};
         int length = 0;
     };
-    const std::vector<Header>& headers() const { return headers_; }
 
 private:
     std::vector<Header> headers_;
