@@ -19,12 +19,15 @@ bool printable_type(const char* type)
     });
 }
 
-/// The size of the box whose header begins at `at`, where it reads as one that lies within the file; none otherwise.
-std::optional<int64_t> box_size(QIODevice& file, int64_t at, int64_t file_size)
+/// The size of the box whose header begins at `at`, where it reads as one that lies within the file, and its type into
+/// `type` where given; none otherwise.
+std::optional<int64_t> box_size(QIODevice& file, int64_t at, int64_t file_size, char* type = nullptr)
 {
     char header[16];
     if (at + 8 > file_size || !file.seek(at) || file.read(header, 8) != 8 || !printable_type(header + 4))
         return std::nullopt;
+    if (type)
+        std::memcpy(type, header + 4, 4);
     int64_t size = qFromBigEndian<quint32>(header);
     if (size == 1) {
         if (file.read(header + 8, 8) != 8)
@@ -97,15 +100,12 @@ ZelBrokenBoxes ZelBrokenBoxes::find(QIODevice& file)
     int64_t movie = -1;
     int64_t movie_size = 0;
     for (int64_t at = 0; at < file_size;) {
-        if (const std::optional<int64_t> size = box_size(file, at, file_size)) {
-            char type[4];
-            file.seek(at + 4);
-            if (file.read(type, 4) == 4) {
-                fragments = fragments || std::memcmp(type, "moof", 4) == 0;
-                if (std::memcmp(type, "moov", 4) == 0) {
-                    movie = at;
-                    movie_size = *size;
-                }
+        char type[4];
+        if (const std::optional<int64_t> size = box_size(file, at, file_size, type)) {
+            fragments = fragments || std::memcmp(type, "moof", 4) == 0;
+            if (std::memcmp(type, "moov", 4) == 0) {
+                movie = at;
+                movie_size = *size;
             }
             at += *size;
             continue;
