@@ -19,18 +19,73 @@ bool printable_type(const char* type)
     });
 }
 
+/// The stretches of free space read at most: a file that more runs broke, as only a crafted one is, keeps the chain
+/// of boxes after them as it is, and the memory that the headers take stays small.
+constexpr std::size_t most_stretches = 65536;
+
+/// Bytes read at once in the walk from box to box, so that a file of many small boxes costs a read for a block of
+/// them, not one for each.
+constexpr int64_t walk_block = 4096;
+
+/// The bytes of the file that a block read last holds, which the walk reads its headers from.
+class Block {
+public:
+    Block(QIODevice& file, int64_t file_size) : file_(file), file_size_(file_size) {}
+
+    int64_t file_size() const { return file_size_; }
+    /// The `length` bytes at `at`, from the block held where it holds them; else, where `length` is given, from a
+    /// block of that length read from `at` on, which is then held; null where the file ends before them.
+    const char* bytes(int64_t at, int64_t length, int64_t refill = 0)
+    {
+        if (at < start_ || at + length > start_ + bytes_.size()) {
+            if (refill <= 0 || at + length > file_size_ || !file_.seek(at))
+                return nullptr;
+            start_ = at;
+            bytes_ = file_.read(std::max(refill, length));
+            if (bytes_.size() < length)
+                return nullptr;
+        }
+        return bytes_.constData() + (at - start_);
+    }
+    /// The `length` bytes at `at` into `out`, from the block held where it holds them, else read alone.
+    bool read(int64_t at, char* out, int64_t length)
+    {
+        if (const char* held = bytes(at, length)) {
+            std::memcpy(out, held, size_t(length));
+            return true;
+        }
+        return at + length <= file_size_ && file_.seek(at) && file_.read(out, length) == length;
+    }
+
+private:
+    QIODevice& file_;
+    int64_t file_size_ = 0;
+    int64_t start_ = 0;
+    QByteArray bytes_;
+};
+
 /// The size of the box whose header begins at `at`, where it reads as one that lies within the file, and its type into
-/// `type` where given; none otherwise.
-std::optional<int64_t> box_size(QIODevice& file, int64_t at, int64_t file_size, char* type = nullptr)
+/// `type` where given; none otherwise. Where `refill`, the block is read anew from `at` where it does not hold the
+/// header, as in the walk from box to box.
+std::optional<int64_t> box_size(Block& block, int64_t at, bool refill, char* type = nullptr)
 {
+    const int64_t file_size = block.file_size();
     char header[16];
-    if (at + 8 > file_size || !file.seek(at) || file.read(header, 8) != 8 || !printable_type(header + 4))
+    const auto read = [&](int64_t from, char* out) {
+        if (!refill)
+            return block.read(from, out, 8);
+        const char* const bytes = block.bytes(from, 8, walk_block);
+        if (bytes)
+            std::memcpy(out, bytes, 8);
+        return bytes != nullptr;
+    };
+    if (at + 8 > file_size || !read(at, header) || !printable_type(header + 4))
         return std::nullopt;
     if (type)
         std::memcpy(type, header + 4, 4);
     int64_t size = qFromBigEndian<quint32>(header);
     if (size == 1) {
-        if (file.read(header + 8, 8) != 8)
+        if (!read(at + 8, header + 8))
             return std::nullopt;
         size = int64_t(qFromBigEndian<quint64>(header + 8));
         if (size < 16)
@@ -44,23 +99,26 @@ std::optional<int64_t> box_size(QIODevice& file, int64_t at, int64_t file_size, 
 }
 
 /// Where the next fragment's box, or the box that indexes the fragments at the end, begins after `from`: a box of that
-/// type whose size places it within the file. -1 where none does.
-int64_t next_fragment(QIODevice& file, int64_t from, int64_t file_size)
+/// type whose size places it within the file. -1 where none does. The candidates' headers are read from the block
+/// searched where it holds them, so that the bytes of a type repeated over and over cost no read each.
+int64_t next_fragment(Block& block, int64_t from)
 {
-    for (int64_t block = from; block < file_size; block += search_block) {
-        if (!file.seek(block))
-            return -1;
+    const int64_t file_size = block.file_size();
+    for (int64_t begin = from; begin + 8 <= file_size; begin += search_block) {
         // The blocks overlap by a header, so that a type across two of them is found.
-        const QByteArray bytes = file.read(search_block + 8);
-        for (qsizetype at = 4; at + 4 <= bytes.size(); ++at) {
-            const char* const here = bytes.constData() + at;
-            if ((std::memcmp(here, "moof", 4) != 0 && std::memcmp(here, "mfra", 4) != 0) || block + at - 4 < from)
+        const int64_t length = std::min(search_block + 8, file_size - begin);
+        const char* const bytes = block.bytes(begin, length, length);
+        if (!bytes)
+            return -1;
+        for (int64_t at = 4; at + 4 <= length; ++at) {
+            const char* const here = bytes + at;
+            if (std::memcmp(here, "moof", 4) != 0 && std::memcmp(here, "mfra", 4) != 0)
                 continue;
             // A fragment's box is followed by another box or by the end of the file: the type alone may lie in
             // the data of a picture.
-            const int64_t start = block + at - 4;
-            const std::optional<int64_t> size = box_size(file, start, file_size);
-            if (size && (start + *size == file_size || box_size(file, start + *size, file_size)))
+            const int64_t start = begin + at - 4;
+            const std::optional<int64_t> size = box_size(block, start, false);
+            if (size && (start + *size == file_size || box_size(block, start + *size, false)))
                 return start;
         }
     }
@@ -96,12 +154,13 @@ ZelBrokenBoxes ZelBrokenBoxes::find(QIODevice& file)
         file.seek(was);
         return found;
     }
+    Block block(file, file_size);
     bool fragments = false;
     int64_t movie = -1;
     int64_t movie_size = 0;
     for (int64_t at = 0; at < file_size;) {
         char type[4];
-        if (const std::optional<int64_t> size = box_size(file, at, file_size, type)) {
+        if (const std::optional<int64_t> size = box_size(block, at, true, type)) {
             fragments = fragments || std::memcmp(type, "moof", 4) == 0;
             if (std::memcmp(type, "moov", 4) == 0) {
                 movie = at;
@@ -116,8 +175,8 @@ ZelBrokenBoxes ZelBrokenBoxes::find(QIODevice& file)
             fragments = file.read(movie_size).contains("mvex");
         if (!fragments)
             break;
-        const int64_t next = next_fragment(file, at + 8, file_size);
-        if (next < 0 || next - at < 8)
+        const int64_t next = next_fragment(block, at + 8);
+        if (next < 0 || next - at < 8 || found.headers_.size() >= most_stretches)
             break;
         found.headers_.push_back(free_space(at, next - at));
         at = next;
@@ -128,10 +187,12 @@ ZelBrokenBoxes ZelBrokenBoxes::find(QIODevice& file)
 
 void ZelBrokenBoxes::mend(int64_t at, uint8_t* buffer, int64_t size) const
 {
-    for (const Header& header : headers_) {
-        const int64_t from = std::max(at, header.at);
-        const int64_t to = std::min(at + size, header.at + header.length);
-        if (from < to)
-            std::memcpy(buffer + (from - at), header.bytes.data() + (from - header.at), size_t(to - from));
+    // The headers lie in the order of the file, each before the next.
+    auto header = std::partition_point(headers_.begin(), headers_.end(),
+                                       [at](const Header& each) { return each.at + each.length <= at; });
+    for (; header != headers_.end() && header->at < at + size; ++header) {
+        const int64_t from = std::max(at, header->at);
+        const int64_t to = std::min(at + size, header->at + header->length);
+        std::memcpy(buffer + (from - at), header->bytes.data() + (from - header->at), size_t(to - from));
     }
 }

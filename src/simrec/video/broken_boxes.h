@@ -16,8 +16,8 @@ class QIODevice;
 class ZelBrokenBoxes {
 public:
     /// The stretches of a file that begins with a file type box and holds fragments; none where its chain is whole, as
-    /// in every file that no run broke, or where nothing after a broken header reads as a fragment. The walk reads one
-    /// box header at a time, and looks for the next fragment only after a broken one.
+    /// in every file that no run broke, or where nothing after a broken header reads as a fragment. The walk reads the
+    /// box headers a block at a time, and looks for the next fragment only after a broken one.
     static ZelBrokenBoxes find(QIODevice& file);
 
     bool empty() const { return headers_.empty(); }

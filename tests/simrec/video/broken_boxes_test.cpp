@@ -2,6 +2,7 @@
 #include "simrec/video/test_videos.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <string>
 #include <vector>
@@ -17,7 +18,51 @@ bool shows(const test_videos::Replay& replay, int frame)
     return replay.frame() == frame % 128 && std::abs(replay.time() * rate - frame) <= 1e-3;
 }
 
+QByteArray box(const char* type, const QByteArray& body)
+{
+    QByteArray size(4, '\0');
+    qToBigEndian<quint32>(quint32(body.size() + 8), size.data());
+    return size + type + body;
+}
+
+/// A file in memory that counts the reads that reach it.
+class CountedReads : public QBuffer {
+public:
+    explicit CountedReads(const QByteArray& data)
+    {
+        setData(data);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    int reads = 0;
+
+protected:
+    qint64 readData(char* data, qint64 length) override
+    {
+        ++reads;
+        return QBuffer::readData(data, length);
+    }
+};
+
 } // namespace
+
+// A crafted file of many small boxes, or with the type of a fragment's box over and over after a broken header, costs
+// the walk at opening a read for a block of them, not one for each.
+TEST(BrokenBoxes, ManyBoxesCostFewReads)
+{
+    const QByteArray trex = box("trex", QByteArray::fromHex("000000000000000100000001000000000000000000000000"));
+    const QByteArray start = box("ftyp", "isom") + box("moov", box("mvex", trex)) + box("moof", {});
+    QByteArray small_boxes = start;
+    QByteArray repeated_type = start + QByteArray(8, '\0');
+    for (int i = 0; i < 50000; ++i) {
+        small_boxes += box("free", {});
+        repeated_type += "moofmoof";
+    }
+    for (const QByteArray& data : {small_boxes, repeated_type}) {
+        CountedReads file(data);
+        EXPECT_TRUE(ZelBrokenBoxes::find(file).empty());
+        EXPECT_LT(file.reads, 1000);
+    }
+}
 
 // A recorder writes an MP4 file as fragments, each a box of its frames' places and one of their data. A run of fill
 // over a fragment's box headers would make the demuxer take the rest of the file for one box, losing every frame after
