@@ -192,6 +192,12 @@ std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
     return decoded + missing_before(decoded) + shifts_[std::size_t(decoded)];
 }
 
+bool ZelKeyFrameIndex::begins_after_lost_idr(int64_t decoded) const
+{
+    const std::scoped_lock lock(mutex_);
+    return usable_ && std::ranges::binary_search(lost_idr_groups_, decoded);
+}
+
 bool ZelKeyFrameIndex::await_held(int64_t place) const
 {
     // A picture is shown at most a shift's range from its place in decoding order, once the places missing before its
@@ -342,6 +348,10 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
             if (!fits_group(order, counted) || lacking_afresh < lacking_counted) {
                 picture_order_->assume_lost_restart();
                 end_group();
+                {
+                    const std::scoped_lock lock(mutex_);
+                    lost_idr_groups_.push_back(int64_t(shifts_.size()));
+                }
                 group_.lost_restart = true;
                 group_.first = group_.lowest = group_.highest = 0;
                 group_.ranked_before = 1;

@@ -93,6 +93,11 @@ public:
     /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
     /// False also where the file lacks it, as where its end cut it, and where the scan gave up.
     bool await_held(int64_t place) const;
+    /// For counted key frames: whether the picture that the packet at `decoded` in decoding order holds begins a group
+    /// whose IDR picture was lost, as the scan has told once `await_place` has answered for it. A decoder still holds
+    /// pictures of the group before for reordering there, which the pictures of this group, decoded from a reference
+    /// that it lacks, may come out before.
+    bool begins_after_lost_idr(int64_t decoded) const;
     /// For counted key frames: whether the end of the file cut the last picture, which is placed all the same, so that
     /// the pictures before it keep their places; waits until the scan has read the whole file and told.
     bool await_end_cut() const;
@@ -226,6 +231,8 @@ private:
         int64_t places = 0;
     };
     std::vector<Missing> missing_;
+    /// Counted: the first packet in decoding order of each group that lost its IDR picture, in the order read.
+    std::vector<int64_t> lost_idr_groups_;
     /// Under the lock: the places missing before the packet at `decoded` in decoding order.
     int64_t missing_before(int64_t decoded) const;
     std::optional<ZelH264PictureOrder> picture_order_;
