@@ -60,7 +60,9 @@ void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_si
 
 } // namespace
 
-ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order)
+ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order,
+                                   std::size_t held_limit)
+    : held_limit_(std::max<std::size_t>(held_limit, 2))
 {
     // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
     thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order] {
@@ -98,6 +100,36 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t 
     if (!usable_ || found == key_frames_.end())
         return std::nullopt;
     return *found;
+}
+
+void ZelKeyFrameIndex::hold(const KeyFrame& key)
+{
+    if (!key_frames_.empty() && ++passed_since_held_ < held_one_in_)
+        return;
+    passed_since_held_ = 0;
+    if (key_frames_.size() >= held_limit_) {
+        // Every other one, the first kept, so that those held stay as evenly spread as those held from now on.
+        std::size_t kept = 0;
+        for (std::size_t at = 0; at < key_frames_.size(); at += 2)
+            key_frames_[kept++] = key_frames_[at];
+        key_frames_.resize(kept);
+        held_one_in_ *= 2;
+    }
+    if (key_frames_.capacity() == 0)
+        key_frames_.reserve(std::min<std::size_t>(held_limit_, 1024));
+    key_frames_.push_back(key);
+}
+
+std::size_t ZelKeyFrameIndex::key_frames_held() const
+{
+    const std::scoped_lock lock(mutex_);
+    return key_frames_.size();
+}
+
+std::size_t ZelKeyFrameIndex::held_one_in() const
+{
+    const std::scoped_lock lock(mutex_);
+    return held_one_in_;
 }
 
 void ZelKeyFrameIndex::await_scan(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) const
@@ -560,7 +592,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         if (key.pts <= last_key)
             return false;
         last_key = key.pts;
-        key_frames_.push_back(key);
+        hold(key);
         return true;
     };
     const bool counted = order == Order::frame_count;
@@ -641,7 +673,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
             last_key = pts;
             if (position >= 0)
-                key_frames_.push_back({pts, position});
+                hold({pts, position});
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one.
@@ -695,7 +727,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     }
     const int64_t missing = missing_before(frames);
     if (idr && packet.pos >= 0)
-        key_frames_.push_back({frames + missing, packet.pos, frames});
+        hold({frames + missing, packet.pos, frames});
     if (idr) {
         if (!idr_packet_)
             idr_packet_ = av::make_packet();

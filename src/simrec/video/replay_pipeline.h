@@ -278,8 +278,9 @@ private:
         std::optional<KeyPlace> damaged;
     };
     KeyWalk walk_keys(std::optional<KeyPlace> key, bool backward);
-    /// Whether the key frame decodes by itself; none where its packet cannot be read.
-    std::optional<bool> key_decodes(const KeyPlace& key);
+    /// Whether the key frame decodes by itself; none where its packet cannot be read. `beside`: the stamp of the key
+    /// frame next to it that a walk told last.
+    std::optional<bool> key_decodes(const KeyPlace& key, std::optional<int64_t> beside = std::nullopt);
     /// The key frame at or before the target is known not to decode.
     bool known_damaged(int64_t target) const;
     struct Found {
