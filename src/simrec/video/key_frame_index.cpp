@@ -494,6 +494,34 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
     advanced_.notify_all();
 }
 
+// A single key frame whose stamp broke, as one zeroed or overwritten with ones in a transport stream's packet, leaves
+// the key frames around it in order: one that goes back, where the next one goes on from the one before it, is left
+// out; one that leapt ahead, where the two after it go on from the one before it, is taken out again. Stamps that go
+// back for longer, as where recordings were joined, cannot be searched.
+bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect)
+{
+    if (key.pts <= last_key) {
+        if (!suspect) {
+            suspect = key;
+            return true;
+        }
+        const std::size_t size = key_frames_.size();
+        const bool last_leapt = size >= 2 && key_frames_.back().pts == last_key &&
+                                suspect->pts > key_frames_[size - 2].pts && key.pts > suspect->pts;
+        if (!last_leapt)
+            return false;
+        key_frames_.pop_back();
+        last_key = suspect->pts;
+        if (suspect->position >= 0)
+            key_frames_.push_back(*suspect);
+    }
+    suspect.reset();
+    last_key = key.pts;
+    if (key.position >= 0)
+        key_frames_.push_back(key);
+    return true;
+}
+
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
 {
     // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
@@ -539,6 +567,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     // frames that it decodes are shown from the stamp of the last of them on.
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
+    std::optional<KeyFrame> suspect;  ///< a key frame whose stamp went back, until the next one tells
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
     // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
@@ -562,6 +591,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
+            // A key frame that went back with none after it to tell whether its stamp or the stream's broke.
+            if (suspect) {
+                const std::scoped_lock lock(mutex_);
+                give_up();
+            }
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
                 if (!take_awaited())
@@ -624,14 +658,9 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         pictures_read += raw_mpeg;
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
-        if (key && pts != AV_NOPTS_VALUE) {
-            if (pts <= last_key) {
-                give_up();
-                return;
-            }
-            last_key = pts;
-            if (position >= 0)
-                key_frames_.push_back({pts, position});
+        if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
+            give_up();
+            return;
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one.

@@ -717,7 +717,51 @@ TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
+        // The seek of a step back can land on the key frame after the frame counted, before the damage: that frame
+        // keeps its place, and the one after it, which falls back, is the one that broke.
+        replay.pipeline().seek((damage.lost - 0.5) / 25.0);
+        replay.pipeline().step(-1);
+        checks.check("step back", damage.lost - 2);
         EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A key frame whose stamps were zeroed or overwritten with ones, in a file whose frames last differently, leaves the
+// key frames around it in order: seeks and steps back, which go by the key frames that the scan of the file finds,
+// find every other frame at its time.
+TEST(DamagedFiles, AVariableRateTransportStreamKeyFrameWithABrokenStampMovesNoOtherFrame)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    constexpr int damaged = 40; ///< a key frame, shown as it is decoded
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        int stamps; ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill;
+    };
+    const QStringList uneven = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
+    for (const Case& damage : {Case{"H.264, both zeroed", "libx264", {"-x264-params", "scenecut=0"}, 2, 0x00},
+                               Case{"H.264, ones", "libx264", {"-x264-params", "scenecut=0"}, 1, 0xff},
+                               Case{"MPEG-2, zeroed", "mpeg2video", {}, 1, 0x00}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "uneven.ts", damage.codec,
+                                                          QStringList{"-bf", "0"} + damage.options + uneven, "96x64");
+        edit_ts_stamp(path, damaged, [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        TimedChecks checks(replay, time_of);
+        for (int frame = 0; frame < 100; frame += 3) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        for (const auto& [from, back] : {std::pair{9, 1}, std::pair{39, 1}}) {
+            replay.pipeline().seek(time_of(from) + 0.02);
+            replay.pipeline().step(-back);
+            checks.check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
+        checks.expect_none();
     }
 }
 
