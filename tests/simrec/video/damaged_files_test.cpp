@@ -166,6 +166,23 @@ void lose_first_ts_picture(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
 }
 
+/// Clears the flag of the system clock in the first packet of a transport stream that carries one, as a multiplexer
+/// that sends its clock elsewhere leaves it: the demuxer reads the bytes that held it as stuffing.
+void drop_first_ts_clock(const QString& path)
+{
+    QByteArray content = test_support::read_file(path);
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const uint8_t flags = uint8_t(content[at + 5]);
+        if ((uint8_t(content[at + 3]) & 0x20) && uint8_t(content[at + 4]) >= 7 && (flags & 0x10)) {
+            content[at + 5] = char(flags & ~0x10);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+            return;
+        }
+    }
+    FAIL() << "no system clock in " << qUtf8Printable(path);
+}
+
 /// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
 /// (counted from 0): the demuxer loses that packet whole, and with it the pictures that begin in it.
 void blank_ps_video_header(const QString& path, int packet)
@@ -625,28 +642,35 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
 
 // A recording of a variable rate whose frames pause for more than a second after the first, as one that writes a
 // frame only where the picture changed, keeps that pause: the system clock of the first picture's packet tells that
-// its stamps are its own.
+// its stamps are its own, and where the packet carries none, so do the fixed bits around its stamps, which bytes
+// overwritten would have broken.
 TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeepsItsTimes)
 {
     test_support::TempDir folder;
     const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0 + (frame > 0 ? 1.6 : 0.0); };
-    const QString path = test_videos::make_grey_video(
-        folder, "paused.ts", "libx264",
-        {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"}, "96x64");
-    Replay replay(path);
-    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    TimedChecks checks(replay, time_of);
-    const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
-    check("opening", 0);
-    for (int frame = 1; frame < 40; ++frame) {
-        ASSERT_TRUE(replay.pipeline().step(1));
-        check("playing", frame);
+    for (const bool clocked : {true, false}) {
+        SCOPED_TRACE(clocked ? "a system clock" : "no system clock");
+        const QString path = test_videos::make_grey_video(
+            folder, "paused.ts", "libx264",
+            {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"},
+            "96x64");
+        if (!clocked)
+            drop_first_ts_clock(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        TimedChecks checks(replay, time_of);
+        const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
+        check("opening", 0);
+        for (int frame = 1; frame < 40; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        for (const int frame : {0, 1, 30}) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        checks.expect_none();
     }
-    for (const int frame : {0, 1, 30}) {
-        replay.pipeline().seek(time_of(frame) + 0.02);
-        check("seek to " + std::to_string(frame), frame);
-    }
-    checks.expect_none();
 }
 
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
