@@ -561,6 +561,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     };
     meet_new_streams();
     int64_t last_key = INT64_MIN;
+    int64_t last_decoded = INT64_MIN; ///< the decoding stamp of the stream's packet read last
     // Raw MPEG video: the parser gives its key frames decoding stamps alone, and the B-frames that follow an I-frame in
     // an open group are shown before it, under the stamps that the parser counts for them, which are those of the
     // frames shown a frame later. Such a key frame is taken once the next P- or I-frame ends those B-frames: the
@@ -624,6 +625,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             continue;
         }
         const int64_t decoded_at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t second = av_rescale_q(1, AVRational{1, 1}, context->streams[stream_index]->time_base);
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
@@ -663,14 +665,19 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             return;
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
-        // come has a stamp below this one.
+        // come has a stamp below this one. A stamp that leaps more than a second ahead, as a damaged one may, tells so
+        // only once the next packet goes on from it: until then, a seek beyond would start from the last key frame
+        // found, however far before its target.
         if (decoded_at != AV_NOPTS_VALUE) {
             if (first_covered_ == INT64_MIN) {
                 first_covered_ = decoded_at;
                 first_covered_at_ = std::chrono::steady_clock::now();
             }
-            covered_ = std::max(covered_, decoded_at);
-            advanced_.notify_all();
+            if (last_decoded == INT64_MIN || decoded_at <= last_decoded || decoded_at - last_decoded <= second) {
+                covered_ = std::max(covered_, decoded_at);
+                advanced_.notify_all();
+            }
+            last_decoded = decoded_at;
         }
         for (const int64_t stamp : {decoded_at, pts}) {
             if (stamp != AV_NOPTS_VALUE)

@@ -1,5 +1,7 @@
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
+#include "support/gui.h"
 
 #include <QtEndian>
 
@@ -747,6 +749,38 @@ TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut
         replay.pipeline().step(-1);
         checks.check("step back", damage.lost - 2);
         EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A stamp that leaps hours ahead, as a damaged one may, tells nothing of the key frames after it: until the scan of the
+// file's key frames has read on from it, a seek beyond it is not sent to the last key frame before the leap, from which
+// the replay would decode for minutes up to its target.
+TEST(DamagedFiles, AStampThatLeapsAheadLeavesTheKeyFramesAfterItUnknownUntilTheScanReadsThem)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("long.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i color=c=gray:s=64x48:r=25:d=600 -c:v libx264 -bf 0 -g 25 "
+                          "-pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    // A key frame two seconds in, without B-frames: its packet's only stamp is its decoding stamp too.
+    shift_ts_stamp(path, 50, 4 * 3600.0);
+    AVFormatContext* context = nullptr;
+    ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
+    const av::Input input(context);
+    ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    const AVStream& stream = *context->streams[0];
+    const auto pts_at = [&](double seconds) {
+        return stream.start_time + av_rescale_q(std::llround(seconds * 25), AVRational{1, 25}, stream.time_base);
+    };
+
+    const ZelKeyFrameIndex index(path, stream.index, stream.id);
+    ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(pts_at(2.5)).has_value(); }, 10'000));
+    for (const double seconds : {300.0, 590.0}) {
+        const auto found = index.at_or_before(pts_at(seconds));
+        EXPECT_TRUE(!found || found->pts > pts_at(seconds - 1.0)) << seconds << " s from " << found->pts;
     }
 }
 
