@@ -139,6 +139,8 @@ private:
     void keep_parameter_sets(std::span<const uint8_t> access_unit);
     /// Under the lock: from now on nothing is answered.
     void give_up();
+    /// Takes the key frame read next into the index; false where the stamps go back for longer than one key frame.
+    bool take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect);
 
     mutable std::mutex mutex_;
     std::vector<KeyFrame> key_frames_;
