@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include <chrono>
 #include <mutex>
@@ -57,40 +56,25 @@ private:
     QFile file_;
 };
 
-/// An output on a thread of its own, as the window's, that keeps every frame it shows.
+/// An output that keeps every frame it shows. The engine hands its pictures over through the output's event queue, as
+/// to the window's on the GUI thread.
 class WatchedOutput {
 public:
     WatchedOutput()
     {
-        output_->moveToThread(&thread_);
-        QObject::connect(
-            output_.get(), &ZelVideoOutput::frame_changed, output_.get(),
-            [this] {
-                const std::scoped_lock lock(mutex_);
-                shown_.push_back(test_videos::grey_frame(output_->frame()));
-            },
-            Qt::DirectConnection);
-        thread_.start();
+        QObject::connect(&output_, &ZelVideoOutput::frame_changed, &output_,
+                         [this] { shown_.push_back(test_videos::grey_frame(output_.frame())); });
     }
-    ~WatchedOutput()
-    {
-        thread_.quit();
-        thread_.wait();
-    }
-    ZelVideoOutput* output() { return output_.get(); }
+    ZelVideoOutput* output() { return &output_; }
     /// The frames shown since the last call, once the output has shown what it was handed.
     std::vector<int> take()
     {
-        QMetaObject::invokeMethod(
-            output_.get(), [] {}, Qt::BlockingQueuedConnection);
-        const std::scoped_lock lock(mutex_);
+        QCoreApplication::processEvents();
         return std::exchange(shown_, {});
     }
 
 private:
-    QThread thread_;
-    std::unique_ptr<ZelVideoOutput> output_ = std::make_unique<ZelVideoOutput>();
-    std::mutex mutex_;
+    ZelVideoOutput output_;
     std::vector<int> shown_;
 };
 
