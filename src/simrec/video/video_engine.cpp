@@ -198,6 +198,7 @@ int ZelVideoEngine::start_locked()
     }
     if (replay_) {
         replay_->play();
+        start_following();
     } else if (live_) {
         live_->set_paused(false);
         if (live_->start() != ZelLivePipeline::done)
@@ -263,6 +264,7 @@ int ZelVideoEngine::close()
 
 void ZelVideoEngine::release()
 {
+    stop_following();
     replay_.reset();
     live_.reset();
     flush_video_library_messages();
@@ -409,7 +411,9 @@ QStringList ZelVideoEngine::videoCompressors()
 void ZelVideoEngine::show(const QImage& frame, double time)
 {
     const std::scoped_lock lock(output_mutex_);
-    if (output_)
+    if (holding_)
+        held_.emplace(frame, time);
+    else if (output_)
         output_->publish(frame, time);
 }
 

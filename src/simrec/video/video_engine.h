@@ -6,10 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QImage>
+
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 class ZelLivePipeline;
@@ -113,6 +117,19 @@ private:
     bool shown_well_within() const;
     int step_in_changed_file(int count);
     int seek_in_changed_file(double target);
+    int step_or_open_anew(int count);
+    int seek_or_open_anew(double target);
+    /// While on, the pictures that the replays show are kept back, the last of them shown once it ends: a step or a
+    /// seek that tries the replay as it is before it opens the file anew shows only the frame it ends at. Without
+    /// `show_last`, the last is not shown either.
+    void hold_pictures(bool on, bool show_last = true);
+    /// While replaying runs, a thread looks at whether playing has come to the end of what the replay knows of a file
+    /// that has been written since: it then opens the file anew at the frame shown and plays on.
+    void start_following();
+    void stop_following();
+    void follow_playing();
+    /// Where playing has ended before the frames written since the replay opened the file, it goes on with them.
+    void play_on_in_changed_file();
     /// A copy of one of the names, taken under their lock.
     QString named(const QString& name) const;
 
@@ -129,11 +146,20 @@ private:
 
     std::mutex output_mutex_;
     ZelVideoOutput* output_ = nullptr;
+    bool holding_ = false;
+    std::optional<std::pair<QImage, double>> held_;
+
+    std::mutex following_mutex_;
+    std::condition_variable following_changed_;
+    bool following_ = false;
+    std::thread follower_;
 
     std::unique_ptr<ZelReplayPipeline> replay_;
     /// The file that the replay opened, and its size and the time it was last written to then.
     QString replayed_file_;
     std::pair<int64_t, int64_t> replayed_mark_{-1, -1};
+    /// The file as it was where playing that had come to its end could not open it anew.
+    std::pair<int64_t, int64_t> unopened_mark_{-1, -1};
     std::unique_ptr<ZelLivePipeline> live_;
     /// Calls that end what is played, above 0 from before they take the lock: the replay's reads then give up any
     /// wait for the read through an unwritten tail, so that the lock comes free at once.

@@ -4,14 +4,19 @@
 #include "platform/file_mark.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/video_engine.h"
+#include "simrec/video/video_output.h"
 
 #include <QLoggingCategory>
 
+#include <chrono>
 #include <optional>
 
 namespace {
 
 Q_LOGGING_CATEGORY(growth_log, "zel.video.replay", QtWarningMsg)
+
+/// How often playing that has come to the end of what it knows looks at whether the file has been written since.
+constexpr std::chrono::milliseconds following_interval(40);
 
 } // namespace
 
@@ -70,6 +75,14 @@ bool ZelVideoEngine::shown_well_within() const
 
 int ZelVideoEngine::step_in_changed_file(int count)
 {
+    hold_pictures(true);
+    const int result = step_or_open_anew(count);
+    hold_pictures(false);
+    return result;
+}
+
+int ZelVideoEngine::step_or_open_anew(int count)
+{
     const double from = replay_->position();
     // Where the frames to come were there at the opening, as the step showed, the replay steps as it is; otherwise it
     // steps from the same frame of the file opened anew.
@@ -86,6 +99,14 @@ int ZelVideoEngine::step_in_changed_file(int count)
 
 int ZelVideoEngine::seek_in_changed_file(double target)
 {
+    hold_pictures(true);
+    const int result = seek_or_open_anew(target);
+    hold_pictures(false);
+    return result;
+}
+
+int ZelVideoEngine::seek_or_open_anew(double target)
+{
     const bool found = replay_->seek(target);
     if (found && shown_well_within())
         return ok;
@@ -93,4 +114,70 @@ int ZelVideoEngine::seek_in_changed_file(double target)
     if (follow_writer(target))
         return ok;
     return found ? ok : render_failed;
+}
+
+void ZelVideoEngine::hold_pictures(bool on, bool show_last)
+{
+    const std::scoped_lock lock(output_mutex_);
+    holding_ = on;
+    if (on)
+        return;
+    if (held_ && output_ && show_last)
+        output_->publish(held_->first, held_->second);
+    held_.reset();
+}
+
+void ZelVideoEngine::start_following()
+{
+    const std::scoped_lock lock(following_mutex_);
+    if (following_)
+        return;
+    following_ = true;
+    follower_ = std::thread([this] { follow_playing(); });
+}
+
+void ZelVideoEngine::stop_following()
+{
+    {
+        const std::scoped_lock lock(following_mutex_);
+        if (!following_)
+            return;
+        following_ = false;
+    }
+    following_changed_.notify_all();
+    follower_.join();
+}
+
+void ZelVideoEngine::follow_playing()
+{
+    for (;;) {
+        {
+            std::unique_lock lock(following_mutex_);
+            if (following_changed_.wait_for(lock, following_interval, [this] { return !following_; }))
+                return;
+        }
+        // Whoever holds the lock is changing what is played, or ending it, which stops this thread: it looks again
+        // later instead of waiting for the lock.
+        std::unique_lock engine_lock(mutex_, std::try_to_lock);
+        if (engine_lock.owns_lock())
+            play_on_in_changed_file();
+    }
+}
+
+void ZelVideoEngine::play_on_in_changed_file()
+{
+    if (state_ != running || !replay_ || replay_->is_playing() || !replayed_file_changed())
+        return;
+    // Where the file could not be opened anew as it stands, it is tried again once it has changed again.
+    const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
+    if (mark == unopened_mark_)
+        return;
+    // Opened anew at the frame shown, which is not shown again; the frames after it come as they are due.
+    hold_pictures(true);
+    const bool opened = follow_writer();
+    hold_pictures(false, false);
+    if (opened)
+        replay_->play();
+    else
+        unopened_mark_ = mark;
 }

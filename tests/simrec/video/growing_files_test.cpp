@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +26,57 @@ std::vector<qint64> packet_places(const QString& path)
     }
     return places;
 }
+
+/// A file that a recorder writes frame by frame: up to where a frame's packet begins, so that every frame before it is
+/// whole.
+class Recording {
+public:
+    Recording(const test_support::TempDir& folder, const QString& name, const QStringList& encoder, int lost = 0)
+    {
+        const QString whole = test_videos::make_grey_seconds(folder, "whole-" + name, encoder);
+        content_ = test_support::read_file(whole);
+        // A header overwritten with zeros, as where a recorder lost it.
+        content_.replace(0, lost, QByteArray(lost, '\0'));
+        places_ = packet_places(whole);
+        EXPECT_EQ(places_.size(), 500u);
+        file_.setFileName(folder.filePath(name));
+        EXPECT_TRUE(file_.open(QIODevice::WriteOnly));
+    }
+    QString path() const { return file_.fileName(); }
+    void write_up_to(int frame)
+    {
+        const qint64 end = places_.at(std::size_t(frame));
+        ASSERT_GE(file_.write(content_.mid(file_.size(), end - file_.size())), 0);
+        ASSERT_TRUE(file_.flush());
+    }
+
+private:
+    QByteArray content_;
+    std::vector<qint64> places_;
+    QFile file_;
+};
+
+/// An output that keeps every frame it shows. The engine hands its pictures over through the output's event queue, as
+/// to the window's on the GUI thread.
+class WatchedOutput {
+public:
+    WatchedOutput()
+    {
+        QObject::connect(&output_, &ZelVideoOutput::frame_changed, &output_,
+                         [this] { shown_.push_back(test_videos::grey_frame(output_.frame())); });
+    }
+    ZelVideoOutput* output() { return &output_; }
+    /// The frames shown since the last call, once the output has shown what it was handed.
+    std::vector<int> take()
+    {
+        QCoreApplication::processEvents();
+        return std::exchange(shown_, {});
+    }
+
+private:
+    ZelVideoOutput output_;
+    std::vector<int> shown_;
+};
 
 } // namespace
 
@@ -91,6 +145,83 @@ TEST(GrowingFiles, StepsAndSeeksReachTheFramesWrittenSinceTheOpening)
             EXPECT_EQ(engine.setPositionAbs((reached + 0.5) / 25), ZelVideoEngine::ok);
         }
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// While the recorder goes on, a seek past what the replay knew shows the frame of its target alone, and playing goes
+// on through the frames written since it reached the end, also after the recorder paused. The files are those whose
+// demuxer knows no more than was written when it opened them, and AVI files that lost their header.
+TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        QStringList encoder;
+        int lost = 0;
+    } cases[] = {
+        {"raw.h264", {"-c:v", "libx264", "-bf", "0"}},
+        {"fragments.mp4", {"-c:v", "libx264", "-bf", "0", "-movflags", "frag_keyframe+empty_moov"}},
+        {"lost.avi", {"-c:v", "mpeg4", "-bf", "0"}, 4000},
+    };
+    for (const auto& [name, encoder, lost] : cases) {
+        SCOPED_TRACE(name);
+        Recording recording(folder, name, encoder, lost);
+        recording.write_up_to(60);
+        WatchedOutput watched;
+        auto clock = std::make_shared<test_videos::ManualClock>();
+        ZelVideoEngine engine(clock);
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(recording.path());
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        watched.take();
+
+        for (const int written : {100, 140}) {
+            recording.write_up_to(written);
+            ASSERT_EQ(engine.setPositionAbs((written - 0.5) / 25), ZelVideoEngine::ok);
+            EXPECT_EQ(watched.take(), std::vector<int>{(written - 1) % 128}) << "the seek after " << written;
+        }
+
+        // Played from frame 130 on, to the end of what was written, and on as the recorder writes more.
+        ASSERT_EQ(engine.setPositionAbs(130.5 / 25), ZelVideoEngine::ok);
+        watched.take();
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        std::vector<int> shown;
+        const auto played_to = [&] {
+            double seconds = -1;
+            engine.getTime(&seconds, nullptr, nullptr);
+            return int(std::lround(seconds * 25));
+        };
+        // The time of a frame is given before its picture reaches the output, and an output shows only the newest of
+        // the pictures handed to it meanwhile: each tick waits until the output has shown what it made due.
+        const auto wait_for_next_shown = [&] {
+            for (int wait = 0; wait < 250; ++wait) {
+                const std::vector<int> frames = watched.take();
+                if (!frames.empty()) {
+                    shown.insert(shown.end(), frames.begin(), frames.end());
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        for (const int written : {180, 181, 220}) {
+            recording.write_up_to(written);
+            // A little over a frame at a time, as the stamps are not exact sums of frames; the frames written since
+            // playing reached the end come after it has opened the file anew.
+            for (int tick = 0; tick < 400 && (shown.empty() || shown.back() != (written - 1) % 128); ++tick) {
+                clock->advance(0.0401);
+                wait_for_next_shown();
+            }
+            EXPECT_EQ(played_to(), written - 1) << "playing up to the frames written";
+            // The recorder pauses: playing waits at the newest frame, however late.
+            clock->advance(1.0);
+        }
+        std::vector<int> played(219 - 130);
+        for (std::size_t i = 0; i < played.size(); ++i)
+            played[i] = int(131 + i) % 128;
+        EXPECT_EQ(shown, played);
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
 }
