@@ -53,7 +53,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
         last_decoded_time_ = decoded->time;
-    else
+    else if (!reads_cut_)
         after_shown_ = false;
     return decoded;
 }

@@ -536,6 +536,14 @@ private:
     /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
     AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
+    /// Whether the demuxer's reads end now: the pipeline is being ended, or playing reads on through a run of fill
+    /// while a task waits, which then runs at once rather than after the run.
+    bool reads_end();
+    /// The next frame for playing; none at the end, and none where a read through a run of fill was ended for a task,
+    /// as `cut` tells, with the reader left where it stood, so that the next read goes on through the run.
+    std::optional<Decoded> decode_playing(bool& cut);
+    bool playing_reads_ = false; ///< playing reads on, and a task may end its reads within a run of fill
+    bool reads_cut_ = false;     ///< a read was ended so; the reads after it give up until `decode_playing` is back
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;
