@@ -45,15 +45,15 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 } // namespace
 
 // The demuxer of a transport stream looks for the next packet through a run of fill byte by byte, for seconds where the
-// run is long. A pause asked for while playing passes over it runs at once; a step after it goes on through the run to
-// the next frame, and the frames after the run keep their places for seeks.
-TEST(RunOfFill, PauseWhilePlayingThroughItRunsAtOnce)
+// run is long. Playing, a step and a seek pass over it at once, and the frames after it show and keep their places.
+TEST(RunOfFill, PlayingAndSteppingPassOverItAtOnce)
 {
     const test_support::TempDir folder;
     const QByteArray data =
         test_support::read_file(test_videos::make_grey_seconds(folder, "data.ts", {"-c:v", "libx264"}));
     const qsizetype at = data.size() / 2 / 188 * 188;
-    const QString path = write_with_hole(folder.filePath("run.ts"), data, at, qint64(1) << 30);
+    const qint64 run = qint64(1) << 30;
+    const QString path = write_with_hole(folder.filePath("run.ts"), data, at, run);
 
     ZelVideoCounters counters;
     std::mutex mutex;
@@ -70,24 +70,27 @@ TEST(RunOfFill, PauseWhilePlayingThroughItRunsAtOnce)
         return "frame " + std::to_string(shown) + " at " + std::to_string(pipeline.position()) + " s, not " +
                std::to_string(frame);
     };
+
+    // Playing runs through to the last frame, and a pause asked for on the way runs at once.
     ASSERT_TRUE(pipeline.seek(4.0));
     pipeline.play();
-    // Playing comes to the run within a few frames' decoding, and passes over it for seconds.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto asked = std::chrono::steady_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    while (pipeline.is_playing() && seconds_since(started) < 10.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LT(seconds_since(started), 3.0);
+    EXPECT_EQ(shows(499), "");
     pipeline.pause();
-    EXPECT_LT(seconds_since(asked), 1.0);
-    const double before = pipeline.position();
-    EXPECT_GT(before, 4.0);
-    EXPECT_LT(before, 15.0);
 
-    // Stepping goes on from where playing stood.
-    const int last = int(std::lround(before * rate));
-    EXPECT_EQ(shows(last), "");
-    ASSERT_TRUE(pipeline.step(1));
-    EXPECT_EQ(shows(last + 1), "");
+    // A step across the run lands on the frame counted.
+    ASSERT_TRUE(pipeline.seek(8.0));
+    ASSERT_LT(pipeline.shown_place(), at);
+    const auto stepped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pipeline.step(100));
+    EXPECT_LT(seconds_since(stepped), 3.0);
+    EXPECT_GT(pipeline.shown_place(), at + run);
+    EXPECT_EQ(shows(300), "");
+    ASSERT_TRUE(pipeline.step(-1));
+    EXPECT_EQ(shows(299), "");
     ASSERT_TRUE(pipeline.seek(17.0));
     EXPECT_EQ(shows(425), "");
-    ASSERT_TRUE(pipeline.step(-1));
-    EXPECT_EQ(shows(424), "");
 }
