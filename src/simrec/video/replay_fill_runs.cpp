@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <string_view>
 #include <utility>
 
 bool ZelReplayPipeline::reads_end()
@@ -17,7 +18,9 @@ bool ZelReplayPipeline::reads_end()
         return true;
     if (!input_)
         return false;
-    if (playing_reads_ && worker_.asked() && av::reader_within_fill(*input_))
+    // The demuxer of a Matroska file takes an ended read for the end of the file, and would play no frame after it.
+    if (playing_reads_ && worker_.asked() && std::string_view(input_->iformat->name) != "matroska,webm" &&
+        av::reader_within_fill(*input_))
         return reads_cut_ = true;
     return runs_.ends_read(*input_);
 }

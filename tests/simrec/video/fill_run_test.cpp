@@ -94,3 +94,33 @@ TEST(RunOfFill, PlayingAndSteppingPassOverItAtOnce)
     ASSERT_TRUE(pipeline.seek(17.0));
     EXPECT_EQ(shows(425), "");
 }
+
+// A pause asked for while playing reads through a run of fill: playing goes on through the run afterwards to the last
+// frame, in every container, whether the pause ended that read or waited for it.
+TEST(RunOfFill, PlayingGoesOnAfterAPauseWithinIt)
+{
+    const test_support::TempDir folder;
+    for (const char* name : {"data.ts", "data.mkv", "data.avi", "data.mpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray data = test_support::read_file(test_videos::make_grey_seconds(
+            folder, name, {"-c:v", QString(name).endsWith("avi") ? "mpeg4" : "libx264"}));
+        const qsizetype at = data.size() / 2 / 188 * 188;
+        const QString path = write_with_hole(folder.filePath(QString("run.") + name), data, at, qint64(1) << 28);
+
+        ZelVideoCounters counters;
+        std::atomic<int> shown = -1;
+        ZelReplayPipeline pipeline(std::make_shared<FastClock>(), counters,
+                                   [&](const QImage& image, double) { shown = test_videos::grey_frame(image); });
+        ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
+        ASSERT_TRUE(pipeline.seek(4.0));
+        pipeline.play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        pipeline.pause();
+        pipeline.play();
+        const auto started = std::chrono::steady_clock::now();
+        while (pipeline.is_playing() && seconds_since(started) < 60.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(shown, 499 % 128);
+        EXPECT_NEAR(pipeline.position(), 499 / rate, 1e-3);
+    }
+}
