@@ -499,6 +499,9 @@ private:
     std::optional<Decoded> next_;
     /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
     std::optional<Decoded> after_leap_;
+    /// Where a read ended for a task cut the look at a frame short, the frame waits in `after_leap_` and this many were
+    /// left out before it.
+    int looked_before_cut_ = 0;
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
     /// The file is the movie of an AVI file that lost its header, read as a raw stream, and its last chunk is whole.
