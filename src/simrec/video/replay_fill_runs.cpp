@@ -18,11 +18,18 @@ bool ZelReplayPipeline::reads_end()
         return true;
     if (!input_)
         return false;
-    // The demuxer of a Matroska file takes an ended read for the end of the file, and would play no frame after it.
-    if (playing_reads_ && worker_.asked() && std::string_view(input_->iformat->name) != "matroska,webm" &&
-        av::reader_within_fill(*input_))
+    if (playing_reads_ && worker_.asked() && ends_reads_for_tasks() && av::reader_within_fill(*input_))
         return reads_cut_ = true;
     return runs_.ends_read(*input_);
+}
+
+// Only the demuxers of transport streams and AVI files go on after an ended read as if it had not been ended. That of a
+// Matroska file takes it for the end of the file and plays no frame after it; after those of program streams and raw
+// streams, whose parsers start afresh, frames are shown twice or a frame late.
+bool ZelReplayPipeline::ends_reads_for_tasks() const
+{
+    const std::string_view format = input_->iformat->name;
+    return format == "mpegts" || format == "avi";
 }
 
 int ZelReplayPipeline::read_past_runs(AVPacket& packet)

@@ -543,6 +543,8 @@ private:
     /// Whether the demuxer's reads end now: the pipeline is being ended, or playing reads on through a run of fill
     /// while a task waits, which then runs at once rather than after the run.
     bool reads_end();
+    /// Whether the demuxer goes on after a read ended so exactly where it would have gone on.
+    bool ends_reads_for_tasks() const;
     /// The next frame for playing; none at the end, and none where a read through a run of fill was ended for a task,
     /// as `cut` tells, with the reader left where it stood, so that the next read goes on through the run.
     std::optional<Decoded> decode_playing(bool& cut);

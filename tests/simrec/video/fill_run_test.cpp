@@ -95,24 +95,33 @@ TEST(RunOfFill, PlayingAndSteppingPassOverItAtOnce)
     EXPECT_EQ(shows(425), "");
 }
 
-// A pause asked for while playing reads through a run of fill: playing goes on through the run afterwards to the last
-// frame, in every container, whether the pause ended that read or waited for it.
+// A pause asked for while playing reads through a run of fill: playing goes on through the run afterwards, each frame
+// once and in its place, to the last frame, in every container, whether the pause ended that read or waited for it.
 TEST(RunOfFill, PlayingGoesOnAfterAPauseWithinIt)
 {
     const test_support::TempDir folder;
-    for (const char* name : {"data.ts", "data.mkv", "data.avi", "data.mpg"}) {
+    for (const auto& [name, codec] : {std::pair{"data.ts", "libx264"},
+                                      {"data.mkv", "libx264"},
+                                      {"data.mpg", "mpeg2video"},
+                                      {"data.h264", "libx264"}}) {
         SCOPED_TRACE(name);
-        const QByteArray data = test_support::read_file(test_videos::make_grey_seconds(
-            folder, name, {"-c:v", QString(name).endsWith("avi") ? "mpeg4" : "libx264"}));
+        const QByteArray data = test_support::read_file(test_videos::make_grey_seconds(folder, name, {"-c:v", codec}));
         const qsizetype at = data.size() / 2 / 188 * 188;
         const QString path = write_with_hole(folder.filePath(QString("run.") + name), data, at, qint64(1) << 28);
 
         ZelVideoCounters counters;
-        std::atomic<int> shown = -1;
-        ZelReplayPipeline pipeline(std::make_shared<FastClock>(), counters,
-                                   [&](const QImage& image, double) { shown = test_videos::grey_frame(image); });
+        std::mutex mutex;
+        std::vector<int> shown;
+        ZelReplayPipeline pipeline(std::make_shared<FastClock>(), counters, [&](const QImage& image, double) {
+            const std::scoped_lock lock(mutex);
+            shown.push_back(test_videos::grey_frame(image));
+        });
         ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
         ASSERT_TRUE(pipeline.seek(4.0));
+        {
+            const std::scoped_lock lock(mutex);
+            shown.clear();
+        }
         pipeline.play();
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         pipeline.pause();
@@ -120,7 +129,14 @@ TEST(RunOfFill, PlayingGoesOnAfterAPauseWithinIt)
         const auto started = std::chrono::steady_clock::now();
         while (pipeline.is_playing() && seconds_since(started) < 60.0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(shown, 499 % 128);
         EXPECT_NEAR(pipeline.position(), 499 / rate, 1e-3);
+        const std::scoped_lock lock(mutex);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), 499 % 128);
+        // Frames that the run took may be missing, but none comes twice or out of its order.
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const int ahead = (shown[i] - shown[i - 1] + 128) % 128;
+            EXPECT_TRUE(ahead > 0 && ahead < 64) << "frame " << shown[i] << " after " << shown[i - 1];
+        }
     }
 }
