@@ -37,4 +37,14 @@ std::optional<int64_t> data_end_before_holes(const QString& path, int64_t from, 
     return end;
 }
 
+int64_t data_start_after_holes(int descriptor, int64_t from, int64_t to)
+{
+    if (from >= to)
+        return to;
+    const off_t data = ::lseek(descriptor, from, SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? to : from;
+    return std::clamp<int64_t>(data, from, to);
+}
+
 } // namespace platform

@@ -32,7 +32,14 @@ bool ZelFrameStamps::open()
     if (failed_)
         return false;
     failed_ = true;
-    AVFormatContext* context = nullptr;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return false;
+    context->interrupt_callback = {[](void* opaque) {
+                                       auto& stamps = *static_cast<ZelFrameStamps*>(opaque);
+                                       return int(stamps.input_ && stamps.runs_.ends_read(*stamps.input_));
+                                   },
+                                   this};
     if (av::open_input(&context, path_) < 0)
         return false;
     av::Input input(context);
@@ -155,7 +162,8 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     int past_limit = 0;
     for (;;) {
         // A packet that cannot be read may hide frames: only the end of the file ends the run.
-        if (const int read = av_read_frame(input, packet.get()); read < 0) {
+        const auto gives_up = [this] { return give_up_.callback && give_up_.callback(give_up_.opaque); };
+        if (const int read = runs_.read(*input, path_, *packet, gives_up); read < 0) {
             if (read != AVERROR_EOF)
                 return std::nullopt;
             run.to_end = true;

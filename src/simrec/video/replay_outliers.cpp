@@ -46,14 +46,22 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_next()
     // length, as where the damage took the stamps of two pictures in a row.
     // So is one in the place of a frame left out for falling back, that falls back as well, as where the damage zeroed
     // the stamps of two pictures in a row.
-    for (int looked = 0;
-         decoded && looked < longest_broken_run && broken_stamp(*decoded, looked > 0 && !falls_back(*decoded));
-         ++looked)
+    for (int looked = std::exchange(looked_before_cut_, 0); decoded && looked < longest_broken_run; ++looked) {
+        const bool broken = broken_stamp(*decoded, looked > 0 && !falls_back(*decoded));
+        // The frame after it was not read, the read ended for a task: it is looked at again once the task has run.
+        if (reads_cut_ && !after_leap_) {
+            after_leap_ = std::move(decoded);
+            looked_before_cut_ = looked;
+            return std::nullopt;
+        }
+        if (!broken)
+            break;
         decoded = std::exchange(after_leap_, std::nullopt);
+    }
     // Run out, as at the end of a file that may grow since: a seek to the frame shown seeks it anew.
     if (decoded)
         last_decoded_time_ = decoded->time;
-    else
+    else if (!reads_cut_)
         after_shown_ = false;
     return decoded;
 }
@@ -124,5 +132,6 @@ std::optional<double> ZelReplayPipeline::stated_length() const
 void ZelReplayPipeline::forget_stamp_outlier()
 {
     after_leap_.reset();
+    looked_before_cut_ = 0;
     last_decoded_time_.reset();
 }

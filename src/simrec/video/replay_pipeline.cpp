@@ -157,7 +157,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     AVFormatContext* context = avformat_alloc_context();
     if (context) {
         context->interrupt_callback = {
-            [](void* pipeline) { return int(static_cast<const ZelReplayPipeline*>(pipeline)->leaving_.load()); }, this};
+            [](void* pipeline) { return int(static_cast<ZelReplayPipeline*>(pipeline)->reads_end()); }, this};
     }
     if (const int error = av::open_input(&context, path); error < 0) {
         qCDebug(replay_log, "Cannot open '%s': %s", qUtf8Printable(path), qUtf8Printable(av::error_text(error)));
@@ -366,7 +366,13 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             worker_.wait(lock, std::chrono::milliseconds(20));
             return;
         }
-        next_ = decode_next();
+        bool cut = false;
+        next_ = decode_playing(cut);
+        // A task waits: the lock is let go for it to run first, and playing goes on after it.
+        if (!next_ && cut) {
+            worker_.wait(lock, std::chrono::milliseconds(20));
+            return;
+        }
         if (!next_) {
             // The end: the last frame stays.
             playing_ = false;
@@ -470,6 +476,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             return std::nullopt;
         }
         const int read = read_packet(*packet_);
+        if (read < 0 && reads_cut_)
+            return std::nullopt;
         // The pictures still held are all known now; where the file has no stamps it lost its end, and with it maybe
         // pictures shown before the last ones.
         if (read < 0 && ((ranks_ && !ranks_->empty()) || !waiting_.empty() || picture_before_)) {
@@ -1906,11 +1914,13 @@ void ZelReplayPipeline::show(Decoded decoded)
 int ZelReplayPipeline::read_packet(AVPacket& packet)
 {
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
-    int read = av_read_frame(input_.get(), &packet);
+    if (reads_cut_)
+        return AVERROR_EXIT;
+    int read = read_past_runs(packet);
     // An AVI index read anew may keep entries past the chunks, whose packets repeat the last ones read.
     while (read >= 0 && avi_index_ && avi_index_->past_the_chunks(packet)) {
         av_packet_unref(&packet);
-        read = av_read_frame(input_.get(), &packet);
+        read = read_past_runs(packet);
     }
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);

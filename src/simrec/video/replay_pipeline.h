@@ -3,6 +3,7 @@
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/avi_movie_end.h"
+#include "simrec/video/fill_runs.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -513,6 +514,9 @@ private:
     std::optional<Decoded> next_;
     /// The frame decoded after one whose stamp leapt ahead, which told whether that stamp was damaged.
     std::optional<Decoded> after_leap_;
+    /// Where a read ended for a task cut the look at a frame short, the frame waits in `after_leap_` and this many were
+    /// left out before it.
+    int looked_before_cut_ = 0;
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
     /// The file is the movie of an AVI file that lost its header, read as a raw stream, and its last chunk is whole.
@@ -551,6 +555,20 @@ private:
     /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
     AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
+    /// Whether the demuxer's reads end now: the pipeline is being ended, or playing reads on through a run of fill
+    /// while a task waits, which then runs at once rather than after the run.
+    bool reads_end();
+    /// Whether the demuxer goes on after a read ended so exactly where it would have gone on.
+    bool ends_reads_for_tasks() const;
+    /// The next frame for playing; none at the end, and none where a read through a run of fill was ended for a task,
+    /// as `cut` tells, with the reader left where it stood, so that the next read goes on through the run.
+    std::optional<Decoded> decode_playing(bool& cut);
+    /// `av_read_frame`, where the demuxer of a transport stream would look for the next packet through a run of fill
+    /// byte by byte: that read is ended, the run passed over by reading the file, and the read goes on after it.
+    int read_past_runs(AVPacket& packet);
+    bool playing_reads_ = false; ///< playing reads on, and a task may end its reads within a run of fill
+    bool reads_cut_ = false;     ///< a read was ended so; the reads after it give up until `decode_playing` is back
+    av::RunPasser runs_;
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;

@@ -21,7 +21,9 @@ void ZelVideoWorker::finish()
 
 int ZelVideoWorker::run(const std::function<int()>& task)
 {
+    asking_.fetch_add(1, std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
+    asking_.fetch_sub(1, std::memory_order_relaxed);
     if (!thread_.joinable() || quit_)
         return task();
     done_.wait(lock, [this] { return task_ == nullptr; });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,9 @@ public:
     int run(const std::function<int()>& task);
     /// For `idle`: true once the worker is to end or a task waits.
     bool interrupted() const { return quit_ || task_; }
+    /// From any thread, also while `idle` holds the lock: true while another thread waits to hand over a task, so that
+    /// a long read in `idle` can stop and let it run.
+    bool asked() const { return asking_.load(std::memory_order_relaxed) > 0; }
     /// For waits in `idle`, which `run` and `finish` end.
     void wait(std::unique_lock<std::mutex>& lock, std::chrono::nanoseconds time);
     void wait(std::unique_lock<std::mutex>& lock);
@@ -43,6 +47,7 @@ private:
     void run_task();
 
     Task* task_ = nullptr;
+    std::atomic<int> asking_ = 0;
     bool quit_ = false;
     std::thread thread_;
 };
