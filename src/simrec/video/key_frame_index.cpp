@@ -11,10 +11,92 @@
 #include <climits>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
 Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
+
+/// Raw MPEG video: the B-frames of an open group that its I-frame's temporal reference places before it, of which the
+/// end of the file may have cut some or all, as in a file still being written. The I-frame is shown after them all,
+/// as it would be were they whole: the stamps and lengths of those cut are counted on from the frames read, each
+/// lasting as long as the frame shown two before it, which follows the cadence of film that repeats a field in every
+/// other frame as well as that of a constant rate.
+class CutLeadingFrames {
+public:
+    /// Notes a picture read; `awaiting` where an I-frame waits for its B-frames.
+    void read(const MpegPictureHeader& picture, int64_t length, int64_t stamp, bool awaiting)
+    {
+        before_ = now_;
+        if (picture.coding_type == 0)
+            return;
+        constexpr int b_picture = 3;
+        if (picture.group)
+            now_.anchor_reference = -1;
+        if (picture.coding_type != b_picture) {
+            now_.anchor_reference = picture.temporal_reference;
+            now_.anchor_length = length;
+            return;
+        }
+        now_.b_length = length;
+        if (awaiting && picture.temporal_reference < reference_ && !picture.group) {
+            ++seen_;
+            last_stamp_ = stamp;
+            last_length_ = length;
+            lengths_.push_back(length);
+        }
+    }
+
+    /// An I-frame, just read, now waits for the B-frames shown before it; one whose header is not known waits for
+    /// none.
+    void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
+    {
+        reference_ = header.coding_type == 0 ? 0 : header.temporal_reference;
+        expected_ = header.group ? reference_ : std::max(0, reference_ - before_.anchor_reference - 1);
+        seen_ = 0;
+        last_stamp_ = stamp;
+        last_length_ = length;
+        // The two frames shown last before those B-frames: the anchor read before the I-frame and, where B-frames
+        // followed that anchor, the last of them, shown right before it.
+        lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
+    }
+
+    /// At the end of the file: places the I-frame awaited after the B-frames that the end cut, where it cut any.
+    void place_after_cut(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame)
+    {
+        if (seen_ >= expected_ || last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
+            return;
+        int64_t stamp = last_stamp_;
+        int64_t step = last_length_;
+        for (int missing = expected_ - seen_; missing > 0; --missing) {
+            const int64_t length = lengths_[lengths_.size() - 2];
+            if (length <= 0)
+                return;
+            stamp += step;
+            step = length;
+            lengths_.push_back(length);
+            if (key.shown_ticks != INT64_MIN)
+                key.shown_ticks += length;
+            ++key.shown_frames;
+        }
+        last_b_frame = stamp;
+    }
+
+private:
+    struct Before {
+        int anchor_reference = -1; ///< of the last I- or P-frame of the group read, -1 at its start
+        int64_t anchor_length = 0;
+        int64_t b_length = 0; ///< of the last B-frame read
+    };
+    Before now_;
+    Before before_; ///< as it stood before the picture read last
+    int reference_ = 0;
+    int expected_ = 0;
+    int seen_ = 0;
+    int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
+    int64_t last_length_ = 0;
+    std::vector<int64_t> lengths_; ///< of the frames shown, from the two before those B-frames on
+};
 
 constexpr int sequence_set_type = 7;
 constexpr int picture_set_type = 8;
@@ -540,6 +622,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
+    CutLeadingFrames leading;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
     // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
     int64_t ticks_read = 0; ///< the lengths of the packets read, INT64_MIN once one had none
@@ -564,6 +647,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         if (read == AVERROR_EOF) {
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
+                leading.place_after_cut(*awaited, last_b_frame);
                 if (!take_awaited())
                     give_up();
             }
@@ -597,9 +681,12 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const std::optional<MpegPictureHeader> picture =
             raw_mpeg ? mpeg_picture_header(std::span(packet->data, std::size_t(std::max(0, packet->size))))
                      : std::nullopt;
-        const int picture_type = picture ? picture->coding_type : 0;
+        const MpegPictureHeader picture_read = picture.value_or(MpegPictureHeader{.coding_type = 0});
+        const int picture_type = picture_read.coding_type;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
+        if (raw_mpeg)
+            leading.read(picture_read, length, decoded_at, bool(awaited));
         if (awaited) {
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
@@ -613,6 +700,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
         }
         if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
+            leading.await(picture_read, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
                                .shown_ticks = ticks_read,

@@ -1223,6 +1223,9 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
         picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
+        b_frames_after_anchor_ = 0;
+    } else if (picture) {
+        ++b_frames_after_anchor_;
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one

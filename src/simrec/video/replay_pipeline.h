@@ -199,6 +199,9 @@ private:
     /// fields that that one shows, or, as the first since the decoder restarted, where the scan counted the fields
     /// shown before the key frame landed on; true where that time is not known, as where the scan has not passed it.
     bool place_in_raw_fields(Decoded& decoded);
+    /// How long the B-frames last that the end of the file cut from before the anchor picture that the decoder gives
+    /// as it is emptied at the end, counted by the frames given before them; 0 where it cut none.
+    double cut_before_last_anchor(const AVFrame& frame);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -403,8 +406,10 @@ private:
     std::optional<MpegPictureHeader> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPictureHeader> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                      ///< the index of the last anchor picture that the decoder gave
-    bool unstamped_ = false;                         ///< the file has no stamps: frames are counted from the first one
-    int64_t counted_frames_ = 0; ///< in such a file, the frames that the decoder gave since the first one
+    int b_frames_after_anchor_ = 0;   ///< the pictures that went into the decoder after the last anchor picture
+    int64_t cut_fields_counted_ = -1; ///< the seek (`generation_`) whose last anchor counted the frames cut before it
+    bool unstamped_ = false;          ///< the file has no stamps: frames are counted from the first one
+    int64_t counted_frames_ = 0;      ///< in such a file, the frames that the decoder gave since the first one
     /// The file has stamps that place no frame: even MPEG pictures are counted as the decoder gives them.
     bool counted_in_order_ = false;
     /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
