@@ -17,22 +17,33 @@ namespace {
 
 Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
-/// Raw MPEG video: the B-frames of an open group that its I-frame's temporal reference places before it, of which the
-/// end of the file may have cut some or all, as in a file still being written. The I-frame is shown after them all,
-/// as it would be were they whole: the stamps and lengths of those cut are counted on from the frames read, each
-/// lasting as long as the frame shown two before it, which follows the cadence of film that repeats a field in every
-/// other frame as well as that of a constant rate.
-class CutLeadingFrames {
+/// Raw MPEG video, whose stamps the parser counts by the pictures it reads: pictures that the stream lost, as where
+/// damage merged one with the picture before or the end of the file cut the B-frames of an open group shown before its
+/// I-frame, as in a file still being written, would place the key frames after them early. Their temporal references
+/// tell how many frames each group shows, and so where the I-frame of the next one lies, and how many B-frames are
+/// shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting as
+/// long as the frame shown two before it, which follows the cadence of film that repeats a field in every other frame
+/// as well as that of a constant rate.
+class LostPictures {
 public:
     /// Notes a picture read; `awaiting` where an I-frame waits for its B-frames.
     void read(const MpegPictureHeader& picture, int64_t length, int64_t stamp, bool awaiting)
     {
         before_ = now_;
+        // A packet without a picture header still counts: in MPEG-2 the parser begins one at the coding extension of
+        // a picture whose header was damaged.
+        ++pictures_;
         if (picture.coding_type == 0)
             return;
         constexpr int b_picture = 3;
-        if (picture.group)
+        if (picture.group) {
             now_.anchor_reference = -1;
+            if (groups_ > 0)
+                group_start_ += group_length_;
+            ++groups_;
+            group_length_ = 0;
+        }
+        group_length_ = std::max(group_length_, picture.temporal_reference + 1);
         if (picture.coding_type != b_picture) {
             now_.anchor_reference = picture.temporal_reference;
             now_.anchor_length = length;
@@ -53,6 +64,8 @@ public:
     {
         reference_ = header.coding_type == 0 ? 0 : header.temporal_reference;
         expected_ = header.group ? reference_ : std::max(0, reference_ - before_.anchor_reference - 1);
+        // The frames of the groups before, by their temporal references, against the pictures read before this one.
+        lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
         seen_ = 0;
         last_stamp_ = stamp;
         last_length_ = length;
@@ -61,10 +74,21 @@ public:
         lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
     }
 
-    /// At the end of the file: places the I-frame awaited after the B-frames that the end cut, where it cut any.
-    void place_after_cut(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame)
+    /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it.
+    void place(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame)
     {
-        if (seen_ >= expected_ || last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
+        if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
+            return;
+        if (lost_before_ > 0 && lost_before_ < max_lost) {
+            const int64_t lost = lost_before_ * last_length_;
+            key.read_stamp += lost;
+            last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
+            last_stamp_ += lost;
+            if (key.shown_ticks != INT64_MIN)
+                key.shown_ticks += lost;
+            key.shown_frames += lost_before_;
+        }
+        if (seen_ >= expected_)
             return;
         int64_t stamp = last_stamp_;
         int64_t step = last_length_;
@@ -88,8 +112,15 @@ private:
         int64_t anchor_length = 0;
         int64_t b_length = 0; ///< of the last B-frame read
     };
+    /// Far more frames than damage takes from between two groups: a stream whose references say so is not counted.
+    static constexpr int64_t max_lost = 1024;
     Before now_;
-    Before before_; ///< as it stood before the picture read last
+    Before before_;           ///< as it stood before the picture read last
+    int64_t pictures_ = 0;    ///< the packets read so far
+    int64_t groups_ = 0;      ///< begun so far
+    int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
+    int group_length_ = 0;    ///< the frames that the last group begun shows, by the temporal references read
+    int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
     int reference_ = 0;
     int expected_ = 0;
     int seen_ = 0;
@@ -622,12 +653,13 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
-    CutLeadingFrames leading;
+    LostPictures lost;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
     // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
     int64_t ticks_read = 0; ///< the lengths of the packets read, INT64_MIN once one had none
     int64_t pictures_read = 0;
     const auto take_awaited = [&] {
+        lost.place(*awaited, last_b_frame);
         KeyFrame key = *std::exchange(awaited, std::nullopt);
         key.pts = std::max(last_b_frame, key.read_stamp);
         if (key.pts <= last_key)
@@ -647,7 +679,6 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         if (read == AVERROR_EOF) {
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
-                leading.place_after_cut(*awaited, last_b_frame);
                 if (!take_awaited())
                     give_up();
             }
@@ -686,7 +717,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
         if (raw_mpeg)
-            leading.read(picture_read, length, decoded_at, bool(awaited));
+            lost.read(picture_read, length, decoded_at, bool(awaited));
         if (awaited) {
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
@@ -700,7 +731,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
         }
         if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
-            leading.await(picture_read, decoded_at, length);
+            lost.await(picture_read, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
                                .shown_ticks = ticks_read,

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace {
 
 constexpr uint8_t sequence_header_code = 0xb3;
@@ -104,4 +108,68 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
     return MpegPictureHeader{.temporal_reference = bytes[header + 4] << 2 | bytes[header + 5] >> 6,
                              .coding_type = bytes[header + 5] >> 3 & 0x07,
                              .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
+}
+
+void MpegLostPictures::restart()
+{
+    *this = MpegLostPictures();
+}
+
+void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
+{
+    constexpr int b_picture = 3;
+    if (picture && picture->group) {
+        if (counting_)
+            group_start_ += group_length_;
+        counting_ = true;
+        group_length_ = 0;
+        // Those of the groups before, by their references, against the packets sent.
+        const int64_t lost = group_start_ - packets_;
+        group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
+        b_lost_ = 0;
+        unsure_ = false;
+        anchor_reference_ = -1;
+        next_b_reference_ = 0;
+    }
+    if (!counting_)
+        return;
+    // A packet without a picture header, as an MPEG-2 one that begins at the coding extension of a picture whose
+    // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
+    ++packets_;
+    if (!picture || picture->coding_type < 1 || picture->coding_type > b_picture) {
+        // Whether it was an anchor picture or a B-frame is not known: the B-frames of the group are not counted.
+        unsure_ = true;
+    } else {
+        const int reference = picture->temporal_reference;
+        group_length_ = std::max(group_length_, reference + 1);
+        if (picture->coding_type != b_picture) {
+            // The B-frames shown before the anchor picture before this one, which the decoder gives before it.
+            if (const int missing = anchor_reference_ - next_b_reference_;
+                !unsure_ && anchor_reference_ >= 0 && missing > 0 && missing < most_lost)
+                b_lost_ += missing;
+            next_b_reference_ = anchor_reference_ + 1;
+            anchor_reference_ = reference;
+        } else {
+            if (!unsure_ && reference > next_b_reference_ && reference < anchor_reference_ &&
+                reference - next_b_reference_ < most_lost)
+                b_lost_ += reference - next_b_reference_;
+            next_b_reference_ = reference + 1;
+        }
+    }
+    lost_.push_back({position, stamp, group_lost_ + b_lost_});
+    if (lost_.size() > std::size_t(most_lost))
+        lost_.pop_front();
+}
+
+int64_t MpegLostPictures::lost_before(int64_t position) const
+{
+    const auto sent =
+        std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
+    return position >= 0 && sent != lost_.rend() ? sent->lost : 0;
+}
+
+int64_t MpegLostPictures::lost_before_stamp(int64_t stamp) const
+{
+    const auto sent = std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.stamp == stamp; });
+    return stamp != AV_NOPTS_VALUE && sent != lost_.rend() ? sent->lost : 0;
 }

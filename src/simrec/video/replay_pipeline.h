@@ -202,6 +202,10 @@ private:
     /// How long the B-frames last that the end of the file cut from before the anchor picture that the decoder gives
     /// as it is emptied at the end, counted by the frames given before them; 0 where it cut none.
     double cut_before_last_anchor(const AVFrame& frame);
+    /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
+    /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
+    /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
+    int64_t pictures_lost_before(const AVFrame& frame, bool by_stamp = false) const;
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -516,8 +520,10 @@ private:
     std::optional<double> landed_fields_time_;
     /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
     std::optional<int64_t> landed_next_dts_;
-    bool raw_mpeg2_ = false;       ///< the file is a raw MPEG-2 stream
-    bool raw_fields_sure_ = false; ///< in such a stream, the fields since the restart count from a known time
+    bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
+    bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
+    MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
+    bool raw_fields_sure_ = false;   ///< in such a stream, the fields since the restart count from a known time
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;
