@@ -133,3 +133,47 @@ TEST(RawMpeg1Replay, AStreamCutInTheHeadersOfAnIFrameShowsEachWholeFrameUnderIts
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+// Damage to the start code of a B-picture merges it with the packet before: the decoder never sees that picture, and
+// the parser, which counts the stamps by the packets, would place every frame after it a frame early. The temporal
+// references of the pictures tell where each lies, in playing, after seeks and in steps back alike.
+TEST(RawMpeg1Replay, FramesAfterABPictureMergedWithTheOneBeforeKeepTheirTimes)
+{
+    test_support::TempDir folder;
+    const QString path = test_videos::make_grey_video(folder, "b.m1v", "mpeg1video",
+                                                      {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", "mpeg1video"});
+    const QByteArray whole = test_support::read_file(path);
+    const QByteArray picture("\0\0\1\0", 4);
+    std::vector<qsizetype> starts;
+    for (qsizetype at = whole.indexOf(picture); at >= 0; at = whole.indexOf(picture, at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 48u);
+    // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 B11 P15 B13 B14 ...: the first and the last B-frame shown
+    // before an I-frame of an open group, and one between two P-frames.
+    for (const auto& [index, lost] : {std::pair{11, 10}, {12, 11}, {14, 13}, {24, 23}}) {
+        SCOPED_TRACE(lost);
+        ASSERT_EQ(uint8_t(whole.at(int(starts[std::size_t(index)] + 5))) >> 3 & 7, 3);
+        QByteArray damaged = whole;
+        damaged[int(starts[std::size_t(index)] + 2)] = 2;
+        Replay replay(folder.write("merged.m1v", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 48; ++frame) {
+            if (frame == lost)
+                continue;
+            replay.pipeline().step(1);
+            checks.check("playing", frame);
+        }
+        for (int frame = 0; frame < 48; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            checks.check("seek to " + std::to_string(frame), frame == lost ? frame - 1 : frame);
+        }
+        replay.pipeline().seek(40.5 / 25);
+        for (int frame = 39; frame > lost; --frame) {
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
