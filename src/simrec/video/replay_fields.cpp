@@ -140,6 +140,10 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
     // Only the first frame since the decoder restarted is the key frame that a seek by bytes landed on, or the file's
     // first frame, read from its first byte.
     const std::optional<double> landed = std::exchange(landed_fields_time_, std::nullopt);
+    if (b_frames_after_anchor_.first != anchor_sent_position_)
+        b_frames_after_anchor_ = {anchor_sent_position_, 0};
+    if (frame.pict_type == AV_PICTURE_TYPE_B && frame.pkt_pos > anchor_sent_position_)
+        ++b_frames_after_anchor_.second;
     fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
     if (!fields_repeated_ || h264_ || unstamped_)
         return false;
@@ -166,7 +170,8 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
 double ZelReplayPipeline::cut_before_last_anchor(const AVFrame& frame)
 {
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
-    if (!draining_ || !anchor || frame.pkt_dts != AV_NOPTS_VALUE || !anchor_sent_ || cut_fields_counted_ == generation_)
+    if (!draining_ || !anchor || frame.pkt_dts != AV_NOPTS_VALUE || !anchor_sent_ || frame.pkt_pos < 0 ||
+        frame.pkt_pos < anchor_sent_position_ || cut_fields_counted_ == generation_)
         return 0.0;
     cut_fields_counted_ = generation_;
     int shown_before = 0;
@@ -174,7 +179,8 @@ double ZelReplayPipeline::cut_before_last_anchor(const AVFrame& frame)
         shown_before = anchor_sent_->temporal_reference;
     else if (anchor_before_)
         shown_before = ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023) - 1;
-    const int cut = shown_before - b_frames_after_anchor_;
+    // Those that the end cut inside are not given either.
+    const int cut = shown_before - b_frames_after_anchor_.second;
     if (cut <= 0 || fields_given_.size() < 2)
         return 0.0;
     std::array<double, 2> lengths = {};

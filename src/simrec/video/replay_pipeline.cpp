@@ -1224,9 +1224,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     if (const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
         picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
-        b_frames_after_anchor_ = 0;
-    } else if (picture) {
-        ++b_frames_after_anchor_;
+        anchor_sent_position_ = packet.pos;
     }
     if (raw_mpeg_)
         lost_pictures_.sent(packet.pos, packet.dts, mpeg_picture(packet));
@@ -1407,6 +1405,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     anchor_before_.reset();
     anchor_earlier_.reset();
     anchor_given_ = -1;
+    anchor_sent_position_ = -1;
     lost_pictures_.restart();
     end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among

@@ -410,7 +410,9 @@ private:
     std::optional<MpegPictureHeader> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPictureHeader> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                      ///< the index of the last anchor picture that the decoder gave
-    int b_frames_after_anchor_ = 0;   ///< the pictures that went into the decoder after the last anchor picture
+    int64_t anchor_sent_position_ = -1; ///< in the file, of the last anchor picture that went into the decoder
+    /// In raw MPEG-2 video: the B-frames that the decoder gave from after that anchor picture, which they belong to.
+    std::pair<int64_t, int> b_frames_after_anchor_{-1, 0};
     int64_t cut_fields_counted_ = -1; ///< the seek (`generation_`) whose last anchor counted the frames cut before it
     bool unstamped_ = false;          ///< the file has no stamps: frames are counted from the first one
     int64_t counted_frames_ = 0;      ///< in such a file, the frames that the decoder gave since the first one
