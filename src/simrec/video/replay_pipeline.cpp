@@ -1221,13 +1221,13 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
-    if (const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
-        picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
+    const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
+    if (picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
         anchor_sent_position_ = packet.pos;
     }
     if (raw_mpeg_)
-        lost_pictures_.sent(packet.pos, packet.dts, mpeg_picture(packet));
+        lost_pictures_.sent(packet.pos, packet.dts, picture);
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
     // placed, as past the end of a file cut short, the last of them is the frame shown.
