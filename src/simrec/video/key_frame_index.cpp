@@ -730,7 +730,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 return;
             }
         }
-        if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
+        // The parser flags a packet by the last picture header that it read: one without a header of its own, as an
+        // MPEG-2 one begun at the coding extension of a picture whose start code was damaged, is no I-frame.
+        constexpr int i_picture = 1;
+        if (raw_mpeg && key && picture_type == i_picture && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE &&
+            position >= 0) {
             lost.await(picture_read, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
