@@ -33,17 +33,19 @@ public:
         // A packet without a picture header still counts: in MPEG-2 the parser begins one at the coding extension of
         // a picture whose header was damaged.
         ++pictures_;
-        if (picture.coding_type == 0)
+        if (picture.coding_type == 0) {
+            group_.read(std::nullopt);
             return;
+        }
         constexpr int b_picture = 3;
         if (picture.group) {
             now_.anchor_reference = -1;
             if (groups_ > 0)
-                group_start_ += group_length_;
+                group_start_ += group_.length();
             ++groups_;
-            group_length_ = 0;
+            group_ = MpegGroupLength();
         }
-        group_length_ = std::max(group_length_, picture.temporal_reference + 1);
+        group_.read(picture);
         if (picture.coding_type != b_picture) {
             now_.anchor_reference = picture.temporal_reference;
             now_.anchor_length = length;
@@ -74,8 +76,10 @@ public:
         lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
     }
 
-    /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it.
-    void place(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame)
+    /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it. `ended_by`: what
+    /// ended those B-frames.
+    enum class End { end_of_file, anchor, unknown_picture };
+    void place(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame, End ended_by)
     {
         if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
             return;
@@ -88,7 +92,10 @@ public:
                 key.shown_ticks += lost;
             key.shown_frames += lost_before_;
         }
-        if (seen_ >= expected_)
+        // Within the file, damage takes one picture at a time, besides the one whose header it damaged, which ended
+        // the B-frames: more missing tell a damaged reference of the I-frame.
+        const int taken = ended_by == End::unknown_picture ? 2 : 1;
+        if (seen_ >= expected_ || (ended_by != End::end_of_file && expected_ - seen_ > taken))
             return;
         int64_t stamp = last_stamp_;
         int64_t step = last_length_;
@@ -119,7 +126,7 @@ private:
     int64_t pictures_ = 0;    ///< the packets read so far
     int64_t groups_ = 0;      ///< begun so far
     int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
-    int group_length_ = 0;    ///< the frames that the last group begun shows, by the temporal references read
+    MpegGroupLength group_;   ///< the last group begun
     int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
     int reference_ = 0;
     int expected_ = 0;
@@ -658,8 +665,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
     int64_t ticks_read = 0; ///< the lengths of the packets read, INT64_MIN once one had none
     int64_t pictures_read = 0;
-    const auto take_awaited = [&] {
-        lost.place(*awaited, last_b_frame);
+    const auto take_awaited = [&](LostPictures::End ended_by) {
+        lost.place(*awaited, last_b_frame, ended_by);
         KeyFrame key = *std::exchange(awaited, std::nullopt);
         key.pts = std::max(last_b_frame, key.read_stamp);
         if (key.pts <= last_key)
@@ -679,7 +686,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         if (read == AVERROR_EOF) {
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
-                if (!take_awaited())
+                if (!take_awaited(LostPictures::End::end_of_file))
                     give_up();
             }
             // A file in which the scan found no such stream has no pictures to place.
@@ -725,7 +732,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 if (awaited->shown_ticks != INT64_MIN)
                     awaited->shown_ticks = length > 0 ? awaited->shown_ticks + length : INT64_MIN;
                 ++awaited->shown_frames;
-            } else if (!take_awaited()) {
+            } else if (!take_awaited(picture_type == 0 ? LostPictures::End::unknown_picture
+                                                       : LostPictures::End::anchor)) {
                 give_up();
                 return;
             }

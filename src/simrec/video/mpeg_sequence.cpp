@@ -110,6 +110,30 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
                              .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
 }
 
+void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture)
+{
+    ++pictures_;
+    constexpr int b_picture = 3;
+    if (!picture || picture->coding_type < 1 || picture->coding_type > b_picture)
+        return;
+    const int reference = picture->temporal_reference;
+    // Each anchor picture is shown after the one before it. A B-frame may follow one that the stream lost.
+    if (picture->coding_type != b_picture) {
+        damaged_ = damaged_ || reference <= anchor_;
+        anchor_ = reference;
+    }
+    damaged_ = damaged_ || references_.test(std::size_t(reference));
+    references_.set(std::size_t(reference));
+    highest_ = std::max(highest_, reference);
+}
+
+int64_t MpegGroupLength::length() const
+{
+    // Damage takes a picture at a time, as where it merged one with the packet before.
+    const int64_t lost = highest_ + 1 - pictures_;
+    return !damaged_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
+}
+
 void MpegLostPictures::restart()
 {
     *this = MpegLostPictures();
@@ -120,9 +144,9 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
     constexpr int b_picture = 3;
     if (picture && picture->group) {
         if (counting_)
-            group_start_ += group_length_;
+            group_start_ += group_.length();
         counting_ = true;
-        group_length_ = 0;
+        group_ = MpegGroupLength();
         // Those of the groups before, by their references, against the packets sent.
         const int64_t lost = group_start_ - packets_;
         group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
@@ -136,23 +160,22 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
     // A packet without a picture header, as an MPEG-2 one that begins at the coding extension of a picture whose
     // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
     ++packets_;
-    if (!picture || picture->coding_type < 1 || picture->coding_type > b_picture) {
-        // Whether it was an anchor picture or a B-frame is not known: the B-frames of the group are not counted.
-        unsure_ = true;
-    } else {
+    const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
+    group_.read(picture);
+    // Whether a picture without a known type was an anchor picture or a B-frame is not known, and a damaged reference
+    // tells nothing: the B-frames of the group are not counted then. Damage takes one picture at a time.
+    unsure_ = unsure_ || !known || group_.damaged();
+    if (known) {
         const int reference = picture->temporal_reference;
-        group_length_ = std::max(group_length_, reference + 1);
         if (picture->coding_type != b_picture) {
-            // The B-frames shown before the anchor picture before this one, which the decoder gives before it.
-            if (const int missing = anchor_reference_ - next_b_reference_;
-                !unsure_ && anchor_reference_ >= 0 && missing > 0 && missing < most_lost)
-                b_lost_ += missing;
+            // The B-frame shown before the anchor picture before this one, which the decoder gives before it.
+            if (!unsure_ && anchor_reference_ >= 0 && anchor_reference_ - next_b_reference_ == 1)
+                ++b_lost_;
             next_b_reference_ = anchor_reference_ + 1;
             anchor_reference_ = reference;
         } else {
-            if (!unsure_ && reference > next_b_reference_ && reference < anchor_reference_ &&
-                reference - next_b_reference_ < most_lost)
-                b_lost_ += reference - next_b_reference_;
+            if (!unsure_ && reference < anchor_reference_ && reference - next_b_reference_ == 1)
+                ++b_lost_;
             next_b_reference_ = reference + 1;
         }
     }

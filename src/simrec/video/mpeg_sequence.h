@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -31,6 +32,25 @@ struct MpegPictureHeader {
 /// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
 std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes);
 
+/// The frames that a group of MPEG-1 or MPEG-2 pictures shows, by the temporal references of the pictures read from
+/// it; by the pictures read where those references do not fit the order of the pictures, repeat one or leave out more
+/// than one frame, as where damage changed a reference rather than took a picture.
+class MpegGroupLength {
+public:
+    /// A packet of the group, with its picture header where it has one of a known type.
+    void read(const std::optional<MpegPictureHeader>& picture);
+    int64_t length() const;
+    /// A reference of the group was damaged.
+    bool damaged() const { return damaged_; }
+
+private:
+    std::bitset<1024> references_;
+    bool damaged_ = false;
+    int64_t pictures_ = 0;
+    int highest_ = -1;
+    int anchor_ = -1; ///< the reference of the last I- or P-frame read
+};
+
 /// Counts the MPEG-1 or MPEG-2 pictures that a raw stream lost between those sent to the decoder, as where damage
 /// merged a picture's packet with the one before, by their temporal references: a group shows as many frames as its
 /// highest reference tells, and the B-frames between two anchor pictures follow each other. The parser counts the
@@ -53,7 +73,7 @@ private:
     bool counting_ = false;
     int64_t packets_ = 0;       ///< sent since the first group began
     int64_t group_start_ = 0;   ///< the frames that the groups since then show before the last one begun
-    int group_length_ = 0;      ///< the frames that the last group begun shows, by the references sent
+    MpegGroupLength group_;     ///< the last group begun
     int64_t group_lost_ = 0;    ///< lost before that group
     int64_t b_lost_ = 0;        ///< B-frames lost within it
     int next_b_reference_ = 0;  ///< of the next B-frame, after the anchor picture sent last

@@ -5,6 +5,7 @@
 #include "simrec/video/test_videos.h"
 
 #include <algorithm>
+#include <numeric>
 
 using test_videos::Replay;
 
@@ -174,6 +175,46 @@ TEST(RawMpeg1Replay, FramesAfterABPictureMergedWithTheOneBeforeKeepTheirTimes)
             replay.pipeline().step(-1);
             checks.check("step back", frame);
         }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A flipped bit in the temporal reference of a P-frame leaves every picture in the stream: the references of its group
+// no longer fit the order of its pictures, and no frame moves, as where one was taken to be lost, in MPEG-1 and MPEG-2
+// alike.
+TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
+{
+    test_support::TempDir folder;
+    // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8, then I12 B10 B11 P15 B13 B14 P18 ... in groups of 12, or without
+    // B-frames in the order shown.
+    const struct {
+        QString name;
+        QStringList options;
+        std::size_t damaged;
+    } cases[] = {{"b.m1v", {"-bf", "2", "-f", "mpeg1video"}, 16},
+                 {"b.m2v", {"-bf", "2", "-f", "mpeg2video"}, 16},
+                 {"p.m2v", {"-bf", "0", "-f", "mpeg2video"}, 8}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.name, made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video",
+                                         QStringList{"-g", "12", "-frames:v", "48"} + made.options);
+        QByteArray content = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        std::vector<qsizetype> starts;
+        for (qsizetype at = content.indexOf(picture); at >= 0; at = content.indexOf(picture, at + 4))
+            starts.push_back(at);
+        ASSERT_EQ(starts.size(), 48u);
+        const int at = int(starts[made.damaged] + 4);
+        ASSERT_EQ(uint8_t(content.at(at + 1)) >> 3 & 7, 2);
+        // The reference of P18, 8 in its group of frames 10 to 21, becomes 12, as does that of P8 without B-frames.
+        content[at] = char(content.at(at) ^ 0x01);
+        Replay replay(folder.write("damaged-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        std::vector<int> seeks(48);
+        std::iota(seeks.begin(), seeks.end(), 0);
+        checks.play_then_seek(48, seeks);
         EXPECT_EQ(checks.report(), "");
     }
 }
