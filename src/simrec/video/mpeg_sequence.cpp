@@ -124,14 +124,17 @@ void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture)
     }
     damaged_ = damaged_ || references_.test(std::size_t(reference));
     references_.set(std::size_t(reference));
+    if (reference > highest_)
+        last_b_frame_ = picture->coding_type == b_picture;
     highest_ = std::max(highest_, reference);
 }
 
 int64_t MpegGroupLength::length() const
 {
-    // Damage takes a picture at a time, as where it merged one with the packet before.
+    // Damage takes a picture at a time, as where it merged one with the packet before. A group shows an anchor picture
+    // last, as a B-frame refers to one shown after it.
     const int64_t lost = highest_ + 1 - pictures_;
-    return !damaged_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
+    return !damaged_ && !last_b_frame_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
 }
 
 void MpegLostPictures::restart()

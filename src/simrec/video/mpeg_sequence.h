@@ -48,7 +48,8 @@ private:
     bool damaged_ = false;
     int64_t pictures_ = 0;
     int highest_ = -1;
-    int anchor_ = -1; ///< the reference of the last I- or P-frame read
+    int anchor_ = -1;           ///< the reference of the last I- or P-frame read
+    bool last_b_frame_ = false; ///< the highest reference read is that of a B-frame
 };
 
 /// Counts the MPEG-1 or MPEG-2 pictures that a raw stream lost between those sent to the decoder, as where damage

@@ -191,14 +191,16 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
         QString name;
         QStringList options;
         std::size_t damaged;
-    } cases[] = {{"b.m1v", {"-bf", "2", "-f", "mpeg1video"}, 16},
-                 {"b.m2v", {"-bf", "2", "-f", "mpeg2video"}, 16},
-                 {"p.m2v", {"-bf", "0", "-f", "mpeg2video"}, 8}};
+        int type;
+    } cases[] = {{"b.m1v", {"-g", "12", "-bf", "2", "-f", "mpeg1video"}, 16, 2},
+                 {"b.m2v", {"-g", "12", "-bf", "2", "-f", "mpeg2video"}, 16, 2},
+                 {"p.m2v", {"-g", "12", "-bf", "0", "-f", "mpeg2video"}, 8, 2},
+                 {"bbb.m2v", {"-g", "15", "-bf", "3", "-f", "mpeg2video"}, 10, 3}};
     for (const auto& made : cases) {
         SCOPED_TRACE(made.name.toStdString());
         const QString path =
             test_videos::make_grey_video(folder, made.name, made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video",
-                                         QStringList{"-g", "12", "-frames:v", "48"} + made.options);
+                                         QStringList{"-frames:v", "48"} + made.options);
         QByteArray content = test_support::read_file(path);
         const QByteArray picture("\0\0\1\0", 4);
         std::vector<qsizetype> starts;
@@ -206,8 +208,9 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
             starts.push_back(at);
         ASSERT_EQ(starts.size(), 48u);
         const int at = int(starts[made.damaged] + 4);
-        ASSERT_EQ(uint8_t(content.at(at + 1)) >> 3 & 7, 2);
-        // The reference of P18, 8 in its group of frames 10 to 21, becomes 12, as does that of P8 without B-frames.
+        ASSERT_EQ(uint8_t(content.at(at + 1)) >> 3 & 7, made.type);
+        // The reference of P18, 8 in its group of frames 10 to 21, becomes 12, as does that of P8 without B-frames;
+        // with three B-frames in groups of 15 (I0 P4 B1 B2 B3 P8 B5 B6 B7 P12 B9 ...), that of B9 becomes 13.
         content[at] = char(content.at(at) ^ 0x01);
         Replay replay(folder.write("damaged-" + made.name, content));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
