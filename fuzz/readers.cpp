@@ -30,6 +30,7 @@
 #include "seeds.h"
 #include "services.h"
 #include "simrec/simrec_if.h"
+#include "simrec/video/broken_boxes.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/lost_header.h"
 #include "simrec/video/program_stream_end.h"
@@ -44,6 +45,7 @@
 #include <QFileInfo>
 #include <QPixmapCache>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 
@@ -354,6 +356,54 @@ std::vector<QByteArray> lost_header_seeds()
     return {mxf, avi, mxf.left(mxf.size() - 5)};
 }
 
+/// The walk of a fragmented MP4 file's boxes, and its headers of free space read over the file in blocks of a few
+/// sizes: each block reads as the whole file does, and the walk leaves the file where it was.
+void read_broken_boxes(const QString& path)
+{
+    const QByteArray content = read_file(path);
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly), "the file opens");
+    require(file.seek(content.size() / 3), "the file seeks");
+    const ZelBrokenBoxes broken = ZelBrokenBoxes::find(file);
+    require(file.pos() == content.size() / 3, "the walk leaves the file where it was");
+    if (broken.empty())
+        return;
+    std::vector<uint8_t> whole(content.begin(), content.end());
+    broken.mend(0, whole.data(), int64_t(whole.size()));
+    for (const int64_t block : {int64_t(1), int64_t(7), int64_t(4096)}) {
+        for (int64_t at = 0; at < content.size(); at += block) {
+            const int64_t size = std::min<int64_t>(block, content.size() - at);
+            std::vector<uint8_t> buffer(content.begin() + at, content.begin() + at + size);
+            broken.mend(at, buffer.data(), size);
+            require(std::equal(buffer.begin(), buffer.end(), whole.begin() + at), "a block reads as the whole file");
+        }
+    }
+}
+
+/// A fragmented MP4 file of two fragments and their index, whole, with the header of its second fragment zeroed, and
+/// with its first fragment's box sizes as a run of 0xFF leaves them.
+std::vector<QByteArray> broken_boxes_seeds()
+{
+    const auto box = [](const char* type, const QByteArray& body) {
+        QByteArray size(4, '\0');
+        qToBigEndian<quint32>(quint32(body.size() + 8), size.data());
+        return size + type + body;
+    };
+    const QByteArray trex = box("trex", QByteArray::fromHex("000000000000000100000001000000000000000000000000"));
+    const QByteArray movie = box("moov", box("mvhd", QByteArray(100, '\0')) + box("mvex", trex));
+    const QByteArray fragment = box("moof", box("mfhd", QByteArray::fromHex("0000000000000001")) +
+                                                box("traf", box("tfhd", QByteArray::fromHex("0002000000000001")))) +
+                                box("mdat", "picture data with moof in it");
+    const QByteArray start = box("ftyp", "isom\0\0\2\0isomiso6mp41") + movie;
+    const QByteArray index = box("mfra", box("mfro", QByteArray(8, '\0')));
+    const QByteArray whole = start + fragment + fragment + index;
+    QByteArray zeroed = whole;
+    zeroed.replace(start.size() + fragment.size() - 6, 20, QByteArray(20, '\0'));
+    QByteArray filled = whole;
+    filled.replace(start.size(), 8, QByteArray(8, '\xff'));
+    return {whole, zeroed, filled};
+}
+
 auto files(const QStringList& patterns)
 {
     return [patterns] { return source_files(patterns); };
@@ -404,6 +454,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"mpg", read_program_stream_end, program_stream_seeds},
         {"h264", read_raw_h264, files({"fuzz/seeds/*.h264.hex"})},
         {"lost-header", read_lost_header, lost_header_seeds},
+        {"broken-boxes", read_broken_boxes, broken_boxes_seeds},
     };
 
     std::ranges::move(master_peers(), std::back_inserter(readers));

@@ -186,20 +186,24 @@ int64_t ZelAviChunkIndex::resync(int64_t from)
 void ZelAviChunkIndex::rebuild()
 {
     rebuilt_ = true;
-    // The flags that the entries give, by the places they point at.
-    std::vector<std::pair<int64_t, bool>> listed;
+    frames_ = 0;
+    last_chunk_ = -1;
+    // The flags that the entries give, by the places they point at: each place twice over, plus 1 for a key frame,
+    // so that a file of millions of tiny chunks keeps 8 bytes an entry beside the demuxer's own index.
+    std::vector<int64_t> listed;
     const int entries = avformat_index_get_entries_count(stream_);
     listed.reserve(std::size_t(entries));
     for (int entry = 0; entry < entries; ++entry) {
         const AVIndexEntry* indexed = avformat_index_get_entry(stream_, entry);
-        listed.emplace_back(indexed->pos, (indexed->flags & AVINDEX_KEYFRAME) != 0);
+        listed.push_back(std::max<int64_t>(indexed->pos, 0) * 2 + ((indexed->flags & AVINDEX_KEYFRAME) != 0 ? 1 : 0));
     }
     std::sort(listed.begin(), listed.end());
 
     // The movie's chunks lie in the lists "movi" of the file's RIFF chunks, "AVI " and any "AVIX" after it, maybe
     // grouped in lists "rec "; other lists and chunks are passed over. A header that is none, as where it was
-    // overwritten, is passed over up to the next of the stream's chunks.
-    std::vector<Chunk> chunks;
+    // overwritten, is passed over up to the next of the stream's chunks. Each chunk found goes into the demuxer's
+    // index at once, under the frame it holds, so that nothing is kept for it here.
+    int64_t found = 0;
     // Where a header is lost, the entries that point between the end of the last of the stream's chunks before it and
     // the next one found tell how many frames the file lost there: the frames after them keep their places. The lost
     // header may have been taken for one of another chunk first, as where it was overwritten by one that looks like a
@@ -208,9 +212,16 @@ void ZelAviChunkIndex::rebuild()
     int64_t last_end = 0;
     bool searched = false;
     const auto listed_between = [&](int64_t from, int64_t to) {
-        const auto position = [](const auto& entry, int64_t place) { return entry.first < place; };
-        return std::lower_bound(listed.begin(), listed.end(), to, position) -
-               std::lower_bound(listed.begin(), listed.end(), from, position);
+        return std::lower_bound(listed.begin(), listed.end(), to * 2) -
+               std::lower_bound(listed.begin(), listed.end(), from * 2);
+    };
+    const auto add = [&](const Chunk& chunk) {
+        const auto named = std::lower_bound(listed.begin(), listed.end(), chunk.position * 2);
+        const bool key = named != listed.end() && *named / 2 == chunk.position ? (*named & 1) != 0 : key_frame(chunk);
+        av_add_index_entry(stream_, chunk.position, chunk.frame, int(chunk.size), 0, key ? AVINDEX_KEYFRAME : 0);
+        frames_ = chunk.frame + 1;
+        last_chunk_ = chunk.position;
+        ++found;
     };
     int64_t at = 0;
     bool in_movie = false;
@@ -243,7 +254,7 @@ void ZelAviChunkIndex::rebuild()
         } else if (is_stream_chunk(std::span(header.data(), header_size), at)) {
             if (std::exchange(searched, false))
                 lost += listed_between(last_end, at);
-            chunks.push_back({at, size, int64_t(chunks.size()) + lost});
+            add({at, size, found + lost});
             at += header_size + size + (size & 1);
             last_end = at;
         } else if (in_movie && (!std::isalnum(uchar(header[0])) || at + header_size + int64_t(size) > file_size_)) {
@@ -253,16 +264,8 @@ void ZelAviChunkIndex::rebuild()
             at += header_size + int64_t(size) + (size & 1);
         }
     }
-    qCDebug(chunk_index_log, "The AVI index of %d entries was read anew from %zu chunks", entries, chunks.size());
-    for (const Chunk& chunk : chunks) {
-        const auto named =
-            std::lower_bound(listed.begin(), listed.end(), std::pair(chunk.position, false),
-                             [](const auto& left, const auto& right) { return left.first < right.first; });
-        const bool key = named != listed.end() && named->first == chunk.position ? named->second : key_frame(chunk);
-        av_add_index_entry(stream_, chunk.position, chunk.frame, int(chunk.size), 0, key ? AVINDEX_KEYFRAME : 0);
-    }
-    frames_ = chunks.empty() ? 0 : chunks.back().frame + 1;
-    last_chunk_ = chunks.empty() ? -1 : chunks.back().position;
+    qCDebug(chunk_index_log, "The AVI index of %d entries was read anew from %lld chunks", entries,
+            static_cast<long long>(found));
 }
 
 bool ZelAviChunkIndex::key_frame(const Chunk& chunk)

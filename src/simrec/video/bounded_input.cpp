@@ -1,6 +1,7 @@
 #include "simrec/video/bounded_input.h"
 
 #include "simrec/video/av_types.h"
+#include "simrec/video/broken_boxes.h"
 #include "simrec/video/fill_scan.h"
 #include "simrec/video/lost_header.h"
 #include "simrec/video/zero_tail.h"
@@ -46,6 +47,8 @@ struct BoundedFile {
     AVIOInterruptCB interrupt{};
     /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
     std::optional<ZelLostHeader> lost_header;
+    /// The free space read in place of the box headers of a fragmented MP4 file that a run of fill broke.
+    ZelBrokenBoxes broken_boxes;
     bool without_tail = false; ///< opened for that alone, on a file without an unwritten tail
     /// The interrupt of the context that the reader was opened for, which ends every read as it ends those of a file
     /// opened by its name: a demuxer that looks for the next packet through a long run of fill stops when told.
@@ -157,6 +160,8 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
         return AVERROR(EIO);
     if (bounded.lost_header)
         bounded.lost_header->blank(bounded.file, at, buffer, read);
+    if (!bounded.broken_boxes.empty() && read > 0)
+        bounded.broken_boxes.mend(at, buffer, read);
     return read == 0 ? AVERROR_EOF : int(read);
 }
 
@@ -191,8 +196,9 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
     return false;
 }
 
-/// A reader that ends before the file's unwritten tail, and that reads an MXF file that lost its header as the raw
-/// stream of its pictures; null where the file is neither. Only a file on a disk is either: a pipe is not even opened,
+/// A reader that ends before the file's unwritten tail, that reads an MXF file that lost its header as the raw stream
+/// of its pictures, and that mends the chain of boxes of a fragmented MP4 file that a run of fill broke; null where the
+/// file is none of those. Only a file on a disk is either: a pipe is not even opened,
 /// as that would end its writer's stream.
 AVIOContext* bounded_reader(const QString& path)
 {
@@ -203,9 +209,11 @@ AVIOContext* bounded_reader(const QString& path)
     if (!bounded->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return nullptr;
     bounded->lost_header = ZelLostHeader::find(bounded->file);
+    if (!bounded->lost_header)
+        bounded->broken_boxes = ZelBrokenBoxes::find(bounded->file);
     if (bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
-        // The file is read whole, where it lost an MXF header, without it.
-        if (!bounded->lost_header)
+        // The file is read whole, where it lost an MXF header or a run broke its boxes, without it.
+        if (!bounded->lost_header && bounded->broken_boxes.empty())
             return nullptr;
         bounded->scan.reset();
         bounded->whole = bounded->without_tail = true;

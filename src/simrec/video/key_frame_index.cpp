@@ -180,7 +180,9 @@ void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_si
 
 } // namespace
 
-ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order)
+ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order,
+                                   std::size_t held_limit)
+    : held_limit_(std::max<std::size_t>(held_limit, 2))
 {
     // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
     thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order] {
@@ -218,6 +220,36 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t 
     if (!usable_ || found == key_frames_.end())
         return std::nullopt;
     return *found;
+}
+
+void ZelKeyFrameIndex::hold(const KeyFrame& key)
+{
+    if (!key_frames_.empty() && ++passed_since_held_ < held_one_in_)
+        return;
+    passed_since_held_ = 0;
+    if (key_frames_.size() >= held_limit_) {
+        // Every other one, the first kept, so that those held stay as evenly spread as those held from now on.
+        std::size_t kept = 0;
+        for (std::size_t at = 0; at < key_frames_.size(); at += 2)
+            key_frames_[kept++] = key_frames_[at];
+        key_frames_.resize(kept);
+        held_one_in_ *= 2;
+    }
+    if (key_frames_.capacity() == 0)
+        key_frames_.reserve(std::min<std::size_t>(held_limit_, 1024));
+    key_frames_.push_back(key);
+}
+
+std::size_t ZelKeyFrameIndex::key_frames_held() const
+{
+    const std::scoped_lock lock(mutex_);
+    return key_frames_.size();
+}
+
+std::size_t ZelKeyFrameIndex::held_one_in() const
+{
+    const std::scoped_lock lock(mutex_);
+    return held_one_in_;
 }
 
 void ZelKeyFrameIndex::await_scan(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready) const
@@ -278,6 +310,12 @@ std::optional<int64_t> ZelKeyFrameIndex::await_place(int64_t decoded) const
     if (!usable_ || decoded < 0 || decoded >= int64_t(shifts_.size()) || shifts_[std::size_t(decoded)] == unplaced)
         return std::nullopt;
     return decoded + missing_before(decoded) + shifts_[std::size_t(decoded)];
+}
+
+bool ZelKeyFrameIndex::begins_after_lost_idr(int64_t decoded) const
+{
+    const std::scoped_lock lock(mutex_);
+    return usable_ && std::ranges::binary_search(lost_idr_groups_, decoded);
 }
 
 bool ZelKeyFrameIndex::await_held(int64_t place) const
@@ -430,6 +468,10 @@ void ZelKeyFrameIndex::take_picture(std::optional<int64_t> order, bool restarts,
             if (!fits_group(order, counted) || lacking_afresh < lacking_counted) {
                 picture_order_->assume_lost_restart();
                 end_group();
+                {
+                    const std::scoped_lock lock(mutex_);
+                    lost_idr_groups_.push_back(int64_t(shifts_.size()));
+                }
                 group_.lost_restart = true;
                 group_.first = group_.lowest = group_.highest = 0;
                 group_.ranked_before = 1;
@@ -614,6 +656,37 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
     advanced_.notify_all();
 }
 
+// A single key frame whose stamp broke, as one zeroed or overwritten with ones in a transport stream's packet, leaves
+// the key frames around it in order: one that goes back, where the next one goes on from the one before it, is left
+// out; one that leapt ahead, where the two after it go on from the one before it, is taken out again. Stamps that go
+// back for longer, as where recordings were joined, cannot be searched.
+bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect)
+{
+    if (key.pts <= last_key) {
+        if (!suspect) {
+            suspect = key;
+            return true;
+        }
+        // The key frame before the one that leapt; where the scan holds only some of them, the last one held.
+        const bool last_held = !key_frames_.empty() && key_frames_.back().pts == last_key;
+        const std::size_t before_last = key_frames_.size() - (last_held ? 1 : 0);
+        const bool last_leapt =
+            before_last > 0 && suspect->pts > key_frames_[before_last - 1].pts && key.pts > suspect->pts;
+        if (!last_leapt)
+            return false;
+        if (last_held)
+            key_frames_.pop_back();
+        last_key = suspect->pts;
+        if (suspect->position >= 0)
+            hold(*suspect);
+    }
+    suspect.reset();
+    last_key = key.pts;
+    if (key.position >= 0)
+        hold(key);
+    return true;
+}
+
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
 {
     // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
@@ -653,12 +726,14 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     };
     meet_new_streams();
     int64_t last_key = INT64_MIN;
+    int64_t last_decoded = INT64_MIN; ///< the decoding stamp of the stream's packet read last
     // Raw MPEG video: the parser gives its key frames decoding stamps alone, and the B-frames that follow an I-frame in
     // an open group are shown before it, under the stamps that the parser counts for them, which are those of the
     // frames shown a frame later. Such a key frame is taken once the next P- or I-frame ends those B-frames: the
     // frames that it decodes are shown from the stamp of the last of them on.
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
+    std::optional<KeyFrame> suspect;  ///< a key frame whose stamp went back, until the next one tells
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
     LostPictures lost;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
@@ -672,7 +747,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         if (key.pts <= last_key)
             return false;
         last_key = key.pts;
-        key_frames_.push_back(key);
+        hold(key);
         return true;
     };
     const bool counted = order == Order::frame_count;
@@ -684,6 +759,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
+            // A key frame that went back with none after it to tell whether its stamp or the stream's broke.
+            if (suspect) {
+                const std::scoped_lock lock(mutex_);
+                give_up();
+            }
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
                 if (!take_awaited(LostPictures::End::end_of_file))
@@ -712,6 +792,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             continue;
         }
         const int64_t decoded_at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t second = av_rescale_q(1, AVRational{1, 1}, context->streams[stream_index]->time_base);
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const int64_t pts = packet->pts;
         const int64_t position = packet->pos;
@@ -755,24 +836,24 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         pictures_read += raw_mpeg;
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
-        if (key && pts != AV_NOPTS_VALUE) {
-            if (pts <= last_key) {
-                give_up();
-                return;
-            }
-            last_key = pts;
-            if (position >= 0)
-                key_frames_.push_back({pts, position});
+        if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
+            give_up();
+            return;
         }
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
-        // come has a stamp below this one.
+        // come has a stamp below this one. A stamp that leaps more than a second ahead, as a damaged one may, tells so
+        // only once the next packet goes on from it: until then, a seek beyond would start from the last key frame
+        // found, however far before its target.
         if (decoded_at != AV_NOPTS_VALUE) {
             if (first_covered_ == INT64_MIN) {
                 first_covered_ = decoded_at;
                 first_covered_at_ = std::chrono::steady_clock::now();
             }
-            covered_ = std::max(covered_, decoded_at);
-            advanced_.notify_all();
+            if (last_decoded == INT64_MIN || decoded_at <= last_decoded || decoded_at - last_decoded <= second) {
+                covered_ = std::max(covered_, decoded_at);
+                advanced_.notify_all();
+            }
+            last_decoded = decoded_at;
         }
         for (const int64_t stamp : {decoded_at, pts}) {
             if (stamp != AV_NOPTS_VALUE)
@@ -816,7 +897,7 @@ bool ZelKeyFrameIndex::count(const AVStream& stream, const AVPacket& packet, int
     }
     const int64_t missing = missing_before(frames);
     if (idr && packet.pos >= 0)
-        key_frames_.push_back({frames + missing, packet.pos, frames});
+        hold({frames + missing, packet.pos, frames});
     if (idr) {
         if (!idr_packet_)
             idr_packet_ = av::make_packet();

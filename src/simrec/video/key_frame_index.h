@@ -50,9 +50,16 @@ public:
     /// Counted, the scan also reads the order in which the pictures are shown (see `await_place`).
     enum class Order { stamps, frame_count };
 
+    /// How many key frames are held at most: all of an hour at 60 frames a second of key frames alone. Beyond it, as
+    /// in a crafted file of millions of tiny pictures, every other one held is let go, and from then on only every
+    /// other one found is held, and so on, so that they stay spread evenly over the stream within about 12 MiB. A seek
+    /// then decodes from a key frame further before its target, landing on it all the same.
+    static constexpr std::size_t default_held_limit = 256 * 1024;
+
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
     /// container (`AVStream::id`), which must both match.
-    ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps);
+    ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps,
+                     std::size_t held_limit = default_held_limit);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
     /// Before the first wait: the waits below for the scan give up once `leaving` is true, as where the replay that
@@ -86,11 +93,21 @@ public:
     /// For counted key frames: whether a picture is shown at `place`, among the frames shown from the stream's first.
     /// False also where the file lacks it, as where its end cut it, and where the scan gave up.
     bool await_held(int64_t place) const;
+    /// For counted key frames: whether the picture that the packet at `decoded` in decoding order holds begins a group
+    /// whose IDR picture was lost, as the scan has told once `await_place` has answered for it. A decoder still holds
+    /// pictures of the group before for reordering there, which the pictures of this group, decoded from a reference
+    /// that it lacks, may come out before.
+    bool begins_after_lost_idr(int64_t decoded) const;
     /// For counted key frames: whether the end of the file cut the last picture, which is placed all the same, so that
     /// the pictures before it keep their places; waits until the scan has read the whole file and told.
     bool await_end_cut() const;
+    /// How many key frames are held now, and of those found, one in how many is held.
+    std::size_t key_frames_held() const;
+    std::size_t held_one_in() const;
 
 private:
+    /// Under the lock: holds a key frame found after all held, within the limit.
+    void hold(const KeyFrame& key);
     void scan(const QString& path, int stream_index, int stream_id, Order order);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
@@ -122,10 +139,15 @@ private:
     void keep_parameter_sets(std::span<const uint8_t> access_unit);
     /// Under the lock: from now on nothing is answered.
     void give_up();
+    /// Takes the key frame read next into the index; false where the stamps go back for longer than one key frame.
+    bool take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect);
 
     mutable std::mutex mutex_;
     std::vector<KeyFrame> key_frames_;
-    /// Every key frame with a stamp below this is in `key_frames_`.
+    std::size_t held_limit_ = default_held_limit;
+    std::size_t held_one_in_ = 1;       ///< of the key frames found, one in this many is held
+    std::size_t passed_since_held_ = 0; ///< key frames found and not held since the last one held
+    /// Every key frame with a stamp below this has been found: it is in `key_frames_`, or was let go by the limit.
     int64_t covered_ = INT64_MIN;
     /// The first stamp that `covered_` took, and when: from there the scan's pace is told.
     int64_t first_covered_ = INT64_MIN;
@@ -211,6 +233,8 @@ private:
         int64_t places = 0;
     };
     std::vector<Missing> missing_;
+    /// Counted: the first packet in decoding order of each group that lost its IDR picture, in the order read.
+    std::vector<int64_t> lost_idr_groups_;
     /// Under the lock: the places missing before the packet at `decoded` in decoding order.
     int64_t missing_before(int64_t decoded) const;
     std::optional<ZelH264PictureOrder> picture_order_;

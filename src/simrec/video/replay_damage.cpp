@@ -75,7 +75,7 @@ std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_beside(int64_t
     return KeyPlace{.stamp = entry->timestamp};
 }
 
-std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
+std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key, std::optional<int64_t> beside)
 {
     if (!probe_)
         probe_ = std::make_unique<ZelKeyFrameProbe>(*stream_);
@@ -98,7 +98,7 @@ std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key)
             key.position >= 0 ? packet->pos == key.position : packet->dts == key.stamp || packet->pts == key.stamp;
         if (!(packet->flags & AV_PKT_FLAG_KEY) && !at_key)
             return std::nullopt;
-        return probe_->decodes(key.stamp, *packet);
+        return probe_->decodes(key.stamp, *packet, beside);
     }
     return std::nullopt;
 }
@@ -150,8 +150,9 @@ std::optional<ZelReplayPipeline::Found> ZelReplayPipeline::seek_among_damage(int
 ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> key, bool backward)
 {
     KeyWalk walk;
+    std::optional<int64_t> beside;
     while (key) {
-        const std::optional<bool> decodes = key_decodes(*key);
+        const std::optional<bool> decodes = key_decodes(*key, beside);
         if (!decodes) {
             walk.told = false;
             break;
@@ -163,6 +164,7 @@ ZelReplayPipeline::KeyWalk ZelReplayPipeline::walk_keys(std::optional<KeyPlace> 
         walk.damaged = key;
         if (backward ? key->stamp == INT64_MIN : key->stamp == INT64_MAX)
             break;
+        beside = key->stamp;
         key = key_beside(backward ? key->stamp - 1 : key->stamp + 1, backward);
     }
     return walk;

@@ -91,8 +91,11 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
         const bool fallen = decoded.time < target - longest_leap;
         if (fallen || decoded.time > target + longest_frame_step / frames_per_second_) {
             after_leap_ = decode_frame();
+            // A next frame that falls back further than a second before the target holds the broken stamp itself,
+            // as one zeroed: the first frame, as where the demuxer landed a little late, keeps its own.
             return after_leap_ &&
-                   (fallen ? after_leap_->time > decoded.time + longest_leap : after_leap_->time < decoded.time);
+                   (fallen ? after_leap_->time > decoded.time + longest_leap
+                           : after_leap_->time < decoded.time && after_leap_->time >= target - longest_leap);
         }
     }
     return false;

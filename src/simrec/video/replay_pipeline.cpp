@@ -440,7 +440,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             break;
         }
         if (received == AVERROR_EOF) {
-            if (end_giving_up())
+            if (end_giving_up() || refills_after_lost_idr())
                 continue;
             return std::nullopt;
         }
@@ -789,6 +789,7 @@ bool ZelReplayPipeline::place_picture(AVPacket& packet)
     const std::optional<int64_t> place = key_frames_->await_place(decoded);
     if (!place)
         return false;
+    after_lost_idr_ = count.packets > 1 && key_frames_->begins_after_lost_idr(decoded);
     count.placed = true;
     packet.pts = stamp_of(*place);
     return skip_before_ != AV_NOPTS_VALUE && packet.pts < skip_before_ && target_held();
@@ -1260,6 +1261,12 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
                 return;
         }
     }
+    if (!empties_before_lost_idr(packet))
+        hand_to_decoder(packet);
+}
+
+void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
+{
     last_sent_position_ = packet.pos;
     note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
@@ -1640,6 +1647,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             if (complete_index_ ? !by_stamp() && !by_byte() : !by_byte() && !by_stamp())
                 return false;
         }
+        forget_lost_idr_wait();
         flush_decoder();
         // An H.264 decoder's frames carry the count of the seek that they belong to.
         decoder_->reordered_opaque = ++generation_;
@@ -1668,7 +1676,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
     const auto restart_at = [&](const ZelKeyFrameIndex::KeyFrame& key) {
         if (av_seek_frame(input, -1, key.position, AVSEEK_FLAG_BYTE) < 0)
             return false;
-        if (draining_)
+        if (forget_lost_idr_wait() || draining_)
             flush_decoder();
         draining_ = false;
         ends_cut_ = false;
@@ -1828,7 +1836,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
     // A decoder that has given all its frames takes no packet before it is flushed.
-    if (std::exchange(emptying_, false) || draining_)
+    const bool emptying = std::exchange(emptying_, false);
+    if (forget_lost_idr_wait() || emptying || draining_)
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;

@@ -171,6 +171,14 @@ private:
     /// Likewise for the H.264 picture of a packet sent in a raw stream, placed by the order that the scan read.
     bool place_picture(AVPacket& packet);
     bool target_held();
+    /// In a raw H.264 stream, before the first picture of a group that lost its IDR picture: the decoder gives the
+    /// pictures that it holds of the group before, and the picture waits until it has, then goes in after a flush.
+    /// False where the picture is to go in at once.
+    bool empties_before_lost_idr(AVPacket& packet);
+    /// Once the decoder has given all it held so: the picture that waited goes in. False where none waited.
+    bool refills_after_lost_idr();
+    /// As a seek begins: the picture that waited is dropped; true where the decoder was being emptied for it.
+    bool forget_lost_idr_wait();
     /// The place of a frame that the decoder gave in a file without stamps; none for one to be left out.
     std::optional<int64_t> count_frame(const AVFrame& frame);
     /// Shows the frame at that place from the first one, in a file without stamps.
@@ -214,6 +222,8 @@ private:
     /// holds it until its place is known.
     void take_in(AVPacket& packet);
     void deliver(AVPacket& packet);
+    /// Hands a packet to the decoder, noting what was sent.
+    void hand_to_decoder(AVPacket& packet);
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     void rank_held(av::Packet held);
@@ -275,8 +285,9 @@ private:
         std::optional<KeyPlace> damaged;
     };
     KeyWalk walk_keys(std::optional<KeyPlace> key, bool backward);
-    /// Whether the key frame decodes by itself; none where its packet cannot be read.
-    std::optional<bool> key_decodes(const KeyPlace& key);
+    /// Whether the key frame decodes by itself; none where its packet cannot be read. `beside`: the stamp of the key
+    /// frame next to it that a walk told last.
+    std::optional<bool> key_decodes(const KeyPlace& key, std::optional<int64_t> beside = std::nullopt);
     /// The key frame at or before the target is known not to decode.
     bool known_damaged(int64_t target) const;
     struct Found {
@@ -439,6 +450,10 @@ private:
         bool placed = false;        ///< H.264: a picture sent was placed by its order, not to be counted
     };
     GroupCount groups_;
+    /// The picture just placed begins a group that lost its IDR picture: the decoder is emptied before it goes in.
+    bool after_lost_idr_ = false;
+    /// That picture, while the decoder gives what it holds of the group before.
+    av::Packet after_emptying_;
     /// The stamp that a seek passes over pictures before, and whether the scan found a picture shown there.
     std::pair<int64_t, bool> held_target_ = {AV_NOPTS_VALUE, false};
     /// H.264 in MXF: the container's stamps of such pictures are their decoding times, so that each frame is placed

@@ -209,6 +209,31 @@ std::optional<int64_t> clock_at(AVIOContext& file, int64_t pos)
            clock[4] >> 7;
 }
 
+/// Whether the stamps in the header of the video packet that begins at `pos` keep the fixed bits around them: bytes
+/// overwritten with zeros or ones, as damage leaves them, break those bits, while stamps that an encoder wrote keep
+/// them however far apart they lie.
+bool stamps_framed(AVIOContext& file, int64_t pos)
+{
+    std::array<uint8_t, 192> bytes{};
+    if (pos < 0 || avio_seek(&file, pos, SEEK_SET) < 0 || avio_read(&file, bytes.data(), int(bytes.size())) != 192)
+        return false;
+    // A packet of 192 bytes begins with its time code.
+    const std::size_t at = bytes[0] == 0x47 ? 0 : bytes[4] == 0x47 ? 4 : bytes.size();
+    if (at + 188 > bytes.size() || !(bytes[at + 1] & 0x40))
+        return false;
+    const std::size_t payload = at + 4 + ((bytes[at + 3] & 0x20) ? 1 + std::size_t(bytes[at + 4]) : 0);
+    if (payload + 19 > at + 188 || bytes[payload] != 0 || bytes[payload + 1] != 0 || bytes[payload + 2] != 1 ||
+        (bytes[payload + 3] & 0xf0) != 0xe0)
+        return false;
+    const int present = bytes[payload + 7] >> 6;
+    const auto framed = [&](std::size_t stamp, int prefix) {
+        return bytes[stamp] >> 4 == prefix && (bytes[stamp] & 1) && (bytes[stamp + 2] & 1) && (bytes[stamp + 4] & 1);
+    };
+    if (present == 2)
+        return framed(payload + 9, 0x2);
+    return present == 3 && framed(payload + 9, 0x3) && framed(payload + 14, 0x1);
+}
+
 /// Whether a stamp of 90 kHz lies where the system clock of its packet lets it: not before that clock, and within
 /// the longest time that a decoder holds a picture. A stamp lost a second or more before the next, by its frames' own
 /// pause, then stays, where a broken one cannot.
@@ -226,9 +251,11 @@ bool told_by_clock(int64_t stamp, std::optional<int64_t> clock)
 
 /// Where frames last differently, the packets after the first tell its place where they keep to their order: the
 /// first picture, a key frame, is decoded before all others and shown before them, within a second, or further before
-/// where the system clock of its packet, `clock`, tells so. Where its stamps do not, it is shown the shortest time
-/// between theirs before the first of them, and decoded no later.
-std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t second, std::optional<int64_t> clock)
+/// where the system clock of its packet, `clock`, tells so, or, where that packet carries none, where its stamps are
+/// `framed` as an encoder writes them. Where its stamps do not, it is shown the shortest time between theirs before the
+/// first of them, and decoded no later.
+std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t second, std::optional<int64_t> clock,
+                                         bool framed)
 {
     if (read.size() < 8 || !read[0].key || read[1].dts == AV_NOPTS_VALUE)
         return std::nullopt;
@@ -247,10 +274,11 @@ std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t 
             gap = std::min(gap, shown[at] - shown[at - 1]);
     }
     const Read& first = read[0];
+    const bool unclocked = !clock && framed;
     const bool sound_dts = first.dts != AV_NOPTS_VALUE && first.dts < read[1].dts &&
-                           (read[1].dts - first.dts <= second || told_by_clock(first.dts, clock));
+                           (read[1].dts - first.dts <= second || told_by_clock(first.dts, clock) || unclocked);
     const bool sound_pts = first.pts != AV_NOPTS_VALUE && first.pts < shown.front() &&
-                           (shown.front() - first.pts <= second || told_by_clock(first.pts, clock)) &&
+                           (shown.front() - first.pts <= second || told_by_clock(first.pts, clock) || unclocked) &&
                            (!sound_dts || first.pts >= first.dts);
     if ((sound_pts && sound_dts) || gap == INT64_MAX)
         return std::nullopt;
@@ -296,6 +324,7 @@ void ZelReplayPipeline::find_stream_start()
     const std::optional<int64_t> clock = stream_->time_base.den == 90000 && stream_->time_base.num == 1 && !read.empty()
                                              ? clock_at(*file, read[0].pos)
                                              : std::nullopt;
+    const bool framed = !clock && !read.empty() && stamps_framed(*file, read[0].pos);
     input_->pb = file;
     // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
     av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
@@ -337,7 +366,7 @@ void ZelReplayPipeline::find_stream_start()
     // its decoding stamp and the delay, however many pictures after it lost their stamps too.
     if (agreeing * 4 < read.size() * 3) {
         const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
-        const std::optional<Placed> placed = place_uneven_first(read, second, clock);
+        const std::optional<Placed> placed = place_uneven_first(read, second, clock, framed);
         if (!placed)
             return;
         start = placed->pts;

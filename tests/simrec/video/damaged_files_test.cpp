@@ -1,5 +1,7 @@
+#include "simrec/video/key_frame_index.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
+#include "support/gui.h"
 
 #include <QtEndian>
 
@@ -164,6 +166,23 @@ void lose_first_ts_picture(const QString& path)
     ASSERT_GE(video, 0) << qUtf8Printable(path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+}
+
+/// Clears the flag of the system clock in the first packet of a transport stream that carries one, as a multiplexer
+/// that sends its clock elsewhere leaves it: the demuxer reads the bytes that held it as stuffing.
+void drop_first_ts_clock(const QString& path)
+{
+    QByteArray content = test_support::read_file(path);
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const uint8_t flags = uint8_t(content[at + 5]);
+        if ((uint8_t(content[at + 3]) & 0x20) && uint8_t(content[at + 4]) >= 7 && (flags & 0x10)) {
+            content[at + 5] = char(flags & ~0x10);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+            return;
+        }
+    }
+    FAIL() << "no system clock in " << qUtf8Printable(path);
 }
 
 /// Overwrites with zeros the start code and length of the header of the `packet`th packet of a program stream's video
@@ -625,28 +644,35 @@ TEST(DamagedFiles, AVariableRateTransportStreamsFirstPictureWithABrokenStampMove
 
 // A recording of a variable rate whose frames pause for more than a second after the first, as one that writes a
 // frame only where the picture changed, keeps that pause: the system clock of the first picture's packet tells that
-// its stamps are its own.
+// its stamps are its own, and where the packet carries none, so do the fixed bits around its stamps, which bytes
+// overwritten would have broken.
 TEST(DamagedFiles, AVariableRateTransportStreamThatPausesAfterItsFirstFrameKeepsItsTimes)
 {
     test_support::TempDir folder;
     const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0 + (frame > 0 ? 1.6 : 0.0); };
-    const QString path = test_videos::make_grey_video(
-        folder, "paused.ts", "libx264",
-        {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"}, "96x64");
-    Replay replay(path);
-    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    TimedChecks checks(replay, time_of);
-    const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
-    check("opening", 0);
-    for (int frame = 1; frame < 40; ++frame) {
-        ASSERT_TRUE(replay.pipeline().step(1));
-        check("playing", frame);
+    for (const bool clocked : {true, false}) {
+        SCOPED_TRACE(clocked ? "a system clock" : "no system clock");
+        const QString path = test_videos::make_grey_video(
+            folder, "paused.ts", "libx264",
+            {"-bf", "0", "-vf", "setpts=(N+2*floor(N/3))/(25*TB)+gte(N\\,1)*1.6/TB", "-fps_mode", "passthrough"},
+            "96x64");
+        if (!clocked)
+            drop_first_ts_clock(path);
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        TimedChecks checks(replay, time_of);
+        const auto check = [&](const std::string& done, int frame) { checks.check(done, frame); };
+        check("opening", 0);
+        for (int frame = 1; frame < 40; ++frame) {
+            ASSERT_TRUE(replay.pipeline().step(1));
+            check("playing", frame);
+        }
+        for (const int frame : {0, 1, 30}) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        checks.expect_none();
     }
-    for (const int frame : {0, 1, 30}) {
-        replay.pipeline().seek(time_of(frame) + 0.02);
-        check("seek to " + std::to_string(frame), frame);
-    }
-    checks.expect_none();
 }
 
 // Where the damage took the presentation stamps of the first two pictures of a stream that shows its pictures in the
@@ -717,7 +743,83 @@ TEST(DamagedFiles, ATransportStreamPictureWithABrokenStampWithinTheFileIsLeftOut
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
+        // The seek of a step back can land on the key frame after the frame counted, before the damage: that frame
+        // keeps its place, and the one after it, which falls back, is the one that broke.
+        replay.pipeline().seek((damage.lost - 0.5) / 25.0);
+        replay.pipeline().step(-1);
+        checks.check("step back", damage.lost - 2);
         EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A stamp that leaps hours ahead, as a damaged one may, tells nothing of the key frames after it: until the scan of the
+// file's key frames has read on from it, a seek beyond it is not sent to the last key frame before the leap, from which
+// the replay would decode for minutes up to its target.
+TEST(DamagedFiles, AStampThatLeapsAheadLeavesTheKeyFramesAfterItUnknownUntilTheScanReadsThem)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("long.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i color=c=gray:s=64x48:r=25:d=600 -c:v libx264 -bf 0 -g 25 "
+                          "-pix_fmt yuv420p")
+                          .split(' ') +
+                      QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    // A key frame two seconds in, without B-frames: its packet's only stamp is its decoding stamp too.
+    shift_ts_stamp(path, 50, 4 * 3600.0);
+    AVFormatContext* context = nullptr;
+    ASSERT_EQ(avformat_open_input(&context, path.toUtf8().constData(), nullptr, nullptr), 0);
+    const av::Input input(context);
+    ASSERT_GE(avformat_find_stream_info(context, nullptr), 0);
+    const AVStream& stream = *context->streams[0];
+    const auto pts_at = [&](double seconds) {
+        return stream.start_time + av_rescale_q(std::llround(seconds * 25), AVRational{1, 25}, stream.time_base);
+    };
+
+    const ZelKeyFrameIndex index(path, stream.index, stream.id);
+    ASSERT_TRUE(test_support::wait_until([&] { return index.at_or_before(pts_at(2.5)).has_value(); }, 10'000));
+    for (const double seconds : {300.0, 590.0}) {
+        const auto found = index.at_or_before(pts_at(seconds));
+        EXPECT_TRUE(!found || found->pts > pts_at(seconds - 1.0)) << seconds << " s from " << found->pts;
+    }
+}
+
+// A key frame whose stamps were zeroed or overwritten with ones, in a file whose frames last differently, leaves the
+// key frames around it in order: seeks and steps back, which go by the key frames that the scan of the file finds,
+// find every other frame at its time.
+TEST(DamagedFiles, AVariableRateTransportStreamKeyFrameWithABrokenStampMovesNoOtherFrame)
+{
+    test_support::TempDir folder;
+    const auto time_of = [](int frame) { return (frame + 2 * (frame / 3)) / 25.0; };
+    constexpr int damaged = 40; ///< a key frame, shown as it is decoded
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        int stamps; ///< the stamps overwritten: 1 presentation, 2 both
+        uint8_t fill;
+    };
+    const QStringList uneven = {"-vf", "setpts=(N+2*floor(N/3))/(25*TB)", "-fps_mode", "passthrough"};
+    for (const Case& damage : {Case{"H.264, both zeroed", "libx264", {"-x264-params", "scenecut=0"}, 2, 0x00},
+                               Case{"H.264, ones", "libx264", {"-x264-params", "scenecut=0"}, 1, 0xff},
+                               Case{"MPEG-2, zeroed", "mpeg2video", {}, 1, 0x00}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "uneven.ts", damage.codec,
+                                                          QStringList{"-bf", "0"} + damage.options + uneven, "96x64");
+        edit_ts_stamp(path, damaged, [&](uint8_t* stamp) { std::fill_n(stamp, 5 * damage.stamps, damage.fill); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        TimedChecks checks(replay, time_of);
+        for (int frame = 0; frame < 100; frame += 3) {
+            replay.pipeline().seek(time_of(frame) + 0.02);
+            checks.check("seek to " + std::to_string(frame), frame);
+        }
+        for (const auto& [from, back] : {std::pair{9, 1}, std::pair{39, 1}}) {
+            replay.pipeline().seek(time_of(from) + 0.02);
+            replay.pipeline().step(-back);
+            checks.check(std::to_string(back) + " back from " + std::to_string(from), from - back);
+        }
+        checks.expect_none();
     }
 }
 

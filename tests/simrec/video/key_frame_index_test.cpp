@@ -1,5 +1,6 @@
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/key_frame_index.h"
+#include "simrec/video/key_frame_probe.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/programs.h"
@@ -764,3 +765,103 @@ TEST_F(KeyFrameIndex, TellsTheCutLastPictureOfALargeGroupSoon)
 }
 
 } // namespace
+
+// A stream of key frames alone, as a crafted file of millions of tiny pictures is: beyond the limit, those held are
+// thinned evenly, a seek still finds one close before its target, and the raw stream's pictures keep their places.
+TEST_F(KeyFrameIndex, HoldsABoundedNumberOfKeyFramesSpreadEvenlyOverTheStream)
+{
+    test_support::TempDir folder;
+    const QString raw = folder.filePath("intra.h264");
+    const QString ts = folder.filePath("intra.ts");
+    auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=32x32:r=25:d=40 -c:v libx264 -g 1 -pix_fmt yuv420p").split(' ') +
+            QStringList{raw});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    made = test_support::run_program("ffmpeg", {"-v", "error", "-y", "-r", "25", "-i", raw, "-c", "copy", ts});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    constexpr int64_t frames = 1000;
+
+    struct Case {
+        QString path;
+        ZelKeyFrameIndex::Order order;
+        int64_t frame_ticks; ///< between the stamps of frames one after the other
+    };
+    for (const auto& [path, order, frame_ticks] :
+         {Case{raw, ZelKeyFrameIndex::Order::frame_count, 1}, Case{ts, ZelKeyFrameIndex::Order::stamps, 3600}}) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            const ZelKeyFrameIndex all(path, 0, path == ts ? 256 : 0, order);
+            const auto last = all.await_at_or_before(INT64_MAX / 2);
+            ASSERT_TRUE(last);
+            EXPECT_EQ(all.key_frames_held(), std::size_t(frames));
+            EXPECT_EQ(all.held_one_in(), 1u);
+        }
+        const ZelKeyFrameIndex index(path, 0, path == ts ? 256 : 0, order, 64);
+        const auto last = index.await_at_or_before(INT64_MAX / 2);
+        ASSERT_TRUE(last);
+        EXPECT_LE(index.key_frames_held(), 64u);
+        const int64_t spread = int64_t(index.held_one_in());
+        EXPECT_GE(spread, int64_t(frames / 64));
+        const int64_t first = index.at_or_after(INT64_MIN)->pts;
+        for (int64_t frame = 0; frame < frames; ++frame) {
+            const int64_t target = first + frame * frame_ticks;
+            const auto key = index.at_or_before(target);
+            ASSERT_TRUE(key) << frame;
+            EXPECT_LE(key->pts, target) << frame;
+            EXPECT_LT(target - key->pts, 2 * spread * frame_ticks) << frame;
+            if (order == ZelKeyFrameIndex::Order::frame_count) {
+                EXPECT_EQ(index.await_place(frame), frame);
+            }
+        }
+    }
+}
+
+// A seek that walks back through a crafted file of a great many key frames that do not decode probes each once: the
+// answers are held as runs, a second walk over them decodes nothing again, and answers that lie apart stay within the
+// limit, those probed last kept.
+TEST_F(KeyFrameIndex, TheProbeOfKeyFramesHoldsItsAnswersAsABoundedNumberOfRuns)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("picture.avi");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=32x32:r=25:d=1 -c:v mjpeg").split(' ') + QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    av::Packet picture = av::make_packet();
+    ASSERT_GE(av_read_frame(input.get(), picture.get()), 0);
+    av::Packet damaged = av::make_packet();
+    ASSERT_GE(av_new_packet(damaged.get(), 1), 0);
+    damaged->data[0] = 0x7f;
+    damaged->flags = AV_PKT_FLAG_KEY;
+
+    ZelKeyFrameProbe probe(*input->streams[0], 16);
+    // As a seek walks key frame by key frame, here from 999 down to 0, with a whole one at 500: how many it decoded.
+    const auto walk_back = [&] {
+        int probed = 0;
+        std::optional<int64_t> beside;
+        for (int64_t stamp = 999; stamp >= 0; beside = stamp--) {
+            if (probe.known(stamp))
+                continue;
+            ++probed;
+            EXPECT_EQ(probe.decodes(stamp, stamp == 500 ? *picture : *damaged, beside), stamp == 500) << stamp;
+        }
+        return probed;
+    };
+    EXPECT_EQ(walk_back(), 1000);
+    EXPECT_EQ(probe.runs_held(), 3u);
+    EXPECT_EQ(walk_back(), 0);
+    for (const auto& [stamp, decodes] : {std::pair(0, false), {499, false}, {500, true}, {501, false}, {999, false}})
+        EXPECT_EQ(probe.known(stamp), decodes) << stamp;
+    EXPECT_EQ(probe.known(1000), std::nullopt);
+
+    // Key frames probed apart, as by seeks here and there, each their own run.
+    for (int64_t stamp = 2000; stamp < 3000; ++stamp) {
+        probe.decodes(stamp * 2, stamp % 2 ? *picture : *damaged);
+        EXPECT_LE(probe.runs_held(), 16u);
+    }
+    EXPECT_EQ(probe.known(2999 * 2), true);
+    EXPECT_EQ(probe.known(2998 * 2), false);
+    EXPECT_EQ(probe.known(500), std::nullopt);
+}
