@@ -12,10 +12,130 @@
 #include <climits>
 #include <numeric>
 #include <utility>
+#include <vector>
 
 namespace {
 
 Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
+
+/// Raw MPEG video, whose stamps the parser counts by the pictures it reads: pictures that the stream lost, as where
+/// damage merged one with the picture before or the end of the file cut the B-frames of an open group shown before its
+/// I-frame, as in a file still being written, would place the key frames after them early. Their temporal references
+/// tell how many frames each group shows, and so where the I-frame of the next one lies, and how many B-frames are
+/// shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting as
+/// long as the frame shown two before it, which follows the cadence of film that repeats a field in every other frame
+/// as well as that of a constant rate.
+class LostPictures {
+public:
+    /// Notes a picture read; `awaiting` where an I-frame waits for its B-frames.
+    void read(const MpegPictureHeader& picture, int64_t length, int64_t stamp, bool awaiting)
+    {
+        before_ = now_;
+        // A packet without a picture header still counts: in MPEG-2 the parser begins one at the coding extension of
+        // a picture whose header was damaged.
+        ++pictures_;
+        if (picture.coding_type == 0) {
+            group_.read(std::nullopt);
+            return;
+        }
+        constexpr int b_picture = 3;
+        if (picture.group) {
+            now_.anchor_reference = -1;
+            if (groups_ > 0)
+                group_start_ += group_.length();
+            ++groups_;
+            group_ = MpegGroupLength();
+        }
+        group_.read(picture);
+        if (picture.coding_type != b_picture) {
+            now_.anchor_reference = picture.temporal_reference;
+            now_.anchor_length = length;
+            return;
+        }
+        now_.b_length = length;
+        if (awaiting && picture.temporal_reference < reference_ && !picture.group) {
+            ++seen_;
+            last_stamp_ = stamp;
+            last_length_ = length;
+            lengths_.push_back(length);
+        }
+    }
+
+    /// An I-frame, just read, now waits for the B-frames shown before it; one whose header is not known waits for
+    /// none.
+    void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
+    {
+        reference_ = header.coding_type == 0 ? 0 : header.temporal_reference;
+        expected_ = header.group ? reference_ : std::max(0, reference_ - before_.anchor_reference - 1);
+        // The frames of the groups before, by their temporal references, against the pictures read before this one.
+        lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
+        seen_ = 0;
+        last_stamp_ = stamp;
+        last_length_ = length;
+        // The two frames shown last before those B-frames: the anchor read before the I-frame and, where B-frames
+        // followed that anchor, the last of them, shown right before it.
+        lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
+    }
+
+    /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it. `ended_by`: what
+    /// ended those B-frames.
+    enum class End { end_of_file, anchor, unknown_picture };
+    void place(ZelKeyFrameIndex::KeyFrame& key, int64_t& last_b_frame, End ended_by)
+    {
+        if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
+            return;
+        if (lost_before_ > 0 && lost_before_ < max_lost) {
+            const int64_t lost = lost_before_ * last_length_;
+            key.read_stamp += lost;
+            last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
+            last_stamp_ += lost;
+            if (key.shown_ticks != INT64_MIN)
+                key.shown_ticks += lost;
+            key.shown_frames += lost_before_;
+        }
+        // Within the file, damage takes one picture at a time, besides the one whose header it damaged, which ended
+        // the B-frames: more missing tell a damaged reference of the I-frame.
+        const int taken = ended_by == End::unknown_picture ? 2 : 1;
+        if (seen_ >= expected_ || (ended_by != End::end_of_file && expected_ - seen_ > taken))
+            return;
+        int64_t stamp = last_stamp_;
+        int64_t step = last_length_;
+        for (int missing = expected_ - seen_; missing > 0; --missing) {
+            const int64_t length = lengths_[lengths_.size() - 2];
+            if (length <= 0)
+                return;
+            stamp += step;
+            step = length;
+            lengths_.push_back(length);
+            if (key.shown_ticks != INT64_MIN)
+                key.shown_ticks += length;
+            ++key.shown_frames;
+        }
+        last_b_frame = stamp;
+    }
+
+private:
+    struct Before {
+        int anchor_reference = -1; ///< of the last I- or P-frame of the group read, -1 at its start
+        int64_t anchor_length = 0;
+        int64_t b_length = 0; ///< of the last B-frame read
+    };
+    /// Far more frames than damage takes from between two groups: a stream whose references say so is not counted.
+    static constexpr int64_t max_lost = 1024;
+    Before now_;
+    Before before_;           ///< as it stood before the picture read last
+    int64_t pictures_ = 0;    ///< the packets read so far
+    int64_t groups_ = 0;      ///< begun so far
+    int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
+    MpegGroupLength group_;   ///< the last group begun
+    int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
+    int reference_ = 0;
+    int expected_ = 0;
+    int seen_ = 0;
+    int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
+    int64_t last_length_ = 0;
+    std::vector<int64_t> lengths_; ///< of the frames shown, from the two before those B-frames on
+};
 
 constexpr int sequence_set_type = 7;
 constexpr int picture_set_type = 8;
@@ -626,11 +746,13 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     std::optional<KeyFrame> awaited;
     std::optional<KeyFrame> suspect;  ///< a key frame whose stamp went back, until the next one tells
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
+    LostPictures lost;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
     // after it: their lengths, which count the fields that a picture repeats, tell where it is shown.
     int64_t ticks_read = 0; ///< the lengths of the packets read, INT64_MIN once one had none
     int64_t pictures_read = 0;
-    const auto take_awaited = [&] {
+    const auto take_awaited = [&](LostPictures::End ended_by) {
+        lost.place(*awaited, last_b_frame, ended_by);
         KeyFrame key = *std::exchange(awaited, std::nullopt);
         key.pts = std::max(last_b_frame, key.read_stamp);
         if (key.pts <= last_key)
@@ -655,7 +777,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
-                if (!take_awaited())
+                if (!take_awaited(LostPictures::End::end_of_file))
                     give_up();
             }
             // A file in which the scan found no such stream has no pictures to place.
@@ -689,9 +811,12 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const std::optional<MpegPictureHeader> picture =
             raw_mpeg ? mpeg_picture_header(std::span(packet->data, std::size_t(std::max(0, packet->size))))
                      : std::nullopt;
-        const int picture_type = picture ? picture->coding_type : 0;
+        const MpegPictureHeader picture_read = picture.value_or(MpegPictureHeader{.coding_type = 0});
+        const int picture_type = picture_read.coding_type;
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
+        if (raw_mpeg)
+            lost.read(picture_read, length, decoded_at, bool(awaited));
         if (awaited) {
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
@@ -699,12 +824,18 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 if (awaited->shown_ticks != INT64_MIN)
                     awaited->shown_ticks = length > 0 ? awaited->shown_ticks + length : INT64_MIN;
                 ++awaited->shown_frames;
-            } else if (!take_awaited()) {
+            } else if (!take_awaited(picture_type == 0 ? LostPictures::End::unknown_picture
+                                                       : LostPictures::End::anchor)) {
                 give_up();
                 return;
             }
         }
-        if (raw_mpeg && key && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE && position >= 0) {
+        // The parser flags a packet by the last picture header that it read: one without a header of its own, as an
+        // MPEG-2 one begun at the coding extension of a picture whose start code was damaged, is no I-frame.
+        constexpr int i_picture = 1;
+        if (raw_mpeg && key && picture_type == i_picture && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE &&
+            position >= 0) {
+            lost.await(picture_read, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
                                .shown_ticks = ticks_read,

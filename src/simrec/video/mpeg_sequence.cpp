@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 namespace {
 
 constexpr uint8_t sequence_header_code = 0xb3;
@@ -104,4 +108,94 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
     return MpegPictureHeader{.temporal_reference = bytes[header + 4] << 2 | bytes[header + 5] >> 6,
                              .coding_type = bytes[header + 5] >> 3 & 0x07,
                              .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
+}
+
+void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture)
+{
+    ++pictures_;
+    constexpr int b_picture = 3;
+    if (!picture || picture->coding_type < 1 || picture->coding_type > b_picture)
+        return;
+    const int reference = picture->temporal_reference;
+    // Each anchor picture is shown after the one before it. A B-frame may follow one that the stream lost.
+    if (picture->coding_type != b_picture) {
+        damaged_ = damaged_ || reference <= anchor_;
+        anchor_ = reference;
+    }
+    damaged_ = damaged_ || references_.test(std::size_t(reference));
+    references_.set(std::size_t(reference));
+    if (reference > highest_)
+        last_b_frame_ = picture->coding_type == b_picture;
+    highest_ = std::max(highest_, reference);
+}
+
+int64_t MpegGroupLength::length() const
+{
+    // Damage takes a picture at a time, as where it merged one with the packet before. A group shows an anchor picture
+    // last, as a B-frame refers to one shown after it.
+    const int64_t lost = highest_ + 1 - pictures_;
+    return !damaged_ && !last_b_frame_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
+}
+
+void MpegLostPictures::restart()
+{
+    *this = MpegLostPictures();
+}
+
+void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
+{
+    constexpr int b_picture = 3;
+    if (picture && picture->group) {
+        if (counting_)
+            group_start_ += group_.length();
+        counting_ = true;
+        group_ = MpegGroupLength();
+        // Those of the groups before, by their references, against the packets sent.
+        const int64_t lost = group_start_ - packets_;
+        group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
+        b_lost_ = 0;
+        unsure_ = false;
+        anchor_reference_ = -1;
+        next_b_reference_ = 0;
+    }
+    if (!counting_)
+        return;
+    // A packet without a picture header, as an MPEG-2 one that begins at the coding extension of a picture whose
+    // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
+    ++packets_;
+    const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
+    group_.read(picture);
+    // Whether a picture without a known type was an anchor picture or a B-frame is not known, and a damaged reference
+    // tells nothing: the B-frames of the group are not counted then. Damage takes one picture at a time.
+    unsure_ = unsure_ || !known || group_.damaged();
+    if (known) {
+        const int reference = picture->temporal_reference;
+        if (picture->coding_type != b_picture) {
+            // The B-frame shown before the anchor picture before this one, which the decoder gives before it.
+            if (!unsure_ && anchor_reference_ >= 0 && anchor_reference_ - next_b_reference_ == 1)
+                ++b_lost_;
+            next_b_reference_ = anchor_reference_ + 1;
+            anchor_reference_ = reference;
+        } else {
+            if (!unsure_ && reference < anchor_reference_ && reference - next_b_reference_ == 1)
+                ++b_lost_;
+            next_b_reference_ = reference + 1;
+        }
+    }
+    lost_.push_back({position, stamp, group_lost_ + b_lost_});
+    if (lost_.size() > std::size_t(most_lost))
+        lost_.pop_front();
+}
+
+int64_t MpegLostPictures::lost_before(int64_t position) const
+{
+    const auto sent =
+        std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
+    return position >= 0 && sent != lost_.rend() ? sent->lost : 0;
+}
+
+int64_t MpegLostPictures::lost_before_stamp(int64_t stamp) const
+{
+    const auto sent = std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.stamp == stamp; });
+    return stamp != AV_NOPTS_VALUE && sent != lost_.rend() ? sent->lost : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 
@@ -29,3 +31,59 @@ struct MpegPictureHeader {
 
 /// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
 std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes);
+
+/// The frames that a group of MPEG-1 or MPEG-2 pictures shows, by the temporal references of the pictures read from
+/// it; by the pictures read where those references do not fit the order of the pictures, repeat one or leave out more
+/// than one frame, as where damage changed a reference rather than took a picture.
+class MpegGroupLength {
+public:
+    /// A packet of the group, with its picture header where it has one of a known type.
+    void read(const std::optional<MpegPictureHeader>& picture);
+    int64_t length() const;
+    /// A reference of the group was damaged.
+    bool damaged() const { return damaged_; }
+
+private:
+    std::bitset<1024> references_;
+    bool damaged_ = false;
+    int64_t pictures_ = 0;
+    int highest_ = -1;
+    int anchor_ = -1;           ///< the reference of the last I- or P-frame read
+    bool last_b_frame_ = false; ///< the highest reference read is that of a B-frame
+};
+
+/// Counts the MPEG-1 or MPEG-2 pictures that a raw stream lost between those sent to the decoder, as where damage
+/// merged a picture's packet with the one before, by their temporal references: a group shows as many frames as its
+/// highest reference tells, and the B-frames between two anchor pictures follow each other. The parser counts the
+/// stamps of the packets, so that every frame after a picture lost would show a frame early.
+class MpegLostPictures {
+public:
+    /// From a restart of the decoder on, which begins at a group of pictures.
+    void restart();
+    /// Notes the packet at `position` in the file, with the decoding stamp `stamp`, that goes into the decoder next,
+    /// with its picture header where it has one.
+    void sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture);
+    /// The pictures lost since the restart before the one whose packet lies at `position`; 0 where it is not known.
+    int64_t lost_before(int64_t position) const;
+    /// The same for the packet of that decoding stamp, as that which brought an anchor picture out of the decoder.
+    int64_t lost_before_stamp(int64_t stamp) const;
+
+private:
+    /// Far more pictures than damage takes at one place: references that say so are not counted.
+    static constexpr int64_t most_lost = 64;
+    bool counting_ = false;
+    int64_t packets_ = 0;       ///< sent since the first group began
+    int64_t group_start_ = 0;   ///< the frames that the groups since then show before the last one begun
+    MpegGroupLength group_;     ///< the last group begun
+    int64_t group_lost_ = 0;    ///< lost before that group
+    int64_t b_lost_ = 0;        ///< B-frames lost within it
+    int next_b_reference_ = 0;  ///< of the next B-frame, after the anchor picture sent last
+    int anchor_reference_ = -1; ///< of that anchor
+    bool unsure_ = false;       ///< a picture of the group had no header or a damaged one
+    struct Sent {
+        int64_t position;
+        int64_t stamp;
+        int64_t lost;
+    };
+    std::deque<Sent> lost_; ///< of the packets sent last
+};

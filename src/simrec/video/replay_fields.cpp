@@ -8,6 +8,7 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -139,6 +140,10 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
     // Only the first frame since the decoder restarted is the key frame that a seek by bytes landed on, or the file's
     // first frame, read from its first byte.
     const std::optional<double> landed = std::exchange(landed_fields_time_, std::nullopt);
+    if (b_frames_after_anchor_.first != anchor_sent_position_)
+        b_frames_after_anchor_ = {anchor_sent_position_, 0};
+    if (frame.pict_type == AV_PICTURE_TYPE_B && frame.pkt_pos > anchor_sent_position_)
+        ++b_frames_after_anchor_.second;
     fields_repeated_ = fields_repeated_ || frame.repeat_pict > 0;
     if (!fields_repeated_ || h264_ || unstamped_)
         return false;
@@ -149,10 +154,44 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
         // Otherwise the frame is placed by its stamps, which hold where no picture since the restart repeated a field.
         raw_fields_sure_ = landed || last_decoded_time_;
         fields_end_ = landed ? *landed : std::max(0.0, decoded.time);
-    }
+    } else
+        fields_end_ = *fields_end_ + cut_before_last_anchor(frame);
     decoded.time = *fields_end_;
     decoded.duration = length;
     decoded.index = std::llround(decoded.time * frames_per_second_);
     count_frame_given(decoded.time, length);
     return !raw_fields_sure_;
+}
+
+// The decoder gives the last anchor picture as it is emptied at the end, right after the frame given before it, also
+// where the end of the file cut the B-frames shown between them, as in a file still being written: the anchor's
+// temporal reference tells how many there were. Each lasts as long as the frame shown two before it, which follows the
+// cadence of film that repeats a field in every other frame as well as a constant one.
+double ZelReplayPipeline::cut_before_last_anchor(const AVFrame& frame)
+{
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    if (!draining_ || !anchor || frame.pkt_dts != AV_NOPTS_VALUE || !anchor_sent_ || frame.pkt_pos < 0 ||
+        frame.pkt_pos < anchor_sent_position_ || cut_fields_counted_ == generation_)
+        return 0.0;
+    cut_fields_counted_ = generation_;
+    int shown_before = 0;
+    if (anchor_sent_->group)
+        shown_before = anchor_sent_->temporal_reference;
+    else if (anchor_before_)
+        shown_before = ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023) - 1;
+    // Those that the end cut inside are not given either.
+    const int cut = shown_before - b_frames_after_anchor_.second;
+    if (cut <= 0 || fields_given_.size() < 2)
+        return 0.0;
+    std::array<double, 2> lengths = {};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& [start, end] = fields_given_[fields_given_.size() - 2 + i];
+        lengths[i] = end - start;
+    }
+    double cut_length = 0.0;
+    for (int i = 0; i < cut; ++i) {
+        cut_length += lengths[0];
+        lengths = {lengths[1], lengths[0]};
+    }
+    return cut_length;
 }

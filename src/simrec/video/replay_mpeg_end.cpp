@@ -22,3 +22,11 @@ bool ZelReplayPipeline::withhold_cut_anchor(const AVPacket& packet)
     end_awaited_ = false;
     return true;
 }
+
+int64_t ZelReplayPipeline::pictures_lost_before(const AVFrame& frame, bool by_stamp) const
+{
+    // Fields repeated are counted by the frames given; a file without stamps numbers its pictures by their headers.
+    if (!raw_mpeg_ || unstamped_ || fields_repeated_)
+        return 0;
+    return by_stamp ? lost_pictures_.lost_before_stamp(frame.pkt_dts) : lost_pictures_.lost_before(frame.pkt_pos);
+}

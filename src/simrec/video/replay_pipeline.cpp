@@ -217,6 +217,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     }
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
+    raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
@@ -520,7 +521,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     bool stampless = false;
     if (stamp != AV_NOPTS_VALUE) {
-        decoded.time = time_of(stamp);
+        decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
         if (decoded.frame->pkt_duration > 0)
             decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
@@ -528,7 +529,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
         if (decoded.frame->pkt_dts != AV_NOPTS_VALUE)
-            decoded.index = decoding_place(*decoded.frame);
+            decoded.index = decoding_place(*decoded.frame) + pictures_lost_before(*decoded.frame, true);
         else if (anchor)
             decoded.index = *anchor;
         else if (draining_ && last_sent_dts_ != AV_NOPTS_VALUE)
@@ -1229,10 +1230,13 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
-    if (const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
-        picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
+    const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
+    if (picture && (picture->coding_type == 1 || picture->coding_type == 2)) {
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
+        anchor_sent_position_ = packet.pos;
     }
+    if (raw_mpeg_)
+        lost_pictures_.sent(packet.pos, packet.dts, picture);
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
     // placed, as past the end of a file cut short, the last of them is the frame shown.
@@ -1416,6 +1420,8 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     anchor_before_.reset();
     anchor_earlier_.reset();
     anchor_given_ = -1;
+    anchor_sent_position_ = -1;
+    lost_pictures_.restart();
     end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.

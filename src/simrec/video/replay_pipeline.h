@@ -208,6 +208,13 @@ private:
     /// fields that that one shows, or, as the first since the decoder restarted, where the scan counted the fields
     /// shown before the key frame landed on; true where that time is not known, as where the scan has not passed it.
     bool place_in_raw_fields(Decoded& decoded);
+    /// How long the B-frames last that the end of the file cut from before the anchor picture that the decoder gives
+    /// as it is emptied at the end, counted by the frames given before them; 0 where it cut none.
+    double cut_before_last_anchor(const AVFrame& frame);
+    /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
+    /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
+    /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
+    int64_t pictures_lost_before(const AVFrame& frame, bool by_stamp = false) const;
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -415,8 +422,12 @@ private:
     std::optional<MpegPictureHeader> anchor_sent_;   ///< the last anchor picture that went into the decoder
     std::optional<MpegPictureHeader> anchor_before_; ///< the one before it
     int64_t anchor_given_ = -1;                      ///< the index of the last anchor picture that the decoder gave
-    bool unstamped_ = false;                         ///< the file has no stamps: frames are counted from the first one
-    int64_t counted_frames_ = 0; ///< in such a file, the frames that the decoder gave since the first one
+    int64_t anchor_sent_position_ = -1; ///< in the file, of the last anchor picture that went into the decoder
+    /// In raw MPEG-2 video: the B-frames that the decoder gave from after that anchor picture, which they belong to.
+    std::pair<int64_t, int> b_frames_after_anchor_{-1, 0};
+    int64_t cut_fields_counted_ = -1; ///< the seek (`generation_`) whose last anchor counted the frames cut before it
+    bool unstamped_ = false;          ///< the file has no stamps: frames are counted from the first one
+    int64_t counted_frames_ = 0;      ///< in such a file, the frames that the decoder gave since the first one
     /// The file has stamps that place no frame: even MPEG pictures are counted as the decoder gives them.
     bool counted_in_order_ = false;
     /// In a file without stamps, MPEG-1 and MPEG-2 pictures are placed by their headers, counted from the file's first
@@ -530,8 +541,10 @@ private:
     std::optional<double> landed_fields_time_;
     /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
     std::optional<int64_t> landed_next_dts_;
-    bool raw_mpeg2_ = false;       ///< the file is a raw MPEG-2 stream
-    bool raw_fields_sure_ = false; ///< in such a stream, the fields since the restart count from a known time
+    bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
+    bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
+    MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
+    bool raw_fields_sure_ = false;   ///< in such a stream, the fields since the restart count from a known time
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

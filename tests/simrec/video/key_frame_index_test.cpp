@@ -226,6 +226,58 @@ TEST_F(KeyFrameIndex, FindsEachGroupOfRawMpegVideo)
     }
 }
 
+// The MPEG-2 parser begins a packet at the coding extension of a picture whose start code was damaged, and flags it by
+// the picture read before: where that was an I-frame, the packet is no key frame, and the I-frame, which waited for
+// the B-frames shown before it, keeps its place, as do the key frames after it.
+TEST_F(KeyFrameIndex, ARawMpeg2BPictureWithADamagedStartCodeAfterAnIFrameKeepsEveryGroup)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("whole.m2v");
+    const auto made = test_support::run_program(
+        "ffmpeg", QString("-v error -y -f lavfi -i testsrc2=s=64x48:r=25:d=2 -frames:v 48 -c:v mpeg2video -bf 2 -g 12 "
+                          "-pix_fmt yuv420p -f mpeg2video")
+                          .split(' ') +
+                      QStringList{path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    ASSERT_NO_FATAL_FAILURE(open(path));
+    const AVStream& stream = *input->streams[0];
+    const auto stamp = [&](int frame) { return av_rescale_q(frame, AVRational{1, 25}, stream.time_base); };
+    std::vector<ZelKeyFrameIndex::KeyFrame> keys;
+    {
+        const ZelKeyFrameIndex index(path, stream.index, stream.id);
+        for (int frame = 0; frame < 48; ++frame) {
+            const auto found = index.await_at_or_before(stamp(frame));
+            ASSERT_TRUE(found) << frame;
+            keys.push_back(*found);
+        }
+    }
+    // Groups of 12 and a last one of two: I0 P3 B1 B2 P6 B4 B5 P9 B7 B8, I12 B10 B11 P15 ..., I47 B46.
+    EXPECT_EQ(keys[11].pts, 0);
+    EXPECT_EQ(keys[12].pts, stamp(12));
+    EXPECT_EQ(keys[46].pts, stamp(36));
+    EXPECT_EQ(keys[47].pts, stamp(47));
+    const QByteArray whole = test_support::read_file(path);
+    std::vector<qsizetype> pictures;
+    for (qsizetype at = whole.indexOf(QByteArray("\0\0\1\0", 4)); at >= 0;
+         at = whole.indexOf(QByteArray("\0\0\1\0", 4), at + 4))
+        pictures.push_back(at);
+    ASSERT_EQ(pictures.size(), 48U);
+    // The first B-frame after the I-frame of the second, third or fourth group.
+    for (const std::size_t damaged : {11U, 23U, 35U}) {
+        SCOPED_TRACE(damaged);
+        ASSERT_EQ(uint8_t(whole.at(int(pictures[damaged] + 5))) >> 3 & 7, 3);
+        QByteArray content = whole;
+        content[int(pictures[damaged] + 2)] = 2;
+        const ZelKeyFrameIndex index(folder.write("damaged.m2v", content), stream.index, stream.id);
+        for (int frame = 0; frame < 48; ++frame) {
+            const auto found = index.await_at_or_before(stamp(frame));
+            ASSERT_TRUE(found) << frame;
+            EXPECT_EQ(found->position, keys[std::size_t(frame)].position) << frame;
+            EXPECT_EQ(found->pts, keys[std::size_t(frame)].pts) << frame;
+        }
+    }
+}
+
 TEST_F(KeyFrameIndex, FindsTheFirstKeyFrameOfAProgramStream)
 {
     // Its demuxer makes the stream known only with the stream's first packet, which holds the first key frame.

@@ -5,6 +5,7 @@
 #include "simrec/video/test_videos.h"
 
 #include <algorithm>
+#include <numeric>
 
 using test_videos::Replay;
 
@@ -131,5 +132,92 @@ TEST(RawMpeg1Replay, AStreamCutInTheHeadersOfAnIFrameShowsEachWholeFrameUnderIts
             wrong.push_back("step back from the end: frame " + std::to_string(replay.frame()) + " at " +
                             std::to_string(replay.time()) + " s");
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
+
+// Damage to the start code of a B-picture merges it with the packet before: the decoder never sees that picture, and
+// the parser, which counts the stamps by the packets, would place every frame after it a frame early. The temporal
+// references of the pictures tell where each lies, in playing, after seeks and in steps back alike.
+TEST(RawMpeg1Replay, FramesAfterABPictureMergedWithTheOneBeforeKeepTheirTimes)
+{
+    test_support::TempDir folder;
+    const QString path = test_videos::make_grey_video(folder, "b.m1v", "mpeg1video",
+                                                      {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", "mpeg1video"});
+    const QByteArray whole = test_support::read_file(path);
+    const QByteArray picture("\0\0\1\0", 4);
+    std::vector<qsizetype> starts;
+    for (qsizetype at = whole.indexOf(picture); at >= 0; at = whole.indexOf(picture, at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 48u);
+    // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 B11 P15 B13 B14 ...: the first and the last B-frame shown
+    // before an I-frame of an open group, and one between two P-frames.
+    for (const auto& [index, lost] : {std::pair{11, 10}, {12, 11}, {14, 13}, {24, 23}}) {
+        SCOPED_TRACE(lost);
+        ASSERT_EQ(uint8_t(whole.at(int(starts[std::size_t(index)] + 5))) >> 3 & 7, 3);
+        QByteArray damaged = whole;
+        damaged[int(starts[std::size_t(index)] + 2)] = 2;
+        Replay replay(folder.write("merged.m1v", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 48; ++frame) {
+            if (frame == lost)
+                continue;
+            replay.pipeline().step(1);
+            checks.check("playing", frame);
+        }
+        for (int frame = 0; frame < 48; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            checks.check("seek to " + std::to_string(frame), frame == lost ? frame - 1 : frame);
+        }
+        replay.pipeline().seek(40.5 / 25);
+        for (int frame = 39; frame > lost; --frame) {
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A flipped bit in the temporal reference of a P-frame leaves every picture in the stream: the references of its group
+// no longer fit the order of its pictures, and no frame moves, as where one was taken to be lost, in MPEG-1 and MPEG-2
+// alike.
+TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
+{
+    test_support::TempDir folder;
+    // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8, then I12 B10 B11 P15 B13 B14 P18 ... in groups of 12, or without
+    // B-frames in the order shown.
+    const struct {
+        QString name;
+        QStringList options;
+        std::size_t damaged;
+        int type;
+    } cases[] = {{"b.m1v", {"-g", "12", "-bf", "2", "-f", "mpeg1video"}, 16, 2},
+                 {"b.m2v", {"-g", "12", "-bf", "2", "-f", "mpeg2video"}, 16, 2},
+                 {"p.m2v", {"-g", "12", "-bf", "0", "-f", "mpeg2video"}, 8, 2},
+                 {"bbb.m2v", {"-g", "15", "-bf", "3", "-f", "mpeg2video"}, 10, 3}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.name, made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video",
+                                         QStringList{"-frames:v", "48"} + made.options);
+        QByteArray content = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        std::vector<qsizetype> starts;
+        for (qsizetype at = content.indexOf(picture); at >= 0; at = content.indexOf(picture, at + 4))
+            starts.push_back(at);
+        ASSERT_EQ(starts.size(), 48u);
+        const int at = int(starts[made.damaged] + 4);
+        ASSERT_EQ(uint8_t(content.at(at + 1)) >> 3 & 7, made.type);
+        // The reference of P18, 8 in its group of frames 10 to 21, becomes 12, as does that of P8 without B-frames;
+        // with three B-frames in groups of 15 (I0 P4 B1 B2 B3 P8 B5 B6 B7 P12 B9 ...), that of B9 becomes 13.
+        content[at] = char(content.at(at) ^ 0x01);
+        Replay replay(folder.write("damaged-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        std::vector<int> seeks(48);
+        std::iota(seeks.begin(), seeks.end(), 0);
+        checks.play_then_seek(48, seeks);
+        EXPECT_EQ(checks.report(), "");
     }
 }

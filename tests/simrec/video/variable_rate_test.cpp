@@ -450,3 +450,56 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamKeepsTheTimesOfTheFramesAft
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// A raw stream cut exactly where a picture begins, as each reopening of a file still being written may find it: where
+// the cut takes B-frames shown before the last anchor picture, that anchor still shows under its own time, whether the
+// scan of key frames places it (a step back from the end) or the decoder gives it last (playing to the end), at a
+// constant rate and in soft telecine alike.
+TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnderItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 30;
+    const QStringList b_frames = {"-q:v", "1", "-g", "12", "-bf", "2", "-frames:v", QString::number(frames)};
+    const auto constant = [](int frame) { return frame / 25.0; };
+    const auto film = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    const struct {
+        QString name;
+        QStringList options;
+        QString rate;
+        std::function<double(int)> time_of;
+    } files[] = {{"open.m2v", QStringList{"-c:v", "mpeg2video", "-f", "mpeg2video"} + b_frames, "25", constant},
+                 {"open.m1v", QStringList{"-c:v", "mpeg1video", "-f", "mpeg1video"} + b_frames, "25", constant},
+                 {"film.m2v", QStringList{"-c:v", "mpeg2video", "-f", "mpeg2video"} + b_frames, "24000/1001", film}};
+    std::vector<std::string> wrong;
+    for (const auto& made : files) {
+        const QString whole = make(folder, grey_source.arg(made.rate).arg(2), {{made.name, made.options}}).front();
+        if (made.name.startsWith("film"))
+            make_soft_telecine(whole);
+        const QByteArray content = test_support::read_file(whole);
+        // Picture 10 is the I-frame of frame 12, followed by the B-frames of frames 10 and 11; then P15, B13 and B14.
+        const auto picture = QByteArray("\0\0\1\0", 4);
+        qsizetype at = content.indexOf(picture);
+        for (int index = 0; at >= 0 && index <= 15; ++index, at = content.indexOf(picture, at + 4)) {
+            if (index < 11)
+                continue;
+            const std::string name = made.name.toStdString() + " cut at picture " + std::to_string(index);
+            Replay replay(folder.write("cut-" + made.name, content.left(at)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << name;
+            const auto check = [&](const std::string& done) {
+                const int frame = replay.frame();
+                if (frame < 0 || std::abs(replay.time() - made.time_of(frame)) > 1e-3)
+                    wrong.push_back(name + ", " + done + ": frame " + std::to_string(frame) + " at " +
+                                    std::to_string(replay.time()) + " s");
+            };
+            while (replay.pipeline().step(1))
+                check("playing");
+            replay.pipeline().seek(10.0);
+            check("seek past the end");
+            for (int step = 0; step < 3; ++step) {
+                replay.pipeline().step(-1);
+                check("step back");
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
