@@ -454,7 +454,8 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamKeepsTheTimesOfTheFramesAft
 // A raw stream cut exactly where a picture begins, as each reopening of a file still being written may find it: where
 // the cut takes B-frames shown before the last anchor picture, that anchor still shows under its own time, whether the
 // scan of key frames places it (a step back from the end) or the decoder gives it last (playing to the end), at a
-// constant rate and in soft telecine alike.
+// constant rate and in soft telecine alike. Cut inside the P-frame after an I-frame, the decoder is not given that
+// P-frame, and the I-frame comes out last, under its own time after a seek past the end as well.
 TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnderItsTime)
 {
     test_support::TempDir folder;
@@ -478,12 +479,19 @@ TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnde
         const QByteArray content = test_support::read_file(whole);
         // Picture 10 is the I-frame of frame 12, followed by the B-frames of frames 10 and 11; then P15, B13 and B14.
         const auto picture = QByteArray("\0\0\1\0", 4);
-        qsizetype at = content.indexOf(picture);
-        for (int index = 0; at >= 0 && index <= 15; ++index, at = content.indexOf(picture, at + 4)) {
-            if (index < 11)
-                continue;
-            const std::string name = made.name.toStdString() + " cut at picture " + std::to_string(index);
-            Replay replay(folder.write("cut-" + made.name, content.left(at)));
+        std::vector<qsizetype> starts;
+        for (qsizetype at = content.indexOf(picture); at >= 0 && starts.size() <= 16;
+             at = content.indexOf(picture, at + 4))
+            starts.push_back(at);
+        ASSERT_EQ(starts.size(), 17u);
+        // Cut where pictures 11 to 15 begin, and inside P15, which the decoder is not given: I12 comes out last.
+        std::vector<std::pair<std::string, qsizetype>> cuts;
+        for (std::size_t index = 11; index <= 15; ++index)
+            cuts.emplace_back(" cut at picture " + std::to_string(index), starts[index]);
+        cuts.emplace_back(" cut inside picture 13", (starts[13] + starts[14]) / 2);
+        for (const auto& [where, length] : cuts) {
+            const std::string name = made.name.toStdString() + where;
+            Replay replay(folder.write("cut-" + made.name, content.left(length)));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << name;
             const auto check = [&](const std::string& done) {
                 const int frame = replay.frame();
