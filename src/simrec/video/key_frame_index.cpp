@@ -53,7 +53,9 @@ public:
             return;
         }
         now_.b_length = length;
-        if (awaiting && picture.temporal_reference < reference_ && !picture.group) {
+        // Every B-frame between the I-frame and the next anchor picture is shown before the I-frame, also one whose
+        // reference damage raised to or beyond the I-frame's.
+        if (awaiting && !picture.group) {
             ++seen_;
             last_stamp_ = stamp;
             last_length_ = length;
