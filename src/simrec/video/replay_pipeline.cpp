@@ -1541,8 +1541,7 @@ bool ZelReplayPipeline::seek_to(int64_t target)
     after_shown_ = false;
     const auto searched_unbounded = qScopeGuard([this] { search_left_.reset(); });
     search_left_ = longest_fruitless_search;
-    if (avi_index_)
-        avi_index_->check_for(target);
+    check_avi_index(target);
     if (unstamped_)
         return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;

@@ -103,6 +103,9 @@ private:
     /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
     /// frames are placed at the stated rate, or where the packets do not tell.
     std::optional<int64_t> counted_stamp(int count);
+    /// Before a seek to `target`: has an AVI file's index read anew where an entry that the seek uses points at no
+    /// chunk.
+    void check_avi_index(int64_t target);
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();

@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 /// The bytes that the process has read so far, as the kernel counts them.
@@ -84,4 +86,42 @@ TEST(CraftedAvi, OpeningAFileOfTinyChunksThatNeverDecodeEndsSoon)
     av_log_set_level(logged);
     EXPECT_EQ(replay.opened(), ZelReplayPipeline::unreadable);
     EXPECT_LT(read, 2 * content.size());
+}
+
+// The count of frames for a step backwards reads the packets' stamps with a demuxer of its own, which found a stamp of
+// a file without an index only by reading it from its start: it is given the index read anew, and reads about a group.
+TEST(CraftedAvi, StepBackInAFileWithoutItsIndexReadsAboutAGroup)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("noisy.avi");
+    const QString level = "2*mod(N\\,128)+min(2*mod(N\\,128)\\,40)*(2*gt(random(0)\\,0.5)-1)";
+    const auto made = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                   QString("color=c=black:s=160x120:r=25:d=20,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level), "-c:v",
+                   "mpeg4", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    QByteArray content = test_support::read_file(path);
+    const qsizetype index = content.lastIndexOf("idx1");
+    ASSERT_GT(index, 0);
+    content.truncate(index);
+    qToLittleEndian<quint32>(quint32(content.size() - 8), content.data() + 4);
+    folder.write("noisy.avi", content);
+
+    test_videos::Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    // The noise moves the grey level of a frame by one or so: the frames stepped to are told by those that seeks show.
+    std::map<int, int> shown;
+    for (const int frame : {448, 449}) {
+        ASSERT_TRUE(replay.pipeline().seek((frame + 0.5) / 25));
+        shown[frame] = replay.frame();
+    }
+    ASSERT_NE(shown[448], shown[449]);
+    ASSERT_TRUE(replay.pipeline().seek(450.5 / 25));
+    for (const int expected : {449, 448}) {
+        const qint64 before = bytes_read();
+        ASSERT_TRUE(replay.pipeline().step(-1));
+        EXPECT_LT(bytes_read() - before, content.size() / 8) << expected;
+        EXPECT_EQ(replay.frame(), shown[expected]);
+        EXPECT_NEAR(replay.time(), expected / 25.0, 1e-3);
+    }
 }
