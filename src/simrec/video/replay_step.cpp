@@ -30,7 +30,8 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
     return frame_stamps_->counted(stamp_at(shown_time_), count);
 }
 
-// The demuxer that steps count with keeps the index that it was given: one read anew since takes its place.
+// An index read anew stamps the chunks as the file holds them: what was found under the stamps before, the stamps
+// that steps count and whether key frames decode, may be of other chunks now.
 void ZelReplayPipeline::check_avi_index(int64_t target)
 {
     if (!avi_index_ || avi_index_->rebuilt())
@@ -39,4 +40,5 @@ void ZelReplayPipeline::check_avi_index(int64_t target)
     if (!avi_index_->rebuilt())
         return;
     frame_stamps_.reset();
+    probe_.reset();
 }
