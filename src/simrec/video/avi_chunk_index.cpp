@@ -122,6 +122,17 @@ bool ZelAviChunkIndex::past_the_chunks(const AVPacket& packet) const
            packet.dts >= frames_ && packet.pos >= 0 && packet.pos - header_size <= last_chunk_;
 }
 
+void ZelAviChunkIndex::share_with(AVStream& other) const
+{
+    if (!rebuilt_)
+        return;
+    const int entries = avformat_index_get_entries_count(stream_);
+    for (int entry = 0; entry < entries; ++entry) {
+        const AVIndexEntry& indexed = *avformat_index_get_entry(stream_, entry);
+        av_add_index_entry(&other, indexed.pos, indexed.timestamp, indexed.size, indexed.min_distance, indexed.flags);
+    }
+}
+
 bool ZelAviChunkIndex::holds_chunk(const AVIndexEntry& entry)
 {
     const std::optional<Chunk> chunk = chunk_at(entry.pos);

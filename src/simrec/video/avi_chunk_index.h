@@ -33,6 +33,9 @@ public:
     void check_for(int64_t target);
     /// Whether the index was read anew from the chunks.
     bool rebuilt() const { return rebuilt_; }
+    /// Gives the stream of another demuxer of the same file the entries read anew, which take the places of its own
+    /// under the same stamps, so that its seeks land where this one's do; nothing where the index was not read anew.
+    void share_with(AVStream& other) const;
     /// Whether the demuxer read the packet by one of its own entries stamped past the stream's chunks, which an index
     /// read anew keeps where the demuxer had counted further, as after an entry listed twice: one that names a chunk
     /// read already.

@@ -58,6 +58,8 @@ bool ZelFrameStamps::open()
             context->streams[other]->discard = AVDISCARD_ALL;
     }
     stream_ = context->streams[stream_index_];
+    if (prepare_)
+        prepare_(*stream_);
     input_ = std::move(input);
     failed_ = false;
     return true;

@@ -37,6 +37,9 @@ public:
     /// Before the first count: its demuxer's reads that wait for the read through the file's unwritten tail give up
     /// once that tells, as the replay's do.
     void give_up_waits_on(AVIOInterruptCB give_up) { give_up_ = give_up; }
+    /// Before the first count: once its demuxer has opened the file, `prepare` is given its stream, as to take the
+    /// index that the replay's demuxer holds where that one was read anew.
+    void prepare_with(std::function<void(AVStream& stream)> prepare) { prepare_ = std::move(prepare); }
 
 private:
     /// The stamps of the packets from the first key frame at or after the place that a seek to `from` finds, sorted.
@@ -52,6 +55,7 @@ private:
 
     const QString path_;
     AVIOInterruptCB give_up_{};
+    std::function<void(AVStream& stream)> prepare_;
     const int stream_index_;
     const int stream_id_;
     const int64_t start_;

@@ -75,12 +75,28 @@ std::optional<ZelReplayPipeline::KeyPlace> ZelReplayPipeline::key_beside(int64_t
     return KeyPlace{.stamp = entry->timestamp};
 }
 
+bool ZelReplayPipeline::spend_on_search()
+{
+    if (!search_left_)
+        return false;
+    return --*search_left_ < 0;
+}
+
+void ZelReplayPipeline::renew_search()
+{
+    if (search_left_)
+        search_left_ = longest_fruitless_search;
+}
+
 std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key, std::optional<int64_t> beside)
 {
     if (!probe_)
         probe_ = std::make_unique<ZelKeyFrameProbe>(*stream_);
     if (const std::optional<bool> known = probe_->known(key.stamp))
         return known;
+    // Past what the seek may spend, the walk cannot tell.
+    if (spend_on_search())
+        return std::nullopt;
     AVFormatContext* input = input_.get();
     const bool sought = key.position >= 0 ? av_seek_frame(input, -1, key.position, AVSEEK_FLAG_BYTE) >= 0
                                           : av_seek_frame(input, stream_->index, key.stamp, AVSEEK_FLAG_BACKWARD) >= 0;
@@ -98,7 +114,10 @@ std::optional<bool> ZelReplayPipeline::key_decodes(const KeyPlace& key, std::opt
             key.position >= 0 ? packet->pos == key.position : packet->dts == key.stamp || packet->pts == key.stamp;
         if (!(packet->flags & AV_PKT_FLAG_KEY) && !at_key)
             return std::nullopt;
-        return probe_->decodes(key.stamp, *packet, beside);
+        const bool decodes = probe_->decodes(key.stamp, *packet, beside);
+        if (decodes)
+            renew_search();
+        return decodes;
     }
     return std::nullopt;
 }

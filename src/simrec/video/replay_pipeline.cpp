@@ -471,6 +471,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             take_in(*held);
             continue;
         }
+        if (search_spent())
+            return std::nullopt;
         if (gives_up()) {
             if (empties_on_giving_up())
                 continue;
@@ -497,6 +499,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
             damaged = 0;
             count_frameless(*packet_);
+            spend_on_search();
             send(*packet_);
         }
         av_packet_unref(packet_.get());
@@ -504,6 +507,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
 
     frameless_read_ = 0;
     sent_since_frame_ = 0;
+    renew_search();
     Decoded decoded{.frame = std::move(frame)};
     if (unstamped_) {
         decoded.index = *counted;
@@ -1536,8 +1540,9 @@ bool ZelReplayPipeline::seek_to(int64_t target)
         return true;
     }
     after_shown_ = false;
-    if (avi_index_)
-        avi_index_->check_for(target);
+    const auto searched_unbounded = qScopeGuard([this] { search_left_.reset(); });
+    search_left_ = longest_fruitless_search;
+    check_avi_index(target);
     if (unstamped_)
         return count_to(std::llround(std::floor(time_of(target) * frames_per_second_ + 1e-6)));
     std::optional<Decoded> last;

@@ -103,6 +103,9 @@ private:
     /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
     /// frames are placed at the stated rate, or where the packets do not tell.
     std::optional<int64_t> counted_stamp(int count);
+    /// Before a seek to `target`: has an AVI file's index read anew where an entry that the seek uses points at no
+    /// chunk.
+    void check_avi_index(int64_t target);
     /// The next frame that the decoder gives, less one whose stamp lies far ahead of those before and after it.
     std::optional<Decoded> decode_next();
     std::optional<Decoded> decode_frame();
@@ -496,6 +499,19 @@ private:
     bool emptying_ = false; ///< the decoder is giving what it held when the try ended
     /// Created for the first seek that finds frames that do not decode.
     std::unique_ptr<ZelKeyFrameProbe> probe_;
+    /// While a seek runs: how many more packets it may send to the decoder, and key frames it may probe, before any
+    /// frame comes out of either; where none does within that, as in a crafted file of millions of chunks that do not
+    /// decode, the seek ends without a frame. Counted in work, so that it ends alike on any machine.
+    std::optional<int64_t> search_left_;
+    /// Far more packets in a row than any recording holds that does not decode: nearly three hours at 25 frames a
+    /// second.
+    static constexpr int64_t longest_fruitless_search = int64_t(1) << 18;
+    /// Counts one packet or probe of the seek under way; true where none is left.
+    bool spend_on_search();
+    /// Whether the seek under way has spent all it may without a frame.
+    bool search_spent() const { return search_left_ && *search_left_ <= 0; }
+    /// A frame came out: the seek under way may go on as long again.
+    void renew_search();
     ZelIndexStamps index_stamps_;                 ///< what an AVI file's index tells of the stamps of the packets read
     std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without

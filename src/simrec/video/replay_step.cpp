@@ -23,6 +23,22 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
         frame_stamps_ = std::make_unique<ZelFrameStamps>(path_, stream_->index, stream_->id, start_pts_,
                                                          std::move(trust), std::move(restamp));
         frame_stamps_->give_up_waits_on(give_up());
+        // Without the index read anew, its demuxer would find a stamp only by reading the file from its start.
+        if (avi_index_ && avi_index_->rebuilt())
+            frame_stamps_->prepare_with([this](AVStream& stream) { avi_index_->share_with(stream); });
     }
     return frame_stamps_->counted(stamp_at(shown_time_), count);
+}
+
+// An index read anew stamps the chunks as the file holds them: what was found under the stamps before, the stamps
+// that steps count and whether key frames decode, may be of other chunks now.
+void ZelReplayPipeline::check_avi_index(int64_t target)
+{
+    if (!avi_index_ || avi_index_->rebuilt())
+        return;
+    avi_index_->check_for(target);
+    if (!avi_index_->rebuilt())
+        return;
+    frame_stamps_.reset();
+    probe_.reset();
 }
