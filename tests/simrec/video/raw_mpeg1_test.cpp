@@ -221,3 +221,39 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
         EXPECT_EQ(checks.report(), "");
     }
 }
+
+// A stream written without group of pictures headers still restarts its temporal references at each I-picture that
+// would begin a group. Each file ends with such an I-picture, the anchor that the decoder gives last at the end, which
+// is placed from its own reference.
+TEST(RawMpeg1Replay, AStreamWithoutGroupHeadersShowsItsLastFrameAtItsTime)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        int frames;
+        QStringList options;
+    } cases[] = {{"b1.m2v", 37, {"-g", "12", "-bf", "1"}},
+                 {"b2.m2v", 49, {"-g", "12", "-bf", "2"}},
+                 {"i-b.m2v", 50, {"-g", "3", "-bf", "2"}},
+                 {"b2.m1v", 49, {"-g", "12", "-bf", "2"}}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.name, made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video",
+                                         QStringList{"-frames:v", QString::number(made.frames), "-f",
+                                                     made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video"} +
+                                             made.options);
+        QByteArray content = test_support::read_file(path);
+        // The header is its start code and four bytes of time code and flags.
+        const QByteArray group("\0\0\1\xb8", 4);
+        int removed = 0;
+        for (qsizetype at = content.indexOf(group); at >= 0; at = content.indexOf(group, at), ++removed)
+            content.remove(at, 8);
+        ASSERT_GT(removed, 1);
+        Replay replay(folder.write("headless-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(made.frames, {made.frames - 1, 0, made.frames - 2});
+        EXPECT_EQ(checks.report(), "");
+    }
+}
