@@ -222,8 +222,8 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
     }
 }
 
-// A stream written without group of pictures headers still restarts its temporal references at each I-picture that
-// would begin a group. Each file ends with such an I-picture, the anchor that the decoder gives last at the end, which
+// A stream whose group of pictures headers are gone still restarts its temporal references at each I-picture that
+// began a group. Each file ends with such an I-picture, the anchor that the decoder gives last at the end, which
 // is placed from its own reference.
 TEST(RawMpeg1Replay, AStreamWithoutGroupHeadersShowsItsLastFrameAtItsTime)
 {
