@@ -68,7 +68,14 @@ public:
     void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
     {
         const int reference = header.coding_type == 0 ? 0 : header.temporal_reference;
-        expected_ = header.group ? reference : std::max(0, reference - before_.anchor_reference - 1);
+        // Its B-frames are the frames shown between the anchor read before it and itself, or all those of its group
+        // before it where it is the first anchor read.
+        const std::optional<MpegPictureHeader> anchor_before =
+            before_.anchor_reference >= 0
+                ? std::optional(MpegPictureHeader{.temporal_reference = before_.anchor_reference})
+                : std::nullopt;
+        expected_ =
+            header.coding_type == 0 ? 0 : frames_after_anchor(header, anchor_before).value_or(1 + reference) - 1;
         // The frames of the groups before, by their temporal references, against the pictures read before this one.
         lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
         seen_ = 0;

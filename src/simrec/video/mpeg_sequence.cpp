@@ -110,6 +110,18 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
                              .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
 }
 
+std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const std::optional<MpegPictureHeader>& before)
+{
+    constexpr int i_picture = 1;
+    if (anchor.group ||
+        (before && anchor.coding_type == i_picture && anchor.temporal_reference <= before->temporal_reference))
+        return 1 + anchor.temporal_reference;
+    if (!before)
+        return std::nullopt;
+    // Within a group the references count on, from 1023 to 0 in one longer than that.
+    return (anchor.temporal_reference - before->temporal_reference) & 1023;
+}
+
 void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture)
 {
     ++pictures_;

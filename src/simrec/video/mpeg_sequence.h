@@ -32,6 +32,12 @@ struct MpegPictureHeader {
 /// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
 std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes);
 
+/// How many frames after the anchor picture `before`, sent before it, the anchor picture `anchor` is shown, by their
+/// temporal references; none where that is not known. A picture that begins a group of pictures is shown after the
+/// frames of its group before it, the first of which follows the anchor before. So is an I-picture whose reference
+/// does not lie above the one before: its group began there, though the stream left out the group's header.
+std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const std::optional<MpegPictureHeader>& before);
+
 /// The frames that a group of MPEG-1 or MPEG-2 pictures shows, by the temporal references of the pictures read from
 /// it; by the pictures read where those references do not fit the order of the pictures, repeat one or leave out more
 /// than one frame, as where damage changed a reference rather than took a picture.

@@ -174,11 +174,7 @@ double ZelReplayPipeline::cut_before_last_anchor(const AVFrame& frame)
         frame.pkt_pos < anchor_sent_position_ || cut_fields_counted_ == generation_)
         return 0.0;
     cut_fields_counted_ = generation_;
-    int shown_before = 0;
-    if (anchor_sent_->group)
-        shown_before = anchor_sent_->temporal_reference;
-    else if (anchor_before_)
-        shown_before = ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023) - 1;
+    const int shown_before = frames_after_anchor(*anchor_sent_, anchor_before_).value_or(1) - 1;
     // Those that the end cut inside are not given either.
     const int cut = shown_before - b_frames_after_anchor_.second;
     if (cut <= 0 || fields_given_.size() < 2)

@@ -570,14 +570,10 @@ std::optional<int64_t> ZelReplayPipeline::flushed_anchor_index() const
         return *landed_anchor_ >= next_guess_ ? landed_anchor_ : std::nullopt;
     if (!anchor_sent_ || anchor_given_ < 0)
         return std::nullopt;
-    std::optional<int64_t> index;
-    if (anchor_sent_->group)
-        index = anchor_given_ + 1 + anchor_sent_->temporal_reference;
-    else if (anchor_before_)
-        index = anchor_given_ + ((anchor_sent_->temporal_reference - anchor_before_->temporal_reference) & 1023);
-    if (!index || *index < next_guess_)
+    const std::optional<int> after = frames_after_anchor(*anchor_sent_, anchor_before_);
+    if (!after || anchor_given_ + *after < next_guess_)
         return std::nullopt;
-    return index;
+    return anchor_given_ + *after;
 }
 
 // An MPEG-1 or MPEG-2 decoder drops a B-frame whose slices the end of the file cut without giving any frame for it. The

@@ -221,3 +221,79 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
         EXPECT_EQ(checks.report(), "");
     }
 }
+
+// A stream whose group of pictures headers are gone still restarts its temporal references at each I-picture that
+// began a group. Each file ends with such an I-picture, the anchor that the decoder gives last at the end, which
+// is placed from its own reference.
+TEST(RawMpeg1Replay, AStreamWithoutGroupHeadersShowsItsLastFrameAtItsTime)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        int frames;
+        QStringList options;
+    } cases[] = {{"b1.m2v", 37, {"-g", "12", "-bf", "1"}},
+                 {"b2.m2v", 49, {"-g", "12", "-bf", "2"}},
+                 {"i-b.m2v", 50, {"-g", "3", "-bf", "2"}},
+                 {"b2.m1v", 49, {"-g", "12", "-bf", "2"}}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.name, made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video",
+                                         QStringList{"-frames:v", QString::number(made.frames), "-f",
+                                                     made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video"} +
+                                             made.options);
+        QByteArray content = test_support::read_file(path);
+        // The header is its start code and four bytes of time code and flags.
+        const QByteArray group("\0\0\1\xb8", 4);
+        int removed = 0;
+        for (qsizetype at = content.indexOf(group); at >= 0; at = content.indexOf(group, at), ++removed)
+            content.remove(at, 8);
+        ASSERT_GT(removed, 1);
+        Replay replay(folder.write("headless-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.play_then_seek(made.frames, {made.frames - 1, 0, made.frames - 2});
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// The end of a stream without group of pictures headers cut off the B-frames that its last I-picture begins a group
+// with, as in a file still being written: the scan of key frames places that I-picture at the time that its reference
+// tells, as the replay does, so that a step back from it shows the frame before those cut.
+TEST(RawMpeg1Replay, AStepBackFromTheLastIPictureOfAHeadlessStreamCutBeforeItsBFramesShowsTheFrameBefore)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        int frames;
+        int b_frames;
+    } cases[] = {{"b1.m2v", 37, 1}, {"b1.m1v", 37, 1}, {"b2.m2v", 49, 2}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString format = made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video";
+        const QString path = test_videos::make_grey_video(folder, made.name, format,
+                                                          {"-frames:v", QString::number(made.frames), "-f", format,
+                                                           "-g", "12", "-bf", QString::number(made.b_frames)});
+        QByteArray content = test_support::read_file(path);
+        const QByteArray group("\0\0\1\xb8", 4);
+        for (qsizetype at = content.indexOf(group); at >= 0; at = content.indexOf(group, at))
+            content.remove(at, 8);
+        // The B-frames follow the I-picture, the last anchor picture sent.
+        const QByteArray picture("\0\0\1\0", 4);
+        qsizetype cut = content.size();
+        for (int b = 0; b < made.b_frames; ++b)
+            cut = content.lastIndexOf(picture, cut - 1);
+        content.truncate(cut);
+        Replay replay(folder.write("cut-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const int last = made.frames - 1;
+        const int before = last - made.b_frames - 1;
+        replay.pipeline().seek((last + 0.5) / 25.0);
+        EXPECT_EQ(replay.shows_other_than(last, 25.0), "");
+        replay.pipeline().step(-1);
+        EXPECT_EQ(replay.shows_other_than(before, 25.0), "");
+        replay.pipeline().step(1);
+        EXPECT_EQ(replay.shows_other_than(last, 25.0), "");
+    }
+}
