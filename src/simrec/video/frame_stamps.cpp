@@ -16,6 +16,25 @@ constexpr int longest_reorder = 16;
 /// Runs read at most, each reaching further back, for one count backwards.
 constexpr int longest_search = 64;
 
+bool far_apart(int64_t one, int64_t other, int64_t second)
+{
+    return one > other ? one - other > second : other - one > second;
+}
+
+/// Whether the stamp before the last of those read in decoding order broke, as one zeroed or overwritten in a
+/// transport stream's packet header: it lies more than a second from both of the stamps around it, which lie within a
+/// second of each other. A gap in the recording lies between two stamps, which the ones after it follow.
+bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second)
+{
+    const std::size_t size = stamps.size();
+    if (size < 3)
+        return false;
+    const int64_t before = stamps[size - 3];
+    const int64_t suspect = stamps[size - 2];
+    const int64_t after = stamps[size - 1];
+    return far_apart(suspect, before, second) && far_apart(suspect, after, second) && !far_apart(before, after, second);
+}
+
 } // namespace
 
 ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust,
@@ -157,6 +176,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         return std::nullopt;
     Run run;
     std::optional<int64_t> key;
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     // Of the stamps after the one shown, the `ahead` nearest, the farthest of them on top.
     std::priority_queue<int64_t> nearest;
     int past_limit = 0;
@@ -188,6 +208,11 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         if (!key)
             key = pts;
         run.stamps.push_back(pts);
+        if (broken_stamp(run.stamps, second)) {
+            // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
+            // counts no frame.
+            run.stamps.erase(run.stamps.end() - 2);
+        }
         if (ahead > 0 && pts > shown) {
             nearest.push(pts);
             if (nearest.size() > std::size_t(ahead))
@@ -196,13 +221,27 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         if (ahead > 0 && nearest.size() < std::size_t(ahead))
             continue;
         const int64_t limit = ahead > 0 ? nearest.top() : shown;
-        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder)
+        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder) {
+            // Read only to end the run, it is needed in none of its counts, and it may have broken.
+            if (run.stamps.size() > 1 && far_apart(run.stamps.back(), run.stamps.end()[-2], second))
+                run.stamps.pop_back();
             break;
+        }
     }
     if (!key)
         return run;
-    // The pictures read after the key frame but shown before it belong to the group before, which was not read.
-    std::erase_if(run.stamps, [&](int64_t stamp) { return stamp < *key; });
+    // A key frame whose stamp lies before the stream's first or more than a second after the frames that it decodes
+    // broke: which of those are shown before it is not known. Backwards, the count reads from the key frame before.
+    const bool key_leapt =
+        run.stamps.size() > 2 && run.stamps[0] == *key && *key > std::max(run.stamps[1], run.stamps[2]) + second;
+    if (*key < start_ || key_leapt) {
+        run.stamps.erase(run.stamps.begin());
+        if (ahead == 0)
+            run.stamps.clear();
+    } else {
+        // The pictures read after the key frame but shown before it belong to the group before, which was not read.
+        std::erase_if(run.stamps, [&](int64_t stamp) { return stamp < *key; });
+    }
     std::ranges::sort(run.stamps);
     run.stamps.erase(std::unique(run.stamps.begin(), run.stamps.end()), run.stamps.end());
     return run;

@@ -688,6 +688,20 @@ bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<K
     return true;
 }
 
+// The last key frame of the file has no key frame after it to tell whether its stamp broke: the packets after it do.
+// One that went back, where they go on from the key frame before, is left out; so is one that no packet follows,
+// which moves no other frame. One that leapt more than a second ahead of all of them is taken out again. Where they go
+// back with it, as where recordings were joined, the stamps cannot be searched.
+bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, bool went_back, int64_t second)
+{
+    if (went_back)
+        return after_key == INT64_MIN || after_key > last_key;
+    if (key_frames_.size() > 1 && key_frames_.back().pts == last_key && after_key != INT64_MIN &&
+        after_key <= last_key - second)
+        key_frames_.pop_back();
+    return true;
+}
+
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
 {
     // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
@@ -744,7 +758,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     // frames that it decodes are shown from the stamp of the last of them on.
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
-    std::optional<KeyFrame> suspect;  ///< a key frame whose stamp went back, until the next one tells
+    std::optional<KeyFrame> suspect; ///< a key frame whose stamp went back, until the next one tells
+    /// The latest stamp of the packets read after the last key frame taken, or after the suspect one; INT64_MIN for
+    /// none.
+    int64_t after_key = INT64_MIN;
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
     LostPictures lost;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
@@ -770,10 +787,12 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = reads.runs.read(*context, path, *packet, [this] { return stop_.load(); });
         meet_new_streams();
         if (read == AVERROR_EOF) {
-            // A key frame that went back with none after it to tell whether its stamp or the stream's broke.
-            if (suspect) {
+            if (suspect || after_key != INT64_MIN) {
                 const std::scoped_lock lock(mutex_);
-                give_up();
+                const int64_t second =
+                    av_rescale_q(1, AVRational{1, 1}, context->streams[std::max(0, stream_index)]->time_base);
+                if (!end_last_key(last_key, after_key, suspect.has_value(), second))
+                    give_up();
             }
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
@@ -847,10 +866,16 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         pictures_read += raw_mpeg;
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
+        const int64_t key_before = last_key;
+        const bool suspected = suspect.has_value();
         if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
             give_up();
             return;
         }
+        if (last_key != key_before || suspect.has_value() != suspected)
+            after_key = INT64_MIN;
+        else
+            after_key = std::max({after_key, pts == AV_NOPTS_VALUE ? INT64_MIN : pts, decoded_at});
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one. A stamp that leaps more than a second ahead, as a damaged one may, tells so
         // only once the next packet goes on from it: until then, a seek beyond would start from the last key frame
