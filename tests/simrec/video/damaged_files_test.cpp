@@ -473,6 +473,66 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
     }
 }
 
+// A key frame whose stamp was zeroed or overwritten with ones is left out of the key frames searched, the last one too,
+// which has no key frame after it to tell: the packets after it do. A step back counts the stamps of the packets
+// from a key frame on, where the broken one would have counted as the first frame, or as the last one; it counts
+// none there, and the frames before and after the damaged one keep their places.
+TEST(DamagedFiles, ATransportStreamKeyFrameWithABrokenStampMovesNoStepOrSeek)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+    };
+    for (const Case& made : {Case{"H.264", "libx264", {"-bf", "0"}}, Case{"H.264 with B-frames", "libx264", {}},
+                             Case{"MPEG-2", "mpeg2video", {"-bf", "0"}}}) {
+        // Key frames at 0, 25, 50 and 75, each the picture of its place in decoding order.
+        const QString whole = test_videos::make_grey_video(
+            folder, "whole.ts", made.codec, made.options + QStringList{"-g", "25", "-sc_threshold", "0"});
+        for (const int key : {50, 75}) {
+            for (const uint8_t fill : {0x00, 0xff}) {
+                SCOPED_TRACE(std::string(made.name) + ", key frame " + std::to_string(key) + ", fill " +
+                             std::to_string(fill));
+                const QString path = folder.filePath("damaged.ts");
+                QFile::remove(path);
+                ASSERT_TRUE(QFile::copy(whole, path));
+                edit_ts_stamp(path, key, [&](uint8_t* stamp) { std::fill_n(stamp, 5, fill); });
+                if (fill == 0x00) {
+                    // The scan of key frames goes on to the end and answers for the frames after the damaged one
+                    // with the key frame before it.
+                    const ZelKeyFrameIndex undamaged(whole, 0, 0x100);
+                    std::optional<ZelKeyFrameIndex::KeyFrame> damaged_key = undamaged.await_at_or_before(INT64_MAX - 1);
+                    for (int later = 75; later > key && damaged_key; later -= 25)
+                        damaged_key = undamaged.await_at_or_before(damaged_key->pts - 1);
+                    ASSERT_TRUE(damaged_key);
+                    const auto key_before = undamaged.await_at_or_before(damaged_key->pts - 1);
+                    const ZelKeyFrameIndex index(path, 0, 0x100);
+                    const auto found = index.await_at_or_before(damaged_key->pts + 20 * 3600);
+                    ASSERT_TRUE(found && key_before);
+                    EXPECT_EQ(found->pts, key_before->pts);
+                }
+                Replay replay(path);
+                ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+                test_videos::FrameChecks checks(replay, 25.0);
+                for (const auto& [seek, back] :
+                     {std::pair{key + 20, 1}, std::pair{key - 2, 2}, std::pair{key + 5, 4}}) {
+                    replay.pipeline().seek((seek + 0.5) / 25.0);
+                    checks.check("seek to " + std::to_string(seek), seek);
+                    replay.pipeline().step(-back);
+                    checks.check(std::to_string(back) + " back from " + std::to_string(seek), seek - back);
+                }
+                // Across the damaged frame, which may be counted or not, never to the start of the file.
+                replay.pipeline().seek((key + 1.5) / 25.0);
+                replay.pipeline().step(-1);
+                EXPECT_TRUE(replay.frame() == key || replay.frame() == key - 1) << replay.frame();
+                EXPECT_NEAR(replay.time(), replay.frame() / 25.0, 1e-3);
+                EXPECT_EQ(checks.report(), "");
+            }
+        }
+    }
+}
+
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
 // first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
