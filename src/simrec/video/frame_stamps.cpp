@@ -21,10 +21,23 @@ bool far_apart(int64_t one, int64_t other, int64_t second)
     return one > other ? one - other > second : other - one > second;
 }
 
+/// Whether a stamp reads as the wrap of a transport stream's 33-bit clock, as one zeroed after the clock wrapped does,
+/// and lies off the steps of `period` from `before`, as no stamp that the recorder wrote does.
+bool zeroed_after_wrap(int64_t stamp, int64_t before, int64_t period)
+{
+    constexpr int64_t clock_wrap = int64_t(1) << 33;
+    if (stamp % clock_wrap != 0 || period <= 0)
+        return false;
+    const int64_t off = (stamp > before ? stamp - before : before - stamp) % period;
+    return std::min(off, period - off) > period / 50;
+}
+
 /// Whether the stamp before the last of those read in decoding order broke, as one zeroed or overwritten in a
 /// transport stream's packet header: it lies more than a second from both of the stamps around it, which lie within a
-/// second of each other. A gap in the recording lies between two stamps, which the ones after it follow.
-bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second)
+/// second of each other. A gap in the recording lies between two stamps, which the ones after it follow. Where the
+/// clock wraps, a stamp zeroed after it reads as the wrap, which may lie near both: it broke where it lies off the
+/// steps of `period`, the frames' length, from both.
+bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second, int64_t period)
 {
     const std::size_t size = stamps.size();
     if (size < 3)
@@ -32,7 +45,10 @@ bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second)
     const int64_t before = stamps[size - 3];
     const int64_t suspect = stamps[size - 2];
     const int64_t after = stamps[size - 1];
-    return far_apart(suspect, before, second) && far_apart(suspect, after, second) && !far_apart(before, after, second);
+    if (far_apart(before, after, second))
+        return false;
+    return (far_apart(suspect, before, second) && far_apart(suspect, after, second)) ||
+           (zeroed_after_wrap(suspect, before, period) && zeroed_after_wrap(suspect, after, period));
 }
 
 } // namespace
@@ -177,6 +193,8 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     Run run;
     std::optional<int64_t> key;
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    const AVRational rate = stream_->r_frame_rate.num > 0 ? stream_->r_frame_rate : stream_->avg_frame_rate;
+    const int64_t period = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
     // Of the stamps after the one shown, the `ahead` nearest, the farthest of them on top.
     std::priority_queue<int64_t> nearest;
     int past_limit = 0;
@@ -208,7 +226,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         if (!key)
             key = pts;
         run.stamps.push_back(pts);
-        if (broken_stamp(run.stamps, second)) {
+        if (broken_stamp(run.stamps, second, period)) {
             // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
             // counts no frame.
             run.stamps.erase(run.stamps.end() - 2);
@@ -230,11 +248,16 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     }
     if (!key)
         return run;
-    // A key frame whose stamp lies before the stream's first or more than a second after the frames that it decodes
-    // broke: which of those are shown before it is not known. Backwards, the count reads from the key frame before.
-    const bool key_leapt =
-        run.stamps.size() > 2 && run.stamps[0] == *key && *key > std::max(run.stamps[1], run.stamps[2]) + second;
-    if (*key < start_ || key_leapt) {
+    // A key frame whose stamp lies before the stream's first, or more than a second after or before the two frames
+    // decoded after it, which lie near each other, or that reads as the wrap of the clock off their steps, broke:
+    // which of those are shown before it is not known. Backwards, the count reads from the key frame before.
+    bool key_broken = *key < start_;
+    if (run.stamps.size() > 2 && run.stamps[0] == *key && *key != start_ &&
+        !far_apart(run.stamps[1], run.stamps[2], second)) {
+        key_broken = key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[2], second)) ||
+                     (zeroed_after_wrap(*key, run.stamps[1], period) && zeroed_after_wrap(*key, run.stamps[2], period));
+    }
+    if (key_broken) {
         run.stamps.erase(run.stamps.begin());
         if (ahead == 0)
             run.stamps.clear();

@@ -690,14 +690,28 @@ bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<K
 
 // The last key frame of the file has no key frame after it to tell whether its stamp broke: the packets after it do.
 // One that went back, where they go on from the key frame before, is left out; so is one that no packet follows,
-// which moves no other frame. One that leapt more than a second ahead of all of them is taken out again. Where they go
-// back with it, as where recordings were joined, the stamps cannot be searched.
-bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, bool went_back, int64_t second)
+// which moves no other frame. One that goes on from the key frame before the one before it, which leapt ahead, shows
+// that one's stamp broken: it is taken out again, and the last one taken in its place. One that leapt more than a
+// second ahead of all the packets after it is taken out again too. Where they go back with it, as where recordings
+// were joined, the stamps cannot be searched.
+bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, const std::optional<KeyFrame>& went_back,
+                                    int64_t second)
 {
-    if (went_back)
-        return after_key == INT64_MIN || after_key > last_key;
-    if (key_frames_.size() > 1 && key_frames_.back().pts == last_key && after_key != INT64_MIN &&
-        after_key <= last_key - second)
+    const bool last_held = key_frames_.size() > 1 && key_frames_.back().pts == last_key;
+    if (went_back) {
+        if (after_key != INT64_MIN && after_key > last_key)
+            return true;
+        const bool last_leapt = last_held && went_back->pts > key_frames_.end()[-2].pts &&
+                                (after_key == INT64_MIN || after_key + second > went_back->pts);
+        if (last_leapt) {
+            key_frames_.pop_back();
+            if (went_back->position >= 0)
+                hold(*went_back);
+            return true;
+        }
+        return after_key == INT64_MIN;
+    }
+    if (last_held && after_key != INT64_MIN && after_key <= last_key - second)
         key_frames_.pop_back();
     return true;
 }
@@ -791,7 +805,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 const std::scoped_lock lock(mutex_);
                 const int64_t second =
                     av_rescale_q(1, AVRational{1, 1}, context->streams[std::max(0, stream_index)]->time_base);
-                if (!end_last_key(last_key, after_key, suspect.has_value(), second))
+                if (!end_last_key(last_key, after_key, suspect, second))
                     give_up();
             }
             if (awaited) {

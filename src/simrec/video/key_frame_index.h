@@ -144,7 +144,7 @@ private:
     /// Under the lock, at the end of the file: settles the last key frame taken, stamped `last_key`, or the one after
     /// it whose stamp `went_back`, by `after_key`, the latest stamp of the packets after it; false where the stamps
     /// went back for good.
-    bool end_last_key(int64_t last_key, int64_t after_key, bool went_back, int64_t second);
+    bool end_last_key(int64_t last_key, int64_t after_key, const std::optional<KeyFrame>& went_back, int64_t second);
 
     mutable std::mutex mutex_;
     std::vector<KeyFrame> key_frames_;

@@ -79,13 +79,16 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
     }
     if (beyond_only)
         return false;
+    const bool zeroed = own_unit_stamps() && last_decoded_time_ && zeroed_after_wrap(decoded, *last_decoded_time_);
     if (own_unit_stamps() && last_decoded_time_ &&
         (decoded.time <= *last_decoded_time_ ||
-         decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
+         decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_ || zeroed)) {
         after_leap_ = decode_frame();
         const double before = *last_decoded_time_;
         if (!after_leap_)
             return false;
+        if (zeroed)
+            return after_leap_->time > before && after_leap_->time > decoded.time;
         // A frame that falls back, where the next one goes on from neither, is damaged too: the next one is looked
         // at in turn.
         if (decoded.time <= before && after_leap_->time <= decoded.time)
@@ -107,6 +110,22 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
         }
     }
     return false;
+}
+
+// A stamp zeroed shortly after the 33-bit clock of a transport stream wrapped reads as the moment of the wrap, which
+// lies among the frames' times, up to a frame before the damaged frame's own: it is looked at with the frame after it
+// where it lies off the steps of the frames' rate from the frame before, as no stamp that the recorder wrote does.
+bool ZelReplayPipeline::zeroed_after_wrap(const Decoded& decoded, double before) const
+{
+    constexpr int64_t clock_wrap = int64_t(1) << 33;
+    const int64_t pts = decoded.frame->pts;
+    if (stream_->pts_wrap_bits != 33 || pts == AV_NOPTS_VALUE || pts % clock_wrap != 0 || frames_per_second_ <= 0)
+        return false;
+    const double tick = av_q2d(stream_->time_base);
+    const double period = 1.0 / frames_per_second_ / tick;
+    const double ticks = (decoded.time - before) / tick;
+    const double steps = std::round(ticks / period);
+    return steps >= 0 && std::abs(ticks - steps * period) > period / 50;
 }
 
 bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
