@@ -192,6 +192,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         return std::nullopt;
     Run run;
     std::optional<int64_t> key;
+    bool key_before_decoded = false;
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     const AVRational rate = stream_->r_frame_rate.num > 0 ? stream_->r_frame_rate : stream_->avg_frame_rate;
     const int64_t period = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
@@ -223,9 +224,14 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         av_packet_unref(packet.get());
         if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;
-        if (!key)
+        // No frame is shown before it is decoded: a stamp below the packet's decoding stamp broke.
+        const bool before_decoded = dts != AV_NOPTS_VALUE && pts < dts;
+        if (!key) {
             key = pts;
-        run.stamps.push_back(pts);
+            key_before_decoded = before_decoded;
+        }
+        if (!before_decoded || run.stamps.empty())
+            run.stamps.push_back(pts);
         if (broken_stamp(run.stamps, second, period)) {
             // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
             // counts no frame.
@@ -248,14 +254,17 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     }
     if (!key)
         return run;
-    // A key frame whose stamp lies before the stream's first, or more than a second after or before the two frames
-    // decoded after it, which lie near each other, or that reads as the wrap of the clock off their steps, broke:
-    // which of those are shown before it is not known. Backwards, the count reads from the key frame before.
-    bool key_broken = *key < start_;
-    if (run.stamps.size() > 2 && run.stamps[0] == *key && *key != start_ &&
-        !far_apart(run.stamps[1], run.stamps[2], second)) {
-        key_broken = key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[2], second)) ||
-                     (zeroed_after_wrap(*key, run.stamps[1], period) && zeroed_after_wrap(*key, run.stamps[2], period));
+    // A key frame whose stamp lies before the stream's first or its own decoding stamp, or more than a second after or
+    // before the frames decoded after it, two at most, which lie near each other, or that reads as the wrap of the
+    // clock off their steps, broke: which of those are shown before it is not known. Backwards, the count reads from
+    // the key frame before, where the stamp, read among others, is told as any other.
+    bool key_broken = *key < start_ || key_before_decoded;
+    const std::size_t after_key = std::min<std::size_t>(run.stamps.size(), 3) - 1;
+    if (after_key > 0 && run.stamps[0] == *key && *key != start_ &&
+        !far_apart(run.stamps[1], run.stamps[after_key], second)) {
+        key_broken =
+            key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[after_key], second)) ||
+            (zeroed_after_wrap(*key, run.stamps[1], period) && zeroed_after_wrap(*key, run.stamps[after_key], period));
     }
     if (key_broken) {
         run.stamps.erase(run.stamps.begin());
