@@ -138,7 +138,7 @@ bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
 
 bool ZelReplayPipeline::own_unit_stamps() const
 {
-    return !unstamped_ && parsed_stamps_ && program_stream_video_ == 0 &&
+    return !unstamped_ && (parsed_stamps_ || hevc_) && program_stream_video_ == 0 &&
            std::string_view(input_->iformat->name) == "mpegts";
 }
 

@@ -533,6 +533,41 @@ TEST(DamagedFiles, ATransportStreamKeyFrameWithABrokenStampMovesNoStepOrSeek)
     }
 }
 
+// A picture whose stamp was zeroed is left out as it plays, in an HEVC stream too. Shortly after the 33-bit clock
+// wrapped, a zeroed stamp reads as the moment of the wrap, less than a frame before the picture's own time: it lies
+// off the steps of the frames' rate, which no stamp written does, and is left out as well.
+TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        int picture;
+    };
+    for (const Case& damage :
+         {Case{"HEVC", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 40},
+          Case{"H.264 whose clock wraps before frame 8", "libx264", {"-bf", "0", "-output_ts_offset", "95442.0"}, 8}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, damage.picture, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 60; ++frame) {
+            if (frame == damage.picture)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        replay.pipeline().seek((damage.picture + 3.5) / 25.0);
+        replay.pipeline().step(-2);
+        checks.check("step back", damage.picture + 1);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
 // first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
