@@ -663,7 +663,9 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
 // back for longer, as where recordings were joined, cannot be searched.
 bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect)
 {
-    if (key.pts <= last_key) {
+    // No frame is shown before it is decoded: a key frame stamped before a packet read earlier was decoded went back
+    // as well, as one zeroed after the clock wrapped does, whose stamp reads as the wrap.
+    if (key.pts <= last_key || (covered_ != INT64_MIN && key.pts < covered_ && !suspect)) {
         if (!suspect) {
             suspect = key;
             return true;
