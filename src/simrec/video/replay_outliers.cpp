@@ -82,16 +82,15 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
     const bool out_of_step =
         last_decoded_time_ && (decoded.time <= *last_decoded_time_ ||
                                decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_);
-    const bool zeroed =
-        own_unit_stamps() && last_decoded_time_ && !out_of_step && zeroed_after_wrap(decoded, *last_decoded_time_);
+    const bool zeroed = own_unit_stamps() && last_decoded_time_ && zeroed_after_wrap(decoded, *last_decoded_time_);
     if (own_unit_stamps() && (out_of_step || zeroed)) {
         after_leap_ = decode_frame();
         const double before = *last_decoded_time_;
         if (!after_leap_)
             return false;
-        // Within a step of the frame before, it broke where the next frame goes on from that one too.
-        if (zeroed)
-            return after_leap_->time > decoded.time && after_leap_->time > before;
+        // One that reads as the wrap broke also where the next frame goes on from it and from the frame before.
+        if (zeroed && after_leap_->time > decoded.time && after_leap_->time > before)
+            return true;
         // A frame that falls back, where the next one goes on from neither, is damaged too: the next one is looked
         // at in turn.
         if (decoded.time <= before && after_leap_->time <= decoded.time)
