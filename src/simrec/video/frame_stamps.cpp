@@ -259,7 +259,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     // clock off their steps, broke: which of those are shown before it is not known. Backwards, the count reads from
     // the key frame before, where the stamp, read among others, is told as any other.
     bool key_broken = *key < start_ || key_before_decoded;
-    const std::size_t after_key = std::min<std::size_t>(run.stamps.size(), 3) - 1;
+    const std::size_t after_key = std::min<std::size_t>(std::max<std::size_t>(run.stamps.size(), 1), 3) - 1;
     if (after_key > 0 && run.stamps[0] == *key && *key != start_ &&
         !far_apart(run.stamps[1], run.stamps[after_key], second)) {
         key_broken =
