@@ -86,8 +86,10 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
     if (own_unit_stamps() && (out_of_step || zeroed)) {
         after_leap_ = decode_frame();
         const double before = *last_decoded_time_;
+        // The last picture of the file has no frame after it to tell: one whose stamp reads as the wrap off the
+        // frames' steps, or falls back more than a second, broke as well, as no stamp that the recorder wrote does.
         if (!after_leap_)
-            return false;
+            return !reads_cut_ && (zeroed || decoded.time < before - longest_leap);
         // One that reads as the wrap broke also where the next frame goes on from it and from the frame before.
         if (zeroed && after_leap_->time > decoded.time && after_leap_->time > before)
             return true;

@@ -440,26 +440,39 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
 }
 
 // A picture whose stamp bytes were all overwritten with ones stands at the very end of the 33-bit clock, some 26 hours
-// on, whether the damage took the bits before the stamp with it or not. Where it is the last picture, no picture after
-// it tells a gap from damage: it is left out all the same, and the frame before it ends the file.
-TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOut)
+// on, whether the damage took the bits before the stamp with it or not; one whose stamp was zeroed stands more than a
+// second before the file's first frame, or, where the clock wrapped, at the moment of the wrap, off the frames' steps.
+// Where it is the last picture, no picture after it tells a gap from damage: it is left out all the same, and the
+// frame before it ends the file.
+TEST(DamagedFiles, ATransportStreamsLastPictureWithABrokenStampIsLeftOut)
 {
     test_support::TempDir folder;
+    enum class Damage { ones, ones_prefix_kept, zeroed };
     struct Case {
         const char* name;
         QString codec;
         QStringList options;
-        bool whole_bytes; ///< the prefix of the stamp's first byte is overwritten too
+        Damage damage;
     };
-    for (const Case& damage :
-         {Case{"H.264", "libx264", {"-bf", "0"}, true},
-          Case{"H.264 with B-frames, the prefix kept", "libx264", {}, false},
-          Case{"MPEG-2", "mpeg2video", {"-bf", "0"}, false}, Case{"MPEG-2 with B-frames", "mpeg2video", {}, true}}) {
-        SCOPED_TRACE(damage.name);
-        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+    const QStringList wrapped = {"-bf", "0", "-output_ts_offset", "95441.0"}; // the clock wraps before frame 33
+    for (const Case& made :
+         {Case{"H.264", "libx264", {"-bf", "0"}, Damage::ones},
+          Case{"H.264 with B-frames, the prefix kept", "libx264", {}, Damage::ones_prefix_kept},
+          Case{"MPEG-2", "mpeg2video", {"-bf", "0"}, Damage::ones_prefix_kept},
+          Case{"MPEG-2 with B-frames", "mpeg2video", {}, Damage::ones},
+          Case{"H.264 with B-frames, zeroed", "libx264", {}, Damage::zeroed},
+          Case{"MPEG-2, zeroed", "mpeg2video", {"-bf", "0"}, Damage::zeroed},
+          Case{"HEVC, zeroed", "libx265", {"-x265-params", "bframes=0:log-level=none"}, Damage::zeroed},
+          Case{"H.264 whose clock wrapped, zeroed", "libx264", wrapped, Damage::zeroed}}) {
+        SCOPED_TRACE(made.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", made.codec, made.options, "96x64");
         edit_ts_stamp(path, 99, [&](uint8_t* stamp) {
-            stamp[0] = damage.whole_bytes ? 0xff : uint8_t(stamp[0] | 0x0e);
-            std::fill_n(stamp + 1, 4, 0xff);
+            if (made.damage == Damage::zeroed) {
+                std::fill_n(stamp, 5, 0);
+            } else {
+                stamp[0] = made.damage == Damage::ones ? 0xff : uint8_t(stamp[0] | 0x0e);
+                std::fill_n(stamp + 1, 4, 0xff);
+            }
         });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
