@@ -16,6 +16,41 @@ constexpr int longest_reorder = 16;
 /// Runs read at most, each reaching further back, for one count backwards.
 constexpr int longest_search = 64;
 
+bool far_apart(int64_t one, int64_t other, int64_t second)
+{
+    return one > other ? one - other > second : other - one > second;
+}
+
+/// Whether a stamp reads as the wrap of a transport stream's 33-bit clock, as one zeroed after the clock wrapped does,
+/// and lies off the steps of `period` from `before`, as no stamp that the recorder wrote does.
+bool zeroed_after_wrap(int64_t stamp, int64_t before, int64_t period)
+{
+    constexpr int64_t clock_wrap = int64_t(1) << 33;
+    if (stamp % clock_wrap != 0 || period <= 0)
+        return false;
+    const int64_t off = (stamp > before ? stamp - before : before - stamp) % period;
+    return std::min(off, period - off) > period / 50;
+}
+
+/// Whether the stamp before the last of those read in decoding order broke, as one zeroed or overwritten in a
+/// transport stream's packet header: it lies more than a second from both of the stamps around it, which lie within a
+/// second of each other. A gap in the recording lies between two stamps, which the ones after it follow. Where the
+/// clock wraps, a stamp zeroed after it reads as the wrap, which may lie near both: it broke where it lies off the
+/// steps of `period`, the frames' length, from both.
+bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second, int64_t period)
+{
+    const std::size_t size = stamps.size();
+    if (size < 3)
+        return false;
+    const int64_t before = stamps[size - 3];
+    const int64_t suspect = stamps[size - 2];
+    const int64_t after = stamps[size - 1];
+    if (far_apart(before, after, second))
+        return false;
+    return (far_apart(suspect, before, second) && far_apart(suspect, after, second)) ||
+           (zeroed_after_wrap(suspect, before, period) && zeroed_after_wrap(suspect, after, period));
+}
+
 } // namespace
 
 ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust,
@@ -159,6 +194,10 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         return std::nullopt;
     Run run;
     std::optional<int64_t> key;
+    bool key_before_decoded = false;
+    const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
+    const AVRational rate = stream_->r_frame_rate.num > 0 ? stream_->r_frame_rate : stream_->avg_frame_rate;
+    const int64_t period = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
     // Of the stamps after the one shown, the `ahead` nearest, the farthest of them on top.
     std::priority_queue<int64_t> nearest;
     int past_limit = 0;
@@ -187,9 +226,19 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         av_packet_unref(packet.get());
         if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;
-        if (!key)
+        // No frame is shown before it is decoded: a stamp below the packet's decoding stamp broke.
+        const bool before_decoded = dts != AV_NOPTS_VALUE && pts < dts;
+        if (!key) {
             key = pts;
-        run.stamps.push_back(pts);
+            key_before_decoded = before_decoded;
+        }
+        if (!before_decoded || run.stamps.empty())
+            run.stamps.push_back(pts);
+        if (broken_stamp(run.stamps, second, period)) {
+            // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
+            // counts no frame.
+            run.stamps.erase(run.stamps.end() - 2);
+        }
         if (ahead > 0 && pts > shown) {
             nearest.push(pts);
             if (nearest.size() > std::size_t(ahead))
@@ -198,13 +247,35 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         if (ahead > 0 && nearest.size() < std::size_t(ahead))
             continue;
         const int64_t limit = ahead > 0 ? nearest.top() : shown;
-        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder)
+        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder) {
+            // Read only to end the run, it is needed in none of its counts, and it may have broken.
+            if (run.stamps.size() > 1 && far_apart(run.stamps.back(), run.stamps.end()[-2], second))
+                run.stamps.pop_back();
             break;
+        }
     }
     if (!key)
         return run;
-    // The pictures read after the key frame but shown before it belong to the group before, which was not read.
-    std::erase_if(run.stamps, [&](int64_t stamp) { return stamp < *key; });
+    // A key frame whose stamp lies before the stream's first or its own decoding stamp, or more than a second after or
+    // before the frames decoded after it, two at most, which lie near each other, or that reads as the wrap of the
+    // clock off their steps, broke: which of those are shown before it is not known. Backwards, the count reads from
+    // the key frame before, where the stamp, read among others, is told as any other.
+    bool key_broken = *key < start_ || key_before_decoded;
+    const std::size_t after_key = std::min<std::size_t>(std::max<std::size_t>(run.stamps.size(), 1), 3) - 1;
+    if (after_key > 0 && run.stamps[0] == *key && *key != start_ &&
+        !far_apart(run.stamps[1], run.stamps[after_key], second)) {
+        key_broken =
+            key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[after_key], second)) ||
+            (zeroed_after_wrap(*key, run.stamps[1], period) && zeroed_after_wrap(*key, run.stamps[after_key], period));
+    }
+    if (key_broken) {
+        run.stamps.erase(run.stamps.begin());
+        if (ahead == 0)
+            run.stamps.clear();
+    } else {
+        // The pictures read after the key frame but shown before it belong to the group before, which was not read.
+        std::erase_if(run.stamps, [&](int64_t stamp) { return stamp < *key; });
+    }
     std::ranges::sort(run.stamps);
     run.stamps.erase(std::unique(run.stamps.begin(), run.stamps.end()), run.stamps.end());
     return run;

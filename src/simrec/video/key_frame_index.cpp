@@ -671,7 +671,9 @@ void ZelKeyFrameIndex::place_pictures(std::size_t end, bool last)
 // back for longer, as where recordings were joined, cannot be searched.
 bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect)
 {
-    if (key.pts <= last_key) {
+    // No frame is shown before it is decoded: a key frame stamped before a packet read earlier was decoded went back
+    // as well, as one zeroed after the clock wrapped does, whose stamp reads as the wrap.
+    if (key.pts <= last_key || (covered_ != INT64_MIN && key.pts < covered_ && !suspect)) {
         if (!suspect) {
             suspect = key;
             return true;
@@ -693,6 +695,34 @@ bool ZelKeyFrameIndex::take_key(KeyFrame key, int64_t& last_key, std::optional<K
     last_key = key.pts;
     if (key.position >= 0)
         hold(key);
+    return true;
+}
+
+// The last key frame of the file has no key frame after it to tell whether its stamp broke: the packets after it do.
+// One that went back, where they go on from the key frame before, is left out; so is one that no packet follows,
+// which moves no other frame. One that goes on from the key frame before the one before it, which leapt ahead, shows
+// that one's stamp broken: it is taken out again, and the last one taken in its place. One that leapt more than a
+// second ahead of all the packets after it is taken out again too. Where they go back with it, as where recordings
+// were joined, the stamps cannot be searched.
+bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, const std::optional<KeyFrame>& went_back,
+                                    int64_t second)
+{
+    const bool last_held = key_frames_.size() > 1 && key_frames_.back().pts == last_key;
+    if (went_back) {
+        if (after_key != INT64_MIN && after_key > last_key)
+            return true;
+        const bool last_leapt = last_held && went_back->pts > key_frames_.end()[-2].pts &&
+                                (after_key == INT64_MIN || after_key + second > went_back->pts);
+        if (last_leapt) {
+            key_frames_.pop_back();
+            if (went_back->position >= 0)
+                hold(*went_back);
+            return true;
+        }
+        return after_key == INT64_MIN;
+    }
+    if (last_held && after_key != INT64_MIN && after_key <= last_key - second)
+        key_frames_.pop_back();
     return true;
 }
 
@@ -752,7 +782,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     // frames that it decodes are shown from the stamp of the last of them on.
     const bool raw_mpeg = std::string_view(context->iformat->name) == "mpegvideo";
     std::optional<KeyFrame> awaited;
-    std::optional<KeyFrame> suspect;  ///< a key frame whose stamp went back, until the next one tells
+    std::optional<KeyFrame> suspect; ///< a key frame whose stamp went back, until the next one tells
+    /// The latest stamp of the packets read after the last key frame taken, or after the suspect one; INT64_MIN for
+    /// none.
+    int64_t after_key = INT64_MIN;
     int64_t last_b_frame = INT64_MIN; ///< the stamp of the last B-frame after the awaited key frame
     LostPictures lost;
     // The frames shown before a key frame are those decoded before it and the B-frames of its open group decoded
@@ -778,10 +811,12 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const int read = reads.runs.read(*context, path, *packet, [this] { return stop_.load(); });
         meet_new_streams();
         if (read == AVERROR_EOF) {
-            // A key frame that went back with none after it to tell whether its stamp or the stream's broke.
-            if (suspect) {
+            if (suspect || after_key != INT64_MIN) {
                 const std::scoped_lock lock(mutex_);
-                give_up();
+                const int64_t second =
+                    av_rescale_q(1, AVRational{1, 1}, context->streams[std::max(0, stream_index)]->time_base);
+                if (!end_last_key(last_key, after_key, suspect, second))
+                    give_up();
             }
             if (awaited) {
                 const std::scoped_lock lock(mutex_);
@@ -855,10 +890,16 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         pictures_read += raw_mpeg;
         // Stamps that go back cannot be searched. A key frame without its own stamp or place (one that shares a
         // packet of the container with the frame before) is no place to seek to; the one before serves.
+        const int64_t key_before = last_key;
+        const bool suspected = suspect.has_value();
         if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
             give_up();
             return;
         }
+        if (last_key != key_before || suspect.has_value() != suspected)
+            after_key = INT64_MIN;
+        else
+            after_key = std::max({after_key, pts == AV_NOPTS_VALUE ? INT64_MIN : pts, decoded_at});
         // Later packets are decoded later, and a frame is never shown before it is decoded: no key frame still to
         // come has a stamp below this one. A stamp that leaps more than a second ahead, as a damaged one may, tells so
         // only once the next packet goes on from it: until then, a seek beyond would start from the last key frame

@@ -141,6 +141,10 @@ private:
     void give_up();
     /// Takes the key frame read next into the index; false where the stamps go back for longer than one key frame.
     bool take_key(KeyFrame key, int64_t& last_key, std::optional<KeyFrame>& suspect);
+    /// Under the lock, at the end of the file: settles the last key frame taken, stamped `last_key`, or the one after
+    /// it whose stamp `went_back`, by `after_key`, the latest stamp of the packets after it; false where the stamps
+    /// went back for good.
+    bool end_last_key(int64_t last_key, int64_t after_key, const std::optional<KeyFrame>& went_back, int64_t second);
 
     mutable std::mutex mutex_;
     std::vector<KeyFrame> key_frames_;

@@ -79,13 +79,20 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
     }
     if (beyond_only)
         return false;
-    if (own_unit_stamps() && last_decoded_time_ &&
-        (decoded.time <= *last_decoded_time_ ||
-         decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_)) {
+    const bool out_of_step =
+        last_decoded_time_ && (decoded.time <= *last_decoded_time_ ||
+                               decoded.time > *last_decoded_time_ + longest_frame_step / frames_per_second_);
+    const bool zeroed = own_unit_stamps() && last_decoded_time_ && zeroed_after_wrap(decoded, *last_decoded_time_);
+    if (own_unit_stamps() && (out_of_step || zeroed)) {
         after_leap_ = decode_frame();
         const double before = *last_decoded_time_;
+        // The last picture of the file has no frame after it to tell: one whose stamp reads as the wrap off the
+        // frames' steps, or falls back more than a second, broke as well, as no stamp that the recorder wrote does.
         if (!after_leap_)
-            return false;
+            return !reads_cut_ && (zeroed || decoded.time < before - longest_leap);
+        // One that reads as the wrap broke also where the next frame goes on from it and from the frame before.
+        if (zeroed && after_leap_->time > decoded.time && after_leap_->time > before)
+            return true;
         // A frame that falls back, where the next one goes on from neither, is damaged too: the next one is looked
         // at in turn.
         if (decoded.time <= before && after_leap_->time <= decoded.time)
@@ -109,6 +116,22 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
     return false;
 }
 
+// A stamp zeroed shortly after the 33-bit clock of a transport stream wrapped reads as the moment of the wrap, which
+// lies among the frames' times, up to a frame before the damaged frame's own: it is looked at with the frame after it
+// where it lies off the steps of the frames' rate from the frame before, as no stamp that the recorder wrote does.
+bool ZelReplayPipeline::zeroed_after_wrap(const Decoded& decoded, double before) const
+{
+    constexpr int64_t clock_wrap = int64_t(1) << 33;
+    const int64_t pts = decoded.frame->pts;
+    if (stream_->pts_wrap_bits != 33 || pts == AV_NOPTS_VALUE || pts % clock_wrap != 0 || frames_per_second_ <= 0)
+        return false;
+    const double tick = av_q2d(stream_->time_base);
+    const double period = 1.0 / frames_per_second_ / tick;
+    const double ticks = (decoded.time - before) / tick;
+    const double steps = std::round(ticks / period);
+    return steps >= 0 && std::abs(ticks - steps * period) > period / 50;
+}
+
 bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
 {
     return own_unit_stamps() && last_decoded_time_ && decoded.time <= *last_decoded_time_;
@@ -116,7 +139,7 @@ bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
 
 bool ZelReplayPipeline::own_unit_stamps() const
 {
-    return !unstamped_ && parsed_stamps_ && program_stream_video_ == 0 &&
+    return !unstamped_ && (parsed_stamps_ || hevc_) && program_stream_video_ == 0 &&
            std::string_view(input_->iformat->name) == "mpegts";
 }
 

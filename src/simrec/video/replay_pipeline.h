@@ -114,6 +114,9 @@ private:
     bool broken_stamp(const Decoded& decoded, bool beyond_only);
     /// In a stream whose frames keep their own packets' stamps: the frame comes at or before the one decoded before.
     bool falls_back(const Decoded& decoded) const;
+    /// In a transport stream: the frame's stamp reads as the wrap of the 33-bit clock, and lies off the steps of the
+    /// frames' rate from the frame before, at `before` seconds: one zeroed.
+    bool zeroed_after_wrap(const Decoded& decoded, double before) const;
     /// Each frame's stamps are those of its own packet of the container, as in a transport stream.
     bool own_unit_stamps() const;
     /// After a flush or a restart of the decoder: the frames before are no neighbours of those to come.

@@ -440,26 +440,39 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
 }
 
 // A picture whose stamp bytes were all overwritten with ones stands at the very end of the 33-bit clock, some 26 hours
-// on, whether the damage took the bits before the stamp with it or not. Where it is the last picture, no picture after
-// it tells a gap from damage: it is left out all the same, and the frame before it ends the file.
-TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOut)
+// on, whether the damage took the bits before the stamp with it or not; one whose stamp was zeroed stands more than a
+// second before the file's first frame, or, where the clock wrapped, at the moment of the wrap, off the frames' steps.
+// Where it is the last picture, no picture after it tells a gap from damage: it is left out all the same, and the
+// frame before it ends the file.
+TEST(DamagedFiles, ATransportStreamsLastPictureWithABrokenStampIsLeftOut)
 {
     test_support::TempDir folder;
+    enum class Damage { ones, ones_prefix_kept, zeroed };
     struct Case {
         const char* name;
         QString codec;
         QStringList options;
-        bool whole_bytes; ///< the prefix of the stamp's first byte is overwritten too
+        Damage damage;
     };
-    for (const Case& damage :
-         {Case{"H.264", "libx264", {"-bf", "0"}, true},
-          Case{"H.264 with B-frames, the prefix kept", "libx264", {}, false},
-          Case{"MPEG-2", "mpeg2video", {"-bf", "0"}, false}, Case{"MPEG-2 with B-frames", "mpeg2video", {}, true}}) {
-        SCOPED_TRACE(damage.name);
-        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+    const QStringList wrapped = {"-bf", "0", "-output_ts_offset", "95441.0"}; // the clock wraps before frame 33
+    for (const Case& made :
+         {Case{"H.264", "libx264", {"-bf", "0"}, Damage::ones},
+          Case{"H.264 with B-frames, the prefix kept", "libx264", {}, Damage::ones_prefix_kept},
+          Case{"MPEG-2", "mpeg2video", {"-bf", "0"}, Damage::ones_prefix_kept},
+          Case{"MPEG-2 with B-frames", "mpeg2video", {}, Damage::ones},
+          Case{"H.264 with B-frames, zeroed", "libx264", {}, Damage::zeroed},
+          Case{"MPEG-2, zeroed", "mpeg2video", {"-bf", "0"}, Damage::zeroed},
+          Case{"HEVC, zeroed", "libx265", {"-x265-params", "bframes=0:log-level=none"}, Damage::zeroed},
+          Case{"H.264 whose clock wrapped, zeroed", "libx264", wrapped, Damage::zeroed}}) {
+        SCOPED_TRACE(made.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", made.codec, made.options, "96x64");
         edit_ts_stamp(path, 99, [&](uint8_t* stamp) {
-            stamp[0] = damage.whole_bytes ? 0xff : uint8_t(stamp[0] | 0x0e);
-            std::fill_n(stamp + 1, 4, 0xff);
+            if (made.damage == Damage::zeroed) {
+                std::fill_n(stamp, 5, 0);
+            } else {
+                stamp[0] = made.damage == Damage::ones ? 0xff : uint8_t(stamp[0] | 0x0e);
+                std::fill_n(stamp + 1, 4, 0xff);
+            }
         });
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
@@ -469,6 +482,101 @@ TEST(DamagedFiles, ATransportStreamsLastPictureStampedAtTheEndOfTheClockIsLeftOu
         checks.check("seek to the damaged frame", 98);
         replay.pipeline().step(-2);
         checks.check("step back", 96);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// A key frame whose stamp was zeroed or overwritten with ones is left out of the key frames searched, the last one too,
+// which has no key frame after it to tell: the packets after it do. A step back counts the stamps of the packets
+// from a key frame on, where the broken one would have counted as the first frame, or as the last one; it counts
+// none there, and the frames before and after the damaged one keep their places.
+TEST(DamagedFiles, ATransportStreamKeyFrameWithABrokenStampMovesNoStepOrSeek)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+    };
+    for (const Case& made : {Case{"H.264", "libx264", {"-bf", "0"}}, Case{"H.264 with B-frames", "libx264", {}},
+                             Case{"MPEG-2", "mpeg2video", {"-bf", "0"}}}) {
+        // Key frames at 0, 25, 50 and 75, each the picture of its place in decoding order.
+        const QString whole = test_videos::make_grey_video(
+            folder, "whole.ts", made.codec, made.options + QStringList{"-g", "25", "-sc_threshold", "0"});
+        for (const int key : {50, 75}) {
+            for (const uint8_t fill : {0x00, 0xff}) {
+                SCOPED_TRACE(std::string(made.name) + ", key frame " + std::to_string(key) + ", fill " +
+                             std::to_string(fill));
+                const QString path = folder.filePath("damaged.ts");
+                QFile::remove(path);
+                ASSERT_TRUE(QFile::copy(whole, path));
+                edit_ts_stamp(path, key, [&](uint8_t* stamp) { std::fill_n(stamp, 5, fill); });
+                if (fill == 0x00) {
+                    // The scan of key frames goes on to the end and answers for the frames after the damaged one
+                    // with the key frame before it.
+                    const ZelKeyFrameIndex undamaged(whole, 0, 0x100);
+                    std::optional<ZelKeyFrameIndex::KeyFrame> damaged_key = undamaged.await_at_or_before(INT64_MAX - 1);
+                    for (int later = 75; later > key && damaged_key; later -= 25)
+                        damaged_key = undamaged.await_at_or_before(damaged_key->pts - 1);
+                    ASSERT_TRUE(damaged_key);
+                    const auto key_before = undamaged.await_at_or_before(damaged_key->pts - 1);
+                    const ZelKeyFrameIndex index(path, 0, 0x100);
+                    const auto found = index.await_at_or_before(damaged_key->pts + 20 * 3600);
+                    ASSERT_TRUE(found && key_before);
+                    EXPECT_EQ(found->pts, key_before->pts);
+                }
+                Replay replay(path);
+                ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+                test_videos::FrameChecks checks(replay, 25.0);
+                for (const auto& [seek, back] :
+                     {std::pair{key + 20, 1}, std::pair{key - 2, 2}, std::pair{key + 5, 4}}) {
+                    replay.pipeline().seek((seek + 0.5) / 25.0);
+                    checks.check("seek to " + std::to_string(seek), seek);
+                    replay.pipeline().step(-back);
+                    checks.check(std::to_string(back) + " back from " + std::to_string(seek), seek - back);
+                }
+                // Across the damaged frame, which may be counted or not, never to the start of the file.
+                replay.pipeline().seek((key + 1.5) / 25.0);
+                replay.pipeline().step(-1);
+                EXPECT_TRUE(replay.frame() == key || replay.frame() == key - 1) << replay.frame();
+                EXPECT_NEAR(replay.time(), replay.frame() / 25.0, 1e-3);
+                EXPECT_EQ(checks.report(), "");
+            }
+        }
+    }
+}
+
+// A picture whose stamp was zeroed is left out as it plays, in an HEVC stream too. Shortly after the 33-bit clock
+// wrapped, a zeroed stamp reads as the moment of the wrap, less than a frame before the picture's own time: it lies
+// off the steps of the frames' rate, which no stamp written does, and is left out as well.
+TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
+{
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        QString codec;
+        QStringList options;
+        int picture;
+    };
+    for (const Case& damage :
+         {Case{"HEVC", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 40},
+          Case{"H.264 whose clock wraps before frame 8", "libx264", {"-bf", "0", "-output_ts_offset", "95442.0"}, 8}}) {
+        SCOPED_TRACE(damage.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
+        edit_ts_stamp(path, damage.picture, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 60; ++frame) {
+            if (frame == damage.picture)
+                continue;
+            ASSERT_TRUE(replay.pipeline().step(1));
+            checks.check("playing", frame);
+        }
+        replay.pipeline().seek((damage.picture + 3.5) / 25.0);
+        replay.pipeline().step(-2);
+        checks.check("step back", damage.picture + 1);
         EXPECT_EQ(checks.report(), "");
     }
 }
