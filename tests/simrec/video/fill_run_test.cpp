@@ -230,5 +230,15 @@ TEST(RunOfFill, DemuxersAreCarriedPastItUnread)
             }
             EXPECT_GT(checked, 5u);
         }
+        // The opening's look at the first packets, where the demuxer goes back a little each time it gives up on one,
+        // passes over a run among them too.
+        SCOPED_TRACE(std::string(name) + " with a hole among the first packets");
+        const QString path =
+            write_with_hole(folder.filePath(QString("early.") + name), data, 16 * 188, qint64(1) << 30);
+        AVFormatContext* context = nullptr;
+        ASSERT_GE(av::open_input(&context, path), 0);
+        const av::Input input(context);
+        EXPECT_GE(avformat_find_stream_info(context, nullptr), 0);
+        EXPECT_LT(context->pb->bytes_read, data.size() + (4 << 20));
     }
 }
