@@ -53,7 +53,9 @@ public:
             return;
         }
         now_.b_length = length;
-        if (awaiting && picture.temporal_reference < reference_ && !picture.group) {
+        // Every B-frame between the I-frame and the next anchor picture is shown before the I-frame, also one whose
+        // reference damage raised to or beyond the I-frame's.
+        if (awaiting && !picture.group) {
             ++seen_;
             last_stamp_ = stamp;
             last_length_ = length;
@@ -65,8 +67,8 @@ public:
     /// none.
     void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
     {
-        reference_ = header.coding_type == 0 ? 0 : header.temporal_reference;
-        expected_ = header.group ? reference_ : std::max(0, reference_ - before_.anchor_reference - 1);
+        const int reference = header.coding_type == 0 ? 0 : header.temporal_reference;
+        expected_ = header.group ? reference : std::max(0, reference - before_.anchor_reference - 1);
         // The frames of the groups before, by their temporal references, against the pictures read before this one.
         lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
         seen_ = 0;
@@ -129,7 +131,6 @@ private:
     int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
     MpegGroupLength group_;   ///< the last group begun
     int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
-    int reference_ = 0;
     int expected_ = 0;
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read

@@ -12,13 +12,16 @@ bool ZelReplayPipeline::mpeg_end_lacks_rows(const AVPacket& packet) const
     return mpeg_picture_lacks_rows(std::span(packet.data, std::size_t(packet.size)), stream_->codecpar->height);
 }
 
-bool ZelReplayPipeline::withhold_cut_anchor(const AVPacket& packet)
+bool ZelReplayPipeline::withhold_cut_anchor(const AVPacket& packet, int64_t dts_sent_before)
 {
     // The decoder gives the anchor before only once the next one is decoded: a cut one takes its place, made up from
     // it, and the whole one is never shown.
     if (!holds_anchor(packet))
         return false;
     anchor_sent_ = std::exchange(anchor_before_, std::exchange(anchor_earlier_, std::nullopt));
+    // The frames that the decoder gives as it is emptied count on from the last packet that went into it, which the
+    // one kept out would place a frame late.
+    last_sent_dts_ = dts_sent_before;
     end_awaited_ = false;
     return true;
 }

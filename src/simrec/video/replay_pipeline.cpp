@@ -1228,6 +1228,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
     ++sent_since_landing_;
     const bool passed =
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
+    const int64_t dts_sent_before = last_sent_dts_;
     if (packet.dts != AV_NOPTS_VALUE)
         last_sent_dts_ = packet.dts;
     const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
@@ -1265,7 +1266,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
             end_lacks_rows_ = mpeg_end_lacks_rows(packet);
             end_awaited_ = !before_target;
             end_given_ = false;
-            if (end_lacks_rows_ && withhold_cut_anchor(packet))
+            if (end_lacks_rows_ && withhold_cut_anchor(packet, dts_sent_before))
                 return;
         }
     }

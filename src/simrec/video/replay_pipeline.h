@@ -138,8 +138,9 @@ private:
     /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
     bool mpeg_end_lacks_rows(const AVPacket& packet) const;
     /// Keeps such a packet from the decoder where it holds an anchor picture, which would take the place of the whole
-    /// anchor before it: that one then comes out at the end, the last frame shown.
-    bool withhold_cut_anchor(const AVPacket& packet);
+    /// anchor before it: that one then comes out at the end, the last frame shown. `dts_sent_before`: the decoding
+    /// stamp of the packet that went into the decoder before it.
+    bool withhold_cut_anchor(const AVPacket& packet, int64_t dts_sent_before);
     /// The packet's data end where the last data of the video stream that a program stream's file holds end.
     bool ends_the_video(const AVPacket& packet);
     /// The demuxer's parser, where the stream has one, holds no data after the packet that it gave last.

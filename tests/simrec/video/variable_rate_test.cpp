@@ -252,6 +252,35 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamTimesEachFrameByItsFields)
     }
 }
 
+// Damage that raises the temporal reference of a B-frame shown before an I-frame of an open group, in soft telecine,
+// takes no picture: the scan of key frames counts that B-frame among those before the I-frame rather than make up one
+// lost, so that seeks into the group land on the frames of their times.
+TEST(VariableRateReplay, SoftTelecineInARawStreamWithADamagedBFrameReferencePlacesEachKeyFrame)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString path =
+        make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+             {{"film.m2v", {"-c:v", "mpeg2video", "-q:v", "1", "-g", "12", "-bf", "2", "-f", "mpeg2video"}}})
+            .front();
+    make_soft_telecine(path);
+    QByteArray content = test_support::read_file(path);
+    // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 B11 ...: the reference of B10, 0 in its group, becomes 4.
+    const QByteArray picture("\0\0\1\0", 4);
+    qsizetype at = content.indexOf(picture);
+    for (int index = 0; index < 11 && at >= 0; ++index)
+        at = content.indexOf(picture, at + 4);
+    ASSERT_GT(at, 0);
+    ASSERT_EQ(uint8_t(content.at(int(at + 5))) >> 3 & 7, 3);
+    ASSERT_EQ(uint8_t(content.at(int(at + 4))), 0);
+    content[int(at + 4)] = 1;
+    Replay replay(folder.write("damaged.m2v", content));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // A raw progressive sequence whose frames last one period each up to frame 60 and two from there on, as where film
 // gives way to video: a long step goes by the mean length of the frames between the key frames that it spans, not by
 // that of all frames before.
@@ -454,7 +483,8 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamKeepsTheTimesOfTheFramesAft
 // A raw stream cut exactly where a picture begins, as each reopening of a file still being written may find it: where
 // the cut takes B-frames shown before the last anchor picture, that anchor still shows under its own time, whether the
 // scan of key frames places it (a step back from the end) or the decoder gives it last (playing to the end), at a
-// constant rate and in soft telecine alike.
+// constant rate and in soft telecine alike. Cut inside the P-frame after an I-frame, the decoder is not given that
+// P-frame, and the I-frame comes out last, under its own time after a seek past the end as well.
 TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnderItsTime)
 {
     test_support::TempDir folder;
@@ -478,12 +508,19 @@ TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnde
         const QByteArray content = test_support::read_file(whole);
         // Picture 10 is the I-frame of frame 12, followed by the B-frames of frames 10 and 11; then P15, B13 and B14.
         const auto picture = QByteArray("\0\0\1\0", 4);
-        qsizetype at = content.indexOf(picture);
-        for (int index = 0; at >= 0 && index <= 15; ++index, at = content.indexOf(picture, at + 4)) {
-            if (index < 11)
-                continue;
-            const std::string name = made.name.toStdString() + " cut at picture " + std::to_string(index);
-            Replay replay(folder.write("cut-" + made.name, content.left(at)));
+        std::vector<qsizetype> starts;
+        for (qsizetype at = content.indexOf(picture); at >= 0 && starts.size() <= 16;
+             at = content.indexOf(picture, at + 4))
+            starts.push_back(at);
+        ASSERT_EQ(starts.size(), 17u);
+        // Cut where pictures 11 to 15 begin, and inside P15, which the decoder is not given: I12 comes out last.
+        std::vector<std::pair<std::string, qsizetype>> cuts;
+        for (std::size_t index = 11; index <= 15; ++index)
+            cuts.emplace_back(" cut at picture " + std::to_string(index), starts[index]);
+        cuts.emplace_back(" cut inside picture 13", (starts[13] + starts[14]) / 2);
+        for (const auto& [where, length] : cuts) {
+            const std::string name = made.name.toStdString() + where;
+            Replay replay(folder.write("cut-" + made.name, content.left(length)));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened) << name;
             const auto check = [&](const std::string& done) {
                 const int frame = replay.frame();
