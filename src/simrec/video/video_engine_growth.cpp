@@ -23,11 +23,19 @@ constexpr std::chrono::milliseconds following_interval(40);
 void ZelVideoEngine::mark_replayed_file()
 {
     replayed_mark_ = platform::file_mark(replayed_file_);
+    unopened_mark_ = {-1, -1};
+    kept_as_opened_ = false;
+}
+
+void ZelVideoEngine::keep_file_as_opened()
+{
+    const std::scoped_lock lock(mutex_);
+    kept_as_opened_ = true;
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)
 {
-    if (!replay_ || replayed_file_.isEmpty())
+    if (!replay_ || replayed_file_.isEmpty() || kept_as_opened_)
         return false;
     const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
     if (mark == replayed_mark_ || mark.first < 0)
@@ -60,7 +68,8 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
 
 bool ZelVideoEngine::replayed_file_changed() const
 {
-    return replay_ && !replayed_file_.isEmpty() && platform::file_mark(replayed_file_) != replayed_mark_;
+    return replay_ && !replayed_file_.isEmpty() && !kept_as_opened_ &&
+           platform::file_mark(replayed_file_) != replayed_mark_;
 }
 
 bool ZelVideoEngine::shown_well_within() const
