@@ -31,6 +31,8 @@ void ZelVideoEngine::keep_file_as_opened()
 {
     const std::scoped_lock lock(mutex_);
     kept_as_opened_ = true;
+    if (replay_)
+        replay_->follow_writer(false);
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)
@@ -48,6 +50,7 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    pipeline->follow_writer(true);
     if (const int result = pipeline->open(replayed_file_, from); result != ZelReplayPipeline::opened) {
         qCDebug(growth_log, "'%s' written since it was opened, but opening it anew at %.3f s failed: %d",
                 qUtf8Printable(replayed_file_), from, result);
