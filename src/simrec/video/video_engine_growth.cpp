@@ -190,6 +190,8 @@ void ZelVideoEngine::play_on_in_changed_file()
     hold_pictures(false, false);
     if (opened)
         replay_->play();
-    else
+    // An opening that a stop, a close or another opening broke off, as it waited for the read through an unwritten
+    // tail, tells nothing of the file: it is tried again once playing comes to the end again, changed or not.
+    else if (leaving_ == 0)
         unopened_mark_ = mark;
 }
