@@ -30,5 +30,7 @@ ZelReplayPipeline::Unwritten ZelReplayPipeline::before_unwritten(const Decoded& 
         return Unwritten::written;
     const auto written = std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(mark.second)));
-    return std::chrono::system_clock::now() - written < writer_pause ? Unwritten::awaited : Unwritten::none;
+    // A time of writing ahead of the clock, as a file server's may be, tells nothing of a recorder still writing.
+    const auto since = std::chrono::system_clock::now() - written;
+    return since >= std::chrono::seconds(0) && since < writer_pause ? Unwritten::awaited : Unwritten::none;
 }
