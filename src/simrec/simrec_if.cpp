@@ -219,8 +219,10 @@ int ZelSimRecIf::check_files_changed()
             result = ask_about_change(
                 tr("Video file '%1' has been altered on disk.\nDo you want to reload ?").arg(video_file_),
                 &ZelSimRecIf::check_video_file, video_file_stamp_, time, read);
+            // What the user keeps plays on from the file as it was opened, also where a recorder goes on writing it.
+            if (result == 0 && !read)
+                engine_->keep_file_as_opened();
         }
-        // What the user keeps plays on from the file as it was opened.
         if (read)
             reopen_changed_replay();
     }

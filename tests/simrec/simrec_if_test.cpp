@@ -288,7 +288,7 @@ TEST_F(SimRec, AltersItsStartWhenTheDataFileChanges)
 }
 
 // A video replaced on disk is played anew once the user lets it reload, before a start or on a compile; one that the
-// user keeps, or that did not change, stays where it is.
+// user keeps, or that did not change, stays where it is, and its steps go on in the file as it was.
 TEST_F(SimRec, ReplaysTheVideoAnewOnceItsReloadIsWanted)
 {
     QObject window;
@@ -326,6 +326,9 @@ TEST_F(SimRec, ReplaysTheVideoAnewOnceItsReloadIsWanted)
     host.reload_answer = ZelReloadAnswer::no;
     EXPECT_EQ(simrec.check_files_changed(), 0);
     EXPECT_EQ(test_videos::grey_frame(output.frame()), 1);
+    // Kept: a step goes on in the file as it was, not in the one written since.
+    ASSERT_EQ(engine.stepOneFrame(), ZelVideoEngine::ok);
+    EXPECT_TRUE(shows(2)) << test_videos::grey_frame(output.frame());
     host.reload_answer = ZelReloadAnswer::yes;
     EXPECT_EQ(simrec.reload_files(), 0);
     EXPECT_TRUE(shows(128)) << test_videos::grey_frame(output.frame());

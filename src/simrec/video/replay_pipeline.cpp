@@ -1,5 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
+#include "platform/file_mark.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -153,6 +154,7 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 
 int ZelReplayPipeline::open(const QString& path, double at)
 {
+    opened_mark_ = platform::file_mark(path);
     // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
     AVFormatContext* context = avformat_alloc_context();
     if (context) {
@@ -384,6 +386,13 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     const double early = due - clock_->now();
     if (early > 0) {
         worker_.wait(lock, clock_->wait_for(early));
+        return;
+    }
+    if (const Unwritten before = before_unwritten(*next_); before != Unwritten::none) {
+        if (before == Unwritten::awaited)
+            worker_.wait(lock, std::chrono::milliseconds(20));
+        else
+            playing_ = false;
         return;
     }
     show(std::move(*std::exchange(next_, std::nullopt)));

@@ -69,6 +69,10 @@ public:
     double position() const;
     /// Where in the file the packet of the frame shown begins; -1 where the demuxer does not tell.
     int64_t shown_place() const { return shown_place_; }
+    /// Whoever plays the file opens it anew where it has been written since: playing that comes to its end at an
+    /// anchor picture whose B-frames shown before it are not in the file as opened then ends at the frame shown,
+    /// so that the replay opened anew there shows them. Otherwise, and until it is set, that anchor is shown.
+    void follow_writer(bool on) { writer_followed_ = on; }
     double frames_per_second() const;
     QSize size() const;
 
@@ -605,4 +609,14 @@ private:
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;
+
+    std::atomic<bool> writer_followed_ = false;
+    /// The file's size and the time it was last written to when the pipeline began to open it.
+    std::pair<int64_t, int64_t> opened_mark_{-1, -1};
+    /// Where playing has come to the end of the data at a frame after frames that the end left out, in a file whose
+    /// writer is followed: `written` where the file has been written since it was opened, and playing ends at the
+    /// frame shown instead; `awaited` while it has not, but was written to within the last moments, and playing
+    /// waits; else `none`, and the frame is shown.
+    enum class Unwritten { none, awaited, written };
+    Unwritten before_unwritten(const Decoded& next) const;
 };

@@ -103,6 +103,7 @@ int ZelVideoEngine::openReplay()
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    pipeline->follow_writer(true);
     // Marked before the opening, so that what a recorder writes meanwhile is followed at the first step.
     replayed_file_ = file_name;
     mark_replayed_file();

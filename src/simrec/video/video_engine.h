@@ -95,6 +95,11 @@ public:
     static QStringList captureDevices();
     static QStringList videoCompressors();
 
+    /// The replay stays on the file as its opening found it, as where the user chose not to reload a file changed
+    /// since: playing, steps and seeks no longer open it anew to reach what has been written since, until the next
+    /// `openReplay`.
+    void keep_file_as_opened();
+
 private:
     int open_live(int kind);
     int start_locked();
@@ -160,6 +165,8 @@ private:
     std::pair<int64_t, int64_t> replayed_mark_{-1, -1};
     /// The file as it was where playing that had come to its end could not open it anew.
     std::pair<int64_t, int64_t> unopened_mark_{-1, -1};
+    /// What has been written since the replay opened the file is not to be followed.
+    bool kept_as_opened_ = false;
     std::unique_ptr<ZelLivePipeline> live_;
     /// Calls that end what is played, above 0 from before they take the lock: the replay's reads then give up any
     /// wait for the read through an unwritten tail, so that the lock comes free at once.

@@ -23,11 +23,21 @@ constexpr std::chrono::milliseconds following_interval(40);
 void ZelVideoEngine::mark_replayed_file()
 {
     replayed_mark_ = platform::file_mark(replayed_file_);
+    unopened_mark_ = {-1, -1};
+    kept_as_opened_ = false;
+}
+
+void ZelVideoEngine::keep_file_as_opened()
+{
+    const std::scoped_lock lock(mutex_);
+    kept_as_opened_ = true;
+    if (replay_)
+        replay_->follow_writer(false);
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)
 {
-    if (!replay_ || replayed_file_.isEmpty())
+    if (!replay_ || replayed_file_.isEmpty() || kept_as_opened_)
         return false;
     const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
     if (mark == replayed_mark_ || mark.first < 0)
@@ -40,6 +50,7 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    pipeline->follow_writer(true);
     if (const int result = pipeline->open(replayed_file_, from); result != ZelReplayPipeline::opened) {
         qCDebug(growth_log, "'%s' written since it was opened, but opening it anew at %.3f s failed: %d",
                 qUtf8Printable(replayed_file_), from, result);
@@ -60,7 +71,8 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
 
 bool ZelVideoEngine::replayed_file_changed() const
 {
-    return replay_ && !replayed_file_.isEmpty() && platform::file_mark(replayed_file_) != replayed_mark_;
+    return replay_ && !replayed_file_.isEmpty() && !kept_as_opened_ &&
+           platform::file_mark(replayed_file_) != replayed_mark_;
 }
 
 bool ZelVideoEngine::shown_well_within() const
@@ -178,6 +190,8 @@ void ZelVideoEngine::play_on_in_changed_file()
     hold_pictures(false, false);
     if (opened)
         replay_->play();
-    else
+    // An opening that a stop, a close or another opening broke off, as it waited for the read through an unwritten
+    // tail, tells nothing of the file: it is tried again once playing comes to the end again, changed or not.
+    else if (leaving_ == 0)
         unopened_mark_ = mark;
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -222,6 +223,112 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
         for (std::size_t i = 0; i < played.size(); ++i)
             played[i] = int(131 + i) % 128;
         EXPECT_EQ(shown, played);
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// A replay kept on the file as it was opened, as where the user chose not to reload it, reaches none of the frames
+// written since, neither by playing nor by a step or a seek, until it is opened again.
+TEST(GrowingFiles, AReplayKeptAsOpenedStaysOnTheFileAsItWas)
+{
+    test_support::TempDir folder;
+    Recording recording(folder, "raw.h264", {"-c:v", "libx264", "-bf", "0"});
+    recording.write_up_to(60);
+    WatchedOutput watched;
+    auto clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoEngine engine(clock);
+    engine.setVideoWidget(watched.output());
+    engine.setFileName(recording.path());
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    engine.keep_file_as_opened();
+    recording.write_up_to(120);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.setPositionAbs(55.5 / 25), ZelVideoEngine::ok);
+    // Played to the end of the file as it was, where it stays, however long.
+    for (int tick = 0; tick < 50; ++tick) {
+        clock->advance(0.1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    watched.take();
+    EXPECT_EQ(test_videos::grey_frame(watched.output()->frame()), 59);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    engine.stepFrames(1);
+    EXPECT_EQ(engine.setPositionAbs(100.5 / 25), ZelVideoEngine::ok);
+    const std::vector<int> kept = watched.take();
+    EXPECT_TRUE(std::ranges::all_of(kept, [](int frame) { return frame == 59; })) << kept.size();
+
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+    recording.write_up_to(130);
+    ASSERT_EQ(engine.setPositionAbs(125.5 / 25), ZelVideoEngine::ok);
+    EXPECT_EQ(watched.take().back(), 125);
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+}
+
+// A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it: playing that comes
+// to the end there goes on, once the file has grown, with those B-frames before the anchor, none passed over.
+TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}};
+    for (const auto& [name, codec] : cases) {
+        SCOPED_TRACE(name);
+        const QStringList encoder{"-c:v", codec, "-bf", "2"};
+        Recording recording(folder, name, encoder);
+        // The first anchor after frame 60 that B-frames follow in the file.
+        const auto probed = test_support::run_program(
+            "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type,pkt_pos", "-of",
+                        "csv=p=0", folder.filePath(QString("whole-") + name)});
+        std::vector<std::pair<qint64, QString>> frames;
+        for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts))
+            frames.emplace_back(line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).trimmed());
+        std::ranges::sort(frames);
+        std::size_t after = 61;
+        while (after + 1 < frames.size() && !(frames[after].second == "P" && frames[after + 1].second == "B"))
+            ++after;
+        ASSERT_LT(after + 1, frames.size());
+        recording.write_up_to(int(after) + 1);
+
+        WatchedOutput watched;
+        auto clock = std::make_shared<test_videos::ManualClock>();
+        ZelVideoEngine engine(clock);
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(recording.path());
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
+        watched.take();
+        std::vector<int> shown;
+        // Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
+        const auto play_for = [&](int ticks) {
+            for (int tick = 0; tick < ticks; ++tick) {
+                clock->advance(0.0401);
+                for (int wait = 0; wait < 50; ++wait) {
+                    const std::vector<int> frames_shown = watched.take();
+                    shown.insert(shown.end(), frames_shown.begin(), frames_shown.end());
+                    if (!frames_shown.empty())
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
+        };
+        // The recorder pauses for a few frames, far less than it takes to be taken for one that ended.
+        play_for(20);
+        recording.write_up_to(int(after) + 40);
+        play_for(60);
+        // The end of what was written last may cut the B-frames of its last anchor too.
+        std::vector<int> gaps;
+        for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
+            if (shown[i] != (shown[i - 1] + 1) % 128)
+                gaps.push_back(shown[i - 1]);
+        }
+        EXPECT_TRUE(gaps.empty()) << "after frame " << gaps.front() << ", of " << shown.size() << " shown";
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GE(shown.back(), int(after) + 30);
         EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
     }
 }
