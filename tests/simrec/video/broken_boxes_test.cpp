@@ -118,3 +118,67 @@ TEST(BrokenBoxes, FramesAfterARunOverAFragmentsHeadersShow)
         EXPECT_TRUE(shows(replay, frames - 1)) << replay.frame() << " at " << replay.time();
     }
 }
+
+// A run within a fragment's box, over the header of its track's fragment or over its table of frames, would keep the
+// demuxer from opening the file at all: the fragment's box is passed over whole, losing its frames alone, and the
+// frames of every other fragment show at their own times.
+TEST(BrokenBoxes, FramesOfOtherFragmentsShowAfterARunWithinAFragment)
+{
+    const test_support::TempDir folder;
+    const QByteArray data = test_support::read_file(test_videos::make_grey_seconds(
+        folder, "fragments.mp4", {"-c:v", "libx264", "-bf", "0", "-movflags", "frag_keyframe+empty_moov"}));
+    const qsizetype fragment = data.indexOf("moof", data.size() / 2) - 4;
+    const qsizetype next = data.indexOf("moof", fragment + 8) - 4;
+    ASSERT_GT(fragment, 0);
+    ASSERT_GT(next, fragment);
+    struct Run {
+        const char* name;
+        const char* box;
+        int from;   ///< bytes after the box's header
+        int length; ///< -1: to the end of the box
+        char fill;  ///< 'r' for bytes of garbage
+    };
+    const Run runs[] = {
+        {"0xFF over the track fragment's header", "tfhd", 0, -1, '\xff'},
+        {"garbage over the track fragment's header", "tfhd", 0, -1, 'r'},
+        {"0xFF over the table of frames", "trun", 0, -1, '\xff'},
+        {"zeros over the sizes in the table of frames", "trun", 12, -1, '\0'},
+        {"garbage over the table of frames", "trun", 4, 8, 'r'},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        QByteArray damaged = data;
+        const qsizetype box = data.indexOf(run.box, fragment) - 4;
+        ASSERT_GT(box, fragment);
+        ASSERT_LT(box, next);
+        const int size = int(qFromBigEndian<quint32>(data.constData() + box));
+        const int length = run.length < 0 ? size - 8 - run.from : run.length;
+        QByteArray bytes(length, run.fill);
+        if (run.fill == 'r') {
+            for (int i = 0; i < length; ++i)
+                bytes[i] = char(0x5a ^ (i * 37));
+        }
+        damaged.replace(box + 8 + run.from, length, bytes);
+        test_videos::Replay replay(folder.write("run.mp4", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        // The fragment's frames are lost: a seek into them shows the last frame before them.
+        int lost = 0;
+        std::vector<int> wrong;
+        for (int frame = 0; frame < frames; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / rate);
+            if (shows(replay, frame))
+                continue;
+            ++lost;
+            if (lost > 10 || replay.time() * rate > frame)
+                wrong.push_back(frame);
+        }
+        EXPECT_GT(lost, 0);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first " << wrong.front();
+        replay.pipeline().seek(0);
+        int played = 1;
+        while (played < frames && replay.pipeline().step(1))
+            ++played;
+        EXPECT_TRUE(shows(replay, frames - 1)) << replay.frame() << " at " << replay.time();
+        EXPECT_EQ(played, frames - lost);
+    }
+}
