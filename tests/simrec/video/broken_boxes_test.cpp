@@ -182,3 +182,40 @@ TEST(BrokenBoxes, FramesOfOtherFragmentsShowAfterARunWithinAFragment)
         EXPECT_EQ(played, frames - lost);
     }
 }
+
+// A recorder that took its space beforehand and lost power after a fragment's box, before the frames that it places,
+// leaves those frames among the unwritten tail: the demuxer then reads the file whole, and still through what mends the
+// fragment that a run overwrote within.
+TEST(BrokenBoxes, MendLastsWhereTheTailHoldsFrames)
+{
+    const test_support::TempDir folder;
+    QByteArray data = test_support::read_file(test_videos::make_grey_seconds(
+        folder, "fragments.mp4", {"-c:v", "libx264", "-bf", "0", "-movflags", "frag_keyframe+empty_moov"}));
+    const qsizetype middle = data.indexOf("moof", data.size() / 2) - 4;
+    const qsizetype header = data.indexOf("tfhd", middle) - 4;
+    data.replace(header + 8, 8, QByteArray(8, '\xff'));
+    // The last fragment's data box takes the space, and its frames lie at its end, unwritten.
+    const qsizetype last = data.lastIndexOf("moof") - 4;
+    const qsizetype table = data.indexOf("trun", last) - 4;
+    const qsizetype box = data.indexOf("mdat", last) - 4;
+    ASSERT_GT(middle, 0);
+    ASSERT_GT(last, middle);
+    ASSERT_EQ(uint8_t(data.at(int(table + 11))) & 1, 1) << "the table gives where its frames begin";
+    constexpr quint32 taken = 4 * 1024 * 1024;
+    const auto add = [&](qsizetype at, quint32 more) {
+        qToBigEndian<quint32>(qFromBigEndian<quint32>(data.constData() + at) + more, data.data() + at);
+    };
+    data.truncate(box + qFromBigEndian<quint32>(data.constData() + box));
+    add(table + 16, taken);
+    add(box, taken);
+    data.append(QByteArray(taken, '\0'));
+    test_videos::Replay replay(folder.write("tail.mp4", data));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> wrong;
+    for (const int frame : {0, 99, 150, frames - 40}) {
+        replay.pipeline().seek((frame + 0.5) / rate);
+        if (!shows(replay, frame))
+            wrong.push_back(frame);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first " << wrong.front();
+}
