@@ -139,7 +139,7 @@ bool fragment_holds_together(Block& block, int64_t at, int64_t size, const std::
     // Its frames lie in the data box after it, which runs past the end of a file still being written, and anywhere
     // after it where the file ends before that box's header.
     const int64_t end = at + size;
-    // Beyond any file, and far enough from the largest number that places counted from it stay numbers.
+    // Past the end of any file, yet far enough below the largest number that places counted on from it cannot overflow.
     constexpr int64_t unbounded = int64_t(1) << 60;
     fragment_boxes::DataSpan data{end, block.file_size()};
     char header[16];
