@@ -2,11 +2,13 @@
 
 #include "simrec/video/av_types.h"
 #include "simrec/video/broken_boxes.h"
+#include "simrec/video/fill_runs.h"
 #include "simrec/video/fill_scan.h"
 #include "simrec/video/lost_header.h"
 #include "simrec/video/zero_tail.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
@@ -29,6 +31,13 @@ namespace {
 
 constexpr int buffer_size = 32 * 1024;
 
+/// Bytes of a run of fill that the demuxer reads before the reader passes over the rest of it, and that it still reads
+/// before the data after it: a start code or element that begins with the fill's own bytes stays whole, and a run of
+/// fewer costs the demuxer's search less than a millisecond.
+constexpr int64_t fill_read_around_run = 64 * 1024;
+/// The shortest stretch of a run that the reader passes over.
+constexpr int64_t shortest_run_passed = 1024 * 1024;
+
 /// The file as the demuxer reads it: up to `end`, which lies before its unwritten tail, or whole once a writer has
 /// filled that in.
 struct BoundedFile {
@@ -49,10 +58,28 @@ struct BoundedFile {
     std::optional<ZelLostHeader> lost_header;
     /// The free space read in place of the box headers of a fragmented MP4 file that a run of fill broke.
     ZelBrokenBoxes broken_boxes;
-    bool without_tail = false; ///< opened for that alone, on a file without an unwritten tail
+    bool without_tail = false; ///< the file has no unwritten tail
     /// The interrupt of the context that the reader was opened for, which ends every read as it ends those of a file
     /// opened by its name: a demuxer that looks for the next packet through a long run of fill stops when told.
     AVIOInterruptCB reads_end{};
+    /// The reader made for the file, whose buffer holds what the demuxer has still to look through.
+    AVIOContext* reader = nullptr;
+    /// Whether the reader passes over the inside of runs of fill within the data; from the end of the opening on, as
+    /// the demuxer's probing rereads what it has read as bytes that lie one after another from the start.
+    bool passes_runs = false;
+    /// The bytes of fill that the last read ended with, from `fill_from` to `read_end`, and `run_fill` their byte.
+    int64_t fill_from = -1;
+    int64_t read_end = -1;
+    char run_fill = 0;
+    /// The last stretch of fill read through for a run, from `run_from` to `run_to`, where its first other byte lies
+    /// or what the reader may read ends where `run_ended`, and that end then: a run crossed again is passed over at
+    /// once.
+    int64_t run_from = -1;
+    int64_t run_to = -1;
+    int64_t run_limit = -1;
+    bool run_ended = false;
+    /// The context of a raw stream, whose parser counts the places of its frames from the bytes that it was given.
+    AVFormatContext* raw_stream = nullptr;
 };
 
 /// Whether the bytes from `from` to `size` look all `fill`: the first and last blocks of that stretch read whole, and
@@ -144,10 +171,98 @@ int64_t readable_end(BoundedFile& bounded, bool reading = false)
     return bounded.whole ? bounded.file.size() : bounded.end;
 }
 
+bool reads_end(const BoundedFile& bounded)
+{
+    return bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque);
+}
+
+/// Notes the fill that the bytes just read from `at` end with, as the start of a run that a later read may pass over.
+void note_fill(BoundedFile& bounded, int64_t at, const uint8_t* bytes, int64_t length)
+{
+    const uint8_t last = bytes[length - 1];
+    if (bounded.reader)
+        bounded.reader->direct = 0;
+    if (last != 0x00 && last != 0xff) {
+        bounded.fill_from = -1;
+        bounded.read_end = at + length;
+        return;
+    }
+    const uint8_t* first = bytes + length;
+    while (first > bytes && first[-1] == last)
+        --first;
+    const bool goes_on =
+        first == bytes && bounded.fill_from >= 0 && bounded.read_end == at && bounded.run_fill == char(last);
+    if (!goes_on) {
+        bounded.fill_from = at + (first - bytes);
+        bounded.run_fill = char(last);
+    }
+    bounded.read_end = at + length;
+    // The next read may pass over the inside of the run, moving the reader's place on: every seek is then made anew,
+    // as one within or a little past what the reader holds would be made by reading on to it.
+    if (bounded.passes_runs && bounded.reader && bounded.read_end - bounded.fill_from >= fill_read_around_run)
+        bounded.reader->direct = 1;
+}
+
+/// Where the demuxer looks for its next packet through a long run of fill within the data, byte by byte, as the
+/// demuxers of Matroska files, program streams and raw streams do for seconds a gigabyte, the read that fills the
+/// reader's buffer at `buffer` moves on to a little before the run's end: the reader's place moves with it, so that
+/// every byte that it holds stays in its place in the file and the demuxer finds the next packet where it would have
+/// found it itself. It passes over only the inside of the run: what the buffer still holds before the read, and the
+/// bytes that it reads after, are fill too. False where the read is to end, as the context's interrupt asks.
+bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
+{
+    const int64_t at = bounded.file.pos();
+    AVIOContext* const reader = bounded.reader;
+    if (!bounded.passes_runs || !reader || bounded.fill_from < 0 || bounded.read_end != at)
+        return true;
+    // Only a read into the reader's buffer, not one straight into a packet, whose bytes lie one after another.
+    if (buffer < reader->buffer || buffer > reader->buffer + reader->buffer_size)
+        return true;
+    if (at - bounded.fill_from < std::max<int64_t>(buffer - reader->buffer, fill_read_around_run))
+        return true;
+    const int64_t limit = readable_end(bounded);
+    // What was read of the file holds while what the reader may read of it has not changed, as a writer changes it.
+    const bool known = bounded.run_from <= at && at < bounded.run_to && limit == bounded.run_limit;
+    if (!known || !bounded.run_ended) {
+        bool stopped = false;
+        const int64_t end = fill_run_end(
+            bounded.file, known ? bounded.run_to : at, limit, bounded.run_fill,
+            [&bounded] { return reads_end(bounded); }, stopped);
+        if (!known)
+            bounded.run_from = at;
+        bounded.run_to = end;
+        bounded.run_limit = limit;
+        bounded.run_ended = !stopped;
+        if (stopped) {
+            bounded.file.seek(at);
+            return false;
+        }
+    }
+    const int64_t end = bounded.run_to;
+    // A run that goes on to the end of what the reader may read is the file's tail, or the bytes before it, which the
+    // demuxer comes to the end of itself.
+    const int64_t to = end - fill_read_around_run;
+    if (end >= limit || to - at < shortest_run_passed || !bounded.file.seek(to)) {
+        bounded.file.seek(at);
+        return true;
+    }
+    reader->pos += to - at;
+    bounded.read_end = to;
+    // The parser of a raw stream counts on from the bytes passed over, as if it had been given them: the frames
+    // after the run keep their places too.
+    if (AVFormatContext* const raw = bounded.raw_stream) {
+        for (unsigned i = 0; i < raw->nb_streams; ++i) {
+            if (AVCodecParserContext* const parser = av_stream_get_parser(raw->streams[i]))
+                parser->cur_offset += to - at;
+        }
+    }
+    return true;
+}
+
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
-    if (bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque))
+    if (reads_end(bounded) || !pass_run_of_fill(bounded, buffer))
         return AVERROR_EXIT;
     int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
     if (wanted <= 0)
@@ -162,6 +277,8 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
         bounded.lost_header->blank(bounded.file, at, buffer, read);
     if (!bounded.broken_boxes.empty() && read > 0)
         bounded.broken_boxes.mend(at, buffer, read);
+    if (read > 0)
+        note_fill(bounded, at, buffer, read);
     return read == 0 ? AVERROR_EOF : int(read);
 }
 
@@ -178,6 +295,10 @@ int64_t seek_bounded(void* opaque, int64_t offset, int whence)
     }
     if (to < 0 || !bounded.file.seek(to))
         return AVERROR(EINVAL);
+    // A demuxer that looks for its next packet goes back a little within the fill that it has read: reading on from
+    // there reads on through the same run.
+    if (bounded.fill_from >= 0 && to >= bounded.fill_from && to <= bounded.read_end)
+        bounded.read_end = to;
     return to;
 }
 
@@ -197,9 +318,10 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
 }
 
 /// A reader that ends before the file's unwritten tail, that reads an MXF file that lost its header as the raw stream
-/// of its pictures, and that mends the chain of boxes of a fragmented MP4 file that a run of fill broke; null where the
-/// file is none of those. Only a file on a disk is either: a pipe is not even opened,
-/// as that would end its writer's stream. Where `whole`, the file is read to its end, mended where it needs it.
+/// of its pictures, that mends the chain of boxes of a fragmented MP4 file that a run of fill broke, and that passes
+/// over runs of fill within the data. Only a file on a disk is read so; null for any other: a pipe is not even opened,
+/// as that would end its writer's stream. Where `whole`, the file is read to its end, mended where it needs it, and
+/// null where it needs no mending.
 AVIOContext* bounded_reader(const QString& path, bool whole = false)
 {
     if (const QFileInfo info(path); !info.isFile())
@@ -211,10 +333,10 @@ AVIOContext* bounded_reader(const QString& path, bool whole = false)
     bounded->lost_header = ZelLostHeader::find(bounded->file);
     if (!bounded->lost_header)
         bounded->broken_boxes = ZelBrokenBoxes::find(bounded->file);
+    if (whole && !bounded->lost_header && bounded->broken_boxes.empty())
+        return nullptr;
     if (whole || bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
-        // The file is read whole, where it lost an MXF header or a run broke its boxes, without it.
-        if (!bounded->lost_header && bounded->broken_boxes.empty())
-            return nullptr;
+        // The file is read whole.
         bounded->scan.reset();
         bounded->whole = bounded->without_tail = true;
         bounded->size = bounded->end = bounded->data_end = bounded->file.size();
@@ -230,6 +352,7 @@ AVIOContext* bounded_reader(const QString& path, bool whole = false)
         av_free(buffer);
         return nullptr;
     }
+    bounded->reader = reader;
     bounded.release();
     return reader;
 }
@@ -257,8 +380,14 @@ int open_input(AVFormatContext** context, const QString& path)
         free_bounded_reader(reader);
         return error;
     }
-    if (!indexed_beyond(**context, static_cast<BoundedFile*>(reader->opaque)->end))
+    auto& bounded = *static_cast<BoundedFile*>(reader->opaque);
+    if (bounded.without_tail || !indexed_beyond(**context, bounded.end)) {
+        // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
+        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
+        if ((*context)->iformat->priv_class && av_opt_find((*context)->priv_data, "raw_packet_size", nullptr, 0, 0))
+            bounded.raw_stream = *context;
         return 0;
+    }
     // The tail is data: the file is read whole, with what its reader mends in it.
     InputCloser()(*context);
     *context = avformat_alloc_context();

@@ -28,7 +28,9 @@ inline constexpr int64_t shortest_bounded_tail = 1024 * 1024;
 /// as `ZelLostHeader` tells, and a fragmented MP4 file whose chain of boxes a run of fill broke, which reads the
 /// stretch up to the next fragment, and a fragment's box that a run overwrote within, as free space, as
 /// `ZelBrokenBoxes` tells; where the demuxer's index places frames in the tail, such a file is read whole through it.
-/// `av::Input` frees that reader with the context.
+/// Any other file on a disk is read through such a reader too, which, once the demuxer has opened the file, passes it
+/// over the inside of each long run of zeros or 0xFF bytes within the data that it looks through, keeping the places of
+/// the bytes. `av::Input` frees that reader with the context.
 int open_input(AVFormatContext** context, const QString& path);
 
 /// From now on, where the reader of the context ends before a tail that a few reads spread over it took for unwritten,

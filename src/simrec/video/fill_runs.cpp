@@ -32,27 +32,8 @@ bool pass_run(AVIOContext& reader, const QString& path, const std::function<bool
     int64_t at = from;
     const int64_t end = avio_size(&reader);
     QFile file(path);
-    if (end > at && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        constexpr int64_t block = 1024 * 1024;
-        std::vector<char> bytes(static_cast<std::size_t>(block));
-        while (at < end) {
-            if (stop && stop()) {
-                stopped = true;
-                break;
-            }
-            // Holes read as zeros, however long, without a read.
-            if (fill == 0)
-                at = platform::data_start_after_holes(file.handle(), at, end);
-            const int64_t length = std::min(block, end - at);
-            if (length <= 0 || !file.seek(at) || file.read(bytes.data(), length) != length)
-                break;
-            const auto last = bytes.begin() + length;
-            const auto other = std::find_if(bytes.begin(), last, [fill](char byte) { return byte != fill; });
-            at += int64_t(other - bytes.begin());
-            if (other != last)
-                break;
-        }
-    }
+    if (end > at && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        at = fill_run_end(file, from, end, fill, stop, stopped);
     // A run that goes on to the end of what the reader may read is the file's tail, or the bytes before it, which the
     // demuxer comes to the end of itself.
     if (at >= end && !stopped)
@@ -65,6 +46,33 @@ bool pass_run(AVIOContext& reader, const QString& path, const std::function<bool
 }
 
 } // namespace
+
+int64_t fill_run_end(QFile& file, int64_t from, int64_t end, char fill, const std::function<bool()>& stop,
+                     bool& stopped)
+{
+    constexpr int64_t block = 1024 * 1024;
+    std::vector<char> bytes(static_cast<std::size_t>(std::min(block, std::max<int64_t>(end - from, 0))));
+    int64_t at = from;
+    stopped = false;
+    while (at < end) {
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
+        // Holes read as zeros, however long, without a read.
+        if (fill == 0)
+            at = platform::data_start_after_holes(file.handle(), at, end);
+        const int64_t length = std::min(block, end - at);
+        if (length <= 0 || !file.seek(at) || file.read(bytes.data(), length) != length)
+            break;
+        const auto last = bytes.begin() + length;
+        const auto other = std::find_if(bytes.begin(), last, [fill](char byte) { return byte != fill; });
+        at += int64_t(other - bytes.begin());
+        if (other != last)
+            break;
+    }
+    return at;
+}
 
 bool reader_within_fill(const AVFormatContext& context)
 {

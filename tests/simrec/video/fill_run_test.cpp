@@ -1,5 +1,11 @@
+#include "simrec/video/av_types.h"
+#include "simrec/video/bounded_input.h"
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <QFile>
 
@@ -35,6 +41,49 @@ QString write_with_hole(const QString& path, const QByteArray& data, qsizetype a
     file.seek(at + length);
     file.write(data.mid(at));
     return path;
+}
+
+/// Writes `data` with `length` zero bytes written at `at`.
+QString write_with_zeros(const QString& path, const QByteArray& data, qsizetype at, qint64 length)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data.left(at));
+    const QByteArray zeros(1 << 20, '\0');
+    for (qint64 written = 0; written < length; written += zeros.size())
+        file.write(zeros.constData(), std::min<qint64>(zeros.size(), length - written));
+    file.write(data.mid(at));
+    return path;
+}
+
+struct Demuxed {
+    struct Packet {
+        int64_t pos;
+        int64_t dts;
+        QByteArray data;
+    };
+    std::vector<Packet> packets;
+    int64_t bytes_read = 0;
+};
+
+/// Every packet that the demuxer gives for the file, and the bytes that it read for them.
+Demuxed demux(const QString& path)
+{
+    Demuxed demuxed;
+    AVFormatContext* context = nullptr;
+    EXPECT_GE(av::open_input(&context, path), 0);
+    if (!context)
+        return demuxed;
+    const av::Input input(context);
+    av::pass_runs_of_fill(*context);
+    const av::Packet packet(av_packet_alloc());
+    while (av_read_frame(context, packet.get()) >= 0) {
+        demuxed.packets.push_back(
+            {packet->pos, packet->dts, QByteArray(reinterpret_cast<const char*>(packet->data), packet->size)});
+        av_packet_unref(packet.get());
+    }
+    demuxed.bytes_read = context->pb->bytes_read;
+    return demuxed;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start)
@@ -138,5 +187,58 @@ TEST(RunOfFill, PlayingGoesOnAfterAPauseWithinIt)
             const int ahead = (shown[i] - shown[i - 1] + 128) % 128;
             EXPECT_TRUE(ahead > 0 && ahead < 64) << "frame " << shown[i] << " after " << shown[i - 1];
         }
+    }
+}
+
+// The demuxers of Matroska files, program streams and raw streams look for the next packet through a run of fill byte
+// by byte. The reader carries them past the inside of it without reading it, and every packet after it comes as in the
+// file without the run, in its place.
+TEST(RunOfFill, DemuxersAreCarriedPastItUnread)
+{
+    const test_support::TempDir folder;
+    for (const auto& [name, codec] : {std::pair{"data.mkv", "libx264"},
+                                      {"data.mpg", "mpeg2video"},
+                                      {"data.h264", "libx264"},
+                                      {"data.ts", "libx264"}}) {
+        const QString original = test_videos::make_grey_seconds(folder, name, {"-c:v", codec});
+        const QByteArray data = test_support::read_file(original);
+        const Demuxed whole = demux(original);
+        ASSERT_FALSE(whole.packets.empty());
+        const qsizetype at = data.size() / 2 / 188 * 188;
+        for (const auto& [run, hole] : {std::pair{qint64(1) << 30, true}, {qint64(24) << 20, false}}) {
+            SCOPED_TRACE(std::string(name) + (hole ? " with a hole" : " with zeros"));
+            const QString path = folder.filePath(QString("run.") + name);
+            if (hole)
+                write_with_hole(path, data, at, run);
+            else
+                write_with_zeros(path, data, at, run);
+            const Demuxed passed = demux(path);
+            EXPECT_LT(passed.bytes_read, data.size() + (4 << 20));
+            // Each packet that begins well after the run comes, with its data, in its place.
+            std::size_t found = 0;
+            std::size_t checked = 0;
+            for (const Demuxed::Packet& packet : whole.packets) {
+                if (packet.pos < at + 4096)
+                    continue;
+                ++checked;
+                while (found < passed.packets.size() && passed.packets[found].pos < packet.pos + run)
+                    ++found;
+                ASSERT_LT(found, passed.packets.size()) << "packet at " << packet.pos;
+                EXPECT_EQ(passed.packets[found].pos, packet.pos + run);
+                EXPECT_EQ(passed.packets[found].dts, packet.dts);
+                EXPECT_EQ(passed.packets[found].data, packet.data) << "packet at " << packet.pos;
+            }
+            EXPECT_GT(checked, 5u);
+        }
+        // The opening's look at the first packets, where the demuxer goes back a little each time it gives up on one,
+        // passes over a run among them too.
+        SCOPED_TRACE(std::string(name) + " with a hole among the first packets");
+        const QString path =
+            write_with_hole(folder.filePath(QString("early.") + name), data, 16 * 188, qint64(1) << 30);
+        AVFormatContext* context = nullptr;
+        ASSERT_GE(av::open_input(&context, path), 0);
+        const av::Input input(context);
+        EXPECT_GE(avformat_find_stream_info(context, nullptr), 0);
+        EXPECT_LT(context->pb->bytes_read, data.size() + (4 << 20));
     }
 }
