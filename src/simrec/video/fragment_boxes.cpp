@@ -138,7 +138,10 @@ bool track_fragment(std::span<const uint8_t> body, int64_t at, DataSpan data, co
             header = true;
             next = base;
         } else if (box.is("tfdt")) {
-            if (b.size() < 4 || b.size() != (b[0] == 0 ? 8u : b[0] == 1 ? 12u : 0u))
+            // The demuxer reads the start time that the version makes it and passes over the rest: a start time
+            // longer than that, as a version overwritten with zeros leaves it, still leaves the fragment's frames
+            // whole.
+            if (b.size() < 4 || b[0] > 1 || b.size() < (b[0] == 0 ? 8u : 12u))
                 return false;
         } else if (box.is("trun")) {
             if (!header || b.size() < 8 || b[0] > 1)

@@ -28,10 +28,10 @@ struct DataSpan {
 
 /// Whether the fragment's box `moof`, header included, which begins at `at` in the file, holds together: the boxes
 /// within it, and within each of its track's fragments, fill it exactly; each track's fragment has one header, for a
-/// track of `known` where that is not empty, before its tables of frames; each of those boxes, and the one of the
-/// fragment's start time, is as long as its version and flags make it; and the frames of every table lie within
-/// `data`. The demuxer would give up on the whole file at the first that does not, or read its frames from the data of
-/// others.
+/// track of `known` where that is not empty, before its tables of frames; each of those boxes is as long as its version
+/// and flags make it, and the one of the fragment's start time at least that long; and the frames of every table lie
+/// within `data`. The demuxer would give up on the whole file at the first that does not, or read its frames from the
+/// data of others.
 bool holds_together(std::span<const uint8_t> moof, int64_t at, DataSpan data, const std::vector<Track>& known);
 
 } // namespace fragment_boxes

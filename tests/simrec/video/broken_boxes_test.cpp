@@ -219,3 +219,26 @@ TEST(BrokenBoxes, MendLastsWhereTheTailHoldsFrames)
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first " << wrong.front();
 }
+
+// A run over the start time of the first fragment leaves a start time longer than its version makes it, which the
+// demuxer reads as the start of the movie: the fragment's frames are whole, and the file's other frames keep their
+// times.
+TEST(BrokenBoxes, FramesOfAFragmentWhoseStartTimeARunOverwroteShow)
+{
+    const test_support::TempDir folder;
+    QByteArray data = test_support::read_file(test_videos::make_grey_seconds(
+        folder, "fragments.mp4", {"-c:v", "libx264", "-bf", "2", "-movflags", "frag_keyframe+empty_moov"}));
+    const qsizetype time = data.indexOf("tfdt", data.indexOf("moof")) - 4;
+    ASSERT_GT(time, 0);
+    ASSERT_EQ(qFromBigEndian<quint32>(data.constData() + time), 20u) << "a start time of 64 bits";
+    data.replace(time + 8, 12, QByteArray(12, '\0'));
+    test_videos::Replay replay(folder.write("run.mp4", data));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<int> wrong;
+    for (const int frame : {0, 5, 9, 10, 250, frames - 1}) {
+        replay.pipeline().seek((frame + 0.5) / rate);
+        if (!shows(replay, frame))
+            wrong.push_back(frame);
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames wrong, the first " << wrong.front();
+}
