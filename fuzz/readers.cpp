@@ -380,7 +380,7 @@ void read_broken_boxes(const QString& path)
     }
 }
 
-/// A fragmented MP4 file of two fragments and their index, whole, with the header of its second fragment zeroed, and
+/// A fragmented MP4 file of three fragments and their index, whole, with the header of its second fragment zeroed, and
 /// with its first fragment's box sizes as a run of 0xFF leaves them.
 std::vector<QByteArray> broken_boxes_seeds()
 {
@@ -394,9 +394,19 @@ std::vector<QByteArray> broken_boxes_seeds()
     const QByteArray fragment = box("moof", box("mfhd", QByteArray::fromHex("0000000000000001")) +
                                                 box("traf", box("tfhd", QByteArray::fromHex("0002000000000001")))) +
                                 box("mdat", "picture data with moof in it");
+    // A fragment whose table places two frames in its data box, counted from the fragment's box.
+    const auto framed = [&](quint32 offset) {
+        QByteArray table = QByteArray::fromHex("00000201000000020000000000000004") + QByteArray::fromHex("00000005");
+        qToBigEndian<quint32>(offset, table.data() + 8);
+        return box("moof",
+                   box("mfhd", QByteArray::fromHex("0000000000000002")) +
+                       box("traf", box("tfhd", QByteArray::fromHex("0002000000000001")) +
+                                       box("tfdt", QByteArray::fromHex("0000000000000190")) + box("trun", table)));
+    };
+    const QByteArray placed = framed(quint32(framed(0).size() + 8)) + box("mdat", "frameframe");
     const QByteArray start = box("ftyp", "isom\0\0\2\0isomiso6mp41") + movie;
     const QByteArray index = box("mfra", box("mfro", QByteArray(8, '\0')));
-    const QByteArray whole = start + fragment + fragment + index;
+    const QByteArray whole = start + fragment + placed + fragment + index;
     QByteArray zeroed = whole;
     zeroed.replace(start.size() + fragment.size() - 6, 20, QByteArray(20, '\0'));
     QByteArray filled = whole;

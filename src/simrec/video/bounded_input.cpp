@@ -320,8 +320,9 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
 /// A reader that ends before the file's unwritten tail, that reads an MXF file that lost its header as the raw stream
 /// of its pictures, that mends the chain of boxes of a fragmented MP4 file that a run of fill broke, and that passes
 /// over runs of fill within the data. Only a file on a disk is read so; null for any other: a pipe is not even opened,
-/// as that would end its writer's stream.
-AVIOContext* bounded_reader(const QString& path)
+/// as that would end its writer's stream. Where `whole`, the file is read to its end, mended where it needs it, and
+/// null where it needs no mending.
+AVIOContext* bounded_reader(const QString& path, bool whole = false)
 {
     if (const QFileInfo info(path); !info.isFile())
         return nullptr;
@@ -332,7 +333,9 @@ AVIOContext* bounded_reader(const QString& path)
     bounded->lost_header = ZelLostHeader::find(bounded->file);
     if (!bounded->lost_header)
         bounded->broken_boxes = ZelBrokenBoxes::find(bounded->file);
-    if (bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
+    if (whole && !bounded->lost_header && bounded->broken_boxes.empty())
+        return nullptr;
+    if (whole || bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
         // The file is read whole.
         bounded->scan.reset();
         bounded->whole = bounded->without_tail = true;
@@ -385,12 +388,20 @@ int open_input(AVFormatContext** context, const QString& path)
             bounded.raw_stream = *context;
         return 0;
     }
-    // The tail is data: the file is read whole.
+    // The tail is data: the file is read whole, with what its reader mends in it.
     InputCloser()(*context);
     *context = avformat_alloc_context();
     if (!*context)
         return AVERROR(ENOMEM);
     (*context)->interrupt_callback = interrupt;
+    if (AVIOContext* const mended = bounded_reader(path, true)) {
+        (*context)->pb = mended;
+        static_cast<BoundedFile*>(mended->opaque)->reads_end = interrupt;
+        const int mended_error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+        if (mended_error < 0)
+            free_bounded_reader(mended);
+        return mended_error;
+    }
     return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }
 

@@ -26,10 +26,11 @@ inline constexpr int64_t shortest_bounded_tail = 1024 * 1024;
 /// it before zeros): its probing and its scan for the duration never read the tail, and the file's frames are those
 /// that it holds. An MXF file that lost its header is read through such a reader too, which gives its pictures alone,
 /// as `ZelLostHeader` tells, and a fragmented MP4 file whose chain of boxes a run of fill broke, which reads the
-/// stretch up to the next fragment as free space, as `ZelBrokenBoxes` tells. Any other file on a disk is read through
-/// such a reader too, which, once the demuxer has opened the file, passes it over the inside of each long run of zeros
-/// or 0xFF bytes within the data that it looks through, keeping the places of the bytes. `av::Input` frees that reader
-/// with the context.
+/// stretch up to the next fragment, and a fragment's box that a run overwrote within, as free space, as
+/// `ZelBrokenBoxes` tells; where the demuxer's index places frames in the tail, such a file is read whole through it.
+/// Any other file on a disk is read through such a reader too, which, once the demuxer has opened the file, passes it
+/// over the inside of each long run of zeros or 0xFF bytes within the data that it looks through, keeping the places of
+/// the bytes. `av::Input` frees that reader with the context.
 int open_input(AVFormatContext** context, const QString& path);
 
 /// From now on, where the reader of the context ends before a tail that a few reads spread over it took for unwritten,

@@ -1,5 +1,7 @@
 #include "simrec/video/broken_boxes.h"
 
+#include "simrec/video/fragment_boxes.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -125,6 +127,49 @@ int64_t next_fragment(Block& block, int64_t from)
     return -1;
 }
 
+/// The largest fragment's box read for whether it holds together; a larger one, as only a crafted file has, is handed
+/// to the demuxer as it is.
+constexpr int64_t largest_checked_fragment = 16 * 1024 * 1024;
+
+/// Whether the fragment's box of `size` bytes at `at` holds together, as `fragment_boxes::holds_together` tells.
+bool fragment_holds_together(Block& block, int64_t at, int64_t size, const std::vector<fragment_boxes::Track>& tracks)
+{
+    if (size > largest_checked_fragment)
+        return true;
+    // Its frames lie in the data box after it, which runs past the end of a file still being written, and anywhere
+    // after it where the file ends before that box's header.
+    const int64_t end = at + size;
+    // Past the end of any file, yet far enough below the largest number that places counted on from it cannot overflow.
+    constexpr int64_t unbounded = int64_t(1) << 60;
+    fragment_boxes::DataSpan data{end, block.file_size()};
+    char header[16];
+    if (end + 8 > block.file_size()) {
+        data.to = unbounded;
+    } else if (block.read(end, header, 8) && std::memcmp(header + 4, "mdat", 4) == 0) {
+        const quint32 small = qFromBigEndian<quint32>(header);
+        if (small == 1 && block.read(end + 8, header + 8, 8)) {
+            const quint64 large = qFromBigEndian<quint64>(header + 8);
+            data = {end + 16, large >= 16 ? end + int64_t(std::min<quint64>(large, quint64(unbounded))) : end + 16};
+        } else if (small == 0) {
+            data = {end + 8, unbounded};
+        } else if (small >= 8) {
+            data = {end + 8, end + small};
+        }
+    }
+    const char* const bytes = block.bytes(at, size, std::max(size, walk_block));
+    return !bytes || fragment_boxes::holds_together({reinterpret_cast<const uint8_t*>(bytes), std::size_t(size)}, at,
+                                                    data, tracks);
+}
+
+/// The tracks that the movie box of `size` bytes at `at` says fragments follow for; none where there is none.
+std::vector<fragment_boxes::Track> movie_tracks(QIODevice& file, int64_t at, int64_t size)
+{
+    if (at < 0 || size > 64 * 1024 * 1024 || !file.seek(at))
+        return {};
+    const QByteArray movie = file.read(size);
+    return fragment_boxes::tracks({reinterpret_cast<const uint8_t*>(movie.constData()), std::size_t(movie.size())});
+}
+
 ZelBrokenBoxes::Header free_space(int64_t at, int64_t size)
 {
     ZelBrokenBoxes::Header header;
@@ -158,14 +203,22 @@ ZelBrokenBoxes ZelBrokenBoxes::find(QIODevice& file)
     bool fragments = false;
     int64_t movie = -1;
     int64_t movie_size = 0;
+    std::optional<std::vector<fragment_boxes::Track>> tracks;
     for (int64_t at = 0; at < file_size;) {
         char type[4];
         if (const std::optional<int64_t> size = box_size(block, at, true, type)) {
-            fragments = fragments || std::memcmp(type, "moof", 4) == 0;
+            const bool fragment = std::memcmp(type, "moof", 4) == 0;
+            fragments = fragments || fragment;
             if (std::memcmp(type, "moov", 4) == 0) {
                 movie = at;
                 movie_size = *size;
             }
+            // A fragment's box that a run overwrote within is passed over whole, with the frames that it places.
+            if (fragment && !tracks)
+                tracks = movie_tracks(file, movie, movie_size);
+            if (fragment && found.headers_.size() < most_stretches &&
+                !fragment_holds_together(block, at, *size, *tracks))
+                found.headers_.push_back(free_space(at, *size));
             at += *size;
             continue;
         }

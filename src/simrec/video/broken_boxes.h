@@ -1,7 +1,7 @@
 #pragma once
 
 // A fragmented MP4 file, as a recorder writes one, whose chain of top-level boxes a run of fill broke: a lost flash
-// block or a zeroed stretch over the header of a fragment's box.
+// block or a zeroed stretch over the header of a fragment's box, or over what a fragment's box holds.
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,9 @@ class QIODevice;
 /// Its demuxer walks the boxes one after the other, so that where a box's size and type read as zeros or 0xFF bytes it
 /// takes the rest of the file for that box, or for no box at all, and every fragment after it is lost. Where the walk
 /// comes to such a header, the stretch up to the next fragment's box is read as one box of free space instead, so that
-/// the fragments after the run show at their own times.
+/// the fragments after the run show at their own times. A fragment's box whose header is whole but that a run
+/// overwrote within, as `fragment_boxes::holds_together` tells, would keep the demuxer from opening the file at all, or
+/// place frames in the data of others: it is read as free space too, and its frames alone are lost.
 class ZelBrokenBoxes {
 public:
     /// The stretches of a file that begins with a file type box and holds fragments; none where its chain is whole, as
