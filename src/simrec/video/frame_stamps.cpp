@@ -21,15 +21,10 @@ bool far_apart(int64_t one, int64_t other, int64_t second)
     return one > other ? one - other > second : other - one > second;
 }
 
-/// Whether a stamp reads as the wrap of a transport stream's 33-bit clock, as one zeroed after the clock wrapped does,
-/// and lies off the steps of `period` from `before`, as no stamp that the recorder wrote does.
-bool zeroed_after_wrap(int64_t stamp, int64_t before, int64_t period)
+/// Whether `stamp` reads as the clock's wrap off the steps of `period` from `before`, all in ticks of the clock.
+bool wrap_off_steps(int64_t stamp, int64_t before, int64_t period)
 {
-    constexpr int64_t clock_wrap = int64_t(1) << 33;
-    if (stamp % clock_wrap != 0 || period <= 0)
-        return false;
-    const int64_t off = (stamp > before ? stamp - before : before - stamp) % period;
-    return std::min(off, period - off) > period / 50;
+    return ::zeroed_after_wrap(stamp, double(stamp - before), double(period));
 }
 
 /// Whether the stamp before the last of those read in decoding order broke, as one zeroed or overwritten in a
@@ -48,10 +43,18 @@ bool broken_stamp(const std::vector<int64_t>& stamps, int64_t second, int64_t pe
     if (far_apart(before, after, second))
         return false;
     return (far_apart(suspect, before, second) && far_apart(suspect, after, second)) ||
-           (zeroed_after_wrap(suspect, before, period) && zeroed_after_wrap(suspect, after, period));
+           (wrap_off_steps(suspect, before, period) && wrap_off_steps(suspect, after, period));
 }
 
 } // namespace
+
+bool zeroed_after_wrap(int64_t stamp, double distance, double period)
+{
+    constexpr int64_t clock_wrap = int64_t(1) << 33;
+    if (stamp % clock_wrap != 0 || !(period > 0))
+        return false;
+    return std::abs(distance - std::round(distance / period) * period) > period / 50;
+}
 
 ZelFrameStamps::ZelFrameStamps(QString path, int stream_index, int stream_id, int64_t start, Trust trust,
                                Restamp restamp)
@@ -266,7 +269,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         !far_apart(run.stamps[1], run.stamps[after_key], second)) {
         key_broken =
             key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[after_key], second)) ||
-            (zeroed_after_wrap(*key, run.stamps[1], period) && zeroed_after_wrap(*key, run.stamps[after_key], period));
+            (wrap_off_steps(*key, run.stamps[1], period) && wrap_off_steps(*key, run.stamps[after_key], period));
     }
     if (key_broken) {
         run.stamps.erase(run.stamps.begin());

@@ -10,6 +10,11 @@
 #include <functional>
 #include <optional>
 
+/// Whether a stamp reads as the wrap of a transport stream's 33-bit clock, as one zeroed after the clock wrapped does,
+/// and lies `distance` ticks from a frame's, off the steps of `period` ticks that the frames follow, as no stamp that
+/// the recorder wrote does.
+bool zeroed_after_wrap(int64_t stamp, double distance, double period);
+
 /// Counts frames by the presentation stamps of a video stream's packets, read with a demuxer of its own so that the
 /// replay's stays where it is. Reading packets costs far less than decoding them: a step of some frames, in a file
 /// whose frames last differently, finds the frame that it counts without decoding those between.

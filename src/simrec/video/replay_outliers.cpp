@@ -121,15 +121,14 @@ bool ZelReplayPipeline::broken_stamp(const Decoded& decoded, bool beyond_only)
 // where it lies off the steps of the frames' rate from the frame before, as no stamp that the recorder wrote does.
 bool ZelReplayPipeline::zeroed_after_wrap(const Decoded& decoded, double before) const
 {
-    constexpr int64_t clock_wrap = int64_t(1) << 33;
     const int64_t pts = decoded.frame->pts;
-    if (stream_->pts_wrap_bits != 33 || pts == AV_NOPTS_VALUE || pts % clock_wrap != 0 || frames_per_second_ <= 0)
+    if (stream_->pts_wrap_bits != 33 || pts == AV_NOPTS_VALUE || frames_per_second_ <= 0)
         return false;
     const double tick = av_q2d(stream_->time_base);
     const double period = 1.0 / frames_per_second_ / tick;
     const double ticks = (decoded.time - before) / tick;
-    const double steps = std::round(ticks / period);
-    return steps >= 0 && std::abs(ticks - steps * period) > period / 50;
+    // Only a stamp at or after the frame before, to the nearest step.
+    return std::round(ticks / period) >= 0 && ::zeroed_after_wrap(pts, ticks, period);
 }
 
 bool ZelReplayPipeline::falls_back(const Decoded& decoded) const
