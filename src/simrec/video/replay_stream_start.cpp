@@ -294,7 +294,9 @@ std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t 
 void ZelReplayPipeline::find_stream_start()
 {
     first_stamp_ = {};
-    if (!parsed_stamps_ || program_stream_video_ != 0 || std::string_view(input_->iformat->name) != "mpegts")
+    // An HEVC picture keeps the stamps of its own packet too, as an H.264 one does.
+    if ((!parsed_stamps_ && !hevc_) || program_stream_video_ != 0 ||
+        std::string_view(input_->iformat->name) != "mpegts")
         return;
     const int64_t frame = av_rescale_q(1, av_inv_q(av_d2q(frames_per_second_, 100000)), stream_->time_base);
     AVIOContext* const file = input_->pb;

@@ -583,7 +583,8 @@ TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
 
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
-// first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
+// first packets tell the start, and the first picture its own time, whatever the broken stamp reads, in H.264, MPEG-2
+// and HEVC alike.
 TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
 {
     test_support::TempDir folder;
@@ -596,7 +597,9 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
     for (const Case& damage :
          {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
           Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
-          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0}}) {
+          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0},
+          Case{"HEVC with B-frames, zeros", "libx265", {"-x265-params", "log-level=none"}, 0x00},
+          Case{"HEVC, ones", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 0xff}}) {
         SCOPED_TRACE(damage.name);
         const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
         edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, damage.fill); });
