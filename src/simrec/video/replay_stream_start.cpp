@@ -181,6 +181,21 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
     return lost;
 }
 
+/// Whether the first packet read keeps stamps of its own although the others place it elsewhere: where the picture or
+/// pictures after it were lost, as with a packet of the container that merged them into it, every packet after it
+/// lies those frames earlier in the file than its stamps. Its stamps then lie exactly on the steps of the frames,
+/// whole frames before where the others place the first, and it is shown before all of them, no later than a decoder
+/// holds a picture back; stamps that bytes overwrote, zeroed or of all ones, do neither.
+bool sound_before_lost(const Read& first, int64_t first_dts, int64_t frame, int64_t start)
+{
+    if (first.dts == AV_NOPTS_VALUE || first.pts == AV_NOPTS_VALUE || first.dts >= first_dts || first.pts >= start ||
+        first.pts < first.dts || first.pts - first.dts > longest_delay * frame)
+        return false;
+    const int64_t gap = first_dts - first.dts;
+    const int64_t frames = (gap + frame / 2) / frame;
+    return frames >= 1 && frames <= longest_delay && std::abs(gap - frames * frame) <= frame / 50;
+}
+
 int64_t median(std::vector<int64_t> values)
 {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
@@ -374,6 +389,8 @@ void ZelReplayPipeline::find_stream_start()
         start = placed->pts;
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = start, .sound_dts = placed->dts};
+    } else if (!sound(0) && sound_before_lost(read[0], first_dts, frame, start)) {
+        start = read[0].pts;
     } else if (!sound(0)) {
         std::sort(shown.begin(), shown.end());
         int64_t pts = reordered ? start - frame : first_dts + delay.value_or(0);

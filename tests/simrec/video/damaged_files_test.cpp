@@ -666,6 +666,52 @@ TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
     }
 }
 
+// A packet of 188 bytes lost from the middle of the first picture, within the encoder's long message before its slices,
+// leaves the demuxer's parser a first packet that holds the next picture too: the packets after it lie a frame
+// earlier in the file than their stamps, while the first one's stamps still lie on the frames' steps before them. They
+// are its own, and the frames that decode keep their times.
+TEST(DamagedFiles, ATransportStreamThatLostAPacketOfItsFirstPictureMovesNoFrame)
+{
+    test_support::TempDir folder;
+    const QString path =
+        test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", "0", "-g", "25"}, "160x120");
+    QByteArray content = test_support::read_file(path);
+    // The packets of the video's stream, 0x100, from the first picture's first up to the second picture's.
+    std::vector<int> first_picture;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid != 0x100)
+            continue;
+        if (unit_start && !first_picture.empty())
+            break;
+        first_picture.push_back(at);
+    }
+    ASSERT_GE(first_picture.size(), 3u) << "the first picture needs three packets";
+    content.remove(first_picture[1 + (first_picture.size() - 1) / 2], 188);
+    const QString damaged = folder.write("damaged.ts", content);
+    Replay replay(damaged);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    // The first picture does not decode whole: the first frame shown is one of the first group that does, at the
+    // latest the second key frame.
+    const int first = replay.frame();
+    ASSERT_GT(first, 0);
+    ASSERT_LE(first, 25);
+    checks.check("opening", first);
+    for (int frame = first + 1; frame < 100; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        checks.check("playing", frame);
+    }
+    for (const int frame : {first, 25, 50, 98}) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        checks.check("seek to " + std::to_string(frame), frame);
+    }
+    replay.pipeline().step(-3);
+    checks.check("step back", 95);
+    EXPECT_EQ(checks.report(), "");
+}
+
 // A recording that joined a stream late, or a file cut at its start, begins within a group whose key frame it never
 // held: its frames keep the times that its stamps give from the first one read, however the cut fell. Only the
 // whole packets of the first picture missing after a packet's start, with no part of a picture before them, tell
