@@ -406,6 +406,10 @@ void ZelReplayPipeline::find_stream_start()
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
+    // In HEVC the pictures that lead a key frame, shown before it, may be those of a group that the file lacks, as in
+    // a copy begun at that key frame: only a first picture's broken stamps move the start there.
+    if (hevc_ && !first_stamp_)
+        return;
     if (const std::optional<int64_t> lost = cut ? std::nullopt : start_of_cut_group(read, frame))
         start = std::min(start, *lost);
     if (start == start_pts_)
