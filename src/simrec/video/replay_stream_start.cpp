@@ -185,11 +185,12 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
 /// pictures after it were lost, as with a packet of the container that merged them into it, every packet after it
 /// lies those frames earlier in the file than its stamps. Its stamps then lie exactly on the steps of the frames,
 /// whole frames before where the others place the first, and it is shown before all of them, no later than a decoder
-/// holds a picture back; stamps that bytes overwrote, zeroed or of all ones, do neither.
-bool sound_before_lost(const Read& first, int64_t first_dts, int64_t frame, int64_t start)
+/// holds a picture back. Its stamps are also `framed` as an encoder writes them: zeros can read as a stamp on those
+/// steps where the stream's clock began a few frames before its first picture.
+bool sound_before_lost(const Read& first, bool framed, int64_t first_dts, int64_t frame, int64_t start)
 {
-    if (first.dts == AV_NOPTS_VALUE || first.pts == AV_NOPTS_VALUE || first.dts >= first_dts || first.pts >= start ||
-        first.pts < first.dts || first.pts - first.dts > longest_delay * frame)
+    if (!framed || first.dts == AV_NOPTS_VALUE || first.pts == AV_NOPTS_VALUE || first.dts >= first_dts ||
+        first.pts >= start || first.pts < first.dts || first.pts - first.dts > longest_delay * frame)
         return false;
     const int64_t gap = first_dts - first.dts;
     const int64_t frames = (gap + frame / 2) / frame;
@@ -341,7 +342,7 @@ void ZelReplayPipeline::find_stream_start()
     const std::optional<int64_t> clock = stream_->time_base.den == 90000 && stream_->time_base.num == 1 && !read.empty()
                                              ? clock_at(*file, read[0].pos)
                                              : std::nullopt;
-    const bool framed = !clock && !read.empty() && stamps_framed(*file, read[0].pos);
+    const bool framed = !read.empty() && stamps_framed(*file, read[0].pos);
     input_->pb = file;
     // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
     av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
@@ -389,7 +390,7 @@ void ZelReplayPipeline::find_stream_start()
         start = placed->pts;
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = start, .sound_dts = placed->dts};
-    } else if (!sound(0) && sound_before_lost(read[0], first_dts, frame, start)) {
+    } else if (!sound(0) && sound_before_lost(read[0], framed, first_dts, frame, start)) {
         start = read[0].pts;
     } else if (!sound(0)) {
         std::sort(shown.begin(), shown.end());

@@ -584,7 +584,7 @@ TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
 // first packets tell the start, and the first picture its own time, whatever the broken stamp reads, in H.264, MPEG-2
-// and HEVC alike.
+// and HEVC alike, and where zeros read as a stamp a whole number of frames before the others.
 TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
 {
     test_support::TempDir folder;
@@ -598,6 +598,10 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
          {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
           Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
           Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0},
+          Case{"H.264 that begins three frames into its clock, zeros",
+               "libx264",
+               {"-bf", "0", "-muxdelay", "0", "-muxpreload", "0", "-output_ts_offset", "0.12"},
+               0},
           Case{"HEVC with B-frames, zeros", "libx265", {"-x265-params", "log-level=none"}, 0x00},
           Case{"HEVC, ones", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 0xff}}) {
         SCOPED_TRACE(damage.name);
