@@ -584,7 +584,7 @@ TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
 // first packets tell the start, and the first picture its own time, whatever the broken stamp reads, in H.264, MPEG-2
-// and HEVC alike, and where zeros read as a stamp a whole number of frames before the others.
+// and HEVC alike, and where zeros or ones read as a stamp a whole number of frames before the others.
 TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
 {
     test_support::TempDir folder;
@@ -602,6 +602,11 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
                "libx264",
                {"-bf", "0", "-muxdelay", "0", "-muxpreload", "0", "-output_ts_offset", "0.12"},
                0},
+          Case{"HEVC that begins three frames into its clock, ones",
+               "libx265",
+               {"-x265-params", "bframes=0:log-level=none", "-muxdelay", "0", "-muxpreload", "0", "-output_ts_offset",
+                "0.12"},
+               0xff},
           Case{"HEVC with B-frames, zeros", "libx265", {"-x265-params", "log-level=none"}, 0x00},
           Case{"HEVC, ones", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 0xff}}) {
         SCOPED_TRACE(damage.name);
