@@ -154,6 +154,8 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 
 int ZelReplayPipeline::open(const QString& path, double at)
 {
+    if (std::exchange(open_tried_, true))
+        return unreadable;
     opened_mark_ = platform::file_mark(path);
     // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
     AVFormatContext* context = avformat_alloc_context();
@@ -250,11 +252,14 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!open_at(at))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
+    open_ = true;
     return opened;
 }
 
-void ZelReplayPipeline::play()
+bool ZelReplayPipeline::play()
 {
+    if (!open_)
+        return false;
     worker_.run([this] {
         if (!playing_) {
             playing_ = true;
@@ -262,18 +267,24 @@ void ZelReplayPipeline::play()
         }
         return 0;
     });
+    return true;
 }
 
-void ZelReplayPipeline::pause()
+bool ZelReplayPipeline::pause()
 {
+    if (!open_)
+        return false;
     worker_.run([this] {
         playing_ = false;
         return 0;
     });
+    return true;
 }
 
 bool ZelReplayPipeline::seek(double seconds)
 {
+    if (!open_)
+        return false;
     return worker_.run([this, seconds] {
         profile_.begin();
         const bool found = seek_to(stamp_at(seconds));
@@ -285,6 +296,8 @@ bool ZelReplayPipeline::seek(double seconds)
 
 bool ZelReplayPipeline::step(int count)
 {
+    if (!open_)
+        return false;
     return worker_.run([this, count] {
         profile_.begin();
         bool found = true;
@@ -312,7 +325,7 @@ bool ZelReplayPipeline::step(int count)
 
 bool ZelReplayPipeline::set_rate(double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite(rate))
+    if (!open_ || !(rate > 0.0) || !std::isfinite(rate))
         return false;
     worker_.run([this, rate] {
         rate_ = rate;

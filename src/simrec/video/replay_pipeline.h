@@ -47,15 +47,19 @@ public:
     ZelReplayPipeline(const ZelReplayPipeline&) = delete;
     ZelReplayPipeline& operator=(const ZelReplayPipeline&) = delete;
 
-    /// Opens the file and shows its first frame, or, at `at` seconds above 0, the frame due then.
+    /// Opens the file and shows its first frame, or, at `at` seconds above 0, the frame due then. A pipeline opens
+    /// one file, once: a second opening answers `unreadable`.
     int open(const QString& path, double at = 0.0);
+    /// The opening succeeded. Before it, and where it failed, the operations below do nothing: those that answer
+    /// answer false.
+    bool is_open() const { return open_; }
     /// Before `open`: while `leaving` is above 0, a read that comes to the end of the data before a tail that is still
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
     void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
 
-    void play();
-    void pause();
+    bool play();
+    bool pause();
     bool is_playing() const { return playing_; }
     /// Shows the frame that is due at that time, from the start of the file; false when the file has none.
     bool seek(double seconds);
@@ -610,6 +614,8 @@ private:
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;
 
+    bool open_tried_ = false;
+    bool open_ = false;
     std::atomic<bool> writer_followed_ = false;
     /// The file's size and the time it was last written to when the pipeline began to open it.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};

@@ -116,7 +116,8 @@ int ZelVideoEngine::openReplay()
     }
     if (result != ZelReplayPipeline::opened) {
         qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name), result);
-        if (result == no_video_widget)
+        // What the opening made stays until the next one: a replay that opened its file, never one that did not.
+        if (result == no_video_widget && pipeline->is_open())
             replay_ = std::move(pipeline);
         return result;
     }
