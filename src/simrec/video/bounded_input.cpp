@@ -145,7 +145,7 @@ void take_scan(BoundedFile& bounded, bool wait)
 
 /// Moves the end on where a writer still fills in the space it had taken, or the file has changed its size, as a
 /// recording still being written does: once no long tail is left, the file is read whole, as it grows.
-void follow_writer(BoundedFile& bounded)
+void move_end_with_writer(BoundedFile& bounded)
 {
     if (bounded.whole)
         return;
@@ -167,7 +167,7 @@ void follow_writer(BoundedFile& bounded)
 int64_t readable_end(BoundedFile& bounded, bool reading = false)
 {
     take_scan(bounded, reading && bounded.waits_for_scan);
-    follow_writer(bounded);
+    move_end_with_writer(bounded);
     return bounded.whole ? bounded.file.size() : bounded.end;
 }
 

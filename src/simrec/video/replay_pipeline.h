@@ -76,7 +76,10 @@ public:
     /// Whoever plays the file opens it anew where it has been written since: playing that comes to its end at an
     /// anchor picture whose B-frames shown before it are not in the file as opened then ends at the frame shown,
     /// so that the replay opened anew there shows them. Otherwise, and until it is set, that anchor is shown.
-    void follow_writer(bool on) { writer_followed_ = on; }
+    void set_opened_anew_when_written(bool on) { opened_anew_when_written_ = on; }
+    /// The file's size and the time it was last written to when the pipeline began to open it: what has been written
+    /// since may be unknown to it.
+    std::pair<int64_t, int64_t> opened_mark() const { return opened_mark_; }
     double frames_per_second() const;
     QSize size() const;
 
@@ -616,8 +619,8 @@ private:
 
     bool open_tried_ = false;
     bool open_ = false;
-    std::atomic<bool> writer_followed_ = false;
-    /// The file's size and the time it was last written to when the pipeline began to open it.
+    std::atomic<bool> opened_anew_when_written_ = false;
+    /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};
     /// Where playing has come to the end of the data at a frame after frames that the end left out, in a file whose
     /// writer is followed: `written` where the file has been written since it was opened, and playing ends at the
