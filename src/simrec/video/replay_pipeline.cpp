@@ -1946,11 +1946,11 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
     if (reads_cut_)
         return AVERROR_EXIT;
-    int read = read_past_runs(packet);
+    int read = av_read_frame(input_.get(), &packet);
     // An AVI index read anew may keep entries past the chunks, whose packets repeat the last ones read.
     while (read >= 0 && avi_index_ && avi_index_->past_the_chunks(packet)) {
         av_packet_unref(&packet);
-        read = read_past_runs(packet);
+        read = av_read_frame(input_.get(), &packet);
     }
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);

@@ -607,12 +607,8 @@ private:
     /// The next frame for playing; none at the end, and none where a read through a run of fill was ended for a task,
     /// as `cut` tells, with the reader left where it stood, so that the next read goes on through the run.
     std::optional<Decoded> decode_playing(bool& cut);
-    /// `av_read_frame`, where the demuxer of a transport stream would look for the next packet through a run of fill
-    /// byte by byte: that read is ended, the run passed over by reading the file, and the read goes on after it.
-    int read_past_runs(AVPacket& packet);
     bool playing_reads_ = false; ///< playing reads on, and a task may end its reads within a run of fill
     bool reads_cut_ = false;     ///< a read was ended so; the reads after it give up until `decode_playing` is back
-    av::RunPasser runs_;
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;
