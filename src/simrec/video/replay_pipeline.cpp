@@ -5,6 +5,7 @@
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -155,6 +156,10 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 int ZelReplayPipeline::open(const QString& path, double at)
 {
     if (std::exchange(open_tried_, true))
+        return unreadable;
+    // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
+    // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
+    if (!QFileInfo(path).isFile())
         return unreadable;
     opened_mark_ = platform::file_mark(path);
     // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.

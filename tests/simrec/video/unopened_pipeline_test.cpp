@@ -1,7 +1,16 @@
 #include "simrec/video/replay_pipeline.h"
 #include "simrec/video/test_videos.h"
 
+#include <QDir>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +67,34 @@ TEST(UnopenedPipeline, EveryOperationAnswersThatItDidNothing)
     EXPECT_TRUE(pipeline.is_open());
     EXPECT_TRUE(pipeline.seek(2.0));
     EXPECT_NEAR(pipeline.position(), 2.0, 1e-6);
+}
+
+// A pipe without a writer, a device or a name that only a protocol reads is no file to replay: the opening fails at
+// once instead of waiting for a writer or reading for ever.
+TEST(UnopenedPipeline, APipeADeviceOrAProtocolIsNoFileToReplay)
+{
+    const test_support::TempDir folder;
+    const QString pipe = folder.filePath("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done = false;
+    // Where an opening waits for a writer, one comes after a while, so that the test fails rather than hangs.
+    std::thread writer([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    });
+    for (const QString& path : {pipe, QString("/dev/zero"), folder.path(), QString("pipe:0")}) {
+        SCOPED_TRACE(path.toStdString());
+        ZelVideoCounters counters;
+        ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
+                                   [](const QImage&, double) {});
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(pipeline.open(path), ZelReplayPipeline::unreadable);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    }
+    done = true;
+    writer.join();
 }
 
 } // namespace
