@@ -154,10 +154,18 @@ void MpegLostPictures::restart()
     *this = MpegLostPictures();
 }
 
+bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
+{
+    constexpr int i_picture = 1;
+    return picture.group ||
+           (picture.coding_type == i_picture &&
+            (!counting_ || (anchor_reference_ >= 0 && picture.temporal_reference <= anchor_reference_)));
+}
+
 void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
 {
     constexpr int b_picture = 3;
-    if (picture && picture->group) {
+    if (picture && begins_group(*picture)) {
         if (counting_)
             group_start_ += group_.length();
         counting_ = true;
