@@ -90,6 +90,7 @@ private:
     int next_b_reference_ = 0;  ///< of the next B-frame, after the anchor picture sent last
     int anchor_reference_ = -1; ///< of that anchor
     bool unsure_ = false;       ///< a picture of the group had no header or a damaged one
+    bool counted_last_ = false; ///< the packet sent last counted a B-frame lost before it
     struct Sent {
         int64_t position;
         int64_t stamp;

@@ -267,6 +267,49 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
     }
 }
 
+// Damage that raises the temporal reference of a B-frame by one reads as the frame before it lost, until the next
+// B-frame collides with it: the frames after the two keep their times, in MPEG-1 and MPEG-2 alike. The damaged one
+// comes out of the decoder before that next one is read, and shows under the time its reference tells.
+TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrameAfterTheOneItCollidesWith)
+{
+    test_support::TempDir folder;
+    for (const QString format : {"mpeg1video", "mpeg2video"}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString path = test_videos::make_grey_video(folder, format + ".mpg", format,
+                                                          {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", format});
+        QByteArray damaged = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        int at = -1;
+        // In decoding order I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
+        for (int i = 0; i < 15; ++i)
+            at = damaged.indexOf(picture, at + 1);
+        ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
+        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, 3);
+        damaged[at + 4] = char(4 >> 2);
+        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (4 & 3) << 6);
+        Replay replay(folder.write("raised-" + format + ".mpg", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        const auto spared = [](int frame) { return frame < 13 || frame > 14; };
+        for (int frame = 1; frame < 48; ++frame) {
+            replay.pipeline().step(1);
+            if (spared(frame))
+                checks.check("playing", frame);
+        }
+        for (int frame = 0; frame < 48; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            if (spared(frame))
+                checks.check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().seek(23.5 / 25);
+        for (int frame = 22; frame > 14; --frame) {
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
 // A stream whose group of pictures headers are gone still restarts its temporal references at each I-picture that
 // began a group. Each file ends with such an I-picture, the anchor that the decoder gives last at the end, which
 // is placed from its own reference.
