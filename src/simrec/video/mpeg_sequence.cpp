@@ -171,9 +171,10 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
             group_start_ += group_.length();
         counting_ = true;
         group_ = MpegGroupLength();
-        // Those of the groups before, by their references, against the packets sent.
+        // Those of the groups before, by their references, against the packets sent. Damage takes a few pictures at
+        // one place, though a long stream may lose many in all.
         const int64_t lost = group_start_ - packets_;
-        group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
+        group_lost_ = lost >= group_lost_ && lost - group_lost_ < most_lost ? lost : group_lost_;
         b_lost_ = 0;
         unsure_ = false;
         anchor_reference_ = -1;
