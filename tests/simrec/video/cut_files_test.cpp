@@ -926,6 +926,34 @@ TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
     EXPECT_NEAR(replay.time(), 0.4, 1e-3);
 }
 
+// An HEVC transport stream copied out of a longer recording from a key frame of an open group begins with the pictures
+// that lead that key frame, shown before it, of a group that the copy lacks: the decoder leaves them out, and the
+// frames count from the key frame, each under its own time.
+TEST(CutFiles, AnHevcTransportStreamCopiedFromAKeyFrameOfAnOpenGroupKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole = test_videos::make_grey_video(folder, "whole.ts", "libx265",
+                                                       {"-g", "25", "-x265-params", "log-level=none"}, "96x64");
+    const QString copy = folder.filePath("copy.ts");
+    const auto copied =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-ss", "1.3", "-i", whole, "-c", "copy", copy});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    Replay replay(copy);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    const int offset = replay.frame();
+    EXPECT_GE(offset, 25);
+    int frames = 0;
+    do {
+        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
+        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
+        ++frames;
+    } while (replay.pipeline().step(1));
+    EXPECT_GE(frames, 40);
+    replay.pipeline().seek(0.5);
+    EXPECT_EQ(replay.frame(), offset + 12);
+    EXPECT_NEAR(replay.time(), 0.48, 1e-3);
+}
+
 } // namespace
 
 // Small H.264 pictures with B-frames, several to a packet of the program stream: only the first that begins in a
