@@ -892,6 +892,22 @@ TEST(CutFiles, SeekPastTheEndOfACutH264MxfFileShowsItsLastFrame)
 
 namespace {
 
+// Steps through a copy out of a longer 25 fps recording from its first frame to its last, each frame under its own
+// time counted from the copy's start, and gives the recording's frame that the copy begins with: its grey level tells.
+int frames_from_the_copys_start(Replay& replay, int least_offset)
+{
+    const int offset = replay.frame();
+    EXPECT_GE(offset, least_offset);
+    int frames = 0;
+    do {
+        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
+        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
+        ++frames;
+    } while (replay.pipeline().step(1));
+    EXPECT_GE(frames, 40);
+    return offset;
+}
+
 // An H.264 MXF file copied out of a longer recording from a key frame of an open group holds no IDR picture, and cut
 // short it has no stamps: its pictures are placed from that key frame on, each under its own time.
 TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
@@ -911,16 +927,7 @@ TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
     const QByteArray content = test_support::read_file(copy);
     Replay replay(folder.write("cut.mxf", content.left(content.size() * 7 / 10)));
     ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    // The grey level of the first frame shown tells where in the recording the copy begins.
-    const int offset = replay.frame();
-    EXPECT_GE(offset, 20);
-    int frames = 0;
-    do {
-        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
-        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
-        ++frames;
-    } while (replay.pipeline().step(1));
-    EXPECT_GE(frames, 40);
+    const int offset = frames_from_the_copys_start(replay, 20);
     replay.pipeline().seek(0.4);
     EXPECT_EQ(replay.frame(), offset + 10);
     EXPECT_NEAR(replay.time(), 0.4, 1e-3);
@@ -940,15 +947,7 @@ TEST(CutFiles, AnHevcTransportStreamCopiedFromAKeyFrameOfAnOpenGroupKeepsItsFram
     ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
     Replay replay(copy);
     ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    const int offset = replay.frame();
-    EXPECT_GE(offset, 25);
-    int frames = 0;
-    do {
-        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
-        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
-        ++frames;
-    } while (replay.pipeline().step(1));
-    EXPECT_GE(frames, 40);
+    const int offset = frames_from_the_copys_start(replay, 25);
     replay.pipeline().seek(0.5);
     EXPECT_EQ(replay.frame(), offset + 12);
     EXPECT_NEAR(replay.time(), 0.48, 1e-3);
