@@ -18,7 +18,8 @@ namespace {
 /// block: every row has room for 16 pixels more, the last one too.
 constexpr qsizetype row_reserve = 64;
 
-/// The threads that share the conversion of a picture: a 1920 × 1080 one takes one of them over a millisecond.
+/// The threads that share the conversion of a picture, the calling one among them: a 1920 × 1080 one takes one of
+/// them over half a millisecond.
 constexpr int conversion_threads = 4;
 
 void free_picture_memory(void* memory)
@@ -147,6 +148,18 @@ QImage ImageConverter::convert(const AVFrame& frame)
 {
     if (frame.width <= 0 || frame.height <= 0)
         return {};
+    if (ConversionStripes::suits(frame)) {
+        if (!stripes_)
+            stripes_ = std::make_unique<ConversionStripes>(conversion_threads - 1);
+        QImage& picture = unshared_picture(frame.width, frame.height);
+        if (picture.isNull())
+            return {};
+        if (!stripes_->convert(frame, picture.bits(), int(picture.bytesPerLine()))) {
+            picture = QImage();
+            return {};
+        }
+        return picture;
+    }
     SwsContext* context = context_for(frame);
     if (!context)
         return {};

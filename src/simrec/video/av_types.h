@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "simrec/video/conversion_stripes.h"
+
 #include <QImage>
 #include <QString>
 
@@ -55,7 +57,8 @@ QString error_text(int code);
 Codec open_decoder(const AVStream& stream, int threads);
 
 /// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays. A few threads share
-/// each picture's rows, as a frame shown after a seek waits for its picture.
+/// each picture's rows, as a frame shown after a seek or step waits for its picture: 4:2:0 video in stripes that the
+/// calling thread takes part in, other formats among the scaler's own threads.
 ///
 /// The pictures' memory is reused too: a picture that nobody holds any more is written over by a later conversion,
 /// so that a frame costs no fresh memory, whose first touch is slow. A picture still held anywhere stays as it is.
@@ -76,6 +79,7 @@ private:
     SwsContext* context_for(const AVFrame& frame);
 
     SwsContext* context_ = nullptr;
+    std::unique_ptr<ConversionStripes> stripes_; ///< made for the first frame converted so
     int context_width_ = 0;
     int context_height_ = 0;
     int context_format_ = -1;

@@ -1986,6 +1986,7 @@ int ZelReplayPipeline::receive_frame(AVFrame& frame)
 
 void ZelReplayPipeline::flush_decoder()
 {
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
     forget_stamp_outlier();

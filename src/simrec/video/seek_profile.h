@@ -9,10 +9,21 @@ Q_DECLARE_LOGGING_CATEGORY(seek_log)
 
 /// Where the time of one seek or step goes, for the debug category "zel.video.seek": the demuxer's seeks, the waits
 /// for the scan of the key frames, reading, the packets sent to the decoder and how it takes them, the waits for its
-/// frames, and the picture's conversion and hand-over. Counts nothing while the category is off.
+/// frames, the flushes of the decoder, which wait for the frames that its threads are still decoding, and the
+/// picture's conversion and hand-over. Counts nothing while the category is off.
 class ZelSeekProfile {
 public:
-    enum Phase { demuxer_seek, awaiting_scan, reading, sending, receiving, converting, handing_over, phase_count };
+    enum Phase {
+        demuxer_seek,
+        awaiting_scan,
+        reading,
+        sending,
+        receiving,
+        flushing,
+        converting,
+        handing_over,
+        phase_count
+    };
     enum Count {
         tries,         ///< seeks of the demuxer, each with its decoding on to the target
         flushes,       ///< of the decoder

@@ -54,9 +54,22 @@ TEST(ImageConverter, ConvertsEachFormatAndSizeAsAFreshConversion)
         int width;
         int height;
     } cases[] = {
-        {AV_PIX_FMT_YUV420P, 1920, 1080}, {AV_PIX_FMT_YUV420P, 854, 480}, {AV_PIX_FMT_YUV420P, 318, 242},
-        {AV_PIX_FMT_YUVJ420P, 320, 240},  {AV_PIX_FMT_YUV422P, 641, 361}, {AV_PIX_FMT_YUV444P, 200, 97},
-        {AV_PIX_FMT_NV12, 320, 180},      {AV_PIX_FMT_GRAY8, 64, 48},     {AV_PIX_FMT_YUV420P, 2, 2},
+        {AV_PIX_FMT_YUV420P, 1920, 1080},
+        {AV_PIX_FMT_YUV420P, 854, 480},
+        {AV_PIX_FMT_YUV420P, 318, 242},
+        {AV_PIX_FMT_YUVJ420P, 320, 240},
+        {AV_PIX_FMT_YUV422P, 641, 361},
+        {AV_PIX_FMT_YUV444P, 200, 97},
+        {AV_PIX_FMT_NV12, 320, 180},
+        {AV_PIX_FMT_GRAY8, 64, 48},
+        {AV_PIX_FMT_YUV420P, 2, 2},
+        // 4:2:0 video is converted in stripes of rows: stripes that do not divide the height evenly, an odd width, a
+        // height too small for stripes, and an odd one, which the scaler converts differently, as a whole.
+        {AV_PIX_FMT_YUV420P, 1279, 722},
+        {AV_PIX_FMT_YUVJ420P, 1920, 1080},
+        {AV_PIX_FMT_YUV420P, 640, 130},
+        {AV_PIX_FMT_YUV420P, 96, 126},
+        {AV_PIX_FMT_YUV420P, 1280, 721},
     };
     unsigned seed = 0;
     for (const auto& [format, width, height] : cases) {
