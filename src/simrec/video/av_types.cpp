@@ -121,23 +121,10 @@ SwsContext* ImageConverter::context_for(const AVFrame& frame)
     if (context_ && frame.width == context_width_ && frame.height == context_height_ && frame.format == context_format_)
         return context_;
     sws_freeContext(context_);
-    context_ = sws_alloc_context();
+    context_ = make_bgra_scaler(frame.width, frame.height, frame.format, conversion_threads);
     context_format_ = -1;
     if (!context_)
         return nullptr;
-    const bool set = av_opt_set_int(context_, "srcw", frame.width, 0) >= 0 &&
-                     av_opt_set_int(context_, "srch", frame.height, 0) >= 0 &&
-                     av_opt_set_int(context_, "src_format", frame.format, 0) >= 0 &&
-                     av_opt_set_int(context_, "dstw", frame.width, 0) >= 0 &&
-                     av_opt_set_int(context_, "dsth", frame.height, 0) >= 0 &&
-                     av_opt_set_int(context_, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
-                     av_opt_set_int(context_, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
-                     av_opt_set_int(context_, "threads", conversion_threads, 0) >= 0;
-    if (!set || sws_init_context(context_, nullptr, nullptr) < 0) {
-        sws_freeContext(context_);
-        context_ = nullptr;
-        return nullptr;
-    }
     context_width_ = frame.width;
     context_height_ = frame.height;
     context_format_ = frame.format;

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <system_error>
 
 namespace av {
 
@@ -16,25 +17,26 @@ namespace {
 constexpr int shortest_stripe = 64;
 constexpr int most_stripes = 16;
 
-SwsContext* stripe_scaler(const AVFrame& frame, int rows)
+} // namespace
+
+SwsContext* make_bgra_scaler(int width, int height, int format, int threads)
 {
     SwsContext* context = sws_alloc_context();
     if (!context)
         return nullptr;
     const bool set =
-        av_opt_set_int(context, "srcw", frame.width, 0) >= 0 && av_opt_set_int(context, "srch", rows, 0) >= 0 &&
-        av_opt_set_int(context, "src_format", frame.format, 0) >= 0 &&
-        av_opt_set_int(context, "dstw", frame.width, 0) >= 0 && av_opt_set_int(context, "dsth", rows, 0) >= 0 &&
+        av_opt_set_int(context, "srcw", width, 0) >= 0 && av_opt_set_int(context, "srch", height, 0) >= 0 &&
+        av_opt_set_int(context, "src_format", format, 0) >= 0 && av_opt_set_int(context, "dstw", width, 0) >= 0 &&
+        av_opt_set_int(context, "dsth", height, 0) >= 0 &&
         av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
-        av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0) >= 0;
+        av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
+        av_opt_set_int(context, "threads", threads, 0) >= 0;
     if (!set || sws_init_context(context, nullptr, nullptr) < 0) {
         sws_freeContext(context);
         return nullptr;
     }
     return context;
 }
-
-} // namespace
 
 ConversionStripes::~ConversionStripes()
 {
@@ -65,7 +67,7 @@ bool ConversionStripes::prepare(const AVFrame& frame)
     const int rows = ((frame.height + count - 1) / count + 1) & ~1;
     for (int first = 0; first < frame.height; first += rows) {
         const int stripe_rows = std::min(rows, frame.height - first);
-        SwsContext* context = stripe_scaler(frame, stripe_rows);
+        SwsContext* context = make_bgra_scaler(frame.width, stripe_rows, frame.format, 1);
         if (!context) {
             free_stripes();
             return false;
@@ -88,10 +90,15 @@ void ConversionStripes::free_stripes()
 
 void ConversionStripes::start_helpers()
 {
-    if (!helpers_.empty())
+    if (helpers_started_)
         return;
-    for (int helper = 0; helper < helper_count_; ++helper)
-        helpers_.emplace_back([this] { help(); });
+    helpers_started_ = true;
+    try {
+        for (int helper = 0; helper < helper_count_; ++helper)
+            helpers_.emplace_back([this] { help(); });
+    } catch (const std::system_error&) {
+        // Where the system gives fewer threads, the caller converts the stripes that no helper takes.
+    }
 }
 
 void ConversionStripes::help()

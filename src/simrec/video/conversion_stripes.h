@@ -14,6 +14,10 @@ extern "C" {
 
 namespace av {
 
+/// A scaler of pictures of that size and format to BGRA pictures of the same size, with that many threads of its own;
+/// null where the scaler takes none such.
+SwsContext* make_bgra_scaler(int width, int height, int format, int threads);
+
 /// Converts a picture to BGRA in stripes of rows that a few threads share, the calling thread among them: it takes
 /// every stripe that no other thread has begun, so that it never waits for a thread that the system has not run yet,
 /// and waits only for the stripes under way. On a busy machine this is quicker than the scaler's own threads, which
@@ -78,6 +82,7 @@ private:
     std::atomic<uint64_t> next_stripe_ = 0;
     std::atomic<std::size_t> stripes_done_ = 0;
     std::atomic<bool> failed_ = false;
+    bool helpers_started_ = false;
     std::vector<std::thread> helpers_;
 };
 
