@@ -36,17 +36,27 @@ public:
         ++pictures_;
         if (picture.coding_type == 0) {
             group_.read(std::nullopt);
+            ++group_pictures_;
             return;
         }
         constexpr int b_picture = 3;
         if (picture.group) {
             now_.anchor_reference = -1;
-            if (groups_ > 0)
+            if (groups_ > 0) {
+                lost_ticks_ += lost_in_group(group_.length() - group_pictures_);
                 group_start_ += group_.length();
+            }
             ++groups_;
             group_ = MpegGroupLength();
+            group_pictures_ = 0;
+            group_lengths_.clear();
         }
         group_.read(picture);
+        ++group_pictures_;
+        if (const auto reference = std::size_t(picture.temporal_reference); length > 0) {
+            group_lengths_.resize(std::max(group_lengths_.size(), reference + 1));
+            group_lengths_[reference] = length;
+        }
         if (picture.coding_type != b_picture) {
             now_.anchor_reference = picture.temporal_reference;
             now_.anchor_length = length;
@@ -78,6 +88,7 @@ public:
             header.coding_type == 0 ? 0 : frames_after_anchor(header, anchor_before).value_or(1 + reference) - 1;
         // The frames of the groups before, by their temporal references, against the pictures read before this one.
         lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
+        lost_ticks_before_ = lost_before_ > 0 ? lost_ticks_ : 0;
         seen_ = 0;
         last_stamp_ = stamp;
         last_length_ = length;
@@ -94,7 +105,7 @@ public:
         if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
             return;
         if (lost_before_ > 0 && lost_before_ < max_lost) {
-            const int64_t lost = lost_before_ * last_length_;
+            const int64_t lost = lost_ticks_before_ > 0 ? lost_ticks_before_ : lost_before_ * last_length_;
             key.read_stamp += lost;
             last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
             last_stamp_ += lost;
@@ -124,6 +135,29 @@ public:
     }
 
 private:
+    /// How long the `lost` frames that the group read last lacks lasted: the places that its references leave empty,
+    /// each as long as the frame shown two before it, or two after it at the group's start, where those tell it.
+    int64_t lost_in_group(int64_t lost) const
+    {
+        if (lost <= 0)
+            return 0;
+        const auto length_at = [&](std::size_t reference) {
+            return reference < group_lengths_.size() ? group_lengths_[reference] : 0;
+        };
+        int64_t ticks = 0;
+        int64_t empty = 0;
+        for (std::size_t reference = 0; reference < group_lengths_.size() && empty < lost; ++reference) {
+            if (group_lengths_[reference] > 0)
+                continue;
+            const int64_t before = reference >= 2 ? length_at(reference - 2) : 0;
+            const int64_t length = before > 0 ? before : length_at(reference + 2);
+            ticks += length > 0 ? length : last_length_;
+            ++empty;
+        }
+        // A frame lost at the group's end, after the last one read.
+        return ticks + (lost - empty) * last_length_;
+    }
+
     struct Before {
         int anchor_reference = -1; ///< of the last I- or P-frame of the group read, -1 at its start
         int64_t anchor_length = 0;
@@ -132,12 +166,16 @@ private:
     /// Far more frames than damage takes from between two groups: a stream whose references say so is not counted.
     static constexpr int64_t max_lost = 1024;
     Before now_;
-    Before before_;           ///< as it stood before the picture read last
-    int64_t pictures_ = 0;    ///< the packets read so far
-    int64_t groups_ = 0;      ///< begun so far
-    int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
-    MpegGroupLength group_;   ///< the last group begun
-    int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
+    Before before_;                      ///< as it stood before the picture read last
+    int64_t pictures_ = 0;               ///< the packets read so far
+    int64_t groups_ = 0;                 ///< begun so far
+    int64_t group_start_ = 0;            ///< the frames that the groups before the last one begun show
+    MpegGroupLength group_;              ///< the last group begun
+    int64_t lost_before_ = 0;            ///< the frames lost before the group of the I-frame awaited
+    int64_t lost_ticks_ = 0;             ///< how long the frames lost before the last group begun lasted
+    int64_t lost_ticks_before_ = 0;      ///< the same before the group of the I-frame awaited
+    int64_t group_pictures_ = 0;         ///< the packets of the last group begun read so far
+    std::vector<int64_t> group_lengths_; ///< of its frames read, by their temporal references; 0 for none
     int expected_ = 0;
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read

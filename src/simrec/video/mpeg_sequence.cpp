@@ -145,8 +145,10 @@ int64_t MpegGroupLength::length() const
 {
     // Damage takes a picture at a time, as where it merged one with the packet before. A group shows an anchor picture
     // last, as a B-frame refers to one shown after it.
-    const int64_t lost = highest_ + 1 - pictures_;
-    return !damaged_ && !last_b_frame_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
+    // One whose highest reference is a B-frame's lost the anchor picture shown after it.
+    const int64_t shown = highest_ + (last_b_frame_ ? 2 : 1);
+    const int64_t lost = shown - pictures_;
+    return !damaged_ && (lost == 0 || lost == 1) ? shown : pictures_;
 }
 
 void MpegLostPictures::restart()
