@@ -20,43 +20,27 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
 /// Raw MPEG video, whose stamps the parser counts by the pictures it reads: pictures that the stream lost, as where
 /// damage merged one with the picture before or the end of the file cut the B-frames of an open group shown before its
-/// I-frame, as in a file still being written, would place the key frames after them early. Their temporal references
-/// tell how many frames each group shows, and so where the I-frame of the next one lies, and how many B-frames are
-/// shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting as
-/// long as the frame shown two before it, which follows the cadence of film that repeats a field in every other frame
-/// as well as that of a constant rate.
+/// I-frame, as in a file still being written, would place the key frames after them early. The frames lost before a
+/// key frame are counted by the rule that the replay counts them by; their temporal references tell how many B-frames
+/// are shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting
+/// as long as the frame shown two before it, which follows the cadence of film that repeats a field in every other
+/// frame as well as that of a constant rate.
 class LostPictures {
 public:
-    /// Notes a picture read; `awaiting` where an I-frame waits for its B-frames.
-    void read(const MpegPictureHeader& picture, int64_t length, int64_t stamp, bool awaiting)
+    /// Notes the picture read at `position`; `awaiting` where an I-frame waits for its B-frames.
+    void read(const MpegPictureHeader& picture, int64_t position, int64_t length, int64_t stamp, bool awaiting)
     {
         before_ = now_;
         // A packet without a picture header still counts: in MPEG-2 the parser begins one at the coding extension of
         // a picture whose header was damaged.
-        ++pictures_;
-        if (picture.coding_type == 0) {
-            group_.read(std::nullopt);
-            ++group_pictures_;
+        const bool known = picture.coding_type != 0;
+        const bool begins_group = known && counted_.begins_group(picture);
+        counted_.sent(position, stamp, length, known ? std::optional(picture) : std::nullopt);
+        if (!known)
             return;
-        }
         constexpr int b_picture = 3;
-        if (picture.group) {
+        if (begins_group)
             now_.anchor_reference = -1;
-            if (groups_ > 0) {
-                lost_ticks_ += lost_in_group(group_.length() - group_pictures_);
-                group_start_ += group_.length();
-            }
-            ++groups_;
-            group_ = MpegGroupLength();
-            group_pictures_ = 0;
-            group_lengths_.clear();
-        }
-        group_.read(picture);
-        ++group_pictures_;
-        if (const auto reference = std::size_t(picture.temporal_reference); length > 0) {
-            group_lengths_.resize(std::max(group_lengths_.size(), reference + 1));
-            group_lengths_[reference] = length;
-        }
         if (picture.coding_type != b_picture) {
             now_.anchor_reference = picture.temporal_reference;
             now_.anchor_length = length;
@@ -75,7 +59,7 @@ public:
 
     /// An I-frame, just read, now waits for the B-frames shown before it; one whose header is not known waits for
     /// none.
-    void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
+    void await(const MpegPictureHeader& header, int64_t position, int64_t stamp, int64_t length)
     {
         const int reference = header.coding_type == 0 ? 0 : header.temporal_reference;
         // Its B-frames are the frames shown between the anchor read before it and itself, or all those of its group
@@ -86,15 +70,22 @@ public:
                 : std::nullopt;
         expected_ =
             header.coding_type == 0 ? 0 : frames_after_anchor(header, anchor_before).value_or(1 + reference) - 1;
-        // The frames of the groups before, by their temporal references, against the pictures read before this one.
-        lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
-        lost_ticks_before_ = lost_before_ > 0 ? lost_ticks_ : 0;
+        lost_before_ = lost_before(position);
+        lost_length_ = lost_length_before(position, length);
         seen_ = 0;
         last_stamp_ = stamp;
         last_length_ = length;
         // The two frames shown last before those B-frames: the anchor read before the I-frame and, where B-frames
         // followed that anchor, the last of them, shown right before it.
         lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
+    }
+
+    /// The frames lost before the picture read last, at `position`.
+    int64_t lost_before(int64_t position) const { return counted_.lost_before(position); }
+    /// How long they lasted, `length` each where the pictures read do not tell.
+    int64_t lost_length_before(int64_t position, int64_t length) const
+    {
+        return counted_.lost_length_before(position, length);
     }
 
     /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it. `ended_by`: what
@@ -104,8 +95,8 @@ public:
     {
         if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
             return;
-        if (lost_before_ > 0 && lost_before_ < max_lost) {
-            const int64_t lost = lost_ticks_before_ > 0 ? lost_ticks_before_ : lost_before_ * last_length_;
+        if (lost_before_ > 0) {
+            const int64_t lost = lost_length_;
             key.read_stamp += lost;
             last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
             last_stamp_ += lost;
@@ -135,47 +126,16 @@ public:
     }
 
 private:
-    /// How long the `lost` frames that the group read last lacks lasted: the places that its references leave empty,
-    /// each as long as the frame shown two before it, or two after it at the group's start, where those tell it.
-    int64_t lost_in_group(int64_t lost) const
-    {
-        if (lost <= 0)
-            return 0;
-        const auto length_at = [&](std::size_t reference) {
-            return reference < group_lengths_.size() ? group_lengths_[reference] : 0;
-        };
-        int64_t ticks = 0;
-        int64_t empty = 0;
-        for (std::size_t reference = 0; reference < group_lengths_.size() && empty < lost; ++reference) {
-            if (group_lengths_[reference] > 0)
-                continue;
-            const int64_t before = reference >= 2 ? length_at(reference - 2) : 0;
-            const int64_t length = before > 0 ? before : length_at(reference + 2);
-            ticks += length > 0 ? length : last_length_;
-            ++empty;
-        }
-        // A frame lost at the group's end, after the last one read.
-        return ticks + (lost - empty) * last_length_;
-    }
-
     struct Before {
         int anchor_reference = -1; ///< of the last I- or P-frame of the group read, -1 at its start
         int64_t anchor_length = 0;
         int64_t b_length = 0; ///< of the last B-frame read
     };
-    /// Far more frames than damage takes from between two groups: a stream whose references say so is not counted.
-    static constexpr int64_t max_lost = 1024;
+    MpegLostPictures counted_; ///< from the first group on
     Before now_;
-    Before before_;                      ///< as it stood before the picture read last
-    int64_t pictures_ = 0;               ///< the packets read so far
-    int64_t groups_ = 0;                 ///< begun so far
-    int64_t group_start_ = 0;            ///< the frames that the groups before the last one begun show
-    MpegGroupLength group_;              ///< the last group begun
-    int64_t lost_before_ = 0;            ///< the frames lost before the group of the I-frame awaited
-    int64_t lost_ticks_ = 0;             ///< how long the frames lost before the last group begun lasted
-    int64_t lost_ticks_before_ = 0;      ///< the same before the group of the I-frame awaited
-    int64_t group_pictures_ = 0;         ///< the packets of the last group begun read so far
-    std::vector<int64_t> group_lengths_; ///< of its frames read, by their temporal references; 0 for none
+    Before before_;           ///< as it stood before the picture read last
+    int64_t lost_before_ = 0; ///< the frames lost before the I-frame awaited
+    int64_t lost_length_ = 0; ///< how long they lasted
     int expected_ = 0;
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
@@ -897,7 +857,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
         if (raw_mpeg)
-            lost.read(picture_read, length, decoded_at, bool(awaited));
+            lost.read(picture_read, position, length, decoded_at, bool(awaited));
         if (awaited) {
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
@@ -916,7 +876,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         constexpr int i_picture = 1;
         if (raw_mpeg && key && picture_type == i_picture && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE &&
             position >= 0) {
-            lost.await(picture_read, decoded_at, length);
+            lost.await(picture_read, position, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
                                .shown_ticks = ticks_read,
@@ -930,7 +890,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         // packet of the container with the frame before) is no place to seek to; the one before serves.
         const int64_t key_before = last_key;
         const bool suspected = suspect.has_value();
-        if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
+        // A key frame that the parser stamped itself, as an I-frame of MPEG-1 without B-frames, is shown after the
+        // frames that the stream lost before it as well.
+        const int64_t lost_length = raw_mpeg && key && length > 0 ? lost.lost_length_before(position, length) : 0;
+        const int64_t shown_at = pts != AV_NOPTS_VALUE ? pts + lost_length : pts;
+        if (key && pts != AV_NOPTS_VALUE && !take_key({shown_at, position}, last_key, suspect)) {
             give_up();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -156,17 +157,56 @@ void MpegLostPictures::restart()
     *this = MpegLostPictures();
 }
 
-void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
+bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
+{
+    constexpr int i_picture = 1;
+    return picture.group ||
+           (picture.coding_type == i_picture &&
+            (!counting_ || (anchor_reference_ >= 0 && picture.temporal_reference <= anchor_reference_)));
+}
+
+void MpegLostPictures::count_lost_lengths()
+{
+    int64_t lost = group_.length() - group_packets_;
+    const auto length_at = [&](std::size_t reference) {
+        return reference < group_ticks_.size() ? group_ticks_[reference] : -1;
+    };
+    // A place after the last one sent, as that of the anchor picture shown last, is lost too.
+    const auto shown = std::size_t(std::max<int64_t>(0, group_.length()));
+    for (std::size_t reference = 0; reference < shown && lost > 0; ++reference) {
+        if (length_at(reference) >= 0)
+            continue;
+        const int64_t before = reference >= 2 ? length_at(reference - 2) : -1;
+        const int64_t length = before > 0 ? before : length_at(reference + 2);
+        if (length > 0)
+            lost_lengths_.ticks += length;
+        else
+            ++lost_lengths_.unknown;
+        --lost;
+    }
+    // Those whose places the references do not tell.
+    lost_lengths_.unknown += std::max<int64_t>(0, lost);
+}
+
+void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
+                            const std::optional<MpegPictureHeader>& picture)
 {
     constexpr int b_picture = 3;
-    if (picture && picture->group) {
-        if (counting_)
+    if (picture && begins_group(*picture)) {
+        if (counting_) {
+            count_lost_lengths();
             group_start_ += group_.length();
+        }
         counting_ = true;
         group_ = MpegGroupLength();
+        group_packets_ = 0;
+        group_ticks_.clear();
         // Those of the groups before, by their references, against the packets sent.
         const int64_t lost = group_start_ - packets_;
-        group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
+        if (lost >= 0 && lost < most_lost) {
+            group_lost_ = lost;
+            group_lost_lengths_ = lost_lengths_;
+        }
         b_lost_ = 0;
         unsure_ = false;
         anchor_reference_ = -1;
@@ -177,11 +217,26 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
     // A packet without a picture header, as an MPEG-2 one that begins at the coding extension of a picture whose
     // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
     ++packets_;
+    ++group_packets_;
     const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
+    const bool was_damaged = group_.damaged();
     group_.read(picture);
+    if (known) {
+        const auto reference = std::size_t(picture->temporal_reference);
+        group_ticks_.resize(std::max(group_ticks_.size(), reference + 1), -1);
+        group_ticks_[reference] = std::max<int64_t>(0, length);
+    }
+    // A reference raised by one reads as a B-frame lost before it, until the picture after it, whose reference it
+    // took, collides with it: a lost picture leaves a gap that the references after it keep. The packet counted with
+    // that B-frame is counted without it again, as are those after it.
+    if (!was_damaged && group_.damaged() && std::exchange(counted_last_, false) && !lost_.empty()) {
+        --b_lost_;
+        --lost_.back().lost;
+    }
     // Whether a picture without a known type was an anchor picture or a B-frame is not known, and a damaged reference
     // tells nothing: the B-frames of the group are not counted then. Damage takes one picture at a time.
     unsure_ = unsure_ || !known || group_.damaged();
+    const int64_t b_lost_before = b_lost_;
     if (known) {
         const int reference = picture->temporal_reference;
         if (picture->coding_type != b_picture) {
@@ -196,7 +251,10 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
             next_b_reference_ = reference + 1;
         }
     }
-    lost_.push_back({position, stamp, group_lost_ + b_lost_});
+    counted_last_ = b_lost_ != b_lost_before;
+    // A B-frame lost within the group lasts as long as the frames sent around it tell nothing of.
+    lost_.push_back(
+        {position, stamp, group_lost_ + b_lost_, {group_lost_lengths_.ticks, group_lost_lengths_.unknown + b_lost_}});
     if (lost_.size() > std::size_t(most_lost))
         lost_.pop_front();
 }
@@ -206,6 +264,15 @@ int64_t MpegLostPictures::lost_before(int64_t position) const
     const auto sent =
         std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
     return position >= 0 && sent != lost_.rend() ? sent->lost : 0;
+}
+
+int64_t MpegLostPictures::lost_length_before(int64_t position, int64_t length) const
+{
+    const auto sent =
+        std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
+    if (position < 0 || sent == lost_.rend())
+        return 0;
+    return sent->lengths.ticks + sent->lengths.unknown * length;
 }
 
 int64_t MpegLostPictures::lost_before_stamp(int64_t stamp) const

@@ -1246,7 +1246,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_sent_position_ = packet.pos;
     }
     if (raw_mpeg_) {
-        lost_pictures_.sent(packet.pos, packet.dts, picture);
+        lost_pictures_.sent(packet.pos, packet.dts, packet.duration, picture);
         shown_places_.sent(packet.dts, packet.duration, std::span(packet.data, std::size_t(std::max(0, packet.size))),
                            picture);
     }
