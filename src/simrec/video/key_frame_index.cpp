@@ -1,7 +1,6 @@
 #include "simrec/video/key_frame_index.h"
 
 #include "simrec/video/bounded_input.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/mpeg_sequence.h"
 
@@ -739,20 +738,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return finish(false);
-    // The scan passes over runs of fill within the data quickly, as the replay does.
-    struct Reads {
-        const std::atomic<bool>& stop;
-        av::RunPasser runs;
-        AVFormatContext* context = nullptr;
-    } reads{stop_, {}, context};
-    context->interrupt_callback = {[](void* opaque) {
-                                       auto& reads = *static_cast<Reads*>(opaque);
-                                       return int(reads.stop || reads.runs.ends_read(*reads.context));
-                                   },
-                                   &reads};
+    // The scan passes over runs of fill within the data quickly, as the replay does: its reader does that.
+    context->interrupt_callback = {
+        [](void* opaque) { return int(static_cast<const std::atomic<bool>*>(opaque)->load()); }, &stop_};
     if (av::open_input(&context, path) < 0)
         return finish(false);
-    reads.context = context;
     const av::Input input(context);
     av::read_through_fill(*context);
     av::pass_runs_of_fill(*context);
@@ -806,7 +796,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (counted && !last_packet)
         return finish(false);
     while (!stop_) {
-        const int read = reads.runs.read(*context, path, *packet, [this] { return stop_.load(); });
+        const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (suspect || after_key != INT64_MIN) {

@@ -201,9 +201,10 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
         group_ = MpegGroupLength();
         group_packets_ = 0;
         group_ticks_.clear();
-        // Those of the groups before, by their references, against the packets sent.
+        // Those of the groups before, by their references, against the packets sent. Damage takes a few pictures at
+        // one place, though a long stream may lose many in all.
         const int64_t lost = group_start_ - packets_;
-        if (lost >= 0 && lost < most_lost) {
+        if (lost >= group_lost_ && lost - group_lost_ < most_lost) {
             group_lost_ = lost;
             group_lost_lengths_ = lost_lengths_;
         }

@@ -21,7 +21,7 @@ constexpr std::chrono::seconds writer_pause(2);
 // shows that anchor at its time.
 ZelReplayPipeline::Unwritten ZelReplayPipeline::before_unwritten(const Decoded& next) const
 {
-    if (!writer_followed_ || !draining_ || shown_index_ < 0 || next.index <= shown_index_ + 1)
+    if (!opened_anew_when_written_ || !draining_ || shown_index_ < 0 || next.index <= shown_index_ + 1)
         return Unwritten::none;
     const std::pair<int64_t, int64_t> mark = platform::file_mark(path_);
     if (mark.first < 0)

@@ -224,6 +224,51 @@ TEST(RawMpeg1Replay, SeeksBeyondAPPictureLostWholeInMpeg1WithoutBFramesLandOnThe
     EXPECT_EQ(checks.report(), "");
 }
 
+// A capture that loses a B-picture in every group loses many in all, though only one at each place: the frames after
+// the hundredth keep their times as those after the first, in playing and after seeks alike.
+TEST(RawMpeg1Replay, FramesAfterManyBPicturesMergedAlongTheStreamKeepTheirTimes)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("long.m1v");
+    // I0, then groups of three frames, I2 B0 B1 in decoding order; frame n has the grey level 2 (n mod 100).
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        {"-v", "error", "-f", "lavfi", "-i",
+         R"(color=c=black:s=64x48:r=25:d=12,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))", "-c:v",
+         "mpeg1video", "-q:v", "1", "-g", "3", "-bf", "2", "-pix_fmt", "yuv420p", "-f", "mpeg1video", path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    QByteArray damaged = test_support::read_file(path);
+    const QByteArray picture("\0\0\1\0", 4);
+    std::vector<qsizetype> starts;
+    for (qsizetype at = damaged.indexOf(picture); at >= 0; at = damaged.indexOf(picture, at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 300u);
+    // The first B-frame of each group of three from the second on, frame 3k - 2, merges with its I-frame.
+    for (std::size_t group = 2; group < 99; ++group) {
+        ASSERT_EQ(uint8_t(damaged.at(int(starts[3 * group - 1] + 5))) >> 3 & 7, 3);
+        damaged[int(starts[3 * group - 1] + 2)] = 2;
+    }
+    Replay replay(folder.write("merged.m1v", damaged));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int frame) {
+        if (replay.frame() != frame % 100 || std::abs(replay.time() * 25 - frame) > 1e-3)
+            wrong.push_back(done + " " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s");
+    };
+    for (int frame = 1; frame < 299; ++frame) {
+        if (frame >= 4 && frame < 295 && frame % 3 == 1)
+            continue;
+        replay.pipeline().step(1);
+        check("playing", frame);
+    }
+    for (const int frame : {290, 251, 212, 296, 200, 5}) {
+        replay.pipeline().seek((frame + 0.5) / 25);
+        check("seek to", frame);
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
 // A flipped bit in the temporal reference of a P-frame leaves every picture in the stream: the references of its group
 // no longer fit the order of its pictures, and no frame moves, as where one was taken to be lost, in MPEG-1 and MPEG-2
 // alike.
