@@ -34,7 +34,7 @@ public:
         // a picture whose header was damaged.
         const bool known = picture.coding_type != 0;
         const bool begins_group = known && counted_.begins_group(picture);
-        counted_.sent(position, stamp, known ? std::optional(picture) : std::nullopt);
+        counted_.sent(position, stamp, length, known ? std::optional(picture) : std::nullopt);
         if (!known)
             return;
         constexpr int b_picture = 3;
@@ -70,6 +70,7 @@ public:
         expected_ =
             header.coding_type == 0 ? 0 : frames_after_anchor(header, anchor_before).value_or(1 + reference) - 1;
         lost_before_ = lost_before(position);
+        lost_length_ = lost_length_before(position, length);
         seen_ = 0;
         last_stamp_ = stamp;
         last_length_ = length;
@@ -80,6 +81,11 @@ public:
 
     /// The frames lost before the picture read last, at `position`.
     int64_t lost_before(int64_t position) const { return counted_.lost_before(position); }
+    /// How long they lasted, `length` each where the pictures read do not tell.
+    int64_t lost_length_before(int64_t position, int64_t length) const
+    {
+        return counted_.lost_length_before(position, length);
+    }
 
     /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it. `ended_by`: what
     /// ended those B-frames.
@@ -89,7 +95,7 @@ public:
         if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
             return;
         if (lost_before_ > 0) {
-            const int64_t lost = lost_before_ * last_length_;
+            const int64_t lost = lost_length_;
             key.read_stamp += lost;
             last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
             last_stamp_ += lost;
@@ -128,6 +134,7 @@ private:
     Before now_;
     Before before_;           ///< as it stood before the picture read last
     int64_t lost_before_ = 0; ///< the frames lost before the I-frame awaited
+    int64_t lost_length_ = 0; ///< how long they lasted
     int expected_ = 0;
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
@@ -875,8 +882,8 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         const bool suspected = suspect.has_value();
         // A key frame that the parser stamped itself, as an I-frame of MPEG-1 without B-frames, is shown after the
         // frames that the stream lost before it as well.
-        const int64_t lost_frames = raw_mpeg && key && length > 0 ? lost.lost_before(position) : 0;
-        const int64_t shown_at = pts != AV_NOPTS_VALUE ? pts + lost_frames * length : pts;
+        const int64_t lost_length = raw_mpeg && key && length > 0 ? lost.lost_length_before(position, length) : 0;
+        const int64_t shown_at = pts != AV_NOPTS_VALUE ? pts + lost_length : pts;
         if (key && pts != AV_NOPTS_VALUE && !take_key({shown_at, position}, last_key, suspect)) {
             give_up();
             return;

@@ -146,8 +146,10 @@ int64_t MpegGroupLength::length() const
 {
     // Damage takes a picture at a time, as where it merged one with the packet before. A group shows an anchor picture
     // last, as a B-frame refers to one shown after it.
-    const int64_t lost = highest_ + 1 - pictures_;
-    return !damaged_ && !last_b_frame_ && (lost == 0 || lost == 1) ? highest_ + 1 : pictures_;
+    // One whose highest reference is a B-frame's lost the anchor picture shown after it.
+    const int64_t shown = highest_ + (last_b_frame_ ? 2 : 1);
+    const int64_t lost = shown - pictures_;
+    return !damaged_ && (lost == 0 || lost == 1) ? shown : pictures_;
 }
 
 void MpegLostPictures::restart()
@@ -163,18 +165,49 @@ bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
             (!counting_ || (anchor_reference_ >= 0 && picture.temporal_reference <= anchor_reference_)));
 }
 
-void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
+void MpegLostPictures::count_lost_lengths()
+{
+    int64_t lost = group_.length() - group_packets_;
+    const auto length_at = [&](std::size_t reference) {
+        return reference < group_ticks_.size() ? group_ticks_[reference] : -1;
+    };
+    // A place after the last one sent, as that of the anchor picture shown last, is lost too.
+    const auto shown = std::size_t(std::max<int64_t>(0, group_.length()));
+    for (std::size_t reference = 0; reference < shown && lost > 0; ++reference) {
+        if (length_at(reference) >= 0)
+            continue;
+        const int64_t before = reference >= 2 ? length_at(reference - 2) : -1;
+        const int64_t length = before > 0 ? before : length_at(reference + 2);
+        if (length > 0)
+            lost_lengths_.ticks += length;
+        else
+            ++lost_lengths_.unknown;
+        --lost;
+    }
+    // Those whose places the references do not tell.
+    lost_lengths_.unknown += std::max<int64_t>(0, lost);
+}
+
+void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
+                            const std::optional<MpegPictureHeader>& picture)
 {
     constexpr int b_picture = 3;
     if (picture && begins_group(*picture)) {
-        if (counting_)
+        if (counting_) {
+            count_lost_lengths();
             group_start_ += group_.length();
+        }
         counting_ = true;
         group_ = MpegGroupLength();
+        group_packets_ = 0;
+        group_ticks_.clear();
         // Those of the groups before, by their references, against the packets sent. Damage takes a few pictures at
         // one place, though a long stream may lose many in all.
         const int64_t lost = group_start_ - packets_;
-        group_lost_ = lost >= group_lost_ && lost - group_lost_ < most_lost ? lost : group_lost_;
+        if (lost >= group_lost_ && lost - group_lost_ < most_lost) {
+            group_lost_ = lost;
+            group_lost_lengths_ = lost_lengths_;
+        }
         b_lost_ = 0;
         unsure_ = false;
         anchor_reference_ = -1;
@@ -185,9 +218,15 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
     // A packet without a picture header, as an MPEG-2 one that begins at the coding extension of a picture whose
     // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
     ++packets_;
+    ++group_packets_;
     const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
     const bool was_damaged = group_.damaged();
     group_.read(picture);
+    if (known) {
+        const auto reference = std::size_t(picture->temporal_reference);
+        group_ticks_.resize(std::max(group_ticks_.size(), reference + 1), -1);
+        group_ticks_[reference] = std::max<int64_t>(0, length);
+    }
     // A reference raised by one reads as a B-frame lost before it, until the picture after it, whose reference it
     // took, collides with it: a lost picture leaves a gap that the references after it keep. The packet counted with
     // that B-frame is counted without it again, as are those after it.
@@ -214,7 +253,9 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
         }
     }
     counted_last_ = b_lost_ != b_lost_before;
-    lost_.push_back({position, stamp, group_lost_ + b_lost_});
+    // A B-frame lost within the group lasts as long as the frames sent around it tell nothing of.
+    lost_.push_back(
+        {position, stamp, group_lost_ + b_lost_, {group_lost_lengths_.ticks, group_lost_lengths_.unknown + b_lost_}});
     if (lost_.size() > std::size_t(most_lost))
         lost_.pop_front();
 }
@@ -224,6 +265,15 @@ int64_t MpegLostPictures::lost_before(int64_t position) const
     const auto sent =
         std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
     return position >= 0 && sent != lost_.rend() ? sent->lost : 0;
+}
+
+int64_t MpegLostPictures::lost_length_before(int64_t position, int64_t length) const
+{
+    const auto sent =
+        std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.position == position; });
+    if (position < 0 || sent == lost_.rend())
+        return 0;
+    return sent->lengths.ticks + sent->lengths.unknown * length;
 }
 
 int64_t MpegLostPictures::lost_before_stamp(int64_t stamp) const

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <span>
+#include <vector>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -70,11 +71,16 @@ public:
     /// Whether the picture begins a group: after its header, or, in a stream that left the headers out, as the first
     /// I-picture counted or one whose reference does not lie above that of the anchor picture before it.
     bool begins_group(const MpegPictureHeader& picture) const;
-    /// Notes the packet at `position` in the file, with the decoding stamp `stamp`, that goes into the decoder next,
+    /// Notes the packet at `position` in the file, with the decoding stamp `stamp` and its length in the stream's time
+    /// base (0 where not known), which counts the fields that its picture repeats, that goes into the decoder next,
     /// with its picture header where it has one.
-    void sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture);
+    void sent(int64_t position, int64_t stamp, int64_t length, const std::optional<MpegPictureHeader>& picture);
     /// The pictures lost since the restart before the one whose packet lies at `position`; 0 where it is not known.
     int64_t lost_before(int64_t position) const;
+    /// How long those pictures lasted in the stream's time base: each lost from a group as long as the picture shown
+    /// two before it, or two after it at the group's start, which keeps the cadence of film that repeats a field in
+    /// every other frame; `length` each where the packets sent do not tell.
+    int64_t lost_length_before(int64_t position, int64_t length) const;
     /// The same for the packet of that decoding stamp, as that which brought an anchor picture out of the decoder.
     int64_t lost_before_stamp(int64_t stamp) const;
 
@@ -91,10 +97,23 @@ private:
     int anchor_reference_ = -1; ///< of that anchor
     bool unsure_ = false;       ///< a picture of the group had no header or a damaged one
     bool counted_last_ = false; ///< the packet sent last counted a B-frame lost before it
+    /// Adds how long the frames that the last group begun lacks lasted to those of the groups before.
+    void count_lost_lengths();
+    /// How long the frames that the groups before the last one begun lack lasted, where the packets told it, and how
+    /// many of them the packets did not tell it for.
+    struct Lengths {
+        int64_t ticks = 0;
+        int64_t unknown = 0;
+    };
+    Lengths lost_lengths_;             ///< counted on at each group
+    Lengths group_lost_lengths_;       ///< those of the frames counted in `group_lost_`
+    int64_t group_packets_ = 0;        ///< of the last group begun
+    std::vector<int64_t> group_ticks_; ///< the lengths of its pictures by their references; -1 for none sent
     struct Sent {
         int64_t position;
         int64_t stamp;
         int64_t lost;
+        Lengths lengths; ///< of those lost
     };
     std::deque<Sent> lost_; ///< of the packets sent last
 };

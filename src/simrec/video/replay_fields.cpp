@@ -61,9 +61,14 @@ double ZelReplayPipeline::step_target(int count) const
     if (shown != fields_given_.rend() && counted >= 0 && counted < given) {
         const auto from = std::size_t(std::min(at_shown, counted));
         const auto to = std::size_t(std::max(at_shown, counted));
+        // The place of a frame that the stream lost lies empty between the two given around it.
+        const auto after_lost = [&](double start) {
+            return std::ranges::any_of(after_lost_, [&](double at) { return std::abs(at - start) < stamp_tolerance; });
+        };
         bool unbroken = true;
         for (std::size_t i = from; i < to && unbroken; ++i)
-            unbroken = std::abs(fields_given_[i + 1].first - fields_given_[i].second) < stamp_tolerance;
+            unbroken = std::abs(fields_given_[i + 1].first - fields_given_[i].second) < stamp_tolerance ||
+                       after_lost(fields_given_[i + 1].first);
         if (unbroken) {
             const auto& [start, end] = fields_given_[std::size_t(counted)];
             return (start + end) / 2;
@@ -150,16 +155,28 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
     const AVRational rate = decoder_->framerate;
     const double length =
         rate.num > 0 && rate.den > 0 ? (1.0 + frame.repeat_pict / 2.0) / av_q2d(rate) : 1.0 / frames_per_second_;
+    double own_length = length;
     if (!fields_end_) {
         // Otherwise the frame is placed by its stamps, which hold where no picture since the restart repeated a field.
         raw_fields_sure_ = landed || last_decoded_time_;
         fields_end_ = landed ? *landed : std::max(0.0, decoded.time);
-    } else
-        fields_end_ = *fields_end_ + cut_before_last_anchor(frame);
+        lost_before_given(frame, true);
+    } else {
+        const double cut = cut_before_last_anchor(frame);
+        const LostPlaces lost = lost_before_given(frame, false);
+        // A frame out of its place takes the length of the place that it takes.
+        if (lost.taken > 0.0)
+            own_length = lost.taken;
+        else if (lost.length > 0.0 && cut == 0.0)
+            after_lost_.push_back(*fields_end_ + lost.length);
+        if (after_lost_.size() > kept_frames)
+            after_lost_.pop_front();
+        fields_end_ = std::max(0.0, *fields_end_ + (cut > 0.0 ? cut : lost.length));
+    }
     decoded.time = *fields_end_;
-    decoded.duration = length;
+    decoded.duration = own_length;
     decoded.index = std::llround(decoded.time * frames_per_second_);
-    count_frame_given(decoded.time, length);
+    count_frame_given(decoded.time, own_length);
     return !raw_fields_sure_;
 }
 
@@ -179,15 +196,81 @@ double ZelReplayPipeline::cut_before_last_anchor(const AVFrame& frame)
     const int cut = shown_before - b_frames_after_anchor_.second;
     if (cut <= 0 || fields_given_.size() < 2)
         return 0.0;
+    return cadence_after_given(cut);
+}
+
+double ZelReplayPipeline::cadence_after_given(int count) const
+{
+    if (count <= 0 || fields_given_.size() < 2)
+        return 0.0;
     std::array<double, 2> lengths = {};
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& [start, end] = fields_given_[fields_given_.size() - 2 + i];
         lengths[i] = end - start;
     }
-    double cut_length = 0.0;
-    for (int i = 0; i < cut; ++i) {
-        cut_length += lengths[0];
+    double total = 0.0;
+    for (int i = 0; i < count; ++i) {
+        total += lengths[0];
         lengths = {lengths[1], lengths[0]};
     }
-    return cut_length;
+    return total;
+}
+
+// The parser counts the stamps by the packets that it reads, and the frames given follow each other, so that a picture
+// that the stream lost, as one whose damaged start code merged it with the packet before or one taken whole, would
+// place every frame after it early by the fields that it showed. Its group and temporal reference tell each picture's
+// place among the frames shown: the places passed over are those lost, and each lasts as long as the picture shown two
+// before it, or two after it, as the pictures sent tell, which keeps the cadence of film that repeats a field in every
+// other frame as well as a constant one. An anchor picture lost leaves the decoder to make up the B-frames before it
+// from the pictures before, and to give the anchor before them after those: it comes where the lost one would, so
+// that the frames after it keep their places.
+ZelReplayPipeline::LostPlaces ZelReplayPipeline::lost_before_given(const AVFrame& frame, bool first)
+{
+    // Far more frames than damage takes at one place: places that say so tell a damaged reference.
+    constexpr int64_t most_lost = 8;
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    const std::optional<int64_t> place = shown_places_.place(frame.pkt_dts, anchor, AV_NOPTS_VALUE);
+    const std::optional<int64_t> expected = std::exchange(next_place_, std::nullopt);
+    const double gap_before = std::exchange(gap_before_given_, 0.0);
+    if (first || !expected) {
+        next_place_ = place ? std::optional(*place + 1) : std::nullopt;
+        return {};
+    }
+    // A frame in the place of the one given last, after places passed over, tells that damage raised that one's
+    // reference rather than took a picture: it comes where that one came, and the frames after it keep their places.
+    if (place && *place + 1 == *expected && gap_before > 0.0) {
+        next_place_ = *expected;
+        return {.length = -gap_before};
+    }
+    // A B-frame is shown before the anchor picture that the decoder holds, sent before it: one shown after it tells
+    // that the anchor shown between them was lost, where it directly follows the one held, or else that damage raised
+    // its own reference.
+    const std::optional<int64_t> held =
+        anchor ? std::nullopt : shown_places_.place(frame.pkt_dts, true, AV_NOPTS_VALUE);
+    const bool raised = place && held && *place > *held && (*expected != *held || *place != *held + 1);
+    if (!place || *place < *expected || raised) {
+        next_place_ = *expected + 1;
+        if (!place || raised)
+            return {};
+        return {.taken = place_length(*expected, 1)};
+    }
+    next_place_ = *place + 1;
+    const int64_t lost = *place - *expected;
+    if (lost == 0 || lost > most_lost)
+        return {};
+    LostPlaces places;
+    for (int64_t at = *expected; at < *place; ++at)
+        places.length += place_length(at, int(at - *expected + 1));
+    gap_before_given_ = places.length;
+    return places;
+}
+
+double ZelReplayPipeline::place_length(int64_t place, int after_given) const
+{
+    const double tick = av_q2d(stream_->time_base);
+    for (const int64_t neighbour : {place - 2, place + 2}) {
+        if (const std::optional<int64_t> length = shown_places_.length_at(neighbour))
+            return double(*length) * tick;
+    }
+    return cadence_after_given(after_given) - cadence_after_given(after_given - 1);
 }

@@ -19,6 +19,7 @@ bool ZelReplayPipeline::withhold_cut_anchor(const AVPacket& packet, int64_t dts_
     if (!holds_anchor(packet))
         return false;
     anchor_sent_ = std::exchange(anchor_before_, std::exchange(anchor_earlier_, std::nullopt));
+    shown_places_.withdraw();
     // The frames that the decoder gives as it is emptied count on from the last packet that went into it, which the
     // one kept out would place a frame late.
     last_sent_dts_ = dts_sent_before;

@@ -1263,8 +1263,11 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         anchor_earlier_ = std::exchange(anchor_before_, std::exchange(anchor_sent_, picture));
         anchor_sent_position_ = packet.pos;
     }
-    if (raw_mpeg_)
-        lost_pictures_.sent(packet.pos, packet.dts, picture);
+    if (raw_mpeg_) {
+        lost_pictures_.sent(packet.pos, packet.dts, packet.duration, picture);
+        shown_places_.sent(packet.dts, packet.duration, std::span(packet.data, std::size_t(std::max(0, packet.size))),
+                           picture);
+    }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
     // placed, as past the end of a file cut short, the last of them is the frame shown.
@@ -1428,6 +1431,9 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     fields_end_.reset();
     fields_anchored_ = false;
     fields_given_.clear();
+    next_place_.reset();
+    after_lost_.clear();
+    gap_before_given_ = 0.0;
     const bool afresh = first && h264_ && !reconfigures(*first) &&
                         h264_->starts_afresh(std::span(first->data, std::size_t(first->size)));
     from_idr_ = afresh;
@@ -1450,6 +1456,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     anchor_given_ = -1;
     anchor_sent_position_ = -1;
     lost_pictures_.restart();
+    shown_places_.restart();
     end_awaited_ = false;
     // Frames without any stamp are counted from the key frame, whose place in decoding order is its place among
     // the frames shown where its group refers to no frame before it.

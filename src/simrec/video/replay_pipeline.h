@@ -11,6 +11,7 @@
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/key_frame_probe.h"
 #include "simrec/video/mpeg_sequence.h"
+#include "simrec/video/mpeg_shown_places.h"
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
@@ -229,6 +230,21 @@ private:
     /// How long the B-frames last that the end of the file cut from before the anchor picture that the decoder gives
     /// as it is emptied at the end, counted by the frames given before them; 0 where it cut none.
     double cut_before_last_anchor(const AVFrame& frame);
+    /// How long `count` frames shown after those given last last, each as long as the frame shown two before it.
+    double cadence_after_given(int count) const;
+    /// The frames that the stream lost right before the one given, by the places of the pictures given: how long
+    /// they last (less than 0 where those before the frame given last turn out to be none), and, for a frame that comes
+    /// out of the decoder after one shown later, as an anchor picture whose B-frames the decoder made up without the
+    /// one after it, how long the next place lasts, which it takes.
+    struct LostPlaces {
+        double length = 0.0;
+        double taken = 0.0;
+    };
+    /// Moves on the place of the next frame; `first`: the first frame since the decoder restarted.
+    LostPlaces lost_before_given(const AVFrame& frame, bool first);
+    /// How long the frame at that place among those shown lasts, by the pictures sent two before or after it, else
+    /// as the one shown two before it, the `after_given`th after those given.
+    double place_length(int64_t place, int after_given) const;
     /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
@@ -575,7 +591,14 @@ private:
     bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
     bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
     MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
-    bool raw_fields_sure_ = false;   ///< in such a stream, the fields since the restart count from a known time
+    MpegShownPlaces shown_places_;   ///< the same
+    /// Raw MPEG-2 video whose pictures repeat fields: the place among the frames shown that the next frame given
+    /// takes, where the places of those before tell it.
+    std::optional<int64_t> next_place_;
+    /// Where the frames given since the decoder restarted begin that follow a frame lost, in the order given.
+    std::deque<double> after_lost_;
+    double gap_before_given_ = 0.0; ///< how long the frames lost right before the frame given last lasted
+    bool raw_fields_sure_ = false;  ///< in such a stream, the fields since the restart count from a known time
     std::optional<double> last_decoded_time_; ///< of the frame that `decode_next` gave last since the decoder restarted
     /// Since the frame shown was decoded, the demuxer and decoder have gone on only to the frames after it.
     bool after_shown_ = false;

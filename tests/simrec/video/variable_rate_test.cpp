@@ -480,6 +480,111 @@ TEST(VariableRateReplay, SoftTelecineInAProgramStreamKeepsTheTimesOfTheFramesAft
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
 
+// In soft telecine, a raw stream that lost a picture, taken whole or merged with the packet before by a damaged start
+// code, shows every frame after it under its own time in playing, seeks and steps back: the places of the pictures
+// tell the frame lost, which lasts as long as the one shown two before or after it. An anchor picture lost leaves the
+// decoder to make up the frames that refer to it, up to the next I-frame; the later ones are checked.
+TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLostOnTheirTimes)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 120;
+    const QStringList mpeg2 = {"-c:v", "mpeg2video", "-q:v",       "1",         "-g",
+                               "12",   "-f",         "mpeg2video", "-frames:v", QString::number(frames)};
+    const QStringList closed = {"-flags", "+cgop", "-sc_threshold", "1000000000"};
+    const struct {
+        QString name;
+        QStringList options;
+        int lost;    ///< the frame whose picture is lost
+        bool merged; ///< by a damaged start code, else taken whole
+    } cases[] = {
+        {"open.m2v", QStringList{"-bf", "2"}, 49, false},           // the B-frame after an I-frame
+        {"open.m2v", QStringList{"-bf", "2"}, 29, true},            // the B-frame after a P-frame
+        {"open.m2v", QStringList{"-bf", "2"}, 45, false},           // a P-frame
+        {"closed.m2v", QStringList{"-bf", "2"} + closed, 20, true}, // an I-frame, with its group header left
+        {"plain.m2v", QStringList{"-bf", "0"}, 30, false},          // a P-frame without B-frames
+    };
+    const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
+    std::vector<std::string> wrong;
+    for (const auto& damage : cases) {
+        const QString made = make(folder, grey_source.arg("24000/1001").arg((frames + 10) * 1.001 / 24),
+                                  {{damage.name, mpeg2 + damage.options}})
+                                 .front();
+        make_soft_telecine(made);
+        QByteArray content = test_support::read_file(made);
+        // Each picture's frame, by its group and temporal reference, and its type.
+        struct Picture {
+            qsizetype start;
+            qsizetype end;
+            int type;
+            int frame;
+        };
+        std::vector<Picture> pictures;
+        int group_start = 0;
+        for (qsizetype at = content.indexOf(QByteArray::fromHex("000001")); at >= 0 && at + 6 <= content.size();
+             at = content.indexOf(QByteArray::fromHex("000001"), at + 3)) {
+            const auto code = uint8_t(content.at(int(at + 3)));
+            if ((code == 0x00 || code == 0xb3 || code == 0xb8) && !pictures.empty() && pictures.back().end < 0)
+                pictures.back().end = at;
+            if (code == 0xb8)
+                group_start = int(pictures.size());
+            if (code == 0x00)
+                pictures.push_back(
+                    {at, -1, uint8_t(content.at(int(at + 5))) >> 3 & 7,
+                     group_start + (uint8_t(content.at(int(at + 4))) << 2 | uint8_t(content.at(int(at + 5))) >> 6)});
+        }
+        const auto lost = std::ranges::find(pictures, damage.lost, &Picture::frame);
+        ASSERT_NE(lost, pictures.end());
+        // The frames decoded from what the decoder made up: up to the next I-frame after an anchor picture lost, from
+        // the anchor before it on, which the decoder gives after the B-frames that it made up.
+        int made_up_from = damage.lost;
+        int made_up_to = damage.lost + 1;
+        if (lost->type != 3) {
+            made_up_from = 0;
+            made_up_to = frames;
+            for (const Picture& picture : pictures) {
+                if (picture.type != 3 && picture.frame < damage.lost)
+                    made_up_from = std::max(made_up_from, picture.frame);
+                if (picture.type == 1 && picture.frame > damage.lost)
+                    made_up_to = std::min(made_up_to, picture.frame);
+            }
+        }
+        // The picture before a merged one takes its slices too.
+        if (damage.merged)
+            made_up_from = std::min(made_up_from, std::prev(lost)->frame);
+        if (damage.merged)
+            content[int(lost->start + 2)] = 2;
+        else
+            content.remove(lost->start, lost->end - lost->start);
+        const std::string name = damage.name.toStdString() + " without frame " + std::to_string(damage.lost);
+        Replay replay(folder.write("lost.m2v", content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const auto check = [&](const std::string& done, int expected) {
+            if (expected >= made_up_from && expected < made_up_to)
+                return;
+            if (replay.frame() != expected % 100 || std::abs(replay.time() - time_of(expected)) > 1e-3)
+                wrong.push_back(name + ", " + done + ": frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected) + " at " +
+                                std::to_string(time_of(expected)) + " s");
+        };
+        for (int frame = 1; frame < made_up_to + 24; ++frame) {
+            if (frame == damage.lost)
+                continue;
+            replay.pipeline().step(1);
+            check("playing", frame);
+        }
+        for (int frame = made_up_to; frame < made_up_to + 24; frame += 5) {
+            replay.pipeline().seek((time_of(frame) + time_of(frame + 1)) / 2);
+            check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().seek(time_of(made_up_to + 20));
+        for (int frame = made_up_to + 19; frame >= made_up_to; --frame) {
+            replay.pipeline().step(-1);
+            check("step back", frame);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
 // A raw stream cut exactly where a picture begins, as each reopening of a file still being written may find it: where
 // the cut takes B-frames shown before the last anchor picture, that anchor still shows under its own time, whether the
 // scan of key frames places it (a step back from the end) or the decoder gives it last (playing to the end), at a
