@@ -188,10 +188,15 @@ void ZelVideoEngine::play_on_in_changed_file()
     hold_pictures(true);
     const bool opened = follow_writer();
     hold_pictures(false, false);
-    if (opened)
+    if (opened) {
         replay_->play();
+        return;
+    }
     // An opening that a stop, a close or another opening broke off, as it waited for the read through an unwritten
     // tail, tells nothing of the file: it is tried again once playing comes to the end again, changed or not.
-    else if (leaving_ == 0)
-        unopened_mark_ = mark;
+    if (leaving_ != 0)
+        return;
+    unopened_mark_ = mark;
+    // Playing goes on with the frames that the replay still holds, the anchor picture that it stopped before too.
+    replay_->play_on_as_it_stands(mark);
 }

@@ -79,6 +79,61 @@ private:
     std::vector<int> shown_;
 };
 
+/// The first anchor picture after frame 60 that B-frames follow in the file: its place among the file's packets, and
+/// the frame that it shows.
+std::pair<int, int> anchor_before_b_frames(const QString& path)
+{
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                              "frame=pict_type,pkt_pos", "-of", "csv=p=0", path});
+    struct Frame {
+        qint64 place;
+        QString type;
+        int shown;
+    };
+    std::vector<Frame> frames;
+    for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts))
+        frames.push_back({line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).trimmed(), int(frames.size())});
+    std::ranges::sort(frames, {}, &Frame::place);
+    for (std::size_t after = 61; after + 1 < frames.size(); ++after) {
+        if (frames[after].type == "P" && frames[after + 1].type == "B")
+            return {int(after), frames[after].shown};
+    }
+    return {-1, -1};
+}
+
+/// An engine that plays a file from frame 51 on a clock of the test's, and the frames that it shows.
+struct BFramePlaying {
+    explicit BFramePlaying(const QString& path)
+    {
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(path);
+        EXPECT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
+        watched.take();
+    }
+    ~BFramePlaying() { EXPECT_EQ(engine.close(), ZelVideoEngine::ok); }
+    /// Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
+    void play_for(int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock->advance(0.0401);
+            for (int wait = 0; wait < 50; ++wait) {
+                const std::vector<int> frames_shown = watched.take();
+                shown.insert(shown.end(), frames_shown.begin(), frames_shown.end());
+                if (!frames_shown.empty())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+
+    WatchedOutput watched;
+    std::shared_ptr<test_videos::ManualClock> clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoEngine engine{clock};
+    std::vector<int> shown;
+};
+
 } // namespace
 
 // A recorder still writing the file that is replayed: each time it has written more frames, the steps go on through
@@ -274,52 +329,21 @@ TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
     const struct {
         const char* name;
         const char* codec;
-    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}};
+    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"bframes.avi", "mpeg4"}};
     for (const auto& [name, codec] : cases) {
         SCOPED_TRACE(name);
         const QStringList encoder{"-c:v", codec, "-bf", "2"};
         Recording recording(folder, name, encoder);
-        // The first anchor after frame 60 that B-frames follow in the file.
-        const auto probed = test_support::run_program(
-            "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type,pkt_pos", "-of",
-                        "csv=p=0", folder.filePath(QString("whole-") + name)});
-        std::vector<std::pair<qint64, QString>> frames;
-        for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts))
-            frames.emplace_back(line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).trimmed());
-        std::ranges::sort(frames);
-        std::size_t after = 61;
-        while (after + 1 < frames.size() && !(frames[after].second == "P" && frames[after + 1].second == "B"))
-            ++after;
-        ASSERT_LT(after + 1, frames.size());
-        recording.write_up_to(int(after) + 1);
+        const int after = anchor_before_b_frames(folder.filePath(QString("whole-") + name)).first;
+        ASSERT_GT(after, 0);
+        recording.write_up_to(after + 1);
 
-        WatchedOutput watched;
-        auto clock = std::make_shared<test_videos::ManualClock>();
-        ZelVideoEngine engine(clock);
-        engine.setVideoWidget(watched.output());
-        engine.setFileName(recording.path());
-        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
-        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-        ASSERT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
-        watched.take();
-        std::vector<int> shown;
-        // Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
-        const auto play_for = [&](int ticks) {
-            for (int tick = 0; tick < ticks; ++tick) {
-                clock->advance(0.0401);
-                for (int wait = 0; wait < 50; ++wait) {
-                    const std::vector<int> frames_shown = watched.take();
-                    shown.insert(shown.end(), frames_shown.begin(), frames_shown.end());
-                    if (!frames_shown.empty())
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
-        };
+        BFramePlaying playing(recording.path());
         // The recorder pauses for a few frames, far less than it takes to be taken for one that ended.
-        play_for(20);
-        recording.write_up_to(int(after) + 40);
-        play_for(60);
+        playing.play_for(20);
+        recording.write_up_to(after + 40);
+        playing.play_for(60);
+        const std::vector<int>& shown = playing.shown;
         // The end of what was written last may cut the B-frames of its last anchor too.
         std::vector<int> gaps;
         for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
@@ -328,7 +352,27 @@ TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
         }
         EXPECT_TRUE(gaps.empty()) << "after frame " << gaps.front() << ", of " << shown.size() << " shown";
         ASSERT_FALSE(shown.empty());
-        EXPECT_GE(shown.back(), int(after) + 30);
-        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        EXPECT_GE(shown.back(), after + 30);
     }
+}
+
+// Where the file that playing waits on for the B-frames before an anchor can no longer be opened, as it stands now,
+// playing shows that anchor all the same, as in a file that its recorder has left, instead of staying on the frame
+// before it.
+TEST(GrowingFiles, PlayingShowsTheAnchorWhereTheFileCannotBeOpenedAnew)
+{
+    test_support::TempDir folder;
+    Recording recording(folder, "raw.h264", {"-c:v", "libx264", "-bf", "2"});
+    const auto [after, shown_as] = anchor_before_b_frames(folder.filePath("whole-raw.h264"));
+    ASSERT_GT(after, 0);
+    recording.write_up_to(after + 1);
+    BFramePlaying playing(recording.path());
+    playing.play_for(20);
+    ASSERT_FALSE(playing.shown.empty());
+    ASSERT_LT(playing.shown.back(), shown_as) << "waits before the anchor for the B-frames";
+    // The file is replaced by one that is no video; the replay still holds the one it opened.
+    ASSERT_TRUE(QFile::remove(recording.path()));
+    folder.write("raw.h264", QByteArray(256 * 1024, 'x'));
+    playing.play_for(20);
+    EXPECT_EQ(playing.shown.back(), shown_as % 128);
 }
