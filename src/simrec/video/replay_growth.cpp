@@ -3,6 +3,7 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include "platform/file_mark.h"
+#include "simrec/video/bounded_input.h"
 
 #include <chrono>
 
@@ -58,6 +59,16 @@ void ZelReplayPipeline::play_on_as_it_stands(std::pair<int64_t, int64_t> mark)
             playing_ = true;
             set_anchor();
         }
+        return 0;
+    });
+}
+
+void ZelReplayPipeline::keep_as_opened()
+{
+    writer_followed_ = false;
+    worker_.run([this] {
+        if (input_)
+            av::keep_to_length(*input_, opened_mark_.first);
         return 0;
     });
 }

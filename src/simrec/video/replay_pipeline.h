@@ -73,6 +73,9 @@ public:
     /// anchor picture whose B-frames shown before it are not in the file as opened then ends at the frame shown,
     /// so that the replay opened anew there shows them. Otherwise, and until it is set, that anchor is shown.
     void follow_writer(bool on) { writer_followed_ = on; }
+    /// Keeps the replay on the file as it was opened: it no longer follows its writer, and its demuxer reads none of
+    /// what has been written since.
+    void keep_as_opened();
     /// Where opening the file anew failed as it stands: with the file so, playing shows that anchor after all, as in a
     /// file that its writer has left, and goes on playing.
     void play_on_as_it_stands(std::pair<int64_t, int64_t> mark);

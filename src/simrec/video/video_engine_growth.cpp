@@ -32,7 +32,7 @@ void ZelVideoEngine::keep_file_as_opened()
     const std::scoped_lock lock(mutex_);
     kept_as_opened_ = true;
     if (replay_)
-        replay_->follow_writer(false);
+        replay_->keep_as_opened();
 }
 
 bool ZelVideoEngine::follow_writer(std::optional<double> at)

@@ -283,42 +283,56 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
 }
 
 // A replay kept on the file as it was opened, as where the user chose not to reload it, reaches none of the frames
-// written since, neither by playing nor by a step or a seek, until it is opened again.
+// written since, neither by playing nor by a step or a seek, until it is opened again; nor do the demuxers that read on
+// through what the file holds as they go.
 TEST(GrowingFiles, AReplayKeptAsOpenedStaysOnTheFileAsItWas)
 {
     test_support::TempDir folder;
-    Recording recording(folder, "raw.h264", {"-c:v", "libx264", "-bf", "0"});
-    recording.write_up_to(60);
-    WatchedOutput watched;
-    auto clock = std::make_shared<test_videos::ManualClock>();
-    ZelVideoEngine engine(clock);
-    engine.setVideoWidget(watched.output());
-    engine.setFileName(recording.path());
-    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
-    engine.keep_file_as_opened();
-    recording.write_up_to(120);
-    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.setPositionAbs(55.5 / 25), ZelVideoEngine::ok);
-    // Played to the end of the file as it was, where it stays, however long.
-    for (int tick = 0; tick < 50; ++tick) {
-        clock->advance(0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    watched.take();
-    EXPECT_EQ(test_videos::grey_frame(watched.output()->frame()), 59);
-    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
-    engine.stepFrames(1);
-    EXPECT_EQ(engine.setPositionAbs(100.5 / 25), ZelVideoEngine::ok);
-    const std::vector<int> kept = watched.take();
-    EXPECT_TRUE(std::ranges::all_of(kept, [](int frame) { return frame == 59; })) << kept.size();
+    const struct {
+        const char* name;
+        QStringList encoder;
+    } cases[] = {
+        {"raw.h264", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.ts", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.mkv", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.avi", {"-c:v", "mpeg4", "-bf", "0"}},
+    };
+    for (const auto& [name, encoder] : cases) {
+        SCOPED_TRACE(name);
+        Recording recording(folder, name, encoder);
+        recording.write_up_to(60);
+        WatchedOutput watched;
+        auto clock = std::make_shared<test_videos::ManualClock>();
+        ZelVideoEngine engine(clock);
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(recording.path());
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        engine.keep_file_as_opened();
+        recording.write_up_to(120);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.setPositionAbs(55.5 / 25), ZelVideoEngine::ok);
+        // Played to the end of the file as it was, where it stays, however long.
+        for (int tick = 0; tick < 50; ++tick) {
+            clock->advance(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::vector<int> played = watched.take();
+        EXPECT_EQ(test_videos::grey_frame(watched.output()->frame()), 59);
+        EXPECT_TRUE(std::ranges::all_of(played, [](int frame) { return frame <= 59; })) << played.size();
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        engine.stepFrames(1);
+        EXPECT_EQ(engine.setPositionAbs(100.5 / 25), ZelVideoEngine::ok);
+        const std::vector<int> kept = watched.take();
+        EXPECT_TRUE(std::ranges::all_of(kept, [](int frame) { return frame == 59; })) << kept.size();
 
-    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
-    recording.write_up_to(130);
-    ASSERT_EQ(engine.setPositionAbs(125.5 / 25), ZelVideoEngine::ok);
-    EXPECT_EQ(watched.take().back(), 125);
-    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        recording.write_up_to(130);
+        ASSERT_EQ(engine.setPositionAbs(125.5 / 25), ZelVideoEngine::ok);
+        EXPECT_EQ(watched.take().back(), 125);
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
 }
 
 // A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it: playing that comes
