@@ -40,15 +40,14 @@ ZelReplayPipeline::Unwritten ZelReplayPipeline::before_unwritten(const Decoded& 
 }
 
 // A file that stores only decoding stamps, as an AVI file, tells the place of the anchor picture that the decoder gives
-// at the end only by counting on from the packet before it: where that anchor went into the decoder last, with no
-// B-frame after it, it is placed as the frame after the one shown, although the B-frames shown ahead of it may be
-// still to be written.
+// at the end only by counting on from the packets before it: it is placed as the frame after the one shown, although
+// B-frames shown ahead of it, all of them or the last ones, may be still to be written.
 bool ZelReplayPipeline::placed_as_if_last(const Decoded& next) const
 {
     const AVFrame& frame = *next.frame;
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
     return decoding_stamps_ && anchor && decoder_->has_b_frames > 0 && frame.pts == AV_NOPTS_VALUE &&
-           frame.pkt_dts == AV_NOPTS_VALUE && frame.pkt_pos >= 0 && frame.pkt_pos == last_sent_position_;
+           frame.pkt_dts == AV_NOPTS_VALUE;
 }
 
 void ZelReplayPipeline::play_on_as_it_stands(std::pair<int64_t, int64_t> mark)

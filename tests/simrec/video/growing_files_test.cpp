@@ -335,22 +335,25 @@ TEST(GrowingFiles, AReplayKeptAsOpenedStaysOnTheFileAsItWas)
     }
 }
 
-// A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it: playing that comes
-// to the end there goes on, once the file has grown, with those B-frames before the anchor, none passed over.
+// A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it or some of them:
+// playing that comes to the end there goes on, once the file has grown, with those B-frames before the anchor, none
+// passed over.
 TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
 {
     test_support::TempDir folder;
     const struct {
         const char* name;
         const char* codec;
-    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"bframes.avi", "mpeg4"}};
-    for (const auto& [name, codec] : cases) {
+        int b_frames_written = 0; ///< of those shown before the anchor
+    } cases[] = {
+        {"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"bframes.avi", "mpeg4"}, {"first-b.avi", "mpeg4", 1}};
+    for (const auto& [name, codec, b_frames_written] : cases) {
         SCOPED_TRACE(name);
         const QStringList encoder{"-c:v", codec, "-bf", "2"};
         Recording recording(folder, name, encoder);
         const int after = anchor_before_b_frames(folder.filePath(QString("whole-") + name)).first;
         ASSERT_GT(after, 0);
-        recording.write_up_to(after + 1);
+        recording.write_up_to(after + 1 + b_frames_written);
 
         BFramePlaying playing(recording.path());
         // The recorder pauses for a few frames, far less than it takes to be taken for one that ended.
