@@ -54,12 +54,9 @@ void ZelReplayPipeline::play_on_as_it_stands(std::pair<int64_t, int64_t> mark)
 {
     worker_.run([this, mark] {
         unopened_mark_ = mark;
-        if (!playing_) {
-            playing_ = true;
-            set_anchor();
-        }
         return 0;
     });
+    play();
 }
 
 void ZelReplayPipeline::keep_as_opened()
