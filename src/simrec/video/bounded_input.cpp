@@ -126,6 +126,13 @@ bool place_end(BoundedFile& bounded)
     return true;
 }
 
+/// Whoever waits for the read through the tail is told to give up, as closing the file, opening another or stopping
+/// tells: a pass over a run of fill within the data gives up too, for it may take as long.
+bool gives_up(const BoundedFile& bounded)
+{
+    return bounded.interrupt.callback && bounded.interrupt.callback(bounded.interrupt.opaque);
+}
+
 /// The data end that the read through the tail found, once it has, or, where `wait`, waits for; the end moves on to
 /// the last of them where a run of the fill within the data came before them. What follows that is all fill.
 void take_scan(BoundedFile& bounded, bool wait)
@@ -133,7 +140,7 @@ void take_scan(BoundedFile& bounded, bool wait)
     if (!bounded.scan || bounded.whole)
         return;
     std::optional<int64_t> found = bounded.scan->data_end();
-    while (!found && wait && !(bounded.interrupt.callback && bounded.interrupt.callback(bounded.interrupt.opaque)))
+    while (!found && wait && !gives_up(bounded))
         found = bounded.scan->await_data_end(std::chrono::milliseconds(20));
     if (!found)
         return;
@@ -147,7 +154,7 @@ void take_scan(BoundedFile& bounded, bool wait)
 
 /// Moves the end on where a writer still fills in the space it had taken, or the file has changed its size, as a
 /// recording still being written does: once no long tail is left, the file is read whole, as it grows.
-void follow_writer(BoundedFile& bounded)
+void move_end_with_writer(BoundedFile& bounded)
 {
     if (bounded.whole)
         return;
@@ -169,7 +176,7 @@ void follow_writer(BoundedFile& bounded)
 int64_t readable_end(BoundedFile& bounded, bool reading = false)
 {
     take_scan(bounded, reading && bounded.waits_for_scan);
-    follow_writer(bounded);
+    move_end_with_writer(bounded);
     return std::min<int64_t>(bounded.whole ? bounded.file.size() : bounded.end, bounded.kept_length);
 }
 
@@ -229,7 +236,7 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
         bool stopped = false;
         const int64_t end = fill_run_end(
             bounded.file, known ? bounded.run_to : at, limit, bounded.run_fill,
-            [&bounded] { return reads_end(bounded); }, stopped);
+            [&bounded] { return reads_end(bounded) || gives_up(bounded); }, stopped);
         if (!known)
             bounded.run_from = at;
         bounded.run_to = end;

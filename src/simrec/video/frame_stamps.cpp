@@ -73,9 +73,13 @@ bool ZelFrameStamps::open()
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return false;
+    // Its reader passes over runs of fill within the data quickly, as the replay's does. Once the file is open, its
+    // reads give up as told, also within such a run; the opening does not, so that no count is lost for good.
     context->interrupt_callback = {[](void* opaque) {
-                                       auto& stamps = *static_cast<ZelFrameStamps*>(opaque);
-                                       return int(stamps.input_ && stamps.runs_.ends_read(*stamps.input_));
+                                       const auto& stamps = *static_cast<const ZelFrameStamps*>(opaque);
+                                       const AVIOInterruptCB& give_up = stamps.give_up_;
+                                       return int(stamps.input_ && give_up.callback &&
+                                                  give_up.callback(give_up.opaque));
                                    },
                                    this};
     if (av::open_input(&context, path_) < 0)
@@ -206,8 +210,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     int past_limit = 0;
     for (;;) {
         // A packet that cannot be read may hide frames: only the end of the file ends the run.
-        const auto gives_up = [this] { return give_up_.callback && give_up_.callback(give_up_.opaque); };
-        if (const int read = runs_.read(*input, path_, *packet, gives_up); read < 0) {
+        if (const int read = av_read_frame(input, packet.get()); read < 0) {
             if (read != AVERROR_EOF)
                 return std::nullopt;
             run.to_end = true;

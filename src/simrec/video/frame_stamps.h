@@ -1,7 +1,6 @@
 #pragma once
 
 #include "simrec/video/av_types.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/index_stamps.h"
 
 #include <QString>
@@ -67,8 +66,6 @@ private:
     const Trust trust_;
     const Restamp restamp_;
     av::Input input_;
-    /// Passes the reads over runs of fill within the data quickly, as the replay does.
-    av::RunPasser runs_;
     AVStream* stream_ = nullptr;
     ZelIndexStamps index_stamps_;
     bool failed_ = false;

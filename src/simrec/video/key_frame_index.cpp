@@ -1,7 +1,6 @@
 #include "simrec/video/key_frame_index.h"
 
 #include "simrec/video/bounded_input.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/h264_units.h"
 #include "simrec/video/mpeg_sequence.h"
 
@@ -20,33 +19,27 @@ Q_LOGGING_CATEGORY(index_log, "zel.video.index", QtWarningMsg)
 
 /// Raw MPEG video, whose stamps the parser counts by the pictures it reads: pictures that the stream lost, as where
 /// damage merged one with the picture before or the end of the file cut the B-frames of an open group shown before its
-/// I-frame, as in a file still being written, would place the key frames after them early. Their temporal references
-/// tell how many frames each group shows, and so where the I-frame of the next one lies, and how many B-frames are
-/// shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting as
-/// long as the frame shown two before it, which follows the cadence of film that repeats a field in every other frame
-/// as well as that of a constant rate.
+/// I-frame, as in a file still being written, would place the key frames after them early. The frames lost before a
+/// key frame are counted by the rule that the replay counts them by; their temporal references tell how many B-frames
+/// are shown before an I-frame: the stamps and lengths of those lost are counted on from the frames read, each lasting
+/// as long as the frame shown two before it, which follows the cadence of film that repeats a field in every other
+/// frame as well as that of a constant rate.
 class LostPictures {
 public:
-    /// Notes a picture read; `awaiting` where an I-frame waits for its B-frames.
-    void read(const MpegPictureHeader& picture, int64_t length, int64_t stamp, bool awaiting)
+    /// Notes the picture read at `position`; `awaiting` where an I-frame waits for its B-frames.
+    void read(const MpegPictureHeader& picture, int64_t position, int64_t length, int64_t stamp, bool awaiting)
     {
         before_ = now_;
         // A packet without a picture header still counts: in MPEG-2 the parser begins one at the coding extension of
         // a picture whose header was damaged.
-        ++pictures_;
-        if (picture.coding_type == 0) {
-            group_.read(std::nullopt);
+        const bool known = picture.coding_type != 0;
+        const bool begins_group = known && counted_.begins_group(picture);
+        counted_.sent(position, stamp, known ? std::optional(picture) : std::nullopt);
+        if (!known)
             return;
-        }
         constexpr int b_picture = 3;
-        if (picture.group) {
+        if (begins_group)
             now_.anchor_reference = -1;
-            if (groups_ > 0)
-                group_start_ += group_.length();
-            ++groups_;
-            group_ = MpegGroupLength();
-        }
-        group_.read(picture);
         if (picture.coding_type != b_picture) {
             now_.anchor_reference = picture.temporal_reference;
             now_.anchor_length = length;
@@ -65,7 +58,7 @@ public:
 
     /// An I-frame, just read, now waits for the B-frames shown before it; one whose header is not known waits for
     /// none.
-    void await(const MpegPictureHeader& header, int64_t stamp, int64_t length)
+    void await(const MpegPictureHeader& header, int64_t position, int64_t stamp, int64_t length)
     {
         const int reference = header.coding_type == 0 ? 0 : header.temporal_reference;
         // Its B-frames are the frames shown between the anchor read before it and itself, or all those of its group
@@ -76,8 +69,7 @@ public:
                 : std::nullopt;
         expected_ =
             header.coding_type == 0 ? 0 : frames_after_anchor(header, anchor_before).value_or(1 + reference) - 1;
-        // The frames of the groups before, by their temporal references, against the pictures read before this one.
-        lost_before_ = header.group && groups_ > 1 ? std::max<int64_t>(0, group_start_ - (pictures_ - 1)) : 0;
+        lost_before_ = lost_before(position);
         seen_ = 0;
         last_stamp_ = stamp;
         last_length_ = length;
@@ -86,6 +78,9 @@ public:
         lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
     }
 
+    /// The frames lost before the picture read last, at `position`.
+    int64_t lost_before(int64_t position) const { return counted_.lost_before(position); }
+
     /// Places the I-frame awaited, once its B-frames have been read, after the frames lost before it. `ended_by`: what
     /// ended those B-frames.
     enum class End { end_of_file, anchor, unknown_picture };
@@ -93,7 +88,7 @@ public:
     {
         if (last_length_ <= 0 || last_stamp_ == AV_NOPTS_VALUE)
             return;
-        if (lost_before_ > 0 && lost_before_ < max_lost) {
+        if (lost_before_ > 0) {
             const int64_t lost = lost_before_ * last_length_;
             key.read_stamp += lost;
             last_b_frame = last_b_frame == INT64_MIN ? INT64_MIN : last_b_frame + lost;
@@ -129,15 +124,10 @@ private:
         int64_t anchor_length = 0;
         int64_t b_length = 0; ///< of the last B-frame read
     };
-    /// Far more frames than damage takes from between two groups: a stream whose references say so is not counted.
-    static constexpr int64_t max_lost = 1024;
+    MpegLostPictures counted_; ///< from the first group on
     Before now_;
     Before before_;           ///< as it stood before the picture read last
-    int64_t pictures_ = 0;    ///< the packets read so far
-    int64_t groups_ = 0;      ///< begun so far
-    int64_t group_start_ = 0; ///< the frames that the groups before the last one begun show
-    MpegGroupLength group_;   ///< the last group begun
-    int64_t lost_before_ = 0; ///< the frames lost before the group of the I-frame awaited
+    int64_t lost_before_ = 0; ///< the frames lost before the I-frame awaited
     int expected_ = 0;
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
@@ -741,20 +731,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return finish(false);
-    // The scan passes over runs of fill within the data quickly, as the replay does.
-    struct Reads {
-        const std::atomic<bool>& stop;
-        av::RunPasser runs;
-        AVFormatContext* context = nullptr;
-    } reads{stop_, {}, context};
-    context->interrupt_callback = {[](void* opaque) {
-                                       auto& reads = *static_cast<Reads*>(opaque);
-                                       return int(reads.stop || reads.runs.ends_read(*reads.context));
-                                   },
-                                   &reads};
+    // The scan passes over runs of fill within the data quickly, as the replay does: its reader does that.
+    context->interrupt_callback = {
+        [](void* opaque) { return int(static_cast<const std::atomic<bool>*>(opaque)->load()); }, &stop_};
     if (av::open_input(&context, path) < 0)
         return finish(false);
-    reads.context = context;
     const av::Input input(context);
     av::read_through_fill(*context);
     av::pass_runs_of_fill(*context);
@@ -808,7 +789,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (counted && !last_packet)
         return finish(false);
     while (!stop_) {
-        const int read = reads.runs.read(*context, path, *packet, [this] { return stop_.load(); });
+        const int read = av_read_frame(context, packet.get());
         meet_new_streams();
         if (read == AVERROR_EOF) {
             if (suspect || after_key != INT64_MIN) {
@@ -859,7 +840,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         av_packet_unref(packet.get());
         const std::scoped_lock lock(mutex_);
         if (raw_mpeg)
-            lost.read(picture_read, length, decoded_at, bool(awaited));
+            lost.read(picture_read, position, length, decoded_at, bool(awaited));
         if (awaited) {
             constexpr int b_picture = 3;
             if (picture_type == b_picture) {
@@ -878,7 +859,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         constexpr int i_picture = 1;
         if (raw_mpeg && key && picture_type == i_picture && pts == AV_NOPTS_VALUE && decoded_at != AV_NOPTS_VALUE &&
             position >= 0) {
-            lost.await(picture_read, decoded_at, length);
+            lost.await(picture_read, position, decoded_at, length);
             awaited = KeyFrame{.position = position,
                                .read_stamp = decoded_at,
                                .shown_ticks = ticks_read,
@@ -892,7 +873,11 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
         // packet of the container with the frame before) is no place to seek to; the one before serves.
         const int64_t key_before = last_key;
         const bool suspected = suspect.has_value();
-        if (key && pts != AV_NOPTS_VALUE && !take_key({pts, position}, last_key, suspect)) {
+        // A key frame that the parser stamped itself, as an I-frame of MPEG-1 without B-frames, is shown after the
+        // frames that the stream lost before it as well.
+        const int64_t lost_frames = raw_mpeg && key && length > 0 ? lost.lost_before(position) : 0;
+        const int64_t shown_at = pts != AV_NOPTS_VALUE ? pts + lost_frames * length : pts;
+        if (key && pts != AV_NOPTS_VALUE && !take_key({shown_at, position}, last_key, suspect)) {
             give_up();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -154,17 +155,26 @@ void MpegLostPictures::restart()
     *this = MpegLostPictures();
 }
 
+bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
+{
+    constexpr int i_picture = 1;
+    return picture.group ||
+           (picture.coding_type == i_picture &&
+            (!counting_ || (anchor_reference_ >= 0 && picture.temporal_reference <= anchor_reference_)));
+}
+
 void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture)
 {
     constexpr int b_picture = 3;
-    if (picture && picture->group) {
+    if (picture && begins_group(*picture)) {
         if (counting_)
             group_start_ += group_.length();
         counting_ = true;
         group_ = MpegGroupLength();
-        // Those of the groups before, by their references, against the packets sent.
+        // Those of the groups before, by their references, against the packets sent. Damage takes a few pictures at
+        // one place, though a long stream may lose many in all.
         const int64_t lost = group_start_ - packets_;
-        group_lost_ = lost >= 0 && lost < most_lost ? lost : group_lost_;
+        group_lost_ = lost >= group_lost_ && lost - group_lost_ < most_lost ? lost : group_lost_;
         b_lost_ = 0;
         unsure_ = false;
         anchor_reference_ = -1;
@@ -176,10 +186,19 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
     // header was damaged, or with a damaged coding type is a picture still, which the parser counts.
     ++packets_;
     const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
+    const bool was_damaged = group_.damaged();
     group_.read(picture);
+    // A reference raised by one reads as a B-frame lost before it, until the picture after it, whose reference it
+    // took, collides with it: a lost picture leaves a gap that the references after it keep. The packet counted with
+    // that B-frame is counted without it again, as are those after it.
+    if (!was_damaged && group_.damaged() && std::exchange(counted_last_, false) && !lost_.empty()) {
+        --b_lost_;
+        --lost_.back().lost;
+    }
     // Whether a picture without a known type was an anchor picture or a B-frame is not known, and a damaged reference
     // tells nothing: the B-frames of the group are not counted then. Damage takes one picture at a time.
     unsure_ = unsure_ || !known || group_.damaged();
+    const int64_t b_lost_before = b_lost_;
     if (known) {
         const int reference = picture->temporal_reference;
         if (picture->coding_type != b_picture) {
@@ -194,6 +213,7 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, const std::optional
             next_b_reference_ = reference + 1;
         }
     }
+    counted_last_ = b_lost_ != b_lost_before;
     lost_.push_back({position, stamp, group_lost_ + b_lost_});
     if (lost_.size() > std::size_t(most_lost))
         lost_.pop_front();

@@ -61,11 +61,15 @@ private:
 /// Counts the MPEG-1 or MPEG-2 pictures that a raw stream lost between those sent to the decoder, as where damage
 /// merged a picture's packet with the one before, by their temporal references: a group shows as many frames as its
 /// highest reference tells, and the B-frames between two anchor pictures follow each other. The parser counts the
-/// stamps of the packets, so that every frame after a picture lost would show a frame early.
+/// stamps of the packets, so that every frame after a picture lost would show a frame early. The replay and the scan
+/// of key frames both count by it, so that a frame is found where it is shown.
 class MpegLostPictures {
 public:
     /// From a restart of the decoder on, which begins at a group of pictures.
     void restart();
+    /// Whether the picture begins a group: after its header, or, in a stream that left the headers out, as the first
+    /// I-picture counted or one whose reference does not lie above that of the anchor picture before it.
+    bool begins_group(const MpegPictureHeader& picture) const;
     /// Notes the packet at `position` in the file, with the decoding stamp `stamp`, that goes into the decoder next,
     /// with its picture header where it has one.
     void sent(int64_t position, int64_t stamp, const std::optional<MpegPictureHeader>& picture);
@@ -86,6 +90,7 @@ private:
     int next_b_reference_ = 0;  ///< of the next B-frame, after the anchor picture sent last
     int anchor_reference_ = -1; ///< of that anchor
     bool unsure_ = false;       ///< a picture of the group had no header or a damaged one
+    bool counted_last_ = false; ///< the packet sent last counted a B-frame lost before it
     struct Sent {
         int64_t position;
         int64_t stamp;

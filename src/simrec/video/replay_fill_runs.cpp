@@ -1,7 +1,7 @@
-// Playing through a run of fill within the data, as a lost flash block or a zeroed stretch leaves: the demuxer of a
-// transport stream looks for the next packet through it byte by byte, which `av::RunPasser` does in large blocks. A
-// pause, seek or step asked for while playing reads through a run of fill ends the read and runs at once; playing
-// then goes on through the run from where it was.
+// Playing through a run of fill within the data, as a lost flash block or a zeroed stretch leaves: a demuxer looks for
+// the next packet through it byte by byte, which the reader of the file passes over in large blocks. A pause, seek or
+// step asked for while playing reads through a run of fill ends the read and runs at once; playing then goes on
+// through the run from where it was.
 
 #include "simrec/video/replay_pipeline.h"
 
@@ -18,9 +18,10 @@ bool ZelReplayPipeline::reads_end()
         return true;
     if (!input_)
         return false;
-    if (playing_reads_ && worker_.asked() && ends_reads_for_tasks() && av::reader_within_fill(*input_))
-        return reads_cut_ = true;
-    return runs_.ends_read(*input_);
+    if (!playing_reads_ || !worker_.asked() || !ends_reads_for_tasks() || !av::reader_within_fill(*input_))
+        return false;
+    reads_cut_ = true;
+    return true;
 }
 
 // Only the demuxers of transport streams and AVI files go on after an ended read as if it had not been ended. That of a
@@ -30,17 +31,6 @@ bool ZelReplayPipeline::ends_reads_for_tasks() const
 {
     const std::string_view format = input_->iformat->name;
     return format == "mpegts" || format == "avi";
-}
-
-int ZelReplayPipeline::read_past_runs(AVPacket& packet)
-{
-    return runs_.read(*input_, path_, packet, [this] {
-        if (leaving())
-            return true;
-        if (playing_reads_ && worker_.asked())
-            reads_cut_ = true;
-        return reads_cut_;
-    });
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_playing(bool& cut)

@@ -22,7 +22,7 @@ constexpr std::chrono::seconds writer_pause(2);
 // shows that anchor at its time.
 ZelReplayPipeline::Unwritten ZelReplayPipeline::before_unwritten(const Decoded& next) const
 {
-    if (!writer_followed_ || !draining_ || shown_index_ < 0 ||
+    if (!opened_anew_when_written_ || !draining_ || shown_index_ < 0 ||
         (next.index <= shown_index_ + 1 && !placed_as_if_last(next)))
         return Unwritten::none;
     const std::pair<int64_t, int64_t> mark = platform::file_mark(path_);
@@ -61,7 +61,7 @@ void ZelReplayPipeline::play_on_as_it_stands(std::pair<int64_t, int64_t> mark)
 
 void ZelReplayPipeline::keep_as_opened()
 {
-    writer_followed_ = false;
+    opened_anew_when_written_ = false;
     worker_.run([this] {
         if (input_)
             av::keep_to_length(*input_, opened_mark_.first);

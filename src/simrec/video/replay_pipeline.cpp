@@ -5,6 +5,7 @@
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 
@@ -154,6 +155,12 @@ AVIOInterruptCB ZelReplayPipeline::give_up()
 
 int ZelReplayPipeline::open(const QString& path, double at)
 {
+    if (std::exchange(open_tried_, true))
+        return unreadable;
+    // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
+    // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
+    if (!QFileInfo(path).isFile())
+        return unreadable;
     opened_mark_ = platform::file_mark(path);
     // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
     AVFormatContext* context = avformat_alloc_context();
@@ -250,11 +257,14 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!open_at(at))
         return unreadable;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
+    open_ = true;
     return opened;
 }
 
-void ZelReplayPipeline::play()
+bool ZelReplayPipeline::play()
 {
+    if (!open_)
+        return false;
     worker_.run([this] {
         if (!playing_) {
             playing_ = true;
@@ -262,18 +272,24 @@ void ZelReplayPipeline::play()
         }
         return 0;
     });
+    return true;
 }
 
-void ZelReplayPipeline::pause()
+bool ZelReplayPipeline::pause()
 {
+    if (!open_)
+        return false;
     worker_.run([this] {
         playing_ = false;
         return 0;
     });
+    return true;
 }
 
 bool ZelReplayPipeline::seek(double seconds)
 {
+    if (!open_)
+        return false;
     return worker_.run([this, seconds] {
         profile_.begin();
         const bool found = seek_to(stamp_at(seconds));
@@ -285,6 +301,8 @@ bool ZelReplayPipeline::seek(double seconds)
 
 bool ZelReplayPipeline::step(int count)
 {
+    if (!open_)
+        return false;
     return worker_.run([this, count] {
         profile_.begin();
         bool found = true;
@@ -312,7 +330,7 @@ bool ZelReplayPipeline::step(int count)
 
 bool ZelReplayPipeline::set_rate(double rate)
 {
-    if (!(rate > 0.0) || !std::isfinite(rate))
+    if (!open_ || !(rate > 0.0) || !std::isfinite(rate))
         return false;
     worker_.run([this, rate] {
         rate_ = rate;
@@ -1933,11 +1951,11 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::reading);
     if (reads_cut_)
         return AVERROR_EXIT;
-    int read = read_past_runs(packet);
+    int read = av_read_frame(input_.get(), &packet);
     // An AVI index read anew may keep entries past the chunks, whose packets repeat the last ones read.
     while (read >= 0 && avi_index_ && avi_index_->past_the_chunks(packet)) {
         av_packet_unref(&packet);
-        read = read_past_runs(packet);
+        read = av_read_frame(input_.get(), &packet);
     }
     if (read >= 0 && packet.stream_index == stream_->index) {
         profile_.add(ZelSeekProfile::packets_read);

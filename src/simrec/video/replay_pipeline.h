@@ -47,15 +47,19 @@ public:
     ZelReplayPipeline(const ZelReplayPipeline&) = delete;
     ZelReplayPipeline& operator=(const ZelReplayPipeline&) = delete;
 
-    /// Opens the file and shows its first frame, or, at `at` seconds above 0, the frame due then.
+    /// Opens the file and shows its first frame, or, at `at` seconds above 0, the frame due then. A pipeline opens
+    /// one file, once: a second opening answers `unreadable`.
     int open(const QString& path, double at = 0.0);
+    /// The opening succeeded. Before it, and where it failed, the operations below do nothing: those that answer
+    /// answer false.
+    bool is_open() const { return open_; }
     /// Before `open`: while `leaving` is above 0, a read that comes to the end of the data before a tail that is still
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
     void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
 
-    void play();
-    void pause();
+    bool play();
+    bool pause();
     bool is_playing() const { return playing_; }
     /// Shows the frame that is due at that time, from the start of the file; false when the file has none.
     bool seek(double seconds);
@@ -72,7 +76,10 @@ public:
     /// Whoever plays the file opens it anew where it has been written since: playing that comes to its end at an
     /// anchor picture whose B-frames shown before it are not in the file as opened then ends at the frame shown,
     /// so that the replay opened anew there shows them. Otherwise, and until it is set, that anchor is shown.
-    void follow_writer(bool on) { writer_followed_ = on; }
+    void set_opened_anew_when_written(bool on) { opened_anew_when_written_ = on; }
+    /// The file's size and the time it was last written to when the pipeline began to open it: what has been written
+    /// since may be unknown to it.
+    std::pair<int64_t, int64_t> opened_mark() const { return opened_mark_; }
     /// Keeps the replay on the file as it was opened: it no longer follows its writer, and its demuxer reads none of
     /// what has been written since.
     void keep_as_opened();
@@ -606,18 +613,16 @@ private:
     /// The next frame for playing; none at the end, and none where a read through a run of fill was ended for a task,
     /// as `cut` tells, with the reader left where it stood, so that the next read goes on through the run.
     std::optional<Decoded> decode_playing(bool& cut);
-    /// `av_read_frame`, where the demuxer of a transport stream would look for the next packet through a run of fill
-    /// byte by byte: that read is ended, the run passed over by reading the file, and the read goes on after it.
-    int read_past_runs(AVPacket& packet);
     bool playing_reads_ = false; ///< playing reads on, and a task may end its reads within a run of fill
     bool reads_cut_ = false;     ///< a read was ended so; the reads after it give up until `decode_playing` is back
-    av::RunPasser runs_;
     /// While opening at a later frame: the first frame is decoded but neither shown nor reported.
     bool passing_first_ = false;
     std::atomic<int64_t> shown_place_ = -1;
 
-    std::atomic<bool> writer_followed_ = false;
-    /// The file's size and the time it was last written to when the pipeline began to open it.
+    bool open_tried_ = false;
+    bool open_ = false;
+    std::atomic<bool> opened_anew_when_written_ = false;
+    /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};
     /// The file as it stood when opening it anew failed.
     std::pair<int64_t, int64_t> unopened_mark_{-1, -1};

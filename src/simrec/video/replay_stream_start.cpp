@@ -181,6 +181,22 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
     return lost;
 }
 
+/// Whether the first packet read keeps stamps of its own although the others place it elsewhere: where the picture or
+/// pictures after it were lost, as with a packet of the container that merged them into it, every packet after it
+/// lies those frames earlier in the file than its stamps. Its stamps then lie exactly on the steps of the frames,
+/// whole frames before where the others place the first, and it is shown before all of them, no later than a decoder
+/// holds a picture back. Its stamps are also `framed` as an encoder writes them: zeros can read as a stamp on those
+/// steps where the stream's clock began a few frames before its first picture.
+bool sound_before_lost(const Read& first, bool framed, int64_t first_dts, int64_t frame, int64_t start)
+{
+    if (!framed || first.dts == AV_NOPTS_VALUE || first.pts == AV_NOPTS_VALUE || first.dts >= first_dts ||
+        first.pts >= start || first.pts < first.dts || first.pts - first.dts > longest_delay * frame)
+        return false;
+    const int64_t gap = first_dts - first.dts;
+    const int64_t frames = (gap + frame / 2) / frame;
+    return frames >= 1 && frames <= longest_delay && std::abs(gap - frames * frame) <= frame / 50;
+}
+
 int64_t median(std::vector<int64_t> values)
 {
     const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
@@ -294,7 +310,9 @@ std::optional<Placed> place_uneven_first(const std::vector<Read>& read, int64_t 
 void ZelReplayPipeline::find_stream_start()
 {
     first_stamp_ = {};
-    if (!parsed_stamps_ || program_stream_video_ != 0 || std::string_view(input_->iformat->name) != "mpegts")
+    // An HEVC picture keeps the stamps of its own packet too, as an H.264 one does.
+    if ((!parsed_stamps_ && !hevc_) || program_stream_video_ != 0 ||
+        std::string_view(input_->iformat->name) != "mpegts")
         return;
     const int64_t frame = av_rescale_q(1, av_inv_q(av_d2q(frames_per_second_, 100000)), stream_->time_base);
     AVIOContext* const file = input_->pb;
@@ -324,7 +342,7 @@ void ZelReplayPipeline::find_stream_start()
     const std::optional<int64_t> clock = stream_->time_base.den == 90000 && stream_->time_base.num == 1 && !read.empty()
                                              ? clock_at(*file, read[0].pos)
                                              : std::nullopt;
-    const bool framed = !clock && !read.empty() && stamps_framed(*file, read[0].pos);
+    const bool framed = !read.empty() && stamps_framed(*file, read[0].pos);
     input_->pb = file;
     // The demuxer forgets what it read through the limited reader, and reads on from the file's start.
     av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
@@ -372,6 +390,8 @@ void ZelReplayPipeline::find_stream_start()
         start = placed->pts;
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = start, .sound_dts = placed->dts};
+    } else if (!sound(0) && sound_before_lost(read[0], framed, first_dts, frame, start)) {
+        start = read[0].pts;
     } else if (!sound(0)) {
         std::sort(shown.begin(), shown.end());
         int64_t pts = reordered ? start - frame : first_dts + delay.value_or(0);
@@ -387,6 +407,10 @@ void ZelReplayPipeline::find_stream_start()
         first_stamp_ = FirstStamp{
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
+    // In HEVC the pictures that lead a key frame, shown before it, may be those of a group that the file lacks, as in
+    // a copy begun at that key frame: only a first picture's broken stamps move the start there.
+    if (hevc_ && !first_stamp_)
+        return;
     if (const std::optional<int64_t> lost = cut ? std::nullopt : start_of_cut_group(read, frame))
         start = std::min(start, *lost);
     if (start == start_pts_)

@@ -1,5 +1,7 @@
 #include "simrec/video/video_clock.h"
 
+#include <algorithm>
+
 namespace {
 
 class SystemClock final : public ZelVideoClock {
@@ -11,7 +13,13 @@ public:
 
     std::chrono::nanoseconds wait_for(double seconds) const override
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+        // The worker looks again when it wakes: a frame due later than that, as at a rate near 0, is waited for in
+        // turns, and a time that is no wait at all is none.
+        constexpr double longest = 3600.0;
+        if (!(seconds > 0.0))
+            return std::chrono::nanoseconds(0);
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double>(std::min(seconds, longest)));
     }
 };
 

@@ -103,10 +103,10 @@ int ZelVideoEngine::openReplay()
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
-    pipeline->follow_writer(true);
-    // Marked before the opening, so that what a recorder writes meanwhile is followed at the first step.
+    pipeline->set_opened_anew_when_written(true);
     replayed_file_ = file_name;
-    mark_replayed_file();
+    unopened_mark_ = {-1, -1};
+    kept_as_opened_ = false;
     int result = pipeline->open(file_name);
     // A file that can be read needs a widget before its pictures are looked at.
     if (result != ZelReplayPipeline::unreadable) {
@@ -116,7 +116,8 @@ int ZelVideoEngine::openReplay()
     }
     if (result != ZelReplayPipeline::opened) {
         qCDebug(engine_log, "openReplay '%s' -> %d", qUtf8Printable(file_name), result);
-        if (result == no_video_widget)
+        // What the opening made stays until the next one: a replay that opened its file, never one that did not.
+        if (result == no_video_widget && pipeline->is_open())
             replay_ = std::move(pipeline);
         return result;
     }

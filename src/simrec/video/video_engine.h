@@ -113,8 +113,7 @@ private:
     /// Where the file replayed has been written since its replay opened it, as a recording still going on: opens it
     /// anew at the frame shown, or at `at` seconds, so that the frames written since are known, playing on where it
     /// played. False where the file is as it was or cannot be opened anew; the replay then goes on as before.
-    bool follow_writer(std::optional<double> at = std::nullopt);
-    void mark_replayed_file();
+    bool open_anew_where_written(std::optional<double> at = std::nullopt);
     /// The file replayed has been written since its replay opened it.
     bool replayed_file_changed() const;
     /// The frame shown lies well before where the file ended when its replay opened it: the frames next to it were
@@ -160,9 +159,8 @@ private:
     std::thread follower_;
 
     std::unique_ptr<ZelReplayPipeline> replay_;
-    /// The file that the replay opened, and its size and the time it was last written to then.
+    /// The file that the replay opened; how it was then, its pipeline tells.
     QString replayed_file_;
-    std::pair<int64_t, int64_t> replayed_mark_{-1, -1};
     /// The file as it was where playing that had come to its end could not open it anew.
     std::pair<int64_t, int64_t> unopened_mark_{-1, -1};
     /// What has been written since the replay opened the file is not to be followed.

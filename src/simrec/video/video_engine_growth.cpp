@@ -20,13 +20,6 @@ constexpr std::chrono::milliseconds following_interval(40);
 
 } // namespace
 
-void ZelVideoEngine::mark_replayed_file()
-{
-    replayed_mark_ = platform::file_mark(replayed_file_);
-    unopened_mark_ = {-1, -1};
-    kept_as_opened_ = false;
-}
-
 void ZelVideoEngine::keep_file_as_opened()
 {
     const std::scoped_lock lock(mutex_);
@@ -35,12 +28,12 @@ void ZelVideoEngine::keep_file_as_opened()
         replay_->keep_as_opened();
 }
 
-bool ZelVideoEngine::follow_writer(std::optional<double> at)
+bool ZelVideoEngine::open_anew_where_written(std::optional<double> at)
 {
     if (!replay_ || replayed_file_.isEmpty() || kept_as_opened_)
         return false;
     const std::pair<int64_t, int64_t> mark = platform::file_mark(replayed_file_);
-    if (mark == replayed_mark_ || mark.first < 0)
+    if (mark == replay_->opened_mark() || mark.first < 0)
         return false;
     const bool playing = replay_->is_playing();
     const double rate = replay_->rate();
@@ -50,7 +43,7 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
-    pipeline->follow_writer(true);
+    pipeline->set_opened_anew_when_written(true);
     if (const int result = pipeline->open(replayed_file_, from); result != ZelReplayPipeline::opened) {
         qCDebug(growth_log, "'%s' written since it was opened, but opening it anew at %.3f s failed: %d",
                 qUtf8Printable(replayed_file_), from, result);
@@ -60,8 +53,6 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
     }
     qCDebug(growth_log, "'%s' written since it was opened: opened anew at %.3f s, %lld bytes",
             qUtf8Printable(replayed_file_), from, static_cast<long long>(mark.first));
-    // The mark taken before the opening, so that what is written meanwhile is followed at the next call.
-    replayed_mark_ = mark;
     pipeline->set_rate(rate);
     if (playing)
         pipeline->play();
@@ -72,14 +63,14 @@ bool ZelVideoEngine::follow_writer(std::optional<double> at)
 bool ZelVideoEngine::replayed_file_changed() const
 {
     return replay_ && !replayed_file_.isEmpty() && !kept_as_opened_ &&
-           platform::file_mark(replayed_file_) != replayed_mark_;
+           platform::file_mark(replayed_file_) != replay_->opened_mark();
 }
 
 bool ZelVideoEngine::shown_well_within() const
 {
     // Beyond the demuxer's reads ahead and the frames that a decoder holds back, and only where the file has grown:
     // a recorder that fills in space it had taken leaves the size as it was.
-    const int64_t opened_size = replayed_mark_.first;
+    const int64_t opened_size = replay_->opened_mark().first;
     const int64_t place = replay_->shown_place();
     return place >= 0 && platform::file_mark(replayed_file_).first > opened_size &&
            place + 1024 * 1024 + opened_size / 100 < opened_size;
@@ -104,7 +95,7 @@ int ZelVideoEngine::step_or_open_anew(int count)
         if (*stepped && shown_well_within())
             return ok;
     }
-    if (follow_writer(from) || !stepped)
+    if (open_anew_where_written(from) || !stepped)
         return replay_->step(count) ? ok : render_failed;
     return *stepped ? ok : render_failed;
 }
@@ -123,7 +114,7 @@ int ZelVideoEngine::seek_or_open_anew(double target)
     if (found && shown_well_within())
         return ok;
     // Opened anew, the replay shows the target already.
-    if (follow_writer(target))
+    if (open_anew_where_written(target))
         return ok;
     return found ? ok : render_failed;
 }
@@ -186,7 +177,7 @@ void ZelVideoEngine::play_on_in_changed_file()
         return;
     // Opened anew at the frame shown, which is not shown again; the frames after it come as they are due.
     hold_pictures(true);
-    const bool opened = follow_writer();
+    const bool opened = open_anew_where_written();
     hold_pictures(false, false);
     if (opened) {
         replay_->play();

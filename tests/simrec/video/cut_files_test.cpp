@@ -892,6 +892,22 @@ TEST(CutFiles, SeekPastTheEndOfACutH264MxfFileShowsItsLastFrame)
 
 namespace {
 
+// Steps through a copy out of a longer 25 fps recording from its first frame to its last, each frame under its own
+// time counted from the copy's start, and gives the recording's frame that the copy begins with: its grey level tells.
+int frames_from_the_copys_start(Replay& replay, int least_offset)
+{
+    const int offset = replay.frame();
+    EXPECT_GE(offset, least_offset);
+    int frames = 0;
+    do {
+        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
+        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
+        ++frames;
+    } while (replay.pipeline().step(1));
+    EXPECT_GE(frames, 40);
+    return offset;
+}
+
 // An H.264 MXF file copied out of a longer recording from a key frame of an open group holds no IDR picture, and cut
 // short it has no stamps: its pictures are placed from that key frame on, each under its own time.
 TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
@@ -911,19 +927,30 @@ TEST(CutFiles, ACutH264MxfFileThatBeginsWithinAnOpenGroupPlaysEachFrameOnce)
     const QByteArray content = test_support::read_file(copy);
     Replay replay(folder.write("cut.mxf", content.left(content.size() * 7 / 10)));
     ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    // The grey level of the first frame shown tells where in the recording the copy begins.
-    const int offset = replay.frame();
-    EXPECT_GE(offset, 20);
-    int frames = 0;
-    do {
-        EXPECT_NEAR(replay.time() * 25.0 + offset, replay.frame(), 1e-3);
-        EXPECT_NEAR(replay.time() * 25.0, frames, 1e-3);
-        ++frames;
-    } while (replay.pipeline().step(1));
-    EXPECT_GE(frames, 40);
+    const int offset = frames_from_the_copys_start(replay, 20);
     replay.pipeline().seek(0.4);
     EXPECT_EQ(replay.frame(), offset + 10);
     EXPECT_NEAR(replay.time(), 0.4, 1e-3);
+}
+
+// An HEVC transport stream copied out of a longer recording from a key frame of an open group begins with the pictures
+// that lead that key frame, shown before it, of a group that the copy lacks: the decoder leaves them out, and the
+// frames count from the key frame, each under its own time.
+TEST(CutFiles, AnHevcTransportStreamCopiedFromAKeyFrameOfAnOpenGroupKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole = test_videos::make_grey_video(folder, "whole.ts", "libx265",
+                                                       {"-g", "25", "-x265-params", "log-level=none"}, "96x64");
+    const QString copy = folder.filePath("copy.ts");
+    const auto copied =
+        test_support::run_program("ffmpeg", {"-v", "error", "-y", "-ss", "1.3", "-i", whole, "-c", "copy", copy});
+    ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+    Replay replay(copy);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    const int offset = frames_from_the_copys_start(replay, 25);
+    replay.pipeline().seek(0.5);
+    EXPECT_EQ(replay.frame(), offset + 12);
+    EXPECT_NEAR(replay.time(), 0.48, 1e-3);
 }
 
 } // namespace

@@ -583,7 +583,8 @@ TEST(DamagedFiles, ATransportStreamPictureWithAZeroedStampIsLeftOutAsItPlays)
 
 // The demuxer takes a transport stream's start from its first stamp: where bytes overwrote the first picture's, every
 // frame stood as far from its time as the broken stamp from the right one, or a wrap of the 33-bit clock away. The
-// first packets tell the start, and the first picture its own time, whatever the broken stamp reads.
+// first packets tell the start, and the first picture its own time, whatever the broken stamp reads, in H.264, MPEG-2
+// and HEVC alike, and where zeros or ones read as a stamp a whole number of frames before the others.
 TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
 {
     test_support::TempDir folder;
@@ -596,7 +597,18 @@ TEST(DamagedFiles, ATransportStreamsFirstPictureWithABrokenStampMovesNoFrame)
     for (const Case& damage :
          {Case{"H.264, ones", "libx264", {"-bf", "0"}, 0xff}, Case{"H.264 with B-frames, ones", "libx264", {}, 0xff},
           Case{"H.264 with B-frames, zeros", "libx264", {}, 0x00}, Case{"MPEG-2, ones", "mpeg2video", {}, 0xff},
-          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0}}) {
+          Case{"H.264 whose stamps wrap, zeros", "libx264", {"-output_ts_offset", "95433.7"}, 0},
+          Case{"H.264 that begins three frames into its clock, zeros",
+               "libx264",
+               {"-bf", "0", "-muxdelay", "0", "-muxpreload", "0", "-output_ts_offset", "0.12"},
+               0},
+          Case{"HEVC that begins three frames into its clock, ones",
+               "libx265",
+               {"-x265-params", "bframes=0:log-level=none", "-muxdelay", "0", "-muxpreload", "0", "-output_ts_offset",
+                "0.12"},
+               0xff},
+          Case{"HEVC with B-frames, zeros", "libx265", {"-x265-params", "log-level=none"}, 0x00},
+          Case{"HEVC, ones", "libx265", {"-x265-params", "bframes=0:log-level=none"}, 0xff}}) {
         SCOPED_TRACE(damage.name);
         const QString path = test_videos::make_grey_video(folder, "grey.ts", damage.codec, damage.options, "96x64");
         edit_ts_stamp(path, 0, [&](uint8_t* stamp) { std::fill_n(stamp, 5, damage.fill); });
@@ -661,6 +673,52 @@ TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
         checks.check("step back", 95);
         EXPECT_EQ(checks.report(), "");
     }
+}
+
+// A packet of 188 bytes lost from the middle of the first picture, within the encoder's long message before its slices,
+// leaves the demuxer's parser a first packet that holds the next picture too: the packets after it lie a frame
+// earlier in the file than their stamps, while the first one's stamps still lie on the frames' steps before them. They
+// are its own, and the frames that decode keep their times.
+TEST(DamagedFiles, ATransportStreamThatLostAPacketOfItsFirstPictureMovesNoFrame)
+{
+    test_support::TempDir folder;
+    const QString path =
+        test_videos::make_grey_video(folder, "grey.ts", "libx264", {"-bf", "0", "-g", "25"}, "160x120");
+    QByteArray content = test_support::read_file(path);
+    // The packets of the video's stream, 0x100, from the first picture's first up to the second picture's.
+    std::vector<int> first_picture;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid != 0x100)
+            continue;
+        if (unit_start && !first_picture.empty())
+            break;
+        first_picture.push_back(at);
+    }
+    ASSERT_GE(first_picture.size(), 3u) << "the first picture needs three packets";
+    content.remove(first_picture[1 + (first_picture.size() - 1) / 2], 188);
+    const QString damaged = folder.write("damaged.ts", content);
+    Replay replay(damaged);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    // The first picture does not decode whole: the first frame shown is one of the first group that does, at the
+    // latest the second key frame.
+    const int first = replay.frame();
+    ASSERT_GT(first, 0);
+    ASSERT_LE(first, 25);
+    checks.check("opening", first);
+    for (int frame = first + 1; frame < 100; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        checks.check("playing", frame);
+    }
+    for (const int frame : {first, 25, 50, 98}) {
+        replay.pipeline().seek((frame + 0.5) / 25.0);
+        checks.check("seek to " + std::to_string(frame), frame);
+    }
+    replay.pipeline().step(-3);
+    checks.check("step back", 95);
+    EXPECT_EQ(checks.report(), "");
 }
 
 // A recording that joined a stream late, or a file cut at its start, begins within a group whose key frame it never

@@ -144,6 +144,51 @@ TEST(RunOfFill, PlayingAndSteppingPassOverItAtOnce)
     EXPECT_EQ(shows(425), "");
 }
 
+// Closing the file, opening another or stopping, asked for while a seek reads through a run of fill, ends its pass over
+// the run at once, in every container; the pass goes on from where it stood once they no longer ask.
+TEST(RunOfFill, LeavingEndsASeekThroughItAtOnce)
+{
+    const test_support::TempDir folder;
+    for (const auto& [name, codec] : {std::pair{"data.ts", "libx264"}, {"data.mkv", "libx264"}}) {
+        SCOPED_TRACE(name);
+        const QByteArray data = test_support::read_file(test_videos::make_grey_seconds(folder, name, {"-c:v", codec}));
+        const qsizetype at = data.size() / 2 / 188 * 188;
+        const qint64 run = qint64(24) << 20;
+        const QString path = write_with_zeros(folder.filePath(QString("run.") + name), data, at, run);
+        ZelVideoCounters counters;
+        std::atomic<int> leaving = 0;
+        std::mutex mutex;
+        int shown = -1;
+        const auto replay = [&] {
+            auto pipeline = std::make_unique<ZelReplayPipeline>(std::make_shared<FastClock>(), counters,
+                                                                [&](const QImage& image, double) {
+                                                                    const std::scoped_lock lock(mutex);
+                                                                    shown = test_videos::grey_frame(image);
+                                                                });
+            pipeline->give_up_waits_while(leaving);
+            EXPECT_EQ(pipeline->open(path), ZelReplayPipeline::opened);
+            return pipeline;
+        };
+        // The second frame after the run, whose seek decodes from a key frame before the run.
+        int target = 240;
+        for (const auto probe = replay(); target < 280; ++target) {
+            ASSERT_TRUE(probe->seek(target / rate));
+            if (probe->shown_place() > at + run)
+                break;
+        }
+        ++target;
+        const auto pipeline = replay();
+        leaving = 1;
+        pipeline->seek(target / rate);
+        EXPECT_LT(pipeline->shown_place(), at);
+        leaving = 0;
+        ASSERT_TRUE(pipeline->seek(target / rate));
+        EXPECT_GT(pipeline->shown_place(), at + run);
+        const std::scoped_lock lock(mutex);
+        EXPECT_EQ(shown, target % 128);
+    }
+}
+
 // A pause asked for while playing reads through a run of fill: playing goes on through the run afterwards, each frame
 // once and in its place, to the last frame, in every container, whether the pause ended that read or waited for it.
 TEST(RunOfFill, PlayingGoesOnAfterAPauseWithinIt)

@@ -137,46 +137,136 @@ TEST(RawMpeg1Replay, AStreamCutInTheHeadersOfAnIFrameShowsEachWholeFrameUnderIts
 
 // Damage to the start code of a B-picture merges it with the packet before: the decoder never sees that picture, and
 // the parser, which counts the stamps by the packets, would place every frame after it a frame early. The temporal
-// references of the pictures tell where each lies, in playing, after seeks and in steps back alike.
+// references of the pictures tell where each lies, in playing, after seeks and in steps back alike, also in a stream
+// that left out its group of pictures headers, whose groups begin at their I-pictures.
 TEST(RawMpeg1Replay, FramesAfterABPictureMergedWithTheOneBeforeKeepTheirTimes)
 {
     test_support::TempDir folder;
-    const QString path = test_videos::make_grey_video(folder, "b.m1v", "mpeg1video",
-                                                      {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", "mpeg1video"});
-    const QByteArray whole = test_support::read_file(path);
-    const QByteArray picture("\0\0\1\0", 4);
-    std::vector<qsizetype> starts;
-    for (qsizetype at = whole.indexOf(picture); at >= 0; at = whole.indexOf(picture, at + 4))
-        starts.push_back(at);
-    ASSERT_EQ(starts.size(), 48u);
     // In decoding order I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 B11 P15 B13 B14 ...: the first and the last B-frame shown
     // before an I-frame of an open group, and one between two P-frames.
-    for (const auto& [index, lost] : {std::pair{11, 10}, {12, 11}, {14, 13}, {24, 23}}) {
-        SCOPED_TRACE(lost);
-        ASSERT_EQ(uint8_t(whole.at(int(starts[std::size_t(index)] + 5))) >> 3 & 7, 3);
-        QByteArray damaged = whole;
-        damaged[int(starts[std::size_t(index)] + 2)] = 2;
-        Replay replay(folder.write("merged.m1v", damaged));
+    const struct {
+        QString name;
+        bool headless;
+        std::size_t index;
+        int lost;
+    } cases[] = {{"b.m1v", false, 11, 10},         {"b.m1v", false, 12, 11},         {"b.m1v", false, 14, 13},
+                 {"b.m1v", false, 24, 23},         {"headless-b.m1v", true, 11, 10}, {"headless-b.m1v", true, 14, 13},
+                 {"headless-b.m2v", true, 12, 11}, {"headless-b.m2v", true, 24, 23}};
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString() + " " + std::to_string(made.lost));
+        const QString format = made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video";
+        const QString path = test_videos::make_grey_video(folder, made.name, format,
+                                                          {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", format});
+        QByteArray damaged = test_support::read_file(path);
+        const QByteArray group("\0\0\1\xb8", 4);
+        for (int at = damaged.indexOf(group); made.headless && at >= 0; at = damaged.indexOf(group, at))
+            damaged.remove(at, 8);
+        const QByteArray picture("\0\0\1\0", 4);
+        std::vector<qsizetype> starts;
+        for (qsizetype at = damaged.indexOf(picture); at >= 0; at = damaged.indexOf(picture, at + 4))
+            starts.push_back(at);
+        ASSERT_EQ(starts.size(), 48u);
+        ASSERT_EQ(uint8_t(damaged.at(int(starts[made.index] + 5))) >> 3 & 7, 3);
+        damaged[int(starts[made.index] + 2)] = 2;
+        Replay replay(folder.write("merged-" + made.name, damaged));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         checks.check("opening", 0);
         for (int frame = 1; frame < 48; ++frame) {
-            if (frame == lost)
+            if (frame == made.lost)
                 continue;
             replay.pipeline().step(1);
             checks.check("playing", frame);
         }
         for (int frame = 0; frame < 48; ++frame) {
             replay.pipeline().seek((frame + 0.5) / 25);
-            checks.check("seek to " + std::to_string(frame), frame == lost ? frame - 1 : frame);
+            checks.check("seek to " + std::to_string(frame), frame == made.lost ? frame - 1 : frame);
         }
         replay.pipeline().seek(40.5 / 25);
-        for (int frame = 39; frame > lost; --frame) {
+        for (int frame = 39; frame > made.lost; --frame) {
             replay.pipeline().step(-1);
             checks.check("step back", frame);
         }
         EXPECT_EQ(checks.report(), "");
     }
+}
+
+// The parser stamps the I-pictures of MPEG-1 without B-frames itself, as it shows each picture as it is decoded: a
+// P-picture lost whole before one still moves no key frame, so that a seek beyond it shows the frame of its time.
+TEST(RawMpeg1Replay, SeeksBeyondAPPictureLostWholeInMpeg1WithoutBFramesLandOnTheirFrames)
+{
+    test_support::TempDir folder;
+    const QString path =
+        test_videos::make_grey_video(folder, "p.m1v", "mpeg1video", {"-bf", "0", "-g", "12", "-frames:v", "48"});
+    QByteArray damaged = test_support::read_file(path);
+    // P16, in the group of frames 12 to 23: the pictures after it refer to another one than their own, up to I24.
+    const QByteArray picture("\0\0\1\0", 4);
+    const int lost = damaged.indexOf(picture, [&] {
+        int at = -1;
+        for (int i = 0; i < 17; ++i)
+            at = damaged.indexOf(picture, at + 1);
+        return at;
+    }());
+    const int next = damaged.indexOf(picture, lost + 4);
+    ASSERT_GT(next, lost);
+    ASSERT_EQ(uint8_t(damaged.at(lost + 5)) >> 3 & 7, 2);
+    damaged.remove(lost, next - lost);
+    Replay replay(folder.write("lost-p.m1v", damaged));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    for (const int frame : {24, 30, 47, 35, 25, 12, 15}) {
+        replay.pipeline().seek((frame + 0.5) / 25);
+        checks.check("seek to " + std::to_string(frame), frame);
+    }
+    replay.pipeline().seek(30.5 / 25);
+    replay.pipeline().step(-3);
+    checks.check("step back", 27);
+    EXPECT_EQ(checks.report(), "");
+}
+
+// A capture that loses a B-picture in every group loses many in all, though only one at each place: the frames after
+// the hundredth keep their times as those after the first, in playing and after seeks alike.
+TEST(RawMpeg1Replay, FramesAfterManyBPicturesMergedAlongTheStreamKeepTheirTimes)
+{
+    test_support::TempDir folder;
+    const QString path = folder.filePath("long.m1v");
+    // I0, then groups of three frames, I2 B0 B1 in decoding order; frame n has the grey level 2 (n mod 100).
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        {"-v", "error", "-f", "lavfi", "-i",
+         R"(color=c=black:s=64x48:r=25:d=12,format=rgb24,geq=r=2*mod(N\,100):g=2*mod(N\,100):b=2*mod(N\,100))", "-c:v",
+         "mpeg1video", "-q:v", "1", "-g", "3", "-bf", "2", "-pix_fmt", "yuv420p", "-f", "mpeg1video", path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    QByteArray damaged = test_support::read_file(path);
+    const QByteArray picture("\0\0\1\0", 4);
+    std::vector<qsizetype> starts;
+    for (qsizetype at = damaged.indexOf(picture); at >= 0; at = damaged.indexOf(picture, at + 4))
+        starts.push_back(at);
+    ASSERT_EQ(starts.size(), 300u);
+    // The first B-frame of each group of three from the second on, frame 3k - 2, merges with its I-frame.
+    for (std::size_t group = 2; group < 99; ++group) {
+        ASSERT_EQ(uint8_t(damaged.at(int(starts[3 * group - 1] + 5))) >> 3 & 7, 3);
+        damaged[int(starts[3 * group - 1] + 2)] = 2;
+    }
+    Replay replay(folder.write("merged.m1v", damaged));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::string> wrong;
+    const auto check = [&](const std::string& done, int frame) {
+        if (replay.frame() != frame % 100 || std::abs(replay.time() * 25 - frame) > 1e-3)
+            wrong.push_back(done + " " + std::to_string(frame) + ": frame " + std::to_string(replay.frame()) + " at " +
+                            std::to_string(replay.time()) + " s");
+    };
+    for (int frame = 1; frame < 299; ++frame) {
+        if (frame >= 4 && frame < 295 && frame % 3 == 1)
+            continue;
+        replay.pipeline().step(1);
+        check("playing", frame);
+    }
+    for (const int frame : {290, 251, 212, 296, 200, 5}) {
+        replay.pipeline().seek((frame + 0.5) / 25);
+        check("seek to", frame);
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
 }
 
 // A flipped bit in the temporal reference of a P-frame leaves every picture in the stream: the references of its group
@@ -218,6 +308,49 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
         std::vector<int> seeks(48);
         std::iota(seeks.begin(), seeks.end(), 0);
         checks.play_then_seek(48, seeks);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// Damage that raises the temporal reference of a B-frame by one reads as the frame before it lost, until the next
+// B-frame collides with it: the frames after the two keep their times, in MPEG-1 and MPEG-2 alike. The damaged one
+// comes out of the decoder before that next one is read, and shows under the time its reference tells.
+TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrameAfterTheOneItCollidesWith)
+{
+    test_support::TempDir folder;
+    for (const QString format : {"mpeg1video", "mpeg2video"}) {
+        SCOPED_TRACE(format.toStdString());
+        const QString path = test_videos::make_grey_video(folder, format + ".mpg", format,
+                                                          {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", format});
+        QByteArray damaged = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        int at = -1;
+        // In decoding order I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
+        for (int i = 0; i < 15; ++i)
+            at = damaged.indexOf(picture, at + 1);
+        ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
+        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, 3);
+        damaged[at + 4] = char(4 >> 2);
+        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (4 & 3) << 6);
+        Replay replay(folder.write("raised-" + format + ".mpg", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        const auto spared = [](int frame) { return frame < 13 || frame > 14; };
+        for (int frame = 1; frame < 48; ++frame) {
+            replay.pipeline().step(1);
+            if (spared(frame))
+                checks.check("playing", frame);
+        }
+        for (int frame = 0; frame < 48; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            if (spared(frame))
+                checks.check("seek to " + std::to_string(frame), frame);
+        }
+        replay.pipeline().seek(23.5 / 25);
+        for (int frame = 22; frame > 14; --frame) {
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
         EXPECT_EQ(checks.report(), "");
     }
 }

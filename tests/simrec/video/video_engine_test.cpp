@@ -309,6 +309,8 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     // A file that can be read lacks its widget first; with one, it may lack pictures.
     engine.setFileName(sound);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
+    // Nothing was opened that a rate could go to.
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::missing_object);
     engine.setFileName(video);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
