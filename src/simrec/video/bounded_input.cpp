@@ -59,6 +59,8 @@ struct BoundedFile {
     /// The free space read in place of the box headers of a fragmented MP4 file that a run of fill broke.
     ZelBrokenBoxes broken_boxes;
     bool without_tail = false; ///< the file has no unwritten tail
+    /// The length that the file is read as, however long its writer makes it since.
+    int64_t kept_length = std::numeric_limits<int64_t>::max();
     /// The interrupt of the context that the reader was opened for, which ends every read as it ends those of a file
     /// opened by its name: a demuxer that looks for the next packet through a long run of fill stops when told.
     AVIOInterruptCB reads_end{};
@@ -175,7 +177,7 @@ int64_t readable_end(BoundedFile& bounded, bool reading = false)
 {
     take_scan(bounded, reading && bounded.waits_for_scan);
     move_end_with_writer(bounded);
-    return bounded.whole ? bounded.file.size() : bounded.end;
+    return std::min<int64_t>(bounded.whole ? bounded.file.size() : bounded.end, bounded.kept_length);
 }
 
 bool reads_end(const BoundedFile& bounded)
@@ -271,12 +273,13 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
     auto& bounded = *static_cast<BoundedFile*>(opaque);
     if (reads_end(bounded) || !pass_run_of_fill(bounded, buffer))
         return AVERROR_EXIT;
-    int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
+    const int64_t at = bounded.file.pos();
+    int64_t wanted =
+        std::min<int64_t>(bounded.whole ? size : std::min<int64_t>(size, bounded.end - at), bounded.kept_length - at);
     if (wanted <= 0)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
-    const int64_t at = bounded.file.pos();
     const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
     if (read < 0)
         return AVERROR(EIO);
@@ -419,6 +422,13 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
     bounded.waits_for_scan = true;
     bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
+}
+
+void keep_to_length(AVFormatContext& context, int64_t length)
+{
+    if (!context.pb || context.pb->read_packet != read_bounded || length < 0)
+        return;
+    static_cast<BoundedFile*>(context.pb->opaque)->kept_length = length;
 }
 
 void pass_runs_of_fill(AVFormatContext& context)

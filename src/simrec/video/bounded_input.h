@@ -41,6 +41,10 @@ int open_input(AVFormatContext** context, const QString& path);
 /// gives up the wait alone, where the demuxer is to go on reading as before.
 void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up = nullptr);
 
+/// From now on, the reader of the context hands its demuxer none of the bytes after the first `length` of the file, nor
+/// tells it of any, as for a replay kept on a file as it was opened while its writer goes on.
+void keep_to_length(AVFormatContext& context, int64_t length);
+
 /// From now on, the demuxer of a transport stream looks for the next packet up to 2 GB off, where it would give up
 /// after 64 kB: a run of fill within the data, as a lost flash block or a zeroed stretch, is passed over to the
 /// packets after it, which keep their places in the file for seeks. Passing it costs about 6 ms a megabyte, so that

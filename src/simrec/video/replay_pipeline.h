@@ -81,6 +81,12 @@ public:
     /// The file's size and the time it was last written to when the pipeline began to open it: what has been written
     /// since may be unknown to it.
     std::pair<int64_t, int64_t> opened_mark() const { return opened_mark_; }
+    /// Keeps the replay on the file as it was opened: it no longer follows its writer, and its demuxer reads none of
+    /// what has been written since.
+    void keep_as_opened();
+    /// Where opening the file anew failed as it stands: with the file so, playing shows that anchor after all, as in a
+    /// file that its writer has left, and goes on playing.
+    void play_on_as_it_stands(std::pair<int64_t, int64_t> mark);
     double frames_per_second() const;
     QSize size() const;
 
@@ -641,10 +647,13 @@ private:
     std::atomic<bool> opened_anew_when_written_ = false;
     /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};
+    /// The file as it stood when opening it anew failed.
+    std::pair<int64_t, int64_t> unopened_mark_{-1, -1};
     /// Where playing has come to the end of the data at a frame after frames that the end left out, in a file whose
     /// writer is followed: `written` where the file has been written since it was opened, and playing ends at the
     /// frame shown instead; `awaited` while it has not, but was written to within the last moments, and playing
     /// waits; else `none`, and the frame is shown.
     enum class Unwritten { none, awaited, written };
     Unwritten before_unwritten(const Decoded& next) const;
+    bool placed_as_if_last(const Decoded& next) const;
 };

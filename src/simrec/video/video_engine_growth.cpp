@@ -25,7 +25,7 @@ void ZelVideoEngine::keep_file_as_opened()
     const std::scoped_lock lock(mutex_);
     kept_as_opened_ = true;
     if (replay_)
-        replay_->set_opened_anew_when_written(false);
+        replay_->keep_as_opened();
 }
 
 bool ZelVideoEngine::open_anew_where_written(std::optional<double> at)
@@ -179,10 +179,15 @@ void ZelVideoEngine::play_on_in_changed_file()
     hold_pictures(true);
     const bool opened = open_anew_where_written();
     hold_pictures(false, false);
-    if (opened)
+    if (opened) {
         replay_->play();
+        return;
+    }
     // An opening that a stop, a close or another opening broke off, as it waited for the read through an unwritten
     // tail, tells nothing of the file: it is tried again once playing comes to the end again, changed or not.
-    else if (leaving_ == 0)
-        unopened_mark_ = mark;
+    if (leaving_ != 0)
+        return;
+    unopened_mark_ = mark;
+    // Playing goes on with the frames that the replay still holds, the anchor picture that it stopped before too.
+    replay_->play_on_as_it_stands(mark);
 }

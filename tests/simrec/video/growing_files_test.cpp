@@ -79,6 +79,61 @@ private:
     std::vector<int> shown_;
 };
 
+/// The first anchor picture after frame 60 that B-frames follow in the file: its place among the file's packets, and
+/// the frame that it shows.
+std::pair<int, int> anchor_before_b_frames(const QString& path)
+{
+    const auto probed = test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                              "frame=pict_type,pkt_pos", "-of", "csv=p=0", path});
+    struct Frame {
+        qint64 place;
+        QString type;
+        int shown;
+    };
+    std::vector<Frame> frames;
+    for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts))
+        frames.push_back({line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).trimmed(), int(frames.size())});
+    std::ranges::sort(frames, {}, &Frame::place);
+    for (std::size_t after = 61; after + 1 < frames.size(); ++after) {
+        if (frames[after].type == "P" && frames[after + 1].type == "B")
+            return {int(after), frames[after].shown};
+    }
+    return {-1, -1};
+}
+
+/// An engine that plays a file from frame 51 on a clock of the test's, and the frames that it shows.
+struct BFramePlaying {
+    explicit BFramePlaying(const QString& path)
+    {
+        engine.setVideoWidget(watched.output());
+        engine.setFileName(path);
+        EXPECT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
+        EXPECT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
+        watched.take();
+    }
+    ~BFramePlaying() { EXPECT_EQ(engine.close(), ZelVideoEngine::ok); }
+    /// Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
+    void play_for(int ticks)
+    {
+        for (int tick = 0; tick < ticks; ++tick) {
+            clock->advance(0.0401);
+            for (int wait = 0; wait < 50; ++wait) {
+                const std::vector<int> frames_shown = watched.take();
+                shown.insert(shown.end(), frames_shown.begin(), frames_shown.end());
+                if (!frames_shown.empty())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+    }
+
+    WatchedOutput watched;
+    std::shared_ptr<test_videos::ManualClock> clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoEngine engine{clock};
+    std::vector<int> shown;
+};
+
 } // namespace
 
 // A recorder still writing the file that is replayed: each time it has written more frames, the steps go on through
@@ -228,98 +283,84 @@ TEST(GrowingFiles, SeeksShowTheirTargetAloneAndPlayingFollowsTheRecorder)
 }
 
 // A replay kept on the file as it was opened, as where the user chose not to reload it, reaches none of the frames
-// written since, neither by playing nor by a step or a seek, until it is opened again.
+// written since, neither by playing nor by a step or a seek, until it is opened again; nor do the demuxers that read on
+// through what the file holds as they go.
 TEST(GrowingFiles, AReplayKeptAsOpenedStaysOnTheFileAsItWas)
-{
-    test_support::TempDir folder;
-    Recording recording(folder, "raw.h264", {"-c:v", "libx264", "-bf", "0"});
-    recording.write_up_to(60);
-    WatchedOutput watched;
-    auto clock = std::make_shared<test_videos::ManualClock>();
-    ZelVideoEngine engine(clock);
-    engine.setVideoWidget(watched.output());
-    engine.setFileName(recording.path());
-    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
-    engine.keep_file_as_opened();
-    recording.write_up_to(120);
-    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.setPositionAbs(55.5 / 25), ZelVideoEngine::ok);
-    // Played to the end of the file as it was, where it stays, however long.
-    for (int tick = 0; tick < 50; ++tick) {
-        clock->advance(0.1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    watched.take();
-    EXPECT_EQ(test_videos::grey_frame(watched.output()->frame()), 59);
-    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
-    engine.stepFrames(1);
-    EXPECT_EQ(engine.setPositionAbs(100.5 / 25), ZelVideoEngine::ok);
-    const std::vector<int> kept = watched.take();
-    EXPECT_TRUE(std::ranges::all_of(kept, [](int frame) { return frame == 59; })) << kept.size();
-
-    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-    ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
-    recording.write_up_to(130);
-    ASSERT_EQ(engine.setPositionAbs(125.5 / 25), ZelVideoEngine::ok);
-    EXPECT_EQ(watched.take().back(), 125);
-    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
-}
-
-// A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it: playing that comes
-// to the end there goes on, once the file has grown, with those B-frames before the anchor, none passed over.
-TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
 {
     test_support::TempDir folder;
     const struct {
         const char* name;
-        const char* codec;
-    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}};
-    for (const auto& [name, codec] : cases) {
+        QStringList encoder;
+    } cases[] = {
+        {"raw.h264", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.ts", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.mkv", {"-c:v", "libx264", "-bf", "0"}},
+        {"grey.avi", {"-c:v", "mpeg4", "-bf", "0"}},
+    };
+    for (const auto& [name, encoder] : cases) {
         SCOPED_TRACE(name);
-        const QStringList encoder{"-c:v", codec, "-bf", "2"};
         Recording recording(folder, name, encoder);
-        // The first anchor after frame 60 that B-frames follow in the file.
-        const auto probed = test_support::run_program(
-            "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pict_type,pkt_pos", "-of",
-                        "csv=p=0", folder.filePath(QString("whole-") + name)});
-        std::vector<std::pair<qint64, QString>> frames;
-        for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts))
-            frames.emplace_back(line.section(',', 0, 0).toLongLong(), line.section(',', 1, 1).trimmed());
-        std::ranges::sort(frames);
-        std::size_t after = 61;
-        while (after + 1 < frames.size() && !(frames[after].second == "P" && frames[after + 1].second == "B"))
-            ++after;
-        ASSERT_LT(after + 1, frames.size());
-        recording.write_up_to(int(after) + 1);
-
+        recording.write_up_to(60);
         WatchedOutput watched;
         auto clock = std::make_shared<test_videos::ManualClock>();
         ZelVideoEngine engine(clock);
         engine.setVideoWidget(watched.output());
         engine.setFileName(recording.path());
         ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        engine.keep_file_as_opened();
+        recording.write_up_to(120);
         ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
-        ASSERT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
-        watched.take();
-        std::vector<int> shown;
-        // Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
-        const auto play_for = [&](int ticks) {
-            for (int tick = 0; tick < ticks; ++tick) {
-                clock->advance(0.0401);
-                for (int wait = 0; wait < 50; ++wait) {
-                    const std::vector<int> frames_shown = watched.take();
-                    shown.insert(shown.end(), frames_shown.begin(), frames_shown.end());
-                    if (!frames_shown.empty())
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
-        };
+        ASSERT_EQ(engine.setPositionAbs(55.5 / 25), ZelVideoEngine::ok);
+        // Played to the end of the file as it was, where it stays, however long.
+        for (int tick = 0; tick < 50; ++tick) {
+            clock->advance(0.1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::vector<int> played = watched.take();
+        EXPECT_EQ(test_videos::grey_frame(watched.output()->frame()), 59);
+        EXPECT_TRUE(std::ranges::all_of(played, [](int frame) { return frame <= 59; })) << played.size();
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        engine.stepFrames(1);
+        EXPECT_EQ(engine.setPositionAbs(100.5 / 25), ZelVideoEngine::ok);
+        const std::vector<int> kept = watched.take();
+        EXPECT_TRUE(std::ranges::all_of(kept, [](int frame) { return frame == 59; })) << kept.size();
+
+        ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+        ASSERT_EQ(engine.pause(), ZelVideoEngine::ok);
+        recording.write_up_to(130);
+        ASSERT_EQ(engine.setPositionAbs(125.5 / 25), ZelVideoEngine::ok);
+        EXPECT_EQ(watched.take().back(), 125);
+        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    }
+}
+
+// A recorder that stopped writing after an anchor picture, before the B-frames shown ahead of it or some of them:
+// playing that comes to the end there goes on, once the file has grown, with those B-frames before the anchor, none
+// passed over.
+TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+        int b_frames_written = 0; ///< of those shown before the anchor
+    } cases[] = {
+        {"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"bframes.avi", "mpeg4"}, {"first-b.avi", "mpeg4", 1}};
+    for (const auto& [name, codec, b_frames_written] : cases) {
+        SCOPED_TRACE(name);
+        const QStringList encoder{"-c:v", codec, "-bf", "2"};
+        Recording recording(folder, name, encoder);
+        const int after = anchor_before_b_frames(folder.filePath(QString("whole-") + name)).first;
+        ASSERT_GT(after, 0);
+        recording.write_up_to(after + 1 + b_frames_written);
+
+        BFramePlaying playing(recording.path());
         // The recorder pauses for a few frames, far less than it takes to be taken for one that ended.
-        play_for(20);
-        recording.write_up_to(int(after) + 40);
-        play_for(60);
+        playing.play_for(20);
+        recording.write_up_to(after + 40);
+        playing.play_for(60);
+        const std::vector<int>& shown = playing.shown;
         // The end of what was written last may cut the B-frames of its last anchor too.
         std::vector<int> gaps;
         for (std::size_t i = 1; i + 1 < shown.size(); ++i) {
@@ -328,7 +369,27 @@ TEST(GrowingFiles, PlayingShowsTheBFramesWrittenAfterTheAnchorItReached)
         }
         EXPECT_TRUE(gaps.empty()) << "after frame " << gaps.front() << ", of " << shown.size() << " shown";
         ASSERT_FALSE(shown.empty());
-        EXPECT_GE(shown.back(), int(after) + 30);
-        EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+        EXPECT_GE(shown.back(), after + 30);
     }
+}
+
+// Where the file that playing waits on for the B-frames before an anchor can no longer be opened, as it stands now,
+// playing shows that anchor all the same, as in a file that its recorder has left, instead of staying on the frame
+// before it.
+TEST(GrowingFiles, PlayingShowsTheAnchorWhereTheFileCannotBeOpenedAnew)
+{
+    test_support::TempDir folder;
+    Recording recording(folder, "raw.h264", {"-c:v", "libx264", "-bf", "2"});
+    const auto [after, shown_as] = anchor_before_b_frames(folder.filePath("whole-raw.h264"));
+    ASSERT_GT(after, 0);
+    recording.write_up_to(after + 1);
+    BFramePlaying playing(recording.path());
+    playing.play_for(20);
+    ASSERT_FALSE(playing.shown.empty());
+    ASSERT_LT(playing.shown.back(), shown_as) << "waits before the anchor for the B-frames";
+    // The file is replaced by one that is no video; the replay still holds the one it opened.
+    ASSERT_TRUE(QFile::remove(recording.path()));
+    folder.write("raw.h264", QByteArray(256 * 1024, 'x'));
+    playing.play_for(20);
+    EXPECT_EQ(playing.shown.back(), shown_as % 128);
 }
