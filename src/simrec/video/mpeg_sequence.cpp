@@ -111,11 +111,16 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
                              .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
 }
 
-std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const std::optional<MpegPictureHeader>& before)
+bool begins_group(const MpegPictureHeader& picture, int anchor_reference, bool first)
 {
     constexpr int i_picture = 1;
-    if (anchor.group ||
-        (before && anchor.coding_type == i_picture && anchor.temporal_reference <= before->temporal_reference))
+    return picture.group || (picture.coding_type == i_picture &&
+                             (first || (anchor_reference >= 0 && picture.temporal_reference <= anchor_reference)));
+}
+
+std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const std::optional<MpegPictureHeader>& before)
+{
+    if (begins_group(anchor, before ? before->temporal_reference : -1, false))
         return 1 + anchor.temporal_reference;
     if (!before)
         return std::nullopt;
@@ -159,10 +164,7 @@ void MpegLostPictures::restart()
 
 bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
 {
-    constexpr int i_picture = 1;
-    return picture.group ||
-           (picture.coding_type == i_picture &&
-            (!counting_ || (anchor_reference_ >= 0 && picture.temporal_reference <= anchor_reference_)));
+    return ::begins_group(picture, anchor_reference_, !counting_);
 }
 
 void MpegLostPictures::count_lost_lengths()

@@ -33,6 +33,11 @@ struct MpegPictureHeader {
 /// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
 std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes);
 
+/// Whether the picture begins a group of pictures: after the group's header, or, in a stream that left the headers
+/// out, as an I-picture whose reference does not lie above `anchor_reference`, that of the anchor picture before it in
+/// its group (-1 for none), or as the `first` I-picture read.
+bool begins_group(const MpegPictureHeader& picture, int anchor_reference, bool first);
+
 /// How many frames after the anchor picture `before`, sent before it, the anchor picture `anchor` is shown, by their
 /// temporal references; none where that is not known. A picture that begins a group of pictures is shown after the
 /// frames of its group before it, the first of which follows the anchor before. So is an I-picture whose reference

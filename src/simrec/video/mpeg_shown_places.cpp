@@ -26,11 +26,10 @@ void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_
     constexpr int i_picture = 1;
     constexpr int b_picture = 3;
     const bool known = picture && picture->coding_type >= i_picture && picture->coding_type <= b_picture;
-    // A stream that leaves out the group headers begins a group at an I-picture whose reference does not lie above
-    // that of the anchor before it.
-    const bool begins_group = picture ? picture->group || (picture->coding_type == i_picture && counting_ &&
-                                                           picture->temporal_reference <= anchor_reference_)
-                                      : holds_group_header(bytes);
+    // Places are counted from a group header on; in a stream that leaves them out, a group begins again where an
+    // I-picture's reference does not lie above that of the anchor before it.
+    const bool begins_group =
+        picture ? ::begins_group(*picture, counting_ ? anchor_reference_ : -1, false) : holds_group_header(bytes);
     if (begins_group) {
         // A group whose references were damaged tells nothing of how many frames it shows.
         sure_ = !counting_ || (sure_ && !group_.damaged());
