@@ -54,6 +54,10 @@ struct BoundedFile {
     /// whatever it holds. `interrupt` ends the wait.
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
+    /// Whether the demuxer has probed the file. Until then, what it sees of the file does not hang on how far that
+    /// read has come: the end moves on only where it seeks past it, as to an index that the file's header places
+    /// there, and then once that read has told where the data end.
+    bool probed = false;
     /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
     std::optional<ZelLostHeader> lost_header;
     /// The free space read in place of the box headers of a fragmented MP4 file that a run of fill broke.
@@ -128,10 +132,11 @@ bool place_end(BoundedFile& bounded)
 /// the last of them where a run of the fill within the data came before them. What follows that is all fill.
 void take_scan(BoundedFile& bounded, bool wait)
 {
-    if (!bounded.scan || bounded.whole)
+    if (!bounded.scan || bounded.whole || (!bounded.probed && !wait))
         return;
+    const AVIOInterruptCB& give_up = bounded.probed ? bounded.interrupt : bounded.reads_end;
     std::optional<int64_t> found = bounded.scan->data_end();
-    while (!found && wait && !(bounded.interrupt.callback && bounded.interrupt.callback(bounded.interrupt.opaque)))
+    while (!found && wait && !(give_up.callback && give_up.callback(give_up.opaque)))
         found = bounded.scan->await_data_end(std::chrono::milliseconds(20));
     if (!found)
         return;
@@ -259,6 +264,15 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
     return true;
 }
 
+/// Whether the read of `size` bytes into `buffer` is one that the demuxer makes straight into a packet, past the
+/// reader's buffer, as it does for the rest of a packet longer than that.
+bool reads_packet(const BoundedFile& bounded, const uint8_t* buffer, int size)
+{
+    const AVIOContext* const reader = bounded.reader;
+    return reader && size > reader->buffer_size &&
+           (buffer < reader->buffer || buffer >= reader->buffer + reader->buffer_size);
+}
+
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
@@ -267,6 +281,10 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
     int64_t wanted = bounded.whole ? size : std::min<int64_t>(size, bounded.end - bounded.file.pos());
     if (wanted <= 0)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
+    // The rest of a packet, which the demuxer reads straight into it, is as long as the file's own fields say: a
+    // picture of the fill's bytes that the end cut, as the last black one of uncompressed video, stays whole.
+    if (wanted < size && reads_packet(bounded, buffer, size))
+        wanted = std::min<int64_t>(size, bounded.file.size() - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
     const int64_t at = bounded.file.pos();
@@ -295,6 +313,9 @@ int64_t seek_bounded(void* opaque, int64_t offset, int whence)
     }
     if (to < 0 || !bounded.file.seek(to))
         return AVERROR(EINVAL);
+    // While the demuxer opens the file, a seek past the end is one to where its header places more of it.
+    if (!bounded.probed && !bounded.whole && to > bounded.end)
+        take_scan(bounded, true);
     // A demuxer that looks for its next packet goes back a little within the fill that it has read: reading on from
     // there reads on through the same run.
     if (bounded.fill_from >= 0 && to >= bounded.fill_from && to <= bounded.read_end)
@@ -410,6 +431,7 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
     if (!context.pb || context.pb->read_packet != read_bounded)
         return;
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    bounded.probed = true;
     bounded.waits_for_scan = true;
     bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
 }
