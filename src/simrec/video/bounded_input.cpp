@@ -245,8 +245,10 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
     }
     const int64_t end = bounded.run_to;
     // A run that goes on to the end of what the reader may read is the file's tail, or the bytes before it, which the
-    // demuxer comes to the end of itself.
-    const int64_t to = end - fill_read_around_run;
+    // demuxer comes to the end of itself. The reader moves on by whole blocks of the bytes read around a run, so that a
+    // demuxer that steps through it by fields of a fixed length, as that of an AVI file through a broken chunk list,
+    // meets the data after it where it would have met them reading through.
+    const int64_t to = at + (end - fill_read_around_run - at) / fill_read_around_run * fill_read_around_run;
     if (end >= limit || to - at < shortest_run_passed || !bounded.file.seek(to)) {
         bounded.file.seek(at);
         return true;
@@ -394,17 +396,29 @@ int open_input(AVFormatContext** context, const QString& path)
         return AVERROR(ENOMEM);
     }
     (*context)->pb = reader;
-    static_cast<BoundedFile*>(reader->opaque)->reads_end = interrupt;
-    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    auto& bounded = *static_cast<BoundedFile*>(reader->opaque);
+    bounded.reads_end = interrupt;
+    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do. Its probing
+    // rereads what it read as bytes that lie one after another from the start; once the format is known, the reader
+    // passes over runs of fill, as where one broke the header or the chunk list that the demuxer reads at opening.
+    // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
+    const AVInputFormat* format = nullptr;
+    const int score = av_probe_input_buffer2(reader, &format, name.constData(), *context, 0, 0);
+    int error = score;
+    if (score >= 0) {
+        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
+        error = avformat_open_input(context, name.constData(), format, nullptr);
+        if (error >= 0)
+            (*context)->probe_score = score;
+    } else {
+        avformat_free_context(*context);
+        *context = nullptr;
+    }
     if (error < 0) {
         free_bounded_reader(reader);
         return error;
     }
-    auto& bounded = *static_cast<BoundedFile*>(reader->opaque);
     if (bounded.without_tail || !indexed_beyond(**context, bounded.end)) {
-        // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
-        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
         if ((*context)->iformat->priv_class && av_opt_find((*context)->priv_data, "raw_packet_size", nullptr, 0, 0))
             bounded.raw_stream = *context;
         return 0;
