@@ -181,6 +181,18 @@ bool reads_end(const BoundedFile& bounded)
     return bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque);
 }
 
+/// Whether a read after the one from `at`, which ended within a run of fill, may pass over the inside of the run: one
+/// from wherever in the bytes just read a demuxer seeks to lies far enough within it, and the run, where its end is
+/// known, goes on long enough. Until then seeks within what the reader holds stay in it, as those of a demuxer that
+/// steps through the run by fields of a few bytes, each of which would otherwise read the buffer anew.
+bool may_pass_run(const BoundedFile& bounded, int64_t at)
+{
+    if (at - bounded.fill_from < fill_read_around_run)
+        return false;
+    const bool end_known = bounded.run_ended && bounded.run_from <= at && bounded.read_end <= bounded.run_to;
+    return !end_known || bounded.run_to - bounded.read_end >= shortest_run_passed + fill_read_around_run;
+}
+
 /// Notes the fill that the bytes just read from `at` end with, as the start of a run that a later read may pass over.
 void note_fill(BoundedFile& bounded, int64_t at, const uint8_t* bytes, int64_t length)
 {
@@ -204,7 +216,7 @@ void note_fill(BoundedFile& bounded, int64_t at, const uint8_t* bytes, int64_t l
     bounded.read_end = at + length;
     // The next read may pass over the inside of the run, moving the reader's place on: every seek is then made anew,
     // as one within or a little past what the reader holds would be made by reading on to it.
-    if (bounded.passes_runs && bounded.reader && bounded.read_end - bounded.fill_from >= fill_read_around_run)
+    if (bounded.passes_runs && bounded.reader && may_pass_run(bounded, at))
         bounded.reader->direct = 1;
 }
 
@@ -218,7 +230,9 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
 {
     const int64_t at = bounded.file.pos();
     AVIOContext* const reader = bounded.reader;
-    if (!bounded.passes_runs || !reader || bounded.fill_from < 0 || bounded.read_end != at)
+    // Only where the last read left every seek to be made anew, as a seek into the bytes that the reader holds would
+    // find other bytes of the file there after a pass.
+    if (!bounded.passes_runs || !reader || !reader->direct || bounded.fill_from < 0 || bounded.read_end != at)
         return true;
     // Only a read into the reader's buffer, not one straight into a packet, whose bytes lie one after another.
     if (buffer < reader->buffer || buffer > reader->buffer + reader->buffer_size)
