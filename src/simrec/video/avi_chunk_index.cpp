@@ -1,6 +1,7 @@
 #include "simrec/video/avi_chunk_index.h"
 
 #include "simrec/video/bounded_input.h"
+#include "simrec/video/fill_runs.h"
 #include "simrec/video/h264_units.h"
 
 #include <QLoggingCategory>
@@ -186,6 +187,15 @@ int64_t ZelAviChunkIndex::resync(int64_t from)
         if (!file_.seek(at))
             break;
         const qint64 read = file_.read(block.data(), qint64(block.size()));
+        // No header begins within a run of fill, as a lost flash block or a zeroed stretch leaves: it is passed over
+        // in large blocks, and holes without a read.
+        if (const char fill = block[0];
+            read == qint64(block.size()) && (fill == '\0' || fill == '\xff') &&
+            std::all_of(block.begin(), block.end(), [fill](char byte) { return byte == fill; })) {
+            bool stopped = false;
+            at = av::fill_run_end(file_, at, file_size_, fill, {}, stopped) - peeked;
+            continue;
+        }
         for (qint64 offset = 0; offset + header_size <= read; ++offset) {
             if (is_stream_chunk(std::span(block.data() + offset, header_size), at + offset))
                 return at + offset;

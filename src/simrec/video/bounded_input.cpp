@@ -54,6 +54,10 @@ struct BoundedFile {
     /// whatever it holds. `interrupt` ends the wait.
     bool waits_for_scan = false;
     AVIOInterruptCB interrupt{};
+    /// Whether the demuxer has probed the file. Until then, what it sees of the file does not hang on how far that
+    /// read has come: the end moves on only where it seeks past it, as to an index that the file's header places
+    /// there, and then once that read has told where the data end.
+    bool probed = false;
     /// What reads as zeros around the pictures of an MXF file that lost its header, which are read as a raw stream.
     std::optional<ZelLostHeader> lost_header;
     /// The free space read in place of the box headers of a fragmented MP4 file that a run of fill broke.
@@ -128,19 +132,25 @@ bool place_end(BoundedFile& bounded)
 
 /// Whoever waits for the read through the tail is told to give up, as closing the file, opening another or stopping
 /// tells: a pass over a run of fill within the data gives up too, for it may take as long.
+bool gives_up(const AVIOInterruptCB& give_up)
+{
+    return give_up.callback && give_up.callback(give_up.opaque);
+}
+
 bool gives_up(const BoundedFile& bounded)
 {
-    return bounded.interrupt.callback && bounded.interrupt.callback(bounded.interrupt.opaque);
+    return gives_up(bounded.interrupt);
 }
 
 /// The data end that the read through the tail found, once it has, or, where `wait`, waits for; the end moves on to
 /// the last of them where a run of the fill within the data came before them. What follows that is all fill.
 void take_scan(BoundedFile& bounded, bool wait)
 {
-    if (!bounded.scan || bounded.whole)
+    if (!bounded.scan || bounded.whole || (!bounded.probed && !wait))
         return;
+    const AVIOInterruptCB& give_up = bounded.probed ? bounded.interrupt : bounded.reads_end;
     std::optional<int64_t> found = bounded.scan->data_end();
-    while (!found && wait && !gives_up(bounded))
+    while (!found && wait && !gives_up(give_up))
         found = bounded.scan->await_data_end(std::chrono::milliseconds(20));
     if (!found)
         return;
@@ -185,6 +195,18 @@ bool reads_end(const BoundedFile& bounded)
     return bounded.reads_end.callback && bounded.reads_end.callback(bounded.reads_end.opaque);
 }
 
+/// Whether a read after the one from `at`, which ended within a run of fill, may pass over the inside of the run: one
+/// from wherever in the bytes just read a demuxer seeks to lies far enough within it, and the run, where its end is
+/// known, goes on long enough. Until then seeks within what the reader holds stay in it, as those of a demuxer that
+/// steps through the run by fields of a few bytes, each of which would otherwise read the buffer anew.
+bool may_pass_run(const BoundedFile& bounded, int64_t at)
+{
+    if (at - bounded.fill_from < fill_read_around_run)
+        return false;
+    const bool end_known = bounded.run_ended && bounded.run_from <= at && bounded.read_end <= bounded.run_to;
+    return !end_known || bounded.run_to - bounded.read_end >= shortest_run_passed + fill_read_around_run;
+}
+
 /// Notes the fill that the bytes just read from `at` end with, as the start of a run that a later read may pass over.
 void note_fill(BoundedFile& bounded, int64_t at, const uint8_t* bytes, int64_t length)
 {
@@ -208,7 +230,7 @@ void note_fill(BoundedFile& bounded, int64_t at, const uint8_t* bytes, int64_t l
     bounded.read_end = at + length;
     // The next read may pass over the inside of the run, moving the reader's place on: every seek is then made anew,
     // as one within or a little past what the reader holds would be made by reading on to it.
-    if (bounded.passes_runs && bounded.reader && bounded.read_end - bounded.fill_from >= fill_read_around_run)
+    if (bounded.passes_runs && bounded.reader && may_pass_run(bounded, at))
         bounded.reader->direct = 1;
 }
 
@@ -222,7 +244,9 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
 {
     const int64_t at = bounded.file.pos();
     AVIOContext* const reader = bounded.reader;
-    if (!bounded.passes_runs || !reader || bounded.fill_from < 0 || bounded.read_end != at)
+    // Only where the last read left every seek to be made anew, as a seek into the bytes that the reader holds would
+    // find other bytes of the file there after a pass.
+    if (!bounded.passes_runs || !reader || !reader->direct || bounded.fill_from < 0 || bounded.read_end != at)
         return true;
     // Only a read into the reader's buffer, not one straight into a packet, whose bytes lie one after another.
     if (buffer < reader->buffer || buffer > reader->buffer + reader->buffer_size)
@@ -249,8 +273,10 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
     }
     const int64_t end = bounded.run_to;
     // A run that goes on to the end of what the reader may read is the file's tail, or the bytes before it, which the
-    // demuxer comes to the end of itself.
-    const int64_t to = end - fill_read_around_run;
+    // demuxer comes to the end of itself. The reader moves on by whole blocks of the bytes read around a run, so that a
+    // demuxer that steps through it by fields of a fixed length, as that of an AVI file through a broken chunk list,
+    // meets the data after it where it would have met them reading through.
+    const int64_t to = at + (end - fill_read_around_run - at) / fill_read_around_run * fill_read_around_run;
     if (end >= limit || to - at < shortest_run_passed || !bounded.file.seek(to)) {
         bounded.file.seek(at);
         return true;
@@ -268,6 +294,15 @@ bool pass_run_of_fill(BoundedFile& bounded, const uint8_t* buffer)
     return true;
 }
 
+/// Whether the read of `size` bytes into `buffer` is one that the demuxer makes straight into a packet, past the
+/// reader's buffer, as it does for the rest of a packet longer than that.
+bool reads_packet(const BoundedFile& bounded, const uint8_t* buffer, int size)
+{
+    const AVIOContext* const reader = bounded.reader;
+    return reader && size > reader->buffer_size &&
+           (buffer < reader->buffer || buffer >= reader->buffer + reader->buffer_size);
+}
+
 int read_bounded(void* opaque, uint8_t* buffer, int size)
 {
     auto& bounded = *static_cast<BoundedFile*>(opaque);
@@ -278,6 +313,11 @@ int read_bounded(void* opaque, uint8_t* buffer, int size)
         std::min<int64_t>(bounded.whole ? size : std::min<int64_t>(size, bounded.end - at), bounded.kept_length - at);
     if (wanted <= 0)
         wanted = std::min<int64_t>(size, readable_end(bounded, true) - bounded.file.pos());
+    // The rest of a packet, which the demuxer reads straight into it, is as long as the file's own fields say: a
+    // picture of the fill's bytes that the end cut, as the last black one of uncompressed video, stays whole.
+    if (wanted < size && reads_packet(bounded, buffer, size))
+        wanted =
+            std::min<int64_t>(size, std::min<int64_t>(bounded.file.size(), bounded.kept_length) - bounded.file.pos());
     if (wanted <= 0)
         return AVERROR_EOF;
     const qint64 read = bounded.file.read(reinterpret_cast<char*>(buffer), wanted);
@@ -305,6 +345,9 @@ int64_t seek_bounded(void* opaque, int64_t offset, int whence)
     }
     if (to < 0 || !bounded.file.seek(to))
         return AVERROR(EINVAL);
+    // While the demuxer opens the file, a seek past the end is one to where its header places more of it.
+    if (!bounded.probed && !bounded.whole && to > bounded.end)
+        take_scan(bounded, true);
     // A demuxer that looks for its next packet goes back a little within the fill that it has read: reading on from
     // there reads on through the same run.
     if (bounded.fill_from >= 0 && to >= bounded.fill_from && to <= bounded.read_end)
@@ -383,17 +426,29 @@ int open_input(AVFormatContext** context, const QString& path)
         return AVERROR(ENOMEM);
     }
     (*context)->pb = reader;
-    static_cast<BoundedFile*>(reader->opaque)->reads_end = interrupt;
-    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do.
-    const int error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+    auto& bounded = *static_cast<BoundedFile*>(reader->opaque);
+    bounded.reads_end = interrupt;
+    // The name still chooses the demuxer where the bytes leave it open, as those of a raw stream do. Its probing
+    // rereads what it read as bytes that lie one after another from the start; once the format is known, the reader
+    // passes over runs of fill, as where one broke the header or the chunk list that the demuxer reads at opening.
+    // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
+    const AVInputFormat* format = nullptr;
+    const int score = av_probe_input_buffer2(reader, &format, name.constData(), *context, 0, 0);
+    int error = score;
+    if (score >= 0) {
+        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
+        error = avformat_open_input(context, name.constData(), format, nullptr);
+        if (error >= 0)
+            (*context)->probe_score = score;
+    } else {
+        avformat_free_context(*context);
+        *context = nullptr;
+    }
     if (error < 0) {
         free_bounded_reader(reader);
         return error;
     }
-    auto& bounded = *static_cast<BoundedFile*>(reader->opaque);
     if (bounded.without_tail || !indexed_beyond(**context, bounded.end)) {
-        // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
-        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
         if ((*context)->iformat->priv_class && av_opt_find((*context)->priv_data, "raw_packet_size", nullptr, 0, 0))
             bounded.raw_stream = *context;
         return 0;
@@ -420,6 +475,7 @@ void read_through_fill(AVFormatContext& context, const AVIOInterruptCB* give_up)
     if (!context.pb || context.pb->read_packet != read_bounded)
         return;
     auto& bounded = *static_cast<BoundedFile*>(context.pb->opaque);
+    bounded.probed = true;
     bounded.waits_for_scan = true;
     bounded.interrupt = give_up ? *give_up : context.interrupt_callback;
 }

@@ -10,19 +10,6 @@
 
 namespace {
 
-/// The bytes that the process has read so far, as the kernel counts them.
-qint64 bytes_read()
-{
-    QFile io("/proc/self/io");
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 QByteArray little(quint32 value)
 {
     QByteArray bytes(4, '\0');
@@ -80,9 +67,9 @@ TEST(CraftedAvi, OpeningAFileOfTinyChunksThatNeverDecodeEndsSoon)
     // The decoder's complaint about each chunk, hundreds of thousands of lines, says nothing here.
     const int logged = av_log_get_level();
     av_log_set_level(AV_LOG_QUIET);
-    const qint64 before = bytes_read();
+    const qint64 before = test_videos::bytes_read();
     test_videos::Replay replay(path);
-    const qint64 read = bytes_read() - before;
+    const qint64 read = test_videos::bytes_read() - before;
     av_log_set_level(logged);
     EXPECT_EQ(replay.opened(), ZelReplayPipeline::unreadable);
     EXPECT_LT(read, 2 * content.size());
@@ -119,9 +106,9 @@ TEST(CraftedAvi, StepBackInAFileWithoutItsIndexReadsAboutAGroup)
     ASSERT_TRUE(replay.pipeline().seek(450.5 / 25));
     // A group holds about 250 kB here; the first step also opens the demuxer that counts the frames, some 1 MB more.
     for (const int expected : {449, 448}) {
-        const qint64 before = bytes_read();
+        const qint64 before = test_videos::bytes_read();
         ASSERT_TRUE(replay.pipeline().step(-1));
-        EXPECT_LT(bytes_read() - before, content.size() / 4) << expected;
+        EXPECT_LT(test_videos::bytes_read() - before, content.size() / 4) << expected;
         EXPECT_EQ(replay.frame(), shown[expected]);
         EXPECT_NEAR(replay.time(), expected / 25.0, 1e-3);
     }

@@ -287,3 +287,29 @@ TEST(RunOfFill, DemuxersAreCarriedPastItUnread)
         EXPECT_LT(context->pb->bytes_read, data.size() + (4 << 20));
     }
 }
+
+// The demuxer of an AVI file steps through a run of fill that broke its header or its chunk list eight bytes at a time
+// as it opens the file, and the chunks are looked for through it byte by byte where the index no longer fits them:
+// both pass over it without reading it, and every frame plays.
+TEST(RunOfFill, AnAviFileOpensPastARunInItsHeaderOrChunks)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.avi", {"-c:v", "mpeg4"}));
+    const qint64 run = qint64(32) << 20;
+    for (const qsizetype at : {qsizetype(600), qsizetype(data.size() / 2)}) {
+        SCOPED_TRACE("a run at " + std::to_string(at));
+        const QString path = write_with_hole(folder.filePath("run.avi"), data, at, run);
+        const qint64 before = test_videos::bytes_read();
+        test_videos::Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        EXPECT_LT(test_videos::bytes_read() - before, run / 4);
+        int played = 1;
+        while (played <= 500 && replay.pipeline().step(1))
+            ++played;
+        EXPECT_EQ(played, 500);
+        EXPECT_EQ(replay.frame(), 499 % 128);
+        replay.pipeline().seek(499.5 / rate);
+        EXPECT_NEAR(replay.time(), 499 / rate, 1e-3);
+    }
+}

@@ -178,6 +178,20 @@ inline QString probe(const QString& path)
     return QString::fromUtf8(result.output).trimmed();
 }
 
+/// The bytes that the process has read so far, as the kernel counts them: the work of a read through a run of fill,
+/// alike on any machine and under any checker.
+inline qint64 bytes_read()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 /// Stands still until the test moves it.
 class ManualClock final : public ZelVideoClock {
 public:

@@ -245,3 +245,31 @@ TEST(UnwrittenTail, FramesAfterARunOfFillWithinTheDataShow)
         }
     }
 }
+
+// Uncompressed pictures all of the fill's bytes, black ones before zeros or white ones before 0xFF bytes, end where the
+// data seem to: the last of them, which its frame's header and the file's fields tell the length of, still shows.
+TEST(UnwrittenTail, ALastPictureOfTheFillShows)
+{
+    const test_support::TempDir folder;
+    constexpr int pictures = 10;
+    for (const char fill : {'\0', '\xff'}) {
+        SCOPED_TRACE(fill ? "white before 0xFF bytes" : "black before zeros");
+        const QString level = fill ? "255" : "0";
+        const QString made = folder.filePath("made.y4m");
+        const auto result = test_support::run_program(
+            "ffmpeg",
+            {"-v", "error", "-y", "-f", "lavfi", "-i",
+             QString("color=c=black:s=640x480:r=25:d=%1,format=gray,geq=lum=%2").arg(pictures / rate).arg(level),
+             "-pix_fmt", "gray", made});
+        ASSERT_EQ(result.exit_code, 0) << result.errors.constData();
+        const QString path = folder.write("tail.y4m", test_support::read_file(made) + QByteArray(64 << 20, fill));
+        test_videos::Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        int played = 1;
+        while (played <= pictures && replay.pipeline().step(1))
+            ++played;
+        EXPECT_EQ(played, pictures);
+        replay.pipeline().seek(100.0);
+        EXPECT_NEAR(replay.time(), (pictures - 1) / rate, 1e-3);
+    }
+}
