@@ -241,6 +241,8 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         }
         if (!before_decoded || run.stamps.empty())
             run.stamps.push_back(pts);
+        else
+            met_broken_ = true;
         if (broken_stamp(run.stamps, second, period)) {
             // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
             // counts no frame.

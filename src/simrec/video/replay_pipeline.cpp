@@ -314,16 +314,11 @@ bool ZelReplayPipeline::step(int count)
             // cannot: where they repeat, as in recordings joined, or where the count met a broken one. Otherwise they
             // count the stamps of the packets, and where those do not tell, in frames of the one shown, which a gap in
             // the stamps does not lengthen.
-            if (count < 0 && stamps_joined_ && step_back_as_played(-int64_t(count))) {
-                found = true;
-            } else {
-                const std::optional<int64_t> counted = counted_stamp(count);
-                if (count < 0 && own_unit_stamps() && (!counted || frame_stamps().met_broken_stamp()) &&
-                    step_back_as_played(-int64_t(count)))
-                    found = true;
-                else
-                    found = seek_to(counted ? *counted : stamp_at(step_target(count)));
-            }
+            const bool back = count < 0 && own_unit_stamps();
+            const std::optional<int64_t> counted = back && stamps_joined_ ? std::nullopt : counted_stamp(count);
+            const bool as_played = back && (stamps_joined_ || !counted || frame_stamps().met_broken_stamp());
+            found = (as_played && step_back_as_played(-int64_t(count))) ||
+                    seek_to(counted ? *counted : stamp_at(step_target(count)));
         } else {
             std::optional<Decoded> last;
             for (int i = 0; i < count; ++i) {
@@ -370,7 +365,19 @@ bool ZelReplayPipeline::step_back_as_played(int64_t count)
         stamps_ = {};
         return place == first_byte ? decode_from(first_byte, start_pts_) : decode_from_place(place);
     };
-    const auto next = [&] { return next_ ? std::exchange(next_, std::nullopt) : decode_next(); };
+    // Each frame decoded from the place landed on, up to the frame shown and the few that reordering holds before it,
+    // goes to `met` until it takes one.
+    const auto decode_through = [&](int64_t landing, const auto& met) {
+        std::size_t after = 0;
+        for (std::optional<Decoded> decoded = land(landing); decoded;
+             decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next()) {
+            if (met(*decoded))
+                return true;
+            if (decoded->frame->pkt_pos > shown.place && ++after > longest_reorder)
+                return false;
+        }
+        return false;
+    };
     for (std::size_t keys = 2; keys <= most_keys_stepped_back; keys *= 4) {
         const std::optional<ZelFrameStamps::KeyPlaces> found = frame_stamps().key_places_before(shown.place, keys);
         if (!found || (found->places.size() < 2 && !found->from_start))
@@ -378,21 +385,15 @@ bool ZelReplayPipeline::step_back_as_played(int64_t count)
         const int64_t landing = found->from_start ? first_byte : found->places.front();
         const int64_t counted_from = found->from_start ? INT64_MIN : found->places[1];
         std::vector<Known> frames;
-        bool reached = false;
-        std::size_t after = 0;
-        for (std::optional<Decoded> decoded = land(landing); decoded; decoded = next()) {
-            const int64_t place = decoded->frame->pkt_pos;
-            if (place >= counted_from || !frames.empty())
-                frames.push_back({place, decoded->time});
-            if (shown.is(*decoded, near)) {
-                reached = true;
-                break;
-            }
-            if (place > shown.place && ++after > longest_reorder)
-                break;
-        }
+        const bool reached = decode_through(landing, [&](const Decoded& decoded) {
+            if (decoded.frame->pkt_pos >= counted_from || !frames.empty())
+                frames.push_back({decoded.frame->pkt_pos, decoded.time});
+            return shown.is(decoded, near);
+        });
+        // A frame shown that neither the second key frame before it nor the eighth decodes to was reached otherwise
+        // than by playing, as by a seek that placed it elsewhere: landing further back would not meet it either.
         if (!reached || frames.empty()) {
-            if (found->from_start)
+            if (found->from_start || keys > 2)
                 return false;
             continue;
         }
@@ -400,13 +401,15 @@ bool ZelReplayPipeline::step_back_as_played(int64_t count)
         if (at < std::size_t(count) && !found->from_start)
             continue;
         const Known wanted = at >= std::size_t(count) ? frames[at - std::size_t(count)] : frames.front();
-        for (std::optional<Decoded> decoded = land(landing); decoded; decoded = next()) {
-            if (wanted.is(*decoded, near)) {
-                show(std::move(*decoded));
-                return true;
-            }
-        }
-        return false;
+        std::optional<Decoded> counted_frame;
+        if (!decode_through(landing, [&](Decoded& decoded) {
+                if (wanted.is(decoded, near))
+                    counted_frame = std::move(decoded);
+                return counted_frame.has_value();
+            }))
+            return false;
+        show(std::move(*counted_frame));
+        return true;
     }
     return false;
 }

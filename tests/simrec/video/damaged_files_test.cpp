@@ -616,6 +616,37 @@ TEST(DamagedFiles, AStepBackNearATransportStreamKeyFrameWithAZeroedStampLandsAsP
     }
 }
 
+// A picture of H.264 with B-frames whose presentation stamp was zeroed while its decoding stamp stands, a key frame or
+// one between: a step back near it lands on the frame that playing shows that many frames before the one shown.
+TEST(DamagedFiles, AStepBackNearATransportStreamPictureWithAZeroedStampCountsTheFramesPlayed)
+{
+    test_support::TempDir folder;
+    for (const int damaged : {24, 31}) {
+        SCOPED_TRACE("picture " + std::to_string(damaged) + " zeroed");
+        const QString path =
+            test_videos::make_grey_video(folder, "damaged.ts", "libx264", {"-g", "12", "-sc_threshold", "0"});
+        edit_ts_stamp(path, damaged, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        std::vector<int> played;
+        {
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            for (played.push_back(replay.frame()); played.size() < 45 && replay.pipeline().step(1);)
+                played.push_back(replay.frame());
+        }
+        ASSERT_EQ(played.size(), std::size_t(45));
+        for (const auto& [from, back] : {std::pair{25, 1}, std::pair{27, 3}, std::pair{32, 1}, std::pair{34, 3},
+                                         std::pair{36, 12}, std::pair{44, 30}}) {
+            SCOPED_TRACE(std::to_string(back) + " back from the " + std::to_string(from) + "th frame played");
+            Replay replay(path);
+            for (int step = 0; step < from; ++step)
+                replay.pipeline().step(1);
+            ASSERT_EQ(replay.frame(), played[std::size_t(from)]);
+            EXPECT_TRUE(replay.pipeline().step(-back));
+            EXPECT_EQ(replay.frame(), played[std::size_t(from - back)]);
+        }
+    }
+}
+
 // A picture whose stamp was zeroed is left out as it plays, in an HEVC stream too. Shortly after the 33-bit clock
 // wrapped, a zeroed stamp reads as the moment of the wrap, less than a frame before the picture's own time: it lies
 // off the steps of the frames' rate, which no stamp written does, and is left out as well.
