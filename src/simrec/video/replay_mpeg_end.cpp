@@ -34,3 +34,20 @@ int64_t ZelReplayPipeline::pictures_lost_before(const AVFrame& frame, bool by_st
         return 0;
     return by_stamp ? lost_pictures_.lost_before_stamp(frame.pkt_dts) : lost_pictures_.lost_before(frame.pkt_pos);
 }
+
+// A B-frame whose reference passes over one reads as the frame before it lost, though damage may have raised its own
+// reference instead; the decoder gives it before the next picture is read, which takes that reference then. That
+// picture goes into the decoder before the frame is placed, as it would right after.
+void ZelReplayPipeline::settle_lost_before(const AVFrame& frame)
+{
+    if (!raw_mpeg_ || unstamped_ || fields_repeated_ || draining_)
+        return;
+    while (lost_pictures_.unsettled(frame.pkt_pos) && read_packet(*packet_) >= 0) {
+        if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
+            count_frameless(*packet_);
+            spend_on_search();
+            send(*packet_);
+        }
+        av_packet_unref(packet_.get());
+    }
+}

@@ -314,8 +314,8 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
 
 // Damage that raises the temporal reference of a B-frame by one reads as the frame before it lost, until the next
 // B-frame collides with it: the frames after the two keep their times, in MPEG-1 and MPEG-2 alike. The damaged one
-// comes out of the decoder before that next one is read, and shows under the time its reference tells.
-TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrameAfterTheOneItCollidesWith)
+// comes out of the decoder before that next one is read, and still shows under its own time.
+TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrame)
 {
     test_support::TempDir folder;
     for (const QString format : {"mpeg1video", "mpeg2video"}) {
@@ -335,24 +335,106 @@ TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrameAfterTheOneItCollidesWith
         Replay replay(folder.write("raised-" + format + ".mpg", damaged));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
-        const auto spared = [](int frame) { return frame < 13 || frame > 14; };
-        for (int frame = 1; frame < 48; ++frame) {
-            replay.pipeline().step(1);
-            if (spared(frame))
-                checks.check("playing", frame);
-        }
-        for (int frame = 0; frame < 48; ++frame) {
-            replay.pipeline().seek((frame + 0.5) / 25);
-            if (spared(frame))
-                checks.check("seek to " + std::to_string(frame), frame);
-        }
+        std::vector<int> seeks(48);
+        std::iota(seeks.begin(), seeks.end(), 0);
+        checks.play_then_seek(48, seeks);
         replay.pipeline().seek(23.5 / 25);
-        for (int frame = 22; frame > 14; --frame) {
+        for (int frame = 22; frame > 10; --frame) {
             replay.pipeline().step(-1);
             checks.check("step back", frame);
         }
         EXPECT_EQ(checks.report(), "");
     }
+}
+
+// The anchor picture that a group shows last, lost whole, leaves no gap in the references of its group, which reads as
+// one a frame shorter: the time codes of the group headers tell it, while a group that was encoded shorter, as at a
+// key frame forced in between, keeps its frames where they are.
+TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        QStringList options;
+        int lost; ///< the picture taken out, shown as that frame; -1 for none
+    } cases[] = {
+        {"p.m1v", {"-g", "12"}, 23},
+        {"p.m2v", {"-g", "12"}, 23},
+        // Groups of frames 0 to 11, 12 to 22 and 23 on.
+        {"forced.m2v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, -1},
+        {"forced.m1v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, 22},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString format = made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video";
+        const QString path = test_videos::make_grey_video(
+            folder, made.name, format, QStringList{"-bf", "0", "-frames:v", "48", "-f", format} + made.options);
+        QByteArray content = test_support::read_file(path);
+        if (made.lost >= 0) {
+            // Without B-frames the pictures are sent in the order shown; the picture ends where the sequence header
+            // before the next group begins.
+            const QByteArray picture("\0\0\1\0", 4);
+            int at = -1;
+            for (int i = 0; i <= made.lost; ++i)
+                at = content.indexOf(picture, at + 1);
+            ASSERT_EQ(uint8_t(content.at(at + 5)) >> 3 & 7, 2);
+            const int sequence = content.indexOf(QByteArray("\0\0\1\xb3", 4), at);
+            ASSERT_LT(sequence, content.indexOf(picture, at + 1));
+            content.remove(at, sequence - at);
+        }
+        Replay replay(folder.write("lost-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
+        for (int frame = 1; frame < 48; ++frame) {
+            if (frame == made.lost)
+                continue;
+            replay.pipeline().step(1);
+            checks.check("playing", frame);
+        }
+        for (int frame = 0; frame < 48; ++frame) {
+            replay.pipeline().seek((frame + 0.5) / 25);
+            checks.check("seek to " + std::to_string(frame), frame == made.lost ? frame - 1 : frame);
+        }
+        replay.pipeline().seek(30.5 / 25);
+        for (int frame = 29; frame > 15; --frame) {
+            if (frame == made.lost)
+                continue;
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// After a picture lost, the parser's stamps that the demuxer searches by lie a frame early up to the end: a seek into
+// the last frame or beyond the end lands on the key frames that the scan placed, and shows the last frame under its
+// own time.
+TEST(RawMpeg1Replay, SeeksPastTheStartOfTheLastFrameAfterAPictureLostShowItUnderItsTime)
+{
+    test_support::TempDir folder;
+    const QString path = test_videos::make_grey_video(folder, "b.m1v", "mpeg1video",
+                                                      {"-bf", "2", "-g", "12", "-frames:v", "100", "-f", "mpeg1video"});
+    QByteArray damaged = test_support::read_file(path);
+    // B10, the 12th picture sent, merges with P9 before it.
+    const QByteArray picture("\0\0\1\0", 4);
+    int at = -1;
+    for (int i = 0; i < 12; ++i)
+        at = damaged.indexOf(picture, at + 1);
+    ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
+    damaged[at + 2] = 2;
+    Replay replay(folder.write("merged.m1v", damaged));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    test_videos::FrameChecks checks(replay, 25.0);
+    replay.pipeline().seek(98.5 / 25);
+    checks.check("seek to 98", 98);
+    for (const double past : {0.1, 0.9, 1.5, 12.0}) {
+        replay.pipeline().seek((99 + past) / 25);
+        checks.check("seek to " + std::to_string(99 + past), 99);
+        replay.pipeline().step(-1);
+        checks.check("step back", 98);
+    }
+    EXPECT_EQ(checks.report(), "");
 }
 
 // A stream whose group of pictures headers are gone still restarts its temporal references at each I-picture that
