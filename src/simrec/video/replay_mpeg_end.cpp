@@ -37,12 +37,21 @@ int64_t ZelReplayPipeline::pictures_lost_before(const AVFrame& frame, bool by_st
 
 // A B-frame whose reference passes over one reads as the frame before it lost, though damage may have raised its own
 // reference instead; the decoder gives it before the next picture is read, which takes that reference then. That
-// picture goes into the decoder before the frame is placed, as it would right after.
+// picture goes into the decoder before the frame is placed, as it would right after: the next of those held since
+// the landing, else the next one read.
 void ZelReplayPipeline::settle_lost_before(const AVFrame& frame)
 {
     if (!raw_mpeg_ || unstamped_ || fields_repeated_ || draining_)
         return;
-    while (lost_pictures_.unsettled(frame.pkt_pos) && read_packet(*packet_) >= 0) {
+    while (lost_pictures_.unsettled(frame.pkt_pos)) {
+        if (!held_.empty()) {
+            const av::Packet held = std::move(held_.front());
+            held_.pop_front();
+            take_in(*held);
+            continue;
+        }
+        if (read_packet(*packet_) < 0)
+            return;
         if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
             count_frameless(*packet_);
             spend_on_search();

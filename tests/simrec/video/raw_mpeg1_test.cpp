@@ -314,25 +314,41 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
 
 // Damage that raises the temporal reference of a B-frame by one reads as the frame before it lost, until the next
 // B-frame collides with it: the frames after the two keep their times, in MPEG-1 and MPEG-2 alike. The damaged one
-// comes out of the decoder before that next one is read, and still shows under its own time.
+// comes out of the decoder before that next one is read, and still shows under its own time, also where it is among
+// the pictures that a seek read ahead as it landed on the I-frame of its closed group.
 TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrame)
 {
     test_support::TempDir folder;
-    for (const QString format : {"mpeg1video", "mpeg2video"}) {
-        SCOPED_TRACE(format.toStdString());
-        const QString path = test_videos::make_grey_video(folder, format + ".mpg", format,
-                                                          {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", format});
+    const QStringList closed = {"-flags", "+cgop", "-sc_threshold", "1000000000"};
+    const struct {
+        QString format;
+        QStringList options;
+        int index; ///< of the picture raised, in decoding order
+        int reference;
+    } cases[] = {
+        // I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
+        {"mpeg1video", {}, 14, 3},
+        {"mpeg2video", {}, 14, 3},
+        // Groups of ten, I10 P13 B11 B12 ... from the 11th picture on.
+        {"mpeg2video", closed, 12, 1},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.format.toStdString() + " " + std::to_string(made.index));
+        const QString name = QString("%1-%2.mpg").arg(made.format).arg(made.index);
+        const QString path = test_videos::make_grey_video(
+            folder, name, made.format,
+            QStringList{"-bf", "2", "-g", "12", "-frames:v", "48", "-f", made.format} + made.options);
         QByteArray damaged = test_support::read_file(path);
         const QByteArray picture("\0\0\1\0", 4);
         int at = -1;
-        // In decoding order I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i <= made.index; ++i)
             at = damaged.indexOf(picture, at + 1);
         ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
-        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, 3);
-        damaged[at + 4] = char(4 >> 2);
-        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (4 & 3) << 6);
-        Replay replay(folder.write("raised-" + format + ".mpg", damaged));
+        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, made.reference);
+        const int raised = made.reference + 1;
+        damaged[at + 4] = char(raised >> 2);
+        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (raised & 3) << 6);
+        Replay replay(folder.write("raised-" + name, damaged));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         std::vector<int> seeks(48);
