@@ -204,7 +204,10 @@ int64_t MpegGroupLength::length_before(const MpegPictureHeader& next) const
 
 void MpegLostPictures::restart()
 {
+    // A stream may state its rate only in its first sequence header, which a seek passes over.
+    const int frames_per_second = group_.frames_per_second();
     *this = MpegLostPictures();
+    group_ = MpegGroupLength(frames_per_second);
 }
 
 bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const

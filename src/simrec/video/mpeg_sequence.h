@@ -99,7 +99,8 @@ private:
 /// of key frames both count by it, so that a frame is found where it is shown.
 class MpegLostPictures {
 public:
-    /// From a restart of the decoder on, which begins at a group of pictures.
+    /// From a restart of the decoder on, which begins at a group of pictures; the rate of the sequence read so far
+    /// still holds.
     void restart();
     /// Whether the picture begins a group: after its header, or, in a stream that left the headers out, as the first
     /// I-picture counted or one whose reference does not lie above that of the anchor picture before it.

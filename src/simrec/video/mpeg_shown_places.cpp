@@ -17,7 +17,10 @@ bool holds_group_header(std::span<const uint8_t> bytes)
 
 void MpegShownPlaces::restart()
 {
+    // A stream may state its rate only in its first sequence header, which a seek passes over.
+    const int frames_per_second = group_.frames_per_second();
     *this = MpegShownPlaces();
+    group_ = MpegGroupLength(frames_per_second);
 }
 
 void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_t> bytes,

@@ -365,7 +365,8 @@ TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrame)
 
 // The anchor picture that a group shows last, lost whole, leaves no gap in the references of its group, which reads as
 // one a frame shorter: the time codes of the group headers tell it, while a group that was encoded shorter, as at a
-// key frame forced in between, keeps its frames where they are.
+// key frame forced in between, keeps its frames where they are. A stream may state its rate, at which the time codes
+// count, in its first sequence header alone, which a seek into the group passes over.
 TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
 {
     test_support::TempDir folder;
@@ -373,30 +374,37 @@ TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
         QString name;
         QStringList options;
         int lost; ///< the picture taken out, shown as that frame; -1 for none
+        bool rate_once = false;
     } cases[] = {
         {"p.m1v", {"-g", "12"}, 23},
         {"p.m2v", {"-g", "12"}, 23},
+        {"once.m2v", {"-g", "12"}, 23, true},
         // Groups of frames 0 to 11, 12 to 22 and 23 on.
         {"forced.m2v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, -1},
         {"forced.m1v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, 22},
     };
+    const QByteArray sequence("\0\0\1\xb3", 4);
+    const QByteArray group("\0\0\1\xb8", 4);
     for (const auto& made : cases) {
         SCOPED_TRACE(made.name.toStdString());
         const QString format = made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video";
         const QString path = test_videos::make_grey_video(
             folder, made.name, format, QStringList{"-bf", "0", "-frames:v", "48", "-f", format} + made.options);
         QByteArray content = test_support::read_file(path);
+        // The sequence headers after the first, with their extensions, up to the group header that follows each.
+        for (int at = content.indexOf(sequence, 4); made.rate_once && at >= 0; at = content.indexOf(sequence, at))
+            content.remove(at, content.indexOf(group, at) - at);
         if (made.lost >= 0) {
-            // Without B-frames the pictures are sent in the order shown; the picture ends where the sequence header
-            // before the next group begins.
+            // Without B-frames the pictures are sent in the order shown; the picture ends where the headers before
+            // the next group begin.
             const QByteArray picture("\0\0\1\0", 4);
             int at = -1;
             for (int i = 0; i <= made.lost; ++i)
                 at = content.indexOf(picture, at + 1);
             ASSERT_EQ(uint8_t(content.at(at + 5)) >> 3 & 7, 2);
-            const int sequence = content.indexOf(QByteArray("\0\0\1\xb3", 4), at);
-            ASSERT_LT(sequence, content.indexOf(picture, at + 1));
-            content.remove(at, sequence - at);
+            const int headers = content.indexOf(made.rate_once ? group : sequence, at);
+            ASSERT_LT(headers, content.indexOf(picture, at + 1));
+            content.remove(at, headers - at);
         }
         Replay replay(folder.write("lost-" + made.name, content));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
