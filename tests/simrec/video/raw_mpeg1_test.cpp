@@ -433,32 +433,52 @@ TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
 
 // After a picture lost, the parser's stamps that the demuxer searches by lie a frame early up to the end: a seek into
 // the last frame or beyond the end lands on the key frames that the scan placed, and shows the last frame under its
-// own time.
+// own time, whether the picture lost merged with the one before or was taken whole.
 TEST(RawMpeg1Replay, SeeksPastTheStartOfTheLastFrameAfterAPictureLostShowItUnderItsTime)
 {
     test_support::TempDir folder;
-    const QString path = test_videos::make_grey_video(folder, "b.m1v", "mpeg1video",
-                                                      {"-bf", "2", "-g", "12", "-frames:v", "100", "-f", "mpeg1video"});
-    QByteArray damaged = test_support::read_file(path);
-    // B10, the 12th picture sent, merges with P9 before it.
-    const QByteArray picture("\0\0\1\0", 4);
-    int at = -1;
-    for (int i = 0; i < 12; ++i)
-        at = damaged.indexOf(picture, at + 1);
-    ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
-    damaged[at + 2] = 2;
-    Replay replay(folder.write("merged.m1v", damaged));
-    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
-    test_videos::FrameChecks checks(replay, 25.0);
-    replay.pipeline().seek(98.5 / 25);
-    checks.check("seek to 98", 98);
-    for (const double past : {0.1, 0.9, 1.5, 12.0}) {
-        replay.pipeline().seek((99 + past) / 25);
-        checks.check("seek to " + std::to_string(99 + past), 99);
-        replay.pipeline().step(-1);
-        checks.check("step back", 98);
+    const struct {
+        QString format;
+        QStringList options;
+        int index; ///< of the B-frame lost, in decoding order
+        bool whole;
+    } cases[] = {
+        // I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 ...: B10 merges with I12 before it.
+        {"mpeg1video", {"-bf", "2", "-g", "12"}, 11, false},
+        // I0 P4 B1 B2 B3 P8 B5 B6 B7 P12 B9 B10 B11, then I16 B13 B14 B15 P20 B17 ...: B17 is taken.
+        {"mpeg2video", {"-bf", "3", "-g", "16"}, 18, true},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.format.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.format + ".mpg", made.format,
+                                         QStringList{"-frames:v", "100", "-f", made.format} + made.options);
+        QByteArray damaged = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        int at = -1;
+        for (int i = 0; i <= made.index; ++i)
+            at = damaged.indexOf(picture, at + 1);
+        ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
+        if (made.whole)
+            damaged.remove(at, damaged.indexOf(picture, at + 1) - at);
+        else
+            damaged[at + 2] = 2;
+        Replay replay(folder.write("lost-" + made.format + ".mpg", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        replay.pipeline().seek(98.5 / 25);
+        checks.check("seek to 98", 98);
+        // From the frame before, and from the last frame itself.
+        for (const double past : {0.1, 0.9, 1.5, 12.0}) {
+            replay.pipeline().seek((99 + past) / 25);
+            checks.check("seek to " + std::to_string(99 + past), 99);
+            replay.pipeline().seek((99 + past + 2.0) / 25);
+            checks.check("seek to " + std::to_string(99 + past + 2.0), 99);
+            replay.pipeline().step(-1);
+            checks.check("step back", 98);
+        }
+        EXPECT_EQ(checks.report(), "");
     }
-    EXPECT_EQ(checks.report(), "");
 }
 
 // A stream whose group of pictures headers are gone still restarts its temporal references at each I-picture that
