@@ -282,7 +282,7 @@ double ZelReplayPipeline::shown_places_before(const AVFrame& frame) const
 double ZelReplayPipeline::place_length(int64_t place, int after_given) const
 {
     const double tick = av_q2d(stream_->time_base);
-    for (const int64_t neighbour : {place - 2, place + 2}) {
+    for (const int64_t neighbour : {place, place - 2, place + 2}) {
         if (const std::optional<int64_t> length = shown_places_.length_at(neighbour))
             return double(*length) * tick;
     }

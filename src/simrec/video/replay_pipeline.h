@@ -248,8 +248,9 @@ private:
     };
     /// Moves on the place of the next frame; `first`: the first frame since the decoder restarted.
     LostPlaces lost_before_given(const AVFrame& frame, bool first);
-    /// How long the frame at that place among those shown lasts, by the pictures sent two before or after it, else
-    /// as the one shown two before it, the `after_given`th after those given.
+    /// How long the frame at that place among those shown lasts: by the picture sent there, which the decoder passed
+    /// over as one that refers to a picture lost, else by those sent two before or after it, else as the one shown
+    /// two before it, the `after_given`th after those given.
     double place_length(int64_t place, int after_given) const;
     /// How long the places shown since the restart before that of the frame last, by the pictures sent there.
     double shown_places_before(const AVFrame& frame) const;
