@@ -160,12 +160,13 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
         // Otherwise the frame is placed by its stamps, which hold where no picture since the restart repeated a field.
         raw_fields_sure_ = landed || last_decoded_time_;
         fields_end_ = landed ? *landed : std::max(0.0, decoded.time);
-        // The decoder passes over the pictures that refer to one lost, as the B-frames after an I-frame where the
-        // anchor picture after it was lost: the first frame given then lies after the first place counted, which is
-        // where the decoder landed, or the file's start.
-        const double before = shown_places_before(frame);
-        if (before > 0.0 && (landed || first_sent_position_ == 0))
-            fields_end_ = landed.value_or(0.0) + before;
+        // The frame lies after the first place counted, which is where the decoder landed, or the file's start, by
+        // the pictures sent between: the decoder passes over those that refer to one lost, as the B-frames after an
+        // I-frame where the anchor picture after it was lost, and may give such a B-frame of a closed group, made up,
+        // before that I-frame, where it shows no repeated field and so is placed by its stamps.
+        const std::optional<double> before = shown_places_before(frame);
+        if (before && (landed || first_sent_position_ == 0))
+            fields_end_ = landed.value_or(0.0) + *before;
         lost_before_given(frame, true);
     } else {
         const double cut = cut_before_last_anchor(frame);
@@ -271,12 +272,12 @@ ZelReplayPipeline::LostPlaces ZelReplayPipeline::lost_before_given(const AVFrame
     return places;
 }
 
-double ZelReplayPipeline::shown_places_before(const AVFrame& frame) const
+std::optional<double> ZelReplayPipeline::shown_places_before(const AVFrame& frame) const
 {
     const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
     const std::optional<int64_t> place = shown_places_.place(frame.pkt_dts, anchor, AV_NOPTS_VALUE);
     const std::optional<int64_t> length = place ? shown_places_.length_before(*place) : std::nullopt;
-    return length ? double(*length) * av_q2d(stream_->time_base) : 0.0;
+    return length ? std::optional(double(*length) * av_q2d(stream_->time_base)) : std::nullopt;
 }
 
 double ZelReplayPipeline::place_length(int64_t place, int after_given) const

@@ -252,8 +252,9 @@ private:
     /// over as one that refers to a picture lost, else by those sent two before or after it, else as the one shown
     /// two before it, the `after_given`th after those given.
     double place_length(int64_t place, int after_given) const;
-    /// How long the places shown since the restart before that of the frame last, by the pictures sent there.
-    double shown_places_before(const AVFrame& frame) const;
+    /// How long the places shown since the restart before that of the frame last, by the pictures sent there; none
+    /// where the frame's place or one of those is not known.
+    std::optional<double> shown_places_before(const AVFrame& frame) const;
     /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.

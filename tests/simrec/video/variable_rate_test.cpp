@@ -505,6 +505,8 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLost
         {"plain.m2v", QStringList{"-bf", "0"}, 30, false},          // a P-frame without B-frames
         // The P-frame after the first I-frame: the decoder gives none of the B-frames between them.
         {"open.m2v", QStringList{"-bf", "2"}, 3, false},
+        // The same in closed groups: the decoder makes the B-frame between up and gives it before the I-frame.
+        {"closed.m2v", QStringList{"-bf", "1"} + closed, 2, false},
         // The first B-frame shown before an I-frame of an open group, which the B-frame after it follows.
         {"open.m2v", QStringList{"-bf", "2"}, 34, false},
         {"open.m2v", QStringList{"-bf", "2"}, 45, false, false}, // a P-frame of a stream without group headers
