@@ -244,6 +244,14 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_before(int64_t
     return *std::prev(after);
 }
 
+std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::last_after_lost(int64_t pts) const
+{
+    const std::scoped_lock lock(mutex_);
+    if (!usable_ || !read_to_end_ || !lost_pictures_ || pts < covered_ || key_frames_.empty())
+        return std::nullopt;
+    return key_frames_.back();
+}
+
 std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t pts) const
 {
     const std::scoped_lock lock(mutex_);
@@ -750,7 +758,7 @@ bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, const s
 
 void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
 {
-    // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
+    // The latest stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
     // may grow later, as a recording still being written does: what lies beyond is left to the demuxer's seek.
     int64_t last_stamp = INT64_MIN;
     const auto finish = [this, &last_stamp](bool usable) {
@@ -835,6 +843,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 const std::scoped_lock lock(mutex_);
                 if (!take_awaited(LostPictures::End::end_of_file))
                     give_up();
+            }
+            {
+                const std::scoped_lock lock(mutex_);
+                read_to_end_ = true;
             }
             // A file in which the scan found no such stream has no pictures to place.
             if (counted && usable_ && stream_index >= 0)
@@ -932,9 +944,13 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
             last_decoded = decoded_at;
         }
+        // Raw MPEG video: the frames after pictures that the stream lost are shown later than the parser stamps them,
+        // and the scan has read each frame that it stamps to its end, which a seek into the last one needs.
+        const int64_t shown_later = raw_mpeg && length > 0 ? lost.lost_length_before(position, length) + length - 1 : 0;
+        lost_pictures_ = lost_pictures_ || (raw_mpeg && lost.lost_before(position) > 0);
         for (const int64_t stamp : {decoded_at, pts}) {
             if (stamp != AV_NOPTS_VALUE)
-                last_stamp = std::max(last_stamp, stamp);
+                last_stamp = std::max(last_stamp, stamp + shown_later);
         }
     }
 }

@@ -17,7 +17,10 @@ bool holds_group_header(std::span<const uint8_t> bytes)
 
 void MpegShownPlaces::restart()
 {
+    // A stream may state its rate only in its first sequence header, which a seek passes over.
+    const int frames_per_second = group_.frames_per_second();
     *this = MpegShownPlaces();
+    group_ = MpegGroupLength(frames_per_second);
 }
 
 void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_t> bytes,
@@ -34,14 +37,14 @@ void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_
         // A group whose references were damaged tells nothing of how many frames it shows.
         sure_ = !counting_ || (sure_ && !group_.damaged());
         if (counting_)
-            group_start_ += group_.length();
+            group_start_ += picture ? group_.length_before(*picture) : group_.length();
         counting_ = true;
-        group_ = MpegGroupLength();
+        group_ = MpegGroupLength(group_.frames_per_second());
         anchor_reference_ = -1;
     }
     std::optional<int64_t> place;
     if (counting_) {
-        group_.read(picture);
+        group_.read(picture, length);
         if (known && picture->coding_type != b_picture)
             anchor_reference_ = picture->temporal_reference;
         if (known && sure_)

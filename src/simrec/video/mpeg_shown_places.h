@@ -13,6 +13,7 @@
 /// it with the packet before or took it whole.
 class MpegShownPlaces {
 public:
+    /// From a restart of the decoder on; the rate of the sequence read so far still holds.
     void restart();
     /// Notes the packet that goes into the decoder next, with its decoding stamp and its length in the stream's time
     /// base, which counts the fields that its picture repeats, its bytes and its picture header where it has one.

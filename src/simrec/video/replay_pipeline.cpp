@@ -532,6 +532,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         av_packet_unref(packet_.get());
     }
 
+    settle_lost_before(*frame);
     frameless_read_ = 0;
     sent_since_frame_ = 0;
     renew_search();
@@ -1863,7 +1864,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.
         landed_fields_time_ = from == first_byte ? std::optional(0.0) : std::nullopt;
         // A key frame found by the scan is at a known place in the file.
-        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
+        std::optional<ZelKeyFrameIndex::KeyFrame> key;
+        if (from != first_byte && key_frames_)
+            key = key_frames_->at_or_before(from);
+        if (!key && from != first_byte && key_frames_)
+            key = key_frames_->last_after_lost(from);
+        if (key) {
             land_by_bytes(*key);
             return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
         }

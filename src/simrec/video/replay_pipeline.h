@@ -259,6 +259,9 @@ private:
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
     int64_t pictures_lost_before(const AVFrame& frame, bool by_stamp = false) const;
+    /// Sends the decoder the pictures after that of the frame, just given, until they tell whether a picture lost
+    /// before it counts, as where damage raised its reference rather than took one.
+    void settle_lost_before(const AVFrame& frame);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
