@@ -93,8 +93,6 @@ private:
     bool jumps_frame_num(const Slice& slice);
     /// The order that the slice's header tells, counted on from the pictures before, whether it is likely or not.
     std::optional<int64_t> count_order(const Slice& slice);
-    template <typename Visit>
-    bool each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit) const;
 
     int length_size_ = 0; ///< bytes of each unit's length; 0 for start codes
     std::array<std::unique_ptr<SequenceSet>, 32> sequence_sets_;

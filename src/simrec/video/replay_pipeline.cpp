@@ -214,6 +214,9 @@ int ZelReplayPipeline::open(const QString& path, double at)
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
+    if (hevc_)
+        hevc_units_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -886,7 +889,6 @@ void ZelReplayPipeline::send(AVPacket& packet)
 // lies as many frames on as came between, or one fewer.
 void ZelReplayPipeline::land(AVPacket& first)
 {
-    landed_off_key_ = !(first.flags & AV_PKT_FLAG_KEY);
     held_.clear();
     held_.push_back(av::make_packet());
     if (!held_.back()) {
@@ -1308,6 +1310,8 @@ void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
 {
     last_sent_position_ = packet.pos;
     note_sent(packet);
+    if (hevc_units_ && !enters_hevc_decoder(packet))
+        return;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -1619,13 +1623,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
             frameless_after_ = AV_NOPTS_VALUE;
             last = decode_from(from, target);
         }
-        // Counted from an unknown place, the frames are known only from the start. A transport stream's search by
-        // stamps lands on any picture, from which an HEVC decoder shows grey ones. An H.264 decoder that begins at a
-        // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
+        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at
+        // a key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
                           (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ || last->unsure ||
-                          (from == target && draining_ && h264_ && !from_idr_) || (hevc_ && landed_off_key_);
+                          (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
@@ -1893,7 +1896,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
     landing_unsure_ = false;
-    landed_off_key_ = false;
     held_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
@@ -1996,7 +1998,36 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    hevc_entry_ = HevcEntry::awaits_random_access;
     forget_stamp_outlier();
+}
+
+bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
+{
+    using Picture = ZelHevcUnits::Picture;
+    const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    // Only the RASL pictures of the CRA picture that the decoder begins at lack their references.
+    if (picture == Picture::random_access ||
+        (picture == Picture::clean_random_access && hevc_entry_ != HevcEntry::awaits_random_access)) {
+        hevc_entry_ = HevcEntry::decoding;
+        return true;
+    }
+    switch (hevc_entry_) {
+    case HevcEntry::awaits_random_access:
+        if (picture != Picture::clean_random_access)
+            return false;
+        hevc_entry_ = HevcEntry::after_clean_random_access;
+        return true;
+    case HevcEntry::after_clean_random_access:
+        if (picture == Picture::skipped_leading)
+            return false;
+        // The first trailing picture ends them.
+        if (picture == Picture::trailing)
+            hevc_entry_ = HevcEntry::decoding;
+        return true;
+    case HevcEntry::decoding: return true;
+    }
+    return true;
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)
