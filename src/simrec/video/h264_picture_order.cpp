@@ -251,8 +251,15 @@ void ZelH264PictureOrder::restart(bool relative)
     previous_ = {};
     reference_frame_num_.reset();
     relative_ = relative;
+    after_lost_idr_ = false;
     forget_other_counts();
     last_before_.reset();
+}
+
+void ZelH264PictureOrder::restart_after_lost_idr()
+{
+    restart();
+    after_lost_idr_ = true;
 }
 
 void ZelH264PictureOrder::assume_lost_restart()
@@ -599,6 +606,9 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
     const SequenceSet& sequence = *slice.sequence;
     if (slice.idr) {
         previous_ = {.known = true};
+    } else if (!previous_.known && after_lost_idr_ && !slice.field && slice.frame_num == 1) {
+        // The number that the first picture after an IDR picture takes, whose own is 0.
+        previous_ = {.known = true, .restart_order = 0};
     } else if (!previous_.known) {
         if (!relative_)
             return {};
@@ -606,6 +616,7 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
         previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
     }
     relative_ = false;
+    after_lost_idr_ = false;
     int64_t top = 0;
     int64_t bottom = 0;
     int64_t frame_num_offset = 0;

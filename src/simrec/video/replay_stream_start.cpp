@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -30,6 +31,9 @@ struct Read {
     int64_t dts = AV_NOPTS_VALUE;
     int64_t pos = -1;
     bool key = false;
+    /// H.264, where the first packet read is no key frame: its picture's order, counted as though an IDR picture was
+    /// lost right before the first one.
+    std::optional<int64_t> order;
 };
 
 /// Reads the file through the demuxer's own reader up to a limit, where it ends: a read of the demuxer, which goes
@@ -181,6 +185,27 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
     return lost;
 }
 
+/// In H.264, where the first picture read is the first after an IDR picture, as its `frame_num` tells, the IDR picture
+/// was lost: the orders of the pictures read up to the next key frame count from its, 0, a step a frame, and it was
+/// shown as many frames before the first of them as that one's order tells.
+std::optional<int64_t> start_before_lost_idr(const std::vector<Read>& read, int64_t frame)
+{
+    if (read.empty() || read[0].key || !read[0].order)
+        return std::nullopt;
+    int64_t step = 0;
+    const Read* first_shown = &read[0];
+    for (std::size_t at = 0; at < read.size() && !read[at].key; ++at) {
+        if (!read[at].order || read[at].pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        step = std::gcd(step, *read[at].order - *read[0].order);
+        if (*read[at].order < *first_shown->order)
+            first_shown = &read[at];
+    }
+    if (step <= 0 || *first_shown->order <= 0 || *first_shown->order % step != 0)
+        return std::nullopt;
+    return first_shown->pts - *first_shown->order / step * frame;
+}
+
 /// Whether the first packet read keeps stamps of its own although the others place it elsewhere: where the picture or
 /// pictures after it were lost, as with a packet of the container that merged them into it, every packet after it
 /// lies those frames earlier in the file than its stamps. Its stamps then lie exactly on the steps of the frames,
@@ -323,17 +348,28 @@ void ZelReplayPipeline::find_stream_start()
     std::vector<Read> read;
     if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
         av::Packet packet = av::make_packet();
+        std::optional<ZelH264PictureOrder> order;
+        if (h264_) {
+            order.emplace(
+                std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+            order->restart_after_lost_idr();
+        }
         // Where the first packet is no key frame, on until three key frames tell how long a group is.
         const auto wanted = [&] {
             return int(read.size()) < start_packets ||
                    (!read[0].key && read.size() < longest_search && keys_among(read) < 3);
         };
         while (wanted() && av_read_frame(input_.get(), packet.get()) >= 0) {
-            if (packet->stream_index == stream_->index)
+            if (packet->stream_index == stream_->index) {
                 read.push_back(Read{.pts = packet->pts,
                                     .dts = packet->dts,
                                     .pos = packet->pos,
                                     .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                if (order && !read[0].key) {
+                    const auto picture = order->read(std::span(packet->data, std::size_t(packet->size)));
+                    read.back().order = picture ? std::optional(picture->order) : std::nullopt;
+                }
+            }
             av_packet_unref(packet.get());
         }
     }
@@ -411,7 +447,12 @@ void ZelReplayPipeline::find_stream_start()
     // a copy begun at that key frame: only a first picture's broken stamps move the start there.
     if (hevc_ && !first_stamp_)
         return;
-    if (const std::optional<int64_t> lost = cut ? std::nullopt : start_of_cut_group(read, frame))
+    // H.264 tells by its pictures' numbers that only the first picture is missing, other streams by the steady
+    // distance of their key frames.
+    const auto lost_start = [&] {
+        return h264_ ? start_before_lost_idr(read, frame) : start_of_cut_group(read, frame);
+    };
+    if (const std::optional<int64_t> lost = cut ? std::nullopt : lost_start())
         start = std::min(start, *lost);
     if (start == start_pts_)
         return;
