@@ -953,6 +953,40 @@ TEST(CutFiles, AnHevcTransportStreamCopiedFromAKeyFrameOfAnOpenGroupKeepsItsFram
     EXPECT_NEAR(replay.time(), 0.48, 1e-3);
 }
 
+// A recording that joined a running HEVC broadcast begins within a group: the pictures before its first key frame, and
+// the RASL pictures that lead a CRA key frame, refer to pictures that the file lacks. None of them is shown: the first
+// frame is the key frame's, and every frame after it keeps the time its stamp gives, as for H.264, whether the
+// recording began between packets or inside one.
+TEST(CutFiles, AnHevcTransportStreamJoinedLateShowsNoFrameBeforeItsFirstKeyFrame)
+{
+    test_support::TempDir folder;
+    for (const QString gop : {"open-gop=1", "open-gop=0"}) {
+        const QString whole = test_videos::make_grey_video(
+            folder, "whole.ts", "libx265", {"-g", "25", "-x265-params", "log-level=none:" + gop}, "96x64");
+        const QByteArray content = test_support::read_file(whole);
+        for (const qsizetype begin :
+             {content.size() * 31 / 100 / 188 * 188, content.size() * 31 / 100 / 188 * 188 + 57}) {
+            SCOPED_TRACE(gop.toStdString() + ", from byte " + std::to_string(begin));
+            Replay replay(folder.write("joined.ts", content.mid(begin)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            ASSERT_EQ(replay.frame(), 50);
+            const double key_time = replay.time();
+            std::vector<std::string> wrong;
+            for (int frame = 51; frame < 100; ++frame) {
+                ASSERT_TRUE(replay.pipeline().step(1));
+                if (replay.frame() != frame || std::abs(replay.time() - key_time - (frame - 50) / 25.0) > 1e-3)
+                    wrong.push_back("frame " + std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) +
+                                    " s, not " + std::to_string(frame));
+            }
+            replay.pipeline().seek(0.0);
+            EXPECT_EQ(replay.frame(), 50);
+            replay.pipeline().seek(key_time + 0.5);
+            EXPECT_EQ(replay.frame(), 62);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+}
+
 } // namespace
 
 // Small H.264 pictures with B-frames, several to a packet of the program stream: only the first that begins in a

@@ -647,25 +647,37 @@ TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
 
 // Where the first picture's packets were lost whole, with the key frame that began the stream, the first group is cut
 // short: where the key frames after it come at a steady distance, the stream began as far before the first one read,
-// and the frames that decode keep their times.
+// and in H.264, however far apart they lie, the first picture read tells by its number and order that it came right
+// after the one lost. The frames that decode keep their times.
 TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
 {
     test_support::TempDir folder;
-    for (const QString b_frames : {"0", "2"}) {
-        SCOPED_TRACE(b_frames.toStdString());
-        const QString path =
-            test_videos::make_grey_video(folder, "grey.ts", "mpeg2video", {"-bf", b_frames, "-g", "12"}, "96x64");
+    const QStringList uneven = {"-g", "1000", "-sc_threshold", "0", "-force_key_frames", "0,0.44,1.2,1.56,2.4,2.96"};
+    const struct {
+        const char* name;
+        const char* codec;
+        QStringList options;
+        int first; ///< the first frame that decodes, the key frame after the lost one
+    } cases[] = {
+        {"MPEG-2", "mpeg2video", {"-bf", "0", "-g", "12"}, 12},
+        {"MPEG-2 with B-frames", "mpeg2video", {"-bf", "2", "-g", "12"}, 12},
+        {"H.264 with uneven groups", "libx264", QStringList{"-bf", "0"} + uneven, 11},
+        {"H.264 with uneven groups and B-frames", "libx264", QStringList{"-bf", "3"} + uneven, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", c.codec, c.options, "96x64");
         lose_first_ts_picture(path);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         // The pictures of the first group refer to the one lost: the first that decodes begins the second.
-        checks.check("opening", 12);
-        for (int frame = 13; frame < 100; ++frame) {
+        checks.check("opening", c.first);
+        for (int frame = c.first + 1; frame < 100; ++frame) {
             ASSERT_TRUE(replay.pipeline().step(1));
             checks.check("playing", frame);
         }
-        for (const int frame : {12, 50, 98}) {
+        for (const int frame : {c.first, 50, 98}) {
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
