@@ -606,14 +606,16 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
     const SequenceSet& sequence = *slice.sequence;
     if (slice.idr) {
         previous_ = {.known = true};
-    } else if (!previous_.known && after_lost_idr_ && !slice.field && slice.frame_num == 1) {
-        // The number that the first picture after an IDR picture takes, whose own is 0.
-        previous_ = {.known = true, .restart_order = 0};
     } else if (!previous_.known) {
-        if (!relative_)
+        // 1 is the number that the first picture after an IDR picture takes, whose own is 0.
+        if (std::exchange(after_lost_idr_, false) && !slice.field && slice.frame_num == 1) {
+            previous_ = {.known = true, .restart_order = 0};
+        } else if (relative_) {
+            // The picture's own order bits and frame number, as though a reference picture before it had them.
+            previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
+        } else {
             return {};
-        // The picture's own order bits and frame number, as though a reference picture before it had them.
-        previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
+        }
     }
     relative_ = false;
     after_lost_idr_ = false;
