@@ -2006,6 +2006,9 @@ bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
 {
     using Picture = ZelHevcUnits::Picture;
     const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    // A packet of parameter sets alone makes no picture, and the pictures after may need them.
+    if (picture == Picture::none)
+        return true;
     // Only the RASL pictures of the CRA picture that the decoder begins at lack their references.
     if (picture == Picture::random_access ||
         (picture == Picture::clean_random_access && hevc_entry_ != HevcEntry::awaits_random_access)) {

@@ -186,8 +186,8 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
 }
 
 /// In H.264, where the first picture read is the first after an IDR picture, as its `frame_num` tells, the IDR picture
-/// was lost: the orders of the pictures read up to the next key frame count from its, 0, a step a frame, and it was
-/// shown as many frames before the first of them as that one's order tells.
+/// was lost: the orders of the pictures read up to the next key frame count from that picture's, 0, by one step a
+/// frame, and it was shown as many frames before the first of them shown as that one's order tells.
 std::optional<int64_t> start_before_lost_idr(const std::vector<Read>& read, int64_t frame)
 {
     if (read.empty() || read[0].key || !read[0].order)
