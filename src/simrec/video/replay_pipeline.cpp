@@ -1308,10 +1308,10 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 
 void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
 {
-    last_sent_position_ = packet.pos;
-    note_sent(packet);
     if (hevc_units_ && !enters_hevc_decoder(packet))
         return;
+    last_sent_position_ = packet.pos;
+    note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
     avcodec_send_packet(decoder_.get(), &packet);
 }
@@ -1882,9 +1882,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     const bool sought = seek();
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
-    // A decoder that has given all its frames takes no packet before it is flushed.
+    // A decoder that has given all its frames takes no packet before it is flushed. An HEVC decoder may still hold
+    // frames of the place left behind, which would be taken for the first ones after the seek: unlike H.264 ones, they
+    // carry no count of the seek that they belong to.
     const bool emptying = std::exchange(emptying_, false);
-    if (forget_lost_idr_wait() || emptying || draining_)
+    if (forget_lost_idr_wait() || emptying || draining_ || hevc_)
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;
@@ -2004,6 +2006,8 @@ void ZelReplayPipeline::flush_decoder()
 
 bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
 {
+    if (hevc_entry_ == HevcEntry::decoding)
+        return true;
     using Picture = ZelHevcUnits::Picture;
     const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
     // A packet of parameter sets alone makes no picture, and the pictures after may need them.

@@ -964,13 +964,37 @@ TEST(CutFiles, AnHevcTransportStreamJoinedLateShowsNoFrameBeforeItsFirstKeyFrame
         const QString whole = test_videos::make_grey_video(
             folder, "whole.ts", "libx265", {"-g", "25", "-x265-params", "log-level=none:" + gop}, "96x64");
         const QByteArray content = test_support::read_file(whole);
-        for (const qsizetype begin :
-             {content.size() * 31 / 100 / 188 * 188, content.size() * 31 / 100 / 188 * 188 + 57}) {
-            SCOPED_TRACE(gop.toStdString() + ", from byte " + std::to_string(begin));
-            Replay replay(folder.write("joined.ts", content.mid(begin)));
+        const qsizetype cut = content.size() * 31 / 100 / 188 * 188;
+        // Where the video's packets begin, the first after the tables of the programs, and which hold key frames.
+        const QStringList packets =
+            QString::fromUtf8(
+                test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                      "packet=pos,flags", "-of", "csv=p=0", whole})
+                    .output)
+                .split('\n', Qt::SkipEmptyParts);
+        const auto position = [&](int packet) { return packets.value(packet).section(',', 0, 0).toLongLong(); };
+        int key = 1;
+        while (key < packets.size() && !(packets[key].section(',', 1, 1).contains('K') && position(key) > cut))
+            ++key;
+        ASSERT_LT(key, packets.size());
+        const struct {
+            const char* name;
+            QByteArray joined;
+        } joins[] = {
+            {"between packets", content.mid(cut)},
+            {"inside a packet", content.mid(cut + 57)},
+            // Begun right before a key frame: a search by stamps for the key frame's own time lands after it.
+            {"with the picture decoded before the key frame",
+             content.left(position(0)) + content.mid(position(key - 1))},
+        };
+        for (const auto& join : joins) {
+            SCOPED_TRACE(gop.toStdString() + ", " + join.name);
+            Replay replay(folder.write("joined.ts", join.joined));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
             ASSERT_EQ(replay.frame(), 50);
             const double key_time = replay.time();
+            replay.pipeline().seek(key_time + 0.02);
+            ASSERT_EQ(replay.frame(), 50);
             std::vector<std::string> wrong;
             for (int frame = 51; frame < 100; ++frame) {
                 ASSERT_TRUE(replay.pipeline().step(1));
