@@ -150,17 +150,20 @@ bool cut_at_start(AVIOContext& file, int64_t first, int pid)
 /// packet between them, the group that the lost picture began is as long as the others, and began as many frames before
 /// the first key frame read. A stream that merely begins within a group, as one cut at its start, keeps the times its
 /// stamps give.
-std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
+/// The places of the first three key frames read, where they come at a steady distance, a frame apart for each packet
+/// between them, as in groups of a fixed length.
+std::optional<std::array<std::size_t, 3>> steady_keys(const std::vector<Read>& read, int64_t frame)
 {
-    if (read.empty() || read[0].key || keys_among(read) < 3)
-        return std::nullopt;
-    std::vector<std::size_t> keys;
-    for (std::size_t at = 0; at < read.size() && keys.size() < 3; ++at) {
+    std::array<std::size_t, 3> keys{};
+    std::size_t found = 0;
+    for (std::size_t at = 0; at < read.size() && found < keys.size(); ++at) {
         if (read[at].key)
-            keys.push_back(at);
+            keys[found++] = at;
     }
+    if (found < keys.size())
+        return std::nullopt;
     const std::size_t group = keys[1] - keys[0];
-    if (keys[2] - keys[1] != group || keys[0] >= group)
+    if (keys[2] - keys[1] != group)
         return std::nullopt;
     for (std::size_t key = 0; key + 1 < keys.size(); ++key) {
         const Read& before = read[keys[key]];
@@ -169,6 +172,20 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
             std::abs(after.pts - before.pts - int64_t(group) * frame) > frame / 2)
             return std::nullopt;
     }
+    return keys;
+}
+
+std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
+{
+    if (read.empty() || read[0].key)
+        return std::nullopt;
+    const auto steady = steady_keys(read, frame);
+    if (!steady)
+        return std::nullopt;
+    const auto& keys = *steady;
+    const std::size_t group = keys[1] - keys[0];
+    if (keys[0] >= group)
+        return std::nullopt;
     // Only the key frame is missing: the pictures read up to the second key frame are shown a frame apart from the one
     // after it on, with none left out between them, as none is where the cut took more than the first picture.
     const int64_t lost = read[keys[0]].pts - int64_t(group) * frame;
@@ -187,10 +204,14 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
 
 /// In H.264, where the first picture read is the first after an IDR picture, as its `frame_num` tells, the IDR picture
 /// was lost: the orders of the pictures read up to the next key frame count from that picture's, 0, by one step a
-/// frame, and it was shown as many frames before the first of them shown as that one's order tells.
+/// frame, and it was shown as many frames before the first of them shown as that one's order tells. The numbers wrap,
+/// in many encoders' streams every 16 reference pictures, so that a picture further on in its group may carry the same
+/// number: where the key frames come at a steady distance, the group that lost its IDR picture lacks that one alone.
 std::optional<int64_t> start_before_lost_idr(const std::vector<Read>& read, int64_t frame)
 {
     if (read.empty() || read[0].key || !read[0].order)
+        return std::nullopt;
+    if (const auto steady = steady_keys(read, frame); steady && (*steady)[0] + 1 != (*steady)[1] - (*steady)[0])
         return std::nullopt;
     int64_t step = 0;
     const Read* first_shown = &read[0];

@@ -142,6 +142,19 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
     });
 }
 
+/// Where the packets of each picture of a transport stream's video, on its first program's PID, begin.
+std::vector<int> ts_picture_starts(const QByteArray& content)
+{
+    std::vector<int> pictures;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid == 0x100 && unit_start)
+            pictures.push_back(at);
+    }
+    return pictures;
+}
+
 /// Turns the packets of the transport stream that carry the first picture of its video into null packets, as where
 /// they were lost whole: the demuxer passes over them.
 void lose_first_ts_picture(const QString& path)
@@ -743,14 +756,7 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
     const QString whole =
         test_videos::make_grey_video(folder, "whole.ts", "mpeg2video", {"-bf", "0", "-g", "12"}, "96x64");
     const QByteArray content = test_support::read_file(whole);
-    // Where each picture's packets begin in the file, and how many packets the first picture has.
-    std::vector<int> pictures;
-    for (int at = 0; at + 188 <= content.size(); at += 188) {
-        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
-        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
-        if (pid == 0x100 && unit_start)
-            pictures.push_back(at);
-    }
+    const std::vector<int> pictures = ts_picture_starts(content);
     ASSERT_GT(pictures.size(), 5u);
     ASSERT_GT(pictures[1] - pictures[0], 188) << "the first picture needs two packets";
     struct Cut {
@@ -781,6 +787,33 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
         check("step back", 35);
         checks.expect_none();
     }
+}
+
+// An H.264 encoder may number its reference pictures modulo 16, as x264 does: a recording that joined the stream where
+// the numbers wrapped begins with a picture numbered as the one after an IDR picture is. The key frames after it, at a
+// steady distance, tell that it began far within its group, not right after a lost IDR picture: its frames keep the
+// times their stamps give.
+TEST(DamagedFiles, AnH264TransportStreamJoinedWhereItsFrameNumbersWrappedKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole = test_videos::make_grey_video(folder, "whole.ts", "libx264",
+                                                       {"-bf", "0", "-g", "30", "-sc_threshold", "0"}, "96x64");
+    const QByteArray content = test_support::read_file(whole);
+    const std::vector<int> pictures = ts_picture_starts(content);
+    ASSERT_EQ(pictures.size(), 100u);
+    // Picture 16 is numbered 0 again, 17 is numbered 1. The tables of the programs come before the first picture.
+    constexpr int first = 17;
+    Replay replay(folder.write("joined.ts", content.left(pictures[0]) + content.mid(pictures[first])));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    TimedChecks checks(replay, [&](int frame) { return (frame - first) / 25.0; });
+    checks.check("opening", 30);
+    for (int frame = 31; frame < 70; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        checks.check("playing", frame);
+    }
+    replay.pipeline().seek((45.5 - first) / 25.0);
+    checks.check("seek", 45);
+    checks.expect_none();
 }
 
 // Where frames last differently, the packets after a first picture with a broken stamp tell its place: it is shown
