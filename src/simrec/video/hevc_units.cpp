@@ -4,14 +4,8 @@
 
 namespace {
 
-// Unit types: slices are 0 to 31, of which 0 to 5 are trailing pictures, 6 and 7 RADL ones, 8 and 9 RASL ones, 16 to
-// 23 random-access ones and 21 a CRA one.
-constexpr int first_decodable_leading = 6;
-constexpr int last_decodable_leading = 7;
-constexpr int first_skipped_leading = 8;
-constexpr int last_skipped_leading = 9;
+// Unit types: slices are 0 to 31, of which 16 to 23 are random-access pictures.
 constexpr int first_random_access = 16;
-constexpr int clean_random_access = 21;
 constexpr int last_random_access = 23;
 constexpr int first_non_slice = 32;
 
@@ -36,16 +30,7 @@ ZelHevcUnits::Picture ZelHevcUnits::picture(std::span<const uint8_t> access_unit
         const int type = (unit[0] >> 1) & 0x3f;
         if (type >= first_non_slice)
             return;
-        if (type == clean_random_access)
-            picture = Picture::clean_random_access;
-        else if (type >= first_random_access && type <= last_random_access)
-            picture = Picture::random_access;
-        else if (type >= first_skipped_leading && type <= last_skipped_leading)
-            picture = Picture::skipped_leading;
-        else if (type >= first_decodable_leading && type <= last_decodable_leading)
-            picture = Picture::decodable_leading;
-        else
-            picture = Picture::trailing;
+        picture = type >= first_random_access && type <= last_random_access ? Picture::random_access : Picture::other;
     });
     return read ? picture : Picture::none;
 }

@@ -2000,40 +2000,24 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
-    hevc_entry_ = HevcEntry::awaits_random_access;
+    hevc_awaits_random_access_ = true;
     forget_stamp_outlier();
 }
 
 bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
 {
-    if (hevc_entry_ == HevcEntry::decoding)
+    if (!hevc_awaits_random_access_)
         return true;
     using Picture = ZelHevcUnits::Picture;
     const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
     // A packet of parameter sets alone makes no picture, and the pictures after may need them.
     if (picture == Picture::none)
         return true;
-    // Only the RASL pictures of the CRA picture that the decoder begins at lack their references.
-    if (picture == Picture::random_access ||
-        (picture == Picture::clean_random_access && hevc_entry_ != HevcEntry::awaits_random_access)) {
-        hevc_entry_ = HevcEntry::decoding;
-        return true;
-    }
-    switch (hevc_entry_) {
-    case HevcEntry::awaits_random_access:
-        if (picture != Picture::clean_random_access)
-            return false;
-        hevc_entry_ = HevcEntry::after_clean_random_access;
-        return true;
-    case HevcEntry::after_clean_random_access:
-        if (picture == Picture::skipped_leading)
-            return false;
-        // The first trailing picture ends them.
-        if (picture == Picture::trailing)
-            hevc_entry_ = HevcEntry::decoding;
-        return true;
-    case HevcEntry::decoding: return true;
-    }
+    if (picture != Picture::random_access)
+        return false;
+    // The RASL pictures of a CRA picture that it begins at, which refer to pictures before that one, the decoder
+    // keeps back itself.
+    hevc_awaits_random_access_ = false;
     return true;
 }
 

@@ -410,11 +410,9 @@ private:
     bool hevc_ = false;
     /// An HEVC decoder shows pictures even where their references were never decoded, in grey: after each flush, as
     /// where a recording joined a broadcast late, the pictures up to the first random-access one are kept from it,
-    /// told by their units' types rather than by the key flags that the demuxer gives; after a CRA picture, the RASL
-    /// pictures that lead it, which refer to pictures before it, are kept from it too.
+    /// told by their units' types rather than by the key flags that the demuxer gives.
     std::optional<ZelHevcUnits> hevc_units_;
-    enum class HevcEntry { awaits_random_access, after_clean_random_access, decoding };
-    HevcEntry hevc_entry_ = HevcEntry::awaits_random_access;
+    bool hevc_awaits_random_access_ = true;
     /// Whether the packet goes into the decoder, by the pictures that went in since it was flushed.
     bool enters_hevc_decoder(const AVPacket& packet);
     StampChoice stamps_;
