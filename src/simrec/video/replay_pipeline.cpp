@@ -67,6 +67,9 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
 constexpr std::size_t longest_reorder = 16;
+/// HEVC pictures kept at most from a decoder that awaits a random-access picture: twice the longest distance between
+/// them that encoders choose by default. A stream that refreshes its pictures gradually has none after its first.
+constexpr int longest_random_access_wait = 500;
 /// H.264 pictures of a program stream held at most for a stamp that tells the place of their group.
 constexpr std::size_t longest_unplaced_group = 600;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
@@ -2001,6 +2004,7 @@ void ZelReplayPipeline::flush_decoder()
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
     hevc_awaits_random_access_ = true;
+    hevc_kept_out_ = 0;
     forget_stamp_outlier();
 }
 
@@ -2013,7 +2017,7 @@ bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
     // A packet of parameter sets alone makes no picture, and the pictures after may need them.
     if (picture == Picture::none)
         return true;
-    if (picture != Picture::random_access)
+    if (picture != Picture::random_access && ++hevc_kept_out_ <= longest_random_access_wait)
         return false;
     // The RASL pictures of a CRA picture that it begins at, which refer to pictures before that one, the decoder
     // keeps back itself.

@@ -413,6 +413,7 @@ private:
     /// told by their units' types rather than by the key flags that the demuxer gives.
     std::optional<ZelHevcUnits> hevc_units_;
     bool hevc_awaits_random_access_ = true;
+    int hevc_kept_out_ = 0; ///< pictures kept from the decoder since it was flushed
     /// Whether the packet goes into the decoder, by the pictures that went in since it was flushed.
     bool enters_hevc_decoder(const AVPacket& packet);
     StampChoice stamps_;

@@ -1011,6 +1011,31 @@ TEST(CutFiles, AnHevcTransportStreamJoinedLateShowsNoFrameBeforeItsFirstKeyFrame
     }
 }
 
+// An HEVC encoder that refreshes its pictures gradually sends no random-access picture after its first: a recording
+// that joined such a broadcast late still opens, and after a while shows the frames that the refresh mends.
+TEST(CutFiles, AnHevcTransportStreamJoinedLateWithoutRandomAccessPicturesStillOpens)
+{
+    test_support::TempDir folder;
+    const QString whole = folder.filePath("whole.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+         "color=c=black:s=96x64:r=25:d=24,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)",
+         "-pix_fmt", "yuv420p", "-c:v", "libx265", "-crf", "8", "-x265-params",
+         "log-level=none:intra-refresh=1:keyint=25", whole});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const QByteArray content = test_support::read_file(whole);
+    Replay replay(folder.write("joined.ts", content.mid(content.size() / 10 / 188 * 188)));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(replay.pipeline().step(1));
+    const int mended = replay.frame();
+    const double time = replay.time();
+    ASSERT_TRUE(replay.pipeline().step(10));
+    EXPECT_EQ(replay.frame(), (mended + 10) % 128);
+    EXPECT_NEAR(replay.time(), time + 0.4, 1e-3);
+}
+
 } // namespace
 
 // Small H.264 pictures with B-frames, several to a packet of the program stream: only the first that begins in a
