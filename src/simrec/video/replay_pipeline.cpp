@@ -1272,6 +1272,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         lost_pictures_.sent(packet.pos, packet.dts, packet.duration, picture);
         shown_places_.sent(packet.dts, packet.duration, std::span(packet.data, std::size_t(std::max(0, packet.size))),
                            picture);
+        if (!first_sent_position_)
+            first_sent_position_ = packet.pos;
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
@@ -1436,6 +1438,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
     fields_end_.reset();
+    first_sent_position_.reset();
     fields_anchored_ = false;
     fields_given_.clear();
     next_place_.reset();

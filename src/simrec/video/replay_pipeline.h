@@ -249,9 +249,13 @@ private:
     };
     /// Moves on the place of the next frame; `first`: the first frame since the decoder restarted.
     LostPlaces lost_before_given(const AVFrame& frame, bool first);
-    /// How long the frame at that place among those shown lasts, by the pictures sent two before or after it, else
-    /// as the one shown two before it, the `after_given`th after those given.
+    /// How long the frame at that place among those shown lasts: by the picture sent there, which the decoder passed
+    /// over as one that refers to a picture lost, else by those sent two before or after it, else as the one shown
+    /// two before it, the `after_given`th after those given.
     double place_length(int64_t place, int after_given) const;
+    /// How long the places shown since the restart before that of the frame last, by the pictures sent there; none
+    /// where the frame's place or one of those is not known.
+    std::optional<double> shown_places_before(const AVFrame& frame) const;
     /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
@@ -600,10 +604,11 @@ private:
     std::optional<double> landed_fields_time_;
     /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
     std::optional<int64_t> landed_next_dts_;
-    bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
-    bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
-    MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
-    MpegShownPlaces shown_places_;   ///< the same
+    bool raw_mpeg2_ = false;                     ///< the file is a raw MPEG-2 stream
+    bool raw_mpeg_ = false;                      ///< the file is a raw MPEG-1 or MPEG-2 stream
+    MpegLostPictures lost_pictures_;             ///< in such a stream, since the decoder restarted
+    MpegShownPlaces shown_places_;               ///< the same
+    std::optional<int64_t> first_sent_position_; ///< in the file, of the first packet sent since the restart
     /// Raw MPEG-2 video whose pictures repeat fields: the place among the frames shown that the next frame given
     /// takes, where the places of those before tell it.
     std::optional<int64_t> next_place_;
