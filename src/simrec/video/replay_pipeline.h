@@ -7,6 +7,7 @@
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/hevc_units.h"
 #include "simrec/video/index_stamps.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/key_frame_probe.h"
@@ -413,10 +414,15 @@ private:
     /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
     std::unique_ptr<ZelKeyFrameIndex> key_frames_;
     bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
-    /// An HEVC decoder shows the pictures after a seek even where their references were never decoded, in grey. Set
-    /// where the decoder did not begin at a key frame: what it showed first cannot be trusted.
     bool hevc_ = false;
-    bool landed_off_key_ = false;
+    /// An HEVC decoder shows pictures even where their references were never decoded, in grey: after each flush, as
+    /// where a recording joined a broadcast late, the pictures up to the first random-access one are kept from it,
+    /// told by their units' types rather than by the key flags that the demuxer gives.
+    std::optional<ZelHevcUnits> hevc_units_;
+    bool hevc_awaits_random_access_ = true;
+    int hevc_kept_out_ = 0; ///< pictures kept from the decoder since it was flushed
+    /// Whether the packet goes into the decoder, by the pictures that went in since it was flushed.
+    bool enters_hevc_decoder(const AVPacket& packet);
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
