@@ -111,6 +111,10 @@ struct BFramePlaying {
         EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
         EXPECT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
         watched.take();
+        QObject::connect(watched.output(), &ZelVideoOutput::frame_changed, watched.output(), [this] {
+            timed.push_back({test_videos::grey_frame(watched.output()->frame()),
+                             int(std::lround(watched.output()->frame_time() * 25))});
+        });
     }
     ~BFramePlaying() { EXPECT_EQ(engine.close(), ZelVideoEngine::ok); }
     /// Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
@@ -132,6 +136,8 @@ struct BFramePlaying {
     std::shared_ptr<test_videos::ManualClock> clock = std::make_shared<test_videos::ManualClock>();
     ZelVideoEngine engine{clock};
     std::vector<int> shown;
+    /// Each frame shown and the place in the stream that its time tells.
+    std::vector<std::pair<int, int>> timed;
 };
 
 } // namespace
@@ -392,4 +398,34 @@ TEST(GrowingFiles, PlayingShowsTheAnchorWhereTheFileCannotBeOpenedAnew)
     folder.write("raw.h264", QByteArray(256 * 1024, 'x'));
     playing.play_for(20);
     EXPECT_EQ(playing.shown.back(), shown_as % 128);
+}
+
+// A recorder that stopped after an anchor picture, before the B-frames shown ahead of it, and wrote them and more
+// before playing came to that end: every frame is shown at the place and time that the finished file shows it, none
+// passed over.
+TEST(GrowingFiles, BFramesWrittenBeforePlayingReachesThemAreShownAsInTheFinishedFile)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"grey.mkv", "libx264"}};
+    for (const auto& [name, codec] : cases) {
+        SCOPED_TRACE(name);
+        Recording recording(folder, name, {"-c:v", codec, "-bf", "2"});
+        const QString whole = folder.filePath(QString("whole-") + name);
+        const int after = anchor_before_b_frames(whole).first;
+        ASSERT_GT(after, 0);
+        recording.write_up_to(after + 1);
+
+        BFramePlaying grown(recording.path());
+        recording.write_up_to(after + 40);
+        grown.play_for(40);
+        BFramePlaying finished(whole);
+        finished.play_for(40);
+        ASSERT_GE(grown.timed.size(), 30u);
+        ASSERT_GE(finished.timed.size(), grown.timed.size());
+        finished.timed.resize(grown.timed.size());
+        EXPECT_EQ(grown.timed, finished.timed);
+    }
 }
