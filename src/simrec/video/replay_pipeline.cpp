@@ -157,6 +157,8 @@ int ZelReplayPipeline::open(const QString& path, double at)
 {
     if (std::exchange(open_tried_, true))
         return unreadable;
+    opening_ = true;
+    const auto opening_ends = qScopeGuard([this] { opening_ = false; });
     // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
     // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
     if (!QFileInfo(path).isFile())
@@ -262,6 +264,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     }
     if (!open_at(at))
         return unreadable;
+    opening_ = false;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     open_ = true;
     return opened;

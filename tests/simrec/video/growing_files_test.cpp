@@ -429,3 +429,49 @@ TEST(GrowingFiles, BFramesWrittenBeforePlayingReachesThemAreShownAsInTheFinished
         EXPECT_EQ(grown.timed, finished.timed);
     }
 }
+
+// A recorder that goes on appending bytes that never make a packet, faster than the demuxer looks through them: the
+// replay that played to the end opens the file anew, and a stop that comes meanwhile ends that opening and returns at
+// once, while the recorder still writes, instead of waiting until it has stopped and the opening has read it all.
+TEST(GrowingFiles, AStopWhileTheFileIsOpenedAnewReturnsAtOnce)
+{
+    test_support::TempDir folder;
+    Recording recording(folder, "grey.ts", {"-c:v", "libx264", "-bf", "0"});
+    recording.write_up_to(61);
+    WatchedOutput watched;
+    auto clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoEngine engine(clock);
+    engine.setVideoWidget(watched.output());
+    engine.setFileName(recording.path());
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    for (int tick = 0; tick < 400 && test_videos::grey_frame(watched.output()->frame()) != 60; ++tick) {
+        clock->advance(0.0401);
+        watched.take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(test_videos::grey_frame(watched.output()->frame()), 60);
+
+    constexpr qint64 most = qint64(512) << 20;
+    std::atomic<bool> writing = true;
+    std::atomic<qint64> appended = 0;
+    std::thread writer([&] {
+        QFile file(recording.path());
+        if (!file.open(QIODevice::Append))
+            return;
+        const QByteArray block(1 << 20, char(0x55));
+        while (writing && appended < most && file.write(block) == block.size() && file.flush())
+            appended += block.size();
+        writing = false;
+    });
+    // Long past the look of playing at whether the file has changed.
+    while (writing && appended < qint64(96) << 20)
+        std::this_thread::yield();
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+    EXPECT_TRUE(writing) << "the stop waited for " << (appended >> 20) << " MiB";
+    EXPECT_EQ(engine.state(), ZelVideoEngine::stopped);
+    writing = false;
+    writer.join();
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+}
