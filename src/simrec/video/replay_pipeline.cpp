@@ -250,9 +250,10 @@ int ZelReplayPipeline::open(const QString& path, double at)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
-    // A raw H.264 stream's pictures are placed by the order that the scan reads: where whoever plays the file opens it
-    // anew once it has been written since, the demuxer reads no further than the scan, so that the pictures written
-    // since are placed by the scan of the file opened anew, instead of being left out, as those beyond the scan are.
+    // The pictures of an H.264 stream without stamps, a raw one or one in an MXF file that has no index yet, as while
+    // it is being written, are placed by their order as read up to where the file ended: where whoever plays the file
+    // opens it anew once it has been written since, the demuxer and the scan read no further than that, so that the
+    // pictures written since are placed in the file opened anew, instead of being left out.
     const int64_t kept_length = h264_ && unstamped_ && opened_anew_when_written_ ? opened_mark_.first : -1;
     av::keep_to_length(*context, kept_length);
     if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {

@@ -402,14 +402,15 @@ TEST(GrowingFiles, PlayingShowsTheAnchorWhereTheFileCannotBeOpenedAnew)
 
 // A recorder that stopped after an anchor picture, before the B-frames shown ahead of it, and wrote them and more
 // before playing came to that end: every frame is shown at the place and time that the finished file shows it, none
-// passed over.
+// passed over. An MXF file still being written has no index yet, so that its H.264 pictures too are placed by their
+// order as read.
 TEST(GrowingFiles, BFramesWrittenBeforePlayingReachesThemAreShownAsInTheFinishedFile)
 {
     test_support::TempDir folder;
     const struct {
         const char* name;
         const char* codec;
-    } cases[] = {{"raw.h264", "libx264"}, {"raw.m2v", "mpeg2video"}, {"grey.mkv", "libx264"}};
+    } cases[] = {{"raw.h264", "libx264"}, {"h264.mxf", "libx264"}, {"raw.m2v", "mpeg2video"}, {"grey.mkv", "libx264"}};
     for (const auto& [name, codec] : cases) {
         SCOPED_TRACE(name);
         Recording recording(folder, name, {"-c:v", codec, "-bf", "2"});
