@@ -212,18 +212,19 @@ void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_si
 } // namespace
 
 ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order,
-                                   std::size_t held_limit)
+                                   std::size_t held_limit, int64_t length)
     : held_limit_(std::max<std::size_t>(held_limit, 2))
 {
     // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
-    thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order] {
-        scan(path, stream_index, stream_id, order);
-        {
-            const std::scoped_lock lock(mutex_);
-            ended_ = true;
-        }
-        advanced_.notify_all();
-    });
+    thread_ =
+        std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order, length] {
+            scan(path, stream_index, stream_id, order, length);
+            {
+                const std::scoped_lock lock(mutex_);
+                ended_ = true;
+            }
+            advanced_.notify_all();
+        });
 }
 
 ZelKeyFrameIndex::~ZelKeyFrameIndex()
@@ -756,7 +757,7 @@ bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, const s
     return true;
 }
 
-void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
+void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order, int64_t length)
 {
     // The latest stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
     // may grow later, as a recording still being written does: what lies beyond is left to the demuxer's seek.
@@ -777,6 +778,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (av::open_input(&context, path) < 0)
         return finish(false);
     const av::Input input(context);
+    av::keep_to_length(*context, length);
     av::read_through_fill(*context);
     av::pass_runs_of_fill(*context);
     av::Packet packet = av::make_packet();

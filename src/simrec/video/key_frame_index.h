@@ -57,9 +57,10 @@ public:
     static constexpr std::size_t default_held_limit = 256 * 1024;
 
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
-    /// container (`AVStream::id`), which must both match.
+    /// container (`AVStream::id`), which must both match. With `length` at 0 or above, no more than the file's first
+    /// `length` bytes are read, however long its writer makes it meanwhile.
     ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps,
-                     std::size_t held_limit = default_held_limit);
+                     std::size_t held_limit = default_held_limit, int64_t length = -1);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
     /// Before the first wait: the waits below for the scan give up once `leaving` is true, as where the replay that
@@ -111,7 +112,7 @@ public:
 private:
     /// Under the lock: holds a key frame found after all held, within the limit.
     void hold(const KeyFrame& key);
-    void scan(const QString& path, int stream_index, int stream_id, Order order);
+    void scan(const QString& path, int stream_index, int stream_id, Order order, int64_t length);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
     /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and

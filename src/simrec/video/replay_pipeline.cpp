@@ -160,6 +160,8 @@ int ZelReplayPipeline::open(const QString& path, double at)
 {
     if (std::exchange(open_tried_, true))
         return unreadable;
+    opening_ = true;
+    const auto opening_ends = qScopeGuard([this] { opening_ = false; });
     // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
     // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
     if (!QFileInfo(path).isFile())
@@ -254,14 +256,22 @@ int ZelReplayPipeline::open(const QString& path, double at)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
+    // The pictures of an H.264 stream without stamps, a raw one or one in an MXF file that has no index yet, as while
+    // it is being written, are placed by their order as read up to where the file ended: where whoever plays the file
+    // opens it anew once it has been written since, the demuxer and the scan read no further than that, so that the
+    // pictures written since are placed in the file opened anew, instead of being left out.
+    const int64_t kept_length = h264_ && unstamped_ && opened_anew_when_written_ ? opened_mark_.first : -1;
+    av::keep_to_length(*context, kept_length);
     if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
         key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
                                                          unstamped_ ? ZelKeyFrameIndex::Order::frame_count
-                                                                    : ZelKeyFrameIndex::Order::stamps);
+                                                                    : ZelKeyFrameIndex::Order::stamps,
+                                                         ZelKeyFrameIndex::default_held_limit, kept_length);
         key_frames_->give_up_waits_while([this] { return leaving(); });
     }
     if (!open_at(at))
         return unreadable;
+    opening_ = false;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     open_ = true;
     return opened;

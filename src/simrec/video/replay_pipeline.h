@@ -59,6 +59,9 @@ public:
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
     void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
+    /// Before `open`: while that count is above 0, the opening's reads end too and the opening fails, as for a file
+    /// opened anew while its writer goes on, which a stop or a close must not wait for.
+    void give_up_opening_while_leaving() { opening_gives_up_ = true; }
 
     bool play();
     bool pause();
@@ -658,6 +661,8 @@ private:
 
     bool open_tried_ = false;
     bool open_ = false;
+    std::atomic<bool> opening_ = false; ///< `open` runs
+    bool opening_gives_up_ = false;
     std::atomic<bool> opened_anew_when_written_ = false;
     /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};
