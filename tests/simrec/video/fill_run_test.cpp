@@ -179,11 +179,23 @@ TEST(RunOfFill, LeavingEndsASeekThroughItAtOnce)
         ++target;
         const auto pipeline = replay();
         leaving = 1;
-        pipeline->seek(target / rate);
+        // Cut short before its target, the seek fails, on the frame it reached.
+        EXPECT_FALSE(pipeline->seek(target / rate));
         EXPECT_LT(pipeline->shown_place(), at);
         leaving = 0;
         ASSERT_TRUE(pipeline->seek(target / rate));
         EXPECT_GT(pipeline->shown_place(), at + run);
+        {
+            const std::scoped_lock lock(mutex);
+            EXPECT_EQ(shown, target % 128);
+        }
+        // A caller that is itself counted among those leaving, as a stop going back to the start, is not cut short by
+        // its own leaving.
+        const auto stopping = replay();
+        leaving = 1;
+        EXPECT_TRUE(stopping->seek(target / rate, true));
+        EXPECT_GT(stopping->shown_place(), at + run);
+        leaving = 0;
         const std::scoped_lock lock(mutex);
         EXPECT_EQ(shown, target % 128);
     }
@@ -311,5 +323,59 @@ TEST(RunOfFill, AnAviFileOpensPastARunInItsHeaderOrChunks)
         EXPECT_EQ(replay.frame(), 499 % 128);
         replay.pipeline().seek(499.5 / rate);
         EXPECT_NEAR(replay.time(), 499 / rate, 1e-3);
+    }
+}
+
+// A pause asked for while playing passes over a long run of zeros returns within a frame period, also in a Matroska
+// file, whose demuxer cannot be left in the middle of a read; playing goes on after it from the frame it stood at.
+TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.mkv", {"-c:v", "libx264"}));
+    const qsizetype at = data.size() / 2;
+    const QString path = write_with_zeros(folder.filePath("run.mkv"), data, at, qint64(384) << 20);
+
+    ZelVideoCounters counters;
+    std::mutex mutex;
+    std::vector<int> shown;
+    ZelReplayPipeline pipeline(std::make_shared<FastClock>(), counters, [&](const QImage& image, double) {
+        const std::scoped_lock lock(mutex);
+        shown.push_back(test_videos::grey_frame(image));
+    });
+    ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
+    ASSERT_TRUE(pipeline.seek(8.0));
+    {
+        const std::scoped_lock lock(mutex);
+        shown.clear();
+    }
+    pipeline.play();
+    // Frames come every 0.4 ms on the fast clock: where none comes for 10 ms, playing stands before the run.
+    const auto started = std::chrono::steady_clock::now();
+    for (auto still = started; seconds_since(still) < 0.01 && seconds_since(started) < 2.0;) {
+        const double position = pipeline.position();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (pipeline.position() != position)
+            still = std::chrono::steady_clock::now();
+    }
+    const double stood = pipeline.position();
+    const auto asked = std::chrono::steady_clock::now();
+    pipeline.pause();
+    EXPECT_LT(seconds_since(asked), 1 / rate);
+    EXPECT_DOUBLE_EQ(pipeline.position(), stood);
+    EXPECT_LT(stood, 12.0);
+
+    pipeline.play();
+    const auto resumed = std::chrono::steady_clock::now();
+    while (pipeline.is_playing() && seconds_since(resumed) < 10.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NEAR(pipeline.position(), 499 / rate, 1e-3);
+    const std::scoped_lock lock(mutex);
+    // From frame 200 to the last, less at most the group of pictures that the run split, each once and in its order.
+    ASSERT_GT(shown.size(), 280u);
+    EXPECT_EQ(shown.back(), 499 % 128);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const int ahead = (shown[i] - shown[i - 1] + 128) % 128;
+        EXPECT_TRUE(ahead > 0 && ahead <= 10) << "frame " << shown[i] << " after " << shown[i - 1];
     }
 }
