@@ -334,7 +334,7 @@ TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
     const QByteArray data =
         test_support::read_file(test_videos::make_grey_seconds(folder, "data.mkv", {"-c:v", "libx264"}));
     const qsizetype at = data.size() / 2;
-    const QString path = write_with_zeros(folder.filePath("run.mkv"), data, at, qint64(384) << 20);
+    const QString path = write_with_zeros(folder.filePath("run.mkv"), data, at, qint64(256) << 20);
 
     ZelVideoCounters counters;
     std::mutex mutex;
