@@ -323,14 +323,17 @@ bool ZelReplayPipeline::step(int count)
             const std::optional<int64_t> counted = counted_stamp(count);
             found = seek_whole(counted ? *counted : stamp_at(step_target(count)));
         } else {
+            // As a seek: where leaving cut a read short before the frame counted, the step failed on the frame reached.
+            gave_way_ = false;
             std::optional<Decoded> last;
-            for (int i = 0; i < count; ++i) {
+            int stepped = 0;
+            for (; stepped < count; ++stepped) {
                 std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
                 if (!decoded)
                     break;
                 last = std::move(decoded);
             }
-            found = last.has_value() || count == 0;
+            found = (last.has_value() || count == 0) && !(gave_way_ && stepped < count);
             if (last)
                 show(std::move(*last));
         }

@@ -182,6 +182,11 @@ TEST(RunOfFill, LeavingEndsASeekThroughItAtOnce)
         // Cut short before its target, the seek fails, on the frame it reached.
         EXPECT_FALSE(pipeline->seek(target / rate));
         EXPECT_LT(pipeline->shown_place(), at);
+        // So does a step that decodes on across the run.
+        const auto stepping = replay();
+        ASSERT_TRUE(stepping->seek((target - 40) / rate));
+        EXPECT_FALSE(stepping->step(40));
+        EXPECT_LT(stepping->shown_place(), at);
         leaving = 0;
         ASSERT_TRUE(pipeline->seek(target / rate));
         EXPECT_GT(pipeline->shown_place(), at + run);
