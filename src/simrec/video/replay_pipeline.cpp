@@ -148,12 +148,20 @@ ZelReplayPipeline::~ZelReplayPipeline()
 
 bool ZelReplayPipeline::leaving() const
 {
-    return leaving_ || (outer_leaving_ && *outer_leaving_ > 0);
+    return leaving_ || (outer_leaving_ && *outer_leaving_ > own_leaving_);
+}
+
+bool ZelReplayPipeline::gives_way()
+{
+    if (!leaving())
+        return false;
+    gave_way_ = true;
+    return true;
 }
 
 AVIOInterruptCB ZelReplayPipeline::give_up()
 {
-    return {[](void* opaque) { return int(static_cast<const ZelReplayPipeline*>(opaque)->leaving()); }, this};
+    return {[](void* opaque) { return int(static_cast<ZelReplayPipeline*>(opaque)->gives_way()); }, this};
 }
 
 int ZelReplayPipeline::open(const QString& path, double at)
@@ -267,7 +275,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
                                                          unstamped_ ? ZelKeyFrameIndex::Order::frame_count
                                                                     : ZelKeyFrameIndex::Order::stamps,
                                                          ZelKeyFrameIndex::default_held_limit, kept_length);
-        key_frames_->give_up_waits_while([this] { return leaving(); });
+        key_frames_->give_up_waits_while([this] { return gives_way(); });
     }
     if (!open_at(at))
         return unreadable;
@@ -291,24 +299,28 @@ bool ZelReplayPipeline::play()
     return true;
 }
 
+// Playing stops without the worker, which may be passing a long run of fill that the demuxer of a Matroska file, a
+// program stream or a raw stream cannot be left in the middle of: no frame shows after the pause, and the read goes on
+// to the end of the run meanwhile, so that playing, once started again, goes on from the frame shown.
 bool ZelReplayPipeline::pause()
 {
     if (!open_)
         return false;
-    worker_.run([this] {
-        playing_ = false;
-        return 0;
-    });
+    const std::scoped_lock lock(showing_);
+    playing_ = false;
     return true;
 }
 
-bool ZelReplayPipeline::seek(double seconds)
+bool ZelReplayPipeline::seek(double seconds, bool caller_leaving)
 {
     if (!open_)
         return false;
-    return worker_.run([this, seconds] {
+    return worker_.run([this, seconds, caller_leaving] {
         profile_.begin();
-        const bool found = seek_to(stamp_at(seconds));
+        // Once the seek runs, the caller's own leaving no longer cuts it short: that has ended playing already.
+        own_leaving_ = caller_leaving ? 1 : 0;
+        const bool found = seek_whole(stamp_at(seconds));
+        own_leaving_ = 0;
         set_anchor();
         profile_.end("Seek");
         return found ? 1 : 0;
@@ -325,16 +337,19 @@ bool ZelReplayPipeline::step(int count)
         if (count < 0 || count > longest_decoded_step) {
             // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
             const std::optional<int64_t> counted = counted_stamp(count);
-            found = seek_to(counted ? *counted : stamp_at(step_target(count)));
+            found = seek_whole(counted ? *counted : stamp_at(step_target(count)));
         } else {
+            // As a seek: where leaving cut a read short before the frame counted, the step failed on the frame reached.
+            gave_way_ = false;
             std::optional<Decoded> last;
-            for (int i = 0; i < count; ++i) {
+            int stepped = 0;
+            for (; stepped < count; ++stepped) {
                 std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
                 if (!decoded)
                     break;
                 last = std::move(decoded);
             }
-            found = last.has_value() || count == 0;
+            found = (last.has_value() || count == 0) && !(gave_way_ && stepped < count);
             if (last)
                 show(std::move(*last));
         }
@@ -398,7 +413,7 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     }
     if (!next_) {
         // Playing has come to the end of the data before a run of fill that is still being read through; a task
-        // handed over meanwhile, as a pause, runs at once instead of after that read.
+        // handed over meanwhile, as a seek, runs at once instead of after that read.
         if (av::reading_waits_for_fill_scan(*input_)) {
             worker_.wait(lock, std::chrono::milliseconds(20));
             return;
@@ -429,7 +444,9 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             playing_ = false;
         return;
     }
-    show(std::move(*std::exchange(next_, std::nullopt)));
+    const std::scoped_lock showing(showing_);
+    if (playing_)
+        show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
@@ -1579,6 +1596,17 @@ bool ZelReplayPipeline::await_scan(int64_t target)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count(),
             passed ? "passed it" : "did not pass it");
     return passed;
+}
+
+// The frame shown after a seek that closing the file, opening another or stopping cut short is one on its way: the seek
+// failed, unless that frame is the one due at the target all the same.
+bool ZelReplayPipeline::seek_whole(int64_t target)
+{
+    gave_way_ = false;
+    if (!seek_to(target))
+        return false;
+    const double time = time_of(target);
+    return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
 }
 
 bool ZelReplayPipeline::seek_to(int64_t target)

@@ -29,6 +29,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,10 +65,14 @@ public:
     void give_up_opening_while_leaving() { opening_gives_up_ = true; }
 
     bool play();
+    /// Stops playing at the frame shown, at once: also while the worker reads on through a run of fill.
     bool pause();
     bool is_playing() const { return playing_; }
-    /// Shows the frame that is due at that time, from the start of the file; false when the file has none.
-    bool seek(double seconds);
+    /// Shows the frame that is due at that time, from the start of the file; false when the file has none, or where
+    /// closing the file, opening another or stopping cut the seek short before that frame. `caller_leaving`: the
+    /// caller is itself counted among those leaving, as a stop that goes back to the start, whose seek only others cut
+    /// short.
+    bool seek(double seconds, bool caller_leaving = false);
     /// Shows the frame `count` frames after (or, when negative, before) the one shown.
     bool step(int count);
     /// Above 0.
@@ -303,6 +308,8 @@ private:
     bool passes_over(const AVPacket& packet) const;
     /// Shows the frame whose time the stamp is in.
     bool seek_to(int64_t target);
+    /// `seek_to`, failing where leaving cut it short before the frame due at the target.
+    bool seek_whole(int64_t target);
     /// The frame shown is the one at its own stamp `target`, and the decoder goes on from it: a seek there has nothing
     /// to do but show it once more.
     bool stands_at(int64_t target) const;
@@ -630,6 +637,8 @@ private:
     double shown_time_ = 0.0;
     double shown_duration_ = 0.0;
     std::atomic<bool> playing_ = false;
+    /// Held while playing shows a frame, and by a pause, which then sees no frame shown after it.
+    std::mutex showing_;
     std::atomic<double> rate_ = 1.0;
     double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due
     double anchor_media_ = 0.0;
@@ -641,7 +650,12 @@ private:
     /// The pipeline is being ended: its demuxers' reads give up waiting, as they do while `outer_leaving_` is above 0.
     std::atomic<bool> leaving_ = false;
     const std::atomic<int>* outer_leaving_ = nullptr;
+    /// How many of those counted by `outer_leaving_` are the caller of the operation under way.
+    std::atomic<int> own_leaving_ = 0;
     bool leaving() const;
+    /// `leaving`, noting in `gave_way_` that a wait or read of the operation under way gave up for it.
+    bool gives_way();
+    std::atomic<bool> gave_way_ = false;
     /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
     AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
