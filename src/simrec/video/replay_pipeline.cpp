@@ -1,6 +1,7 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include "platform/file_mark.h"
+#include "platform/scheduling.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -8,9 +9,11 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -60,7 +63,18 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
-constexpr int decoder_threads = 8;
+/// The decoder's frame threads, at most: more seek no faster in full HD, as each frame waits for the rows it refers to.
+constexpr int most_decoder_threads = 8;
+
+/// One frame thread for each processor that the process may run on, up to the most worth having, and at least two:
+/// the replay knows the frames that the end of a cut file leaves whole by how a decoder with frame threads gives them.
+int decoder_threads()
+{
+    const uint32_t allowed = platform::affinity_masks().process;
+    const int processors = allowed != 0 ? std::popcount(allowed) : QThread::idealThreadCount();
+    return std::clamp(processors, 2, most_decoder_threads);
+}
+
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
 /// More B-frames in a row than an MPEG-2 encoder sends.
@@ -189,8 +203,9 @@ int ZelReplayPipeline::open(const QString& path, double at)
         return not_seekable;
     avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
-    // decodes from the key frame on, stays short.
-    decoder_ = av::open_decoder(*stream_, decoder_threads);
+    // decodes from the key frame on, stays short. Each frame thread holds a frame back, which a seek decodes beyond
+    // its target before the target comes out: threads beyond the cores that can run them only lengthen the seek.
+    decoder_ = av::open_decoder(*stream_, decoder_threads());
     if (!decoder_)
         return unreadable;
     for (int other = 0; other < int(context->nb_streams); ++other) {
