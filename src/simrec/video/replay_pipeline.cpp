@@ -1,7 +1,6 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include "platform/file_mark.h"
-#include "platform/scheduling.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
@@ -9,11 +8,9 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QScopeGuard>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -22,6 +19,10 @@
 #include <span>
 #include <string_view>
 #include <utility>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
 
 namespace {
 
@@ -66,13 +67,12 @@ constexpr int longest_decoded_step = 250;
 /// The decoder's frame threads, at most: more seek no faster in full HD, as each frame waits for the rows it refers to.
 constexpr int most_decoder_threads = 8;
 
-/// One frame thread for each processor that the process may run on, up to the most worth having, and at least two:
-/// the replay knows the frames that the end of a cut file leaves whole by how a decoder with frame threads gives them.
+/// One frame thread for each processor that the opening thread may run on, as the decoder's threads are confined to
+/// the same, up to the most worth having, and at least two: the replay knows the frames that the end of a cut file
+/// leaves whole by how a decoder with frame threads gives them.
 int decoder_threads()
 {
-    const uint32_t allowed = platform::affinity_masks().process;
-    const int processors = allowed != 0 ? std::popcount(allowed) : QThread::idealThreadCount();
-    return std::clamp(processors, 2, most_decoder_threads);
+    return std::clamp(av_cpu_count(), 2, most_decoder_threads);
 }
 
 /// More frames than a decoder holds at once, with all its threads and its reordering.
