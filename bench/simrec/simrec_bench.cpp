@@ -47,8 +47,9 @@ QString encoded_video(const QStringList& arguments, const QString& extension)
     }();
     QCryptographicHash key(QCryptographicHash::Sha256);
     key.addData(version);
+    // Each argument after a zero byte, so that no two lists of arguments read alike.
     for (const QString& argument : arguments)
-        key.addData("\0" + argument.toUtf8());
+        key.addData(QByteArray(1, '\0') + argument.toUtf8());
     const QString folder = test_support::Environment::users_cache_folder() + "/zel/simrec_bench";
     const QString path = QString("%1/%2.%3").arg(folder, key.result().toHex().left(32), extension);
     if (QFileInfo::exists(path))

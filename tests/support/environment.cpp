@@ -52,8 +52,9 @@ void drop_offscreen_remarks(QtMsgType type, const QMessageLogContext& context, c
 
 Environment::Environment(int& argc, char** argv)
 {
-    users_cache = qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") ? QDir::homePath() + "/.cache"
-                                                                : qEnvironmentVariable("XDG_CACHE_HOME");
+    // A relative cache folder is no cache folder, and stands for the default.
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    users_cache = QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + "/.cache";
     qputenv("HOME", home_.path().toUtf8());
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString path = home_.filePath(QString(variable).toLower());
