@@ -73,6 +73,9 @@ public:
     /// last frame that the scan read, when no key frame comes before it, or when the file's stamps do not order its
     /// key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
+    /// Raw MPEG video that lost pictures: once the scan has read the whole file, the last key frame, for a `pts`
+    /// beyond the last frame. The demuxer searches by the parser's stamps, which those lost make early. Else empty.
+    std::optional<KeyFrame> last_after_lost(int64_t pts) const;
     /// The first key frame with a stamp at or after `pts` that the scan has found. Empty while the scan has found none
     /// there yet, and when the file's stamps do not order its key frames.
     std::optional<KeyFrame> at_or_after(int64_t pts) const;
@@ -158,7 +161,9 @@ private:
     std::chrono::steady_clock::time_point first_covered_at_;
     bool usable_ = true;
     bool ended_ = false;
-    bool end_checked_ = false; ///< counted: whether the end cut the last picture is known
+    bool read_to_end_ = false;   ///< the scan read the whole file
+    bool lost_pictures_ = false; ///< raw MPEG video: the stream lost pictures
+    bool end_checked_ = false;   ///< counted: whether the end cut the last picture is known
     bool end_cut_ = false;
     /// For counted key frames, a byte for each frame: its place among the frames shown less its place in decoding
     /// order, or `unplaced`. An hour of 25 frames a second takes 90 kB.
