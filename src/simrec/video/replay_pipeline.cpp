@@ -20,10 +20,6 @@
 #include <string_view>
 #include <utility>
 
-extern "C" {
-#include <libavutil/cpu.h>
-}
-
 namespace {
 
 /// The stream's frame rate. The demuxer measures an average over the part of the file that it read, which in a file
@@ -64,17 +60,7 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
-/// The decoder's frame threads, at most: more seek no faster in full HD, as each frame waits for the rows it refers to.
-constexpr int most_decoder_threads = 8;
-
-/// One frame thread for each processor that the opening thread may run on, as the decoder's threads are confined to
-/// the same, up to the most worth having, and at least two: the replay knows the frames that the end of a cut file
-/// leaves whole by how a decoder with frame threads gives them.
-int decoder_threads()
-{
-    return std::clamp(av_cpu_count(), 2, most_decoder_threads);
-}
-
+constexpr int decoder_threads = 8;
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
 /// More B-frames in a row than an MPEG-2 encoder sends.
@@ -216,9 +202,8 @@ int ZelReplayPipeline::open(const QString& path, double at)
         return not_seekable;
     avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
-    // decodes from the key frame on, stays short. Each frame thread holds a frame back, which a seek decodes beyond
-    // its target before the target comes out: threads beyond the cores that can run them only lengthen the seek.
-    decoder_ = av::open_decoder(*stream_, decoder_threads());
+    // decodes from the key frame on, stays short.
+    decoder_ = av::open_decoder(*stream_, decoder_threads);
     if (!decoder_)
         return unreadable;
     for (int other = 0; other < int(context->nb_streams); ++other) {
