@@ -162,7 +162,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!QFileInfo(path).isFile())
         return unreadable;
     opened_mark_ = platform::file_mark(path);
-    // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
+    // The demuxer's reads end with the pipeline, as where it looks for its next packet through a long run of fill.
     AVFormatContext* context = avformat_alloc_context();
     if (context) {
         context->interrupt_callback = {

@@ -3,7 +3,6 @@
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/avi_movie_end.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
