@@ -6,8 +6,8 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace av {
 
@@ -44,8 +44,7 @@ SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threa
         av_opt_set_int(context, "srcw", width, 0) >= 0 && av_opt_set_int(context, "srch", height, 0) >= 0 &&
         av_opt_set_int(context, "src_format", input.format, 0) >= 0 &&
         av_opt_set_int(context, "src_range", input.full_range ? 1 : 0, 0) >= 0 &&
-        av_opt_set_int(context, "dstw", width, 0) >= 0 &&
-        av_opt_set_int(context, "dsth", height, 0) >= 0 &&
+        av_opt_set_int(context, "dstw", width, 0) >= 0 && av_opt_set_int(context, "dsth", height, 0) >= 0 &&
         av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
         av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
         av_opt_set_int(context, "threads", threads, 0) >= 0;

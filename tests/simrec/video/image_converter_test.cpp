@@ -159,8 +159,8 @@ TEST(ImageConverter, ReadsSamplesInTheRangeThatTheFrameTells)
         SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " range " << c.range);
         av::Frame frame = noise_frame(c.format, c.width, c.height, 1);
         frame->color_range = c.range;
-        const int chroma_rows = c.format == AV_PIX_FMT_YUV420P || c.format == AV_PIX_FMT_YUVJ420P ? c.height / 2
-                                                                                                   : c.height;
+        const int chroma_rows =
+            c.format == AV_PIX_FMT_YUV420P || c.format == AV_PIX_FMT_YUVJ420P ? c.height / 2 : c.height;
         std::fill_n(frame->data[0], std::size_t(frame->linesize[0]) * std::size_t(c.height), uint8_t(16));
         for (int plane = 1; plane < 3; ++plane)
             std::fill_n(frame->data[plane], std::size_t(frame->linesize[plane]) * std::size_t(chroma_rows),
