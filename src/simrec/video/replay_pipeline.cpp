@@ -227,7 +227,8 @@ int ZelReplayPipeline::open(const QString& path, double at)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
     raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
-    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
+    lengths_stored_ = std::string_view(context->iformat->name).starts_with("mov,");
+    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? first_shown_stamp() : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
 
@@ -554,7 +555,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     if (stamp != AV_NOPTS_VALUE) {
         decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
-        if (decoded.frame->pkt_duration > 0)
+        decoded.stamped = true;
+        if (decoded.frame->pkt_duration > 0 && lengths_stored_)
             decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
         const std::optional<int64_t> anchor =
@@ -1910,7 +1912,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
+    // A frame placed by its stamp whose length the file does not tell holds it where it begins there; otherwise the
+    // next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
+        if (frame.duration <= 0 && frame.stamped)
+            return frame.time >= time - time_slack;
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
     };

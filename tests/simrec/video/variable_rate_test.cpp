@@ -645,3 +645,28 @@ TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnde
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Frames of 1/25 s up to 3.2 s and of 1/50 s from there on, as where a recording changed its rate. The demuxers of
+// Matroska and NUT give each frame the length of the first ones, which lasts past the next frame; MP4 stores each.
+TEST(VariableRateReplay, ContainersWithoutTheLengthOfEachFrameFindEachFrameByItsTime)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString stamps = "settb=1/1000,setpts='if(lt(N,80),N*40,3200+(N-80)*20)'";
+    const QStringList faster = QStringList{"-vf", stamps, "-fps_mode", "passthrough", "-enc_time_base", "1:1000"} +
+                               QStringList{"-c:v", "libx264", "-g", "12"};
+    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    const QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
+                                   {{"h264.mkv", faster + QStringList{"-bf", "0"}},
+                                    {"h264-b.mkv", faster + b_frames},
+                                    {"h264-b.nut", faster + b_frames},
+                                    {"h264-b.mp4", faster + b_frames}});
+    const auto time_of = [](int frame) { return frame < 80 ? frame / 25.0 : 3.2 + (frame - 80) / 50.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
