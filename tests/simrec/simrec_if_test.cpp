@@ -211,6 +211,21 @@ TEST_F(SimRec, ReportsAMissingVideoFileOnlyWhereOneIsPlayed)
     EXPECT_TRUE(host.logged("Unable to open video file '" + missing + "'."));
 }
 
+// A pipe passes the check, and the replay that refuses it tells so once where it is opened.
+TEST_F(SimRec, TellsOnceThatAPipeCannotBeReplayed)
+{
+    const QString pipe = folder.filePath("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = pipe});
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    QObject window;
+    ZelVideoOutput output;
+    simrec.register_video_window(&window, &output);
+    EXPECT_EQ(host.log().count("Unable to"), 1) << host.log().toStdString();
+    EXPECT_TRUE(host.logged("Unable to replay the video file '" + pipe + "'")) << host.log().toStdString();
+    simrec.unregister_video_window(&window);
+}
+
 TEST_F(SimRec, ARecompiledScriptHasNoRecordUntilItHasAHook)
 {
     configure({.data_file = folder.write("drive.csv", "a;b\n1;2\n3;4\n")});
@@ -459,18 +474,3 @@ TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
 }
 
 } // namespace
-
-// A pipe passes the check, and the replay that refuses it tells so once where it is opened.
-TEST_F(SimRec, TellsOnceThatAPipeCannotBeReplayed)
-{
-    const QString pipe = folder.filePath("pipe.avi");
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = pipe});
-    EXPECT_EQ(simrec.check_files_changed(), 0);
-    QObject window;
-    ZelVideoOutput output;
-    simrec.register_video_window(&window, &output);
-    EXPECT_EQ(host.log().count("Unable to"), 1) << host.log().toStdString();
-    EXPECT_TRUE(host.logged("Unable to replay the video file '" + pipe + "'")) << host.log().toStdString();
-    simrec.unregister_video_window(&window);
-}
