@@ -227,7 +227,6 @@ int ZelReplayPipeline::open(const QString& path, double at)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
     raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
-    lengths_stored_ = std::string_view(context->iformat->name).starts_with("mov,");
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? first_shown_stamp() : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
@@ -555,9 +554,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     if (stamp != AV_NOPTS_VALUE) {
         decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
+        // The length that the demuxer gives a frame need not be its own: that of Matroska and NUT follows the stated
+        // rate, and that of MP4 with B-frames is the same for each. The next frame's stamp tells where it ends.
         decoded.stamped = true;
-        if (decoded.frame->pkt_duration > 0 && lengths_stored_)
-            decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
     } else {
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
@@ -1912,8 +1911,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
-    // A frame placed by its stamp whose length the file does not tell holds it where it begins there; otherwise the
-    // next frame tells.
+    // A frame placed by its stamp holds the target where it begins there; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
         if (frame.duration <= 0 && frame.stamped)
             return frame.time >= time - time_slack;

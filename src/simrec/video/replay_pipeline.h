@@ -94,7 +94,7 @@ private:
         av::Frame frame;
         int64_t index = 0;
         double time = 0.0;
-        double duration = 0.0; ///< seconds; 0 when the file does not tell
+        double duration = 0.0; ///< seconds, where its fields tell; 0 otherwise
         /// Placed by its own stamp, which may lie off the steps of the rate, as in a file of a variable frame rate.
         bool stamped = false;
         /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
@@ -586,9 +586,6 @@ private:
     int looked_before_cut_ = 0;
     /// The demuxer makes the stamps up by counting the frames it reads, from 0 again after a seek by bytes.
     bool made_up_stamps_ = false;
-    /// The container stores the length of each frame, as MP4 does; other demuxers make the lengths up from the stated
-    /// rate or give the track's default, which in a file of a variable frame rate lasts past the next frame.
-    bool lengths_stored_ = false;
     /// The file is the movie of an AVI file that lost its header, read as a raw stream, and its last chunk is whole.
     std::optional<ZelAviMovieEnd> avi_movie_;
     std::optional<ZelKeyFrameIndex::KeyFrame> byte_landing_; ///< where the last seek by bytes went, until a packet came
