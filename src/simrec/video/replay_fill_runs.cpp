@@ -16,7 +16,7 @@ extern "C" {
 
 bool ZelReplayPipeline::reads_end()
 {
-    if (leaving_ || reads_cut_)
+    if (leaving_ || reads_cut_ || (opening_ && opening_gives_up_ && leaving()))
         return true;
     if (!input_)
         return false;

@@ -67,6 +67,9 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
 constexpr std::size_t longest_reorder = 16;
+/// HEVC pictures kept at most from a decoder that awaits a random-access picture: twice the longest distance between
+/// them that encoders choose by default. A stream that refreshes its pictures gradually has none after its first.
+constexpr int longest_random_access_wait = 500;
 /// H.264 pictures of a program stream held at most for a stamp that tells the place of their group.
 constexpr std::size_t longest_unplaced_group = 600;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
@@ -157,6 +160,8 @@ int ZelReplayPipeline::open(const QString& path, double at)
 {
     if (std::exchange(open_tried_, true))
         return unreadable;
+    opening_ = true;
+    const auto opening_ends = qScopeGuard([this] { opening_ = false; });
     // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
     // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
     if (!QFileInfo(path).isFile())
@@ -214,6 +219,9 @@ int ZelReplayPipeline::open(const QString& path, double at)
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
+    if (hevc_)
+        hevc_units_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -248,14 +256,22 @@ int ZelReplayPipeline::open(const QString& path, double at)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
+    // The pictures of an H.264 stream without stamps, a raw one or one in an MXF file that has no index yet, as while
+    // it is being written, are placed by their order as read up to where the file ended: where whoever plays the file
+    // opens it anew once it has been written since, the demuxer and the scan read no further than that, so that the
+    // pictures written since are placed in the file opened anew, instead of being left out.
+    const int64_t kept_length = h264_ && unstamped_ && opened_anew_when_written_ ? opened_mark_.first : -1;
+    av::keep_to_length(*context, kept_length);
     if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
         key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
                                                          unstamped_ ? ZelKeyFrameIndex::Order::frame_count
-                                                                    : ZelKeyFrameIndex::Order::stamps);
+                                                                    : ZelKeyFrameIndex::Order::stamps,
+                                                         ZelKeyFrameIndex::default_held_limit, kept_length);
         key_frames_->give_up_waits_while([this] { return leaving(); });
     }
     if (!open_at(at))
         return unreadable;
+    opening_ = false;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     open_ = true;
     return opened;
@@ -532,6 +548,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         av_packet_unref(packet_.get());
     }
 
+    settle_lost_before(*frame);
     frameless_read_ = 0;
     sent_since_frame_ = 0;
     renew_search();
@@ -887,7 +904,6 @@ void ZelReplayPipeline::send(AVPacket& packet)
 // lies as many frames on as came between, or one fewer.
 void ZelReplayPipeline::land(AVPacket& first)
 {
-    landed_off_key_ = !(first.flags & AV_PKT_FLAG_KEY);
     held_.clear();
     held_.push_back(av::make_packet());
     if (!held_.back()) {
@@ -1268,6 +1284,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         lost_pictures_.sent(packet.pos, packet.dts, packet.duration, picture);
         shown_places_.sent(packet.dts, packet.duration, std::span(packet.data, std::size_t(std::max(0, packet.size))),
                            picture);
+        if (!first_sent_position_)
+            first_sent_position_ = packet.pos;
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
@@ -1307,6 +1325,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 
 void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
 {
+    if (hevc_units_ && !enters_hevc_decoder(packet))
+        return;
     last_sent_position_ = packet.pos;
     note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
@@ -1430,6 +1450,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
     fields_end_.reset();
+    first_sent_position_.reset();
     fields_anchored_ = false;
     fields_given_.clear();
     next_place_.reset();
@@ -1620,13 +1641,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
             frameless_after_ = AV_NOPTS_VALUE;
             last = decode_from(from, target);
         }
-        // Counted from an unknown place, the frames are known only from the start. A transport stream's search by
-        // stamps lands on any picture, from which an HEVC decoder shows grey ones. An H.264 decoder that begins at a
-        // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
+        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at
+        // a key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
                           (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ || last->unsure ||
-                          (from == target && draining_ && h264_ && !from_idr_) || (hevc_ && landed_off_key_);
+                          (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
@@ -1861,7 +1881,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.
         landed_fields_time_ = from == first_byte ? std::optional(0.0) : std::nullopt;
         // A key frame found by the scan is at a known place in the file.
-        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
+        std::optional<ZelKeyFrameIndex::KeyFrame> key;
+        if (from != first_byte && key_frames_)
+            key = key_frames_->at_or_before(from);
+        if (!key && from != first_byte && key_frames_)
+            key = key_frames_->last_after_lost(from);
+        if (key) {
             land_by_bytes(*key);
             return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
         }
@@ -1880,9 +1905,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     const bool sought = seek();
     if (!sought)
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
-    // A decoder that has given all its frames takes no packet before it is flushed.
+    // A decoder that has given all its frames takes no packet before it is flushed. An HEVC decoder may still hold
+    // frames of the place left behind, which would be taken for the first ones after the seek: unlike H.264 ones, they
+    // carry no count of the seek that they belong to.
     const bool emptying = std::exchange(emptying_, false);
-    if (forget_lost_idr_wait() || emptying || draining_)
+    if (forget_lost_idr_wait() || emptying || draining_ || hevc_)
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;
@@ -1894,7 +1921,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
     landing_unsure_ = false;
-    landed_off_key_ = false;
     held_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
@@ -2000,7 +2026,26 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    hevc_awaits_random_access_ = true;
+    hevc_kept_out_ = 0;
     forget_stamp_outlier();
+}
+
+bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
+{
+    if (!hevc_awaits_random_access_)
+        return true;
+    using Picture = ZelHevcUnits::Picture;
+    const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    // A packet of parameter sets alone makes no picture, and the pictures after may need them.
+    if (picture == Picture::none)
+        return true;
+    if (picture != Picture::random_access && ++hevc_kept_out_ <= longest_random_access_wait)
+        return false;
+    // The RASL pictures of a CRA picture that it begins at, which refer to pictures before that one, the decoder
+    // keeps back itself.
+    hevc_awaits_random_access_ = false;
+    return true;
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)

@@ -6,6 +6,7 @@
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/hevc_units.h"
 #include "simrec/video/index_stamps.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/key_frame_probe.h"
@@ -57,6 +58,9 @@ public:
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
     void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
+    /// Before `open`: while that count is above 0, the opening's reads end too and the opening fails, as for a file
+    /// opened anew while its writer goes on, which a stop or a close must not wait for.
+    void give_up_opening_while_leaving() { opening_gives_up_ = true; }
 
     bool play();
     bool pause();
@@ -251,13 +255,20 @@ private:
     };
     /// Moves on the place of the next frame; `first`: the first frame since the decoder restarted.
     LostPlaces lost_before_given(const AVFrame& frame, bool first);
-    /// How long the frame at that place among those shown lasts, by the pictures sent two before or after it, else
-    /// as the one shown two before it, the `after_given`th after those given.
+    /// How long the frame at that place among those shown lasts: by the picture sent there, which the decoder passed
+    /// over as one that refers to a picture lost, else by those sent two before or after it, else as the one shown
+    /// two before it, the `after_given`th after those given.
     double place_length(int64_t place, int after_given) const;
+    /// How long the places shown since the restart before that of the frame last, by the pictures sent there; none
+    /// where the frame's place or one of those is not known.
+    std::optional<double> shown_places_before(const AVFrame& frame) const;
     /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
     int64_t pictures_lost_before(const AVFrame& frame, bool by_stamp = false) const;
+    /// Sends the decoder the pictures after that of the frame, just given, until they tell whether a picture lost
+    /// before it counts, as where damage raised its reference rather than took one.
+    void settle_lost_before(const AVFrame& frame);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -409,10 +420,15 @@ private:
     /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
     std::unique_ptr<ZelKeyFrameIndex> key_frames_;
     bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
-    /// An HEVC decoder shows the pictures after a seek even where their references were never decoded, in grey. Set
-    /// where the decoder did not begin at a key frame: what it showed first cannot be trusted.
     bool hevc_ = false;
-    bool landed_off_key_ = false;
+    /// An HEVC decoder shows pictures even where their references were never decoded, in grey: after each flush, as
+    /// where a recording joined a broadcast late, the pictures up to the first random-access one are kept from it,
+    /// told by their units' types rather than by the key flags that the demuxer gives.
+    std::optional<ZelHevcUnits> hevc_units_;
+    bool hevc_awaits_random_access_ = true;
+    int hevc_kept_out_ = 0; ///< pictures kept from the decoder since it was flushed
+    /// Whether the packet goes into the decoder, by the pictures that went in since it was flushed.
+    bool enters_hevc_decoder(const AVPacket& packet);
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
@@ -597,10 +613,11 @@ private:
     std::optional<double> landed_fields_time_;
     /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
     std::optional<int64_t> landed_next_dts_;
-    bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
-    bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
-    MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
-    MpegShownPlaces shown_places_;   ///< the same
+    bool raw_mpeg2_ = false;                     ///< the file is a raw MPEG-2 stream
+    bool raw_mpeg_ = false;                      ///< the file is a raw MPEG-1 or MPEG-2 stream
+    MpegLostPictures lost_pictures_;             ///< in such a stream, since the decoder restarted
+    MpegShownPlaces shown_places_;               ///< the same
+    std::optional<int64_t> first_sent_position_; ///< in the file, of the first packet sent since the restart
     /// Raw MPEG-2 video whose pictures repeat fields: the place among the frames shown that the next frame given
     /// takes, where the places of those before tell it.
     std::optional<int64_t> next_place_;
@@ -647,6 +664,8 @@ private:
 
     bool open_tried_ = false;
     bool open_ = false;
+    std::atomic<bool> opening_ = false; ///< `open` runs
+    bool opening_gives_up_ = false;
     std::atomic<bool> opened_anew_when_written_ = false;
     /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};

@@ -494,14 +494,23 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLost
     const struct {
         QString name;
         QStringList options;
-        int lost;    ///< the frame whose picture is lost
-        bool merged; ///< by a damaged start code, else taken whole
+        int lost;                  ///< the frame whose picture is lost
+        bool merged;               ///< by a damaged start code, else taken whole
+        bool group_headers = true; ///< else the stream leaves them out
     } cases[] = {
         {"open.m2v", QStringList{"-bf", "2"}, 49, false},           // the B-frame after an I-frame
         {"open.m2v", QStringList{"-bf", "2"}, 29, true},            // the B-frame after a P-frame
         {"open.m2v", QStringList{"-bf", "2"}, 45, false},           // a P-frame
         {"closed.m2v", QStringList{"-bf", "2"} + closed, 20, true}, // an I-frame, with its group header left
         {"plain.m2v", QStringList{"-bf", "0"}, 30, false},          // a P-frame without B-frames
+        // The P-frame after the first I-frame: the decoder gives none of the B-frames between them.
+        {"open.m2v", QStringList{"-bf", "2"}, 3, false},
+        // The same in closed groups: the decoder makes the B-frame between up and gives it before the I-frame.
+        {"closed.m2v", QStringList{"-bf", "1"} + closed, 2, false},
+        // The first B-frame shown before an I-frame of an open group, which the B-frame after it follows.
+        {"open.m2v", QStringList{"-bf", "2"}, 34, false},
+        {"open.m2v", QStringList{"-bf", "2"}, 45, false, false}, // a P-frame of a stream without group headers
+        {"open.m2v", QStringList{"-bf", "2"}, 37, true, false},  // a B-frame of the same
     };
     const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
     std::vector<std::string> wrong;
@@ -555,7 +564,11 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLost
             content[int(lost->start + 2)] = 2;
         else
             content.remove(lost->start, lost->end - lost->start);
-        const std::string name = damage.name.toStdString() + " without frame " + std::to_string(damage.lost);
+        // A group header is its start code and four bytes.
+        while (!damage.group_headers && content.contains(QByteArray::fromHex("000001b8")))
+            content.remove(content.indexOf(QByteArray::fromHex("000001b8")), 8);
+        const std::string name = damage.name.toStdString() + (damage.group_headers ? "" : " without group headers") +
+                                 " without frame " + std::to_string(damage.lost);
         Replay replay(folder.write("lost.m2v", content));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         const auto check = [&](const std::string& done, int expected) {
