@@ -9,6 +9,8 @@
 #include "support/gui.h"
 #include "support/script_test.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -207,6 +209,21 @@ TEST_F(SimRec, ReportsAMissingVideoFileOnlyWhereOneIsPlayed)
     configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = missing});
     EXPECT_EQ(simrec.check_files_changed(), 0); // a start goes on without the video
     EXPECT_TRUE(host.logged("Unable to open video file '" + missing + "'."));
+}
+
+// A pipe passes the check, and the replay that refuses it tells so once where it is opened.
+TEST_F(SimRec, TellsOnceThatAPipeCannotBeReplayed)
+{
+    const QString pipe = folder.filePath("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = pipe});
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    QObject window;
+    ZelVideoOutput output;
+    simrec.register_video_window(&window, &output);
+    EXPECT_EQ(host.log().count("Unable to"), 1) << host.log().toStdString();
+    EXPECT_TRUE(host.logged("Unable to replay the video file '" + pipe + "'")) << host.log().toStdString();
+    simrec.unregister_video_window(&window);
 }
 
 TEST_F(SimRec, ARecompiledScriptHasNoRecordUntilItHasAHook)

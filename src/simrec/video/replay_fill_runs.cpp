@@ -6,6 +6,8 @@
 
 #include "simrec/video/replay_pipeline.h"
 
+#include "simrec/video/fill_runs.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }

@@ -175,7 +175,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!QFileInfo(path).isFile())
         return unreadable;
     opened_mark_ = platform::file_mark(path);
-    // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
+    // The demuxer's reads end with the pipeline, as where it looks for its next packet through a long run of fill.
     AVFormatContext* context = avformat_alloc_context();
     if (context) {
         context->interrupt_callback = {
@@ -243,7 +243,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
     raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
-    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
+    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? first_shown_stamp() : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
 
@@ -588,8 +588,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     if (stamp != AV_NOPTS_VALUE) {
         decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
-        if (decoded.frame->pkt_duration > 0)
-            decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
+        // The length that the demuxer gives a frame need not be its own: that of Matroska and NUT follows the stated
+        // rate, and that of MP4 with B-frames is the same for each. The next frame's stamp tells where it ends.
+        decoded.stamped = true;
     } else {
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
@@ -1964,7 +1965,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
+    // A frame placed by its stamp holds the target where it begins there; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
+        if (frame.duration <= 0 && frame.stamped)
+            return frame.time >= time - time_slack;
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
     };

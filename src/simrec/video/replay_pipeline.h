@@ -3,7 +3,6 @@
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/avi_movie_end.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
@@ -104,7 +103,9 @@ private:
         av::Frame frame;
         int64_t index = 0;
         double time = 0.0;
-        double duration = 0.0; ///< seconds; 0 when the file does not tell
+        double duration = 0.0; ///< seconds, where its fields tell; 0 otherwise
+        /// Placed by its own stamp, which may lie off the steps of the rate, as in a file of a variable frame rate.
+        bool stamped = false;
         /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
         bool unsure = false;
     };
@@ -156,6 +157,8 @@ private:
     void keep_picture_alone(AVPacket& packet);
     /// Where the stamps of a transport stream begin, told by its first packets rather than by the first stamp alone.
     void find_stream_start();
+    /// The presentation stamp of the frame shown first, for a stream whose demuxer tells no start; 0 where none tells.
+    int64_t first_shown_stamp();
     /// Gives the first packet whose stamps were found broken the ones that the stream tells.
     void restamp_first(AVPacket& packet) const;
     /// The length of the video that the file states, in seconds; none where it states none.

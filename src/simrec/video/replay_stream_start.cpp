@@ -494,3 +494,33 @@ void ZelReplayPipeline::restamp_first(AVPacket& packet) const
     if (packet.dts == first_stamp_->dts)
         packet.dts = first_stamp_->sound_dts;
 }
+
+// Where the demuxer of a container tells no start, as that of NUT, whose first packet has no decoding stamp where
+// B-frames follow it, the frame shown first begins the stream: the one with the lowest presentation stamp among the
+// first packets, as the demuxers of other containers take it. A raw stream's stamps, which its parser counts, begin
+// at 0.
+int64_t ZelReplayPipeline::first_shown_stamp()
+{
+    AVIOContext* const file = input_->pb;
+    if ((input_->iformat->flags & (AVFMT_NOTIMESTAMPS | AVFMT_GENERIC_INDEX)) || parsed_stamps_ || !file)
+        return 0;
+    const LimitedReader limited(*file, start_bytes);
+    if (!limited.get())
+        return 0;
+    input_->pb = limited.get();
+    int64_t lowest = AV_NOPTS_VALUE;
+    if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        av::Packet packet = av::make_packet();
+        for (int read = 0; read < start_packets && av_read_frame(input_.get(), packet.get()) >= 0;
+             av_packet_unref(packet.get())) {
+            if (packet->stream_index != stream_->index)
+                continue;
+            ++read;
+            if (packet->pts != AV_NOPTS_VALUE && (lowest == AV_NOPTS_VALUE || packet->pts < lowest))
+                lowest = packet->pts;
+        }
+    }
+    input_->pb = file;
+    av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
+    return lowest == AV_NOPTS_VALUE ? 0 : lowest;
+}

@@ -658,3 +658,36 @@ TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnde
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
 }
+
+// Frames of 1/25 s up to 3.2 s and of 1/50 s from there on, as where a recording changed its rate. The lengths that
+// demuxers give their frames last past the next frame here: those of Matroska and NUT follow the stated rate, and that
+// of MP4 with B-frames is the same for each frame, 1/25 s in a file whose stamps were moved after it was written.
+TEST(VariableRateReplay, ContainersFindEachFrameByItsTimeWhateverLengthTheirDemuxersGive)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString stamps = "settb=1/1000,setpts='if(lt(N,80),N*40,3200+(N-80)*20)'";
+    const QStringList faster = QStringList{"-vf", stamps, "-fps_mode", "passthrough", "-enc_time_base", "1:1000"} +
+                               QStringList{"-c:v", "libx264", "-g", "12"};
+    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
+                             {{"h264.mkv", faster + QStringList{"-bf", "0"}},
+                              {"h264-b.mkv", faster + b_frames},
+                              {"h264-b.nut", faster + b_frames},
+                              {"h264-b.mp4", faster + b_frames},
+                              {"even.mp4", QStringList{"-c:v", "libx264", "-g", "12"} + b_frames}});
+    const QString moved = folder.filePath("h264-b-moved.mp4");
+    const auto remuxed = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-i", paths.takeLast(), "-c", "copy", "-bsf:v",
+                   "setts=pts='if(lt(PTS*TB,3.2),PTS,1.6/TB+PTS/2)':dts='if(lt(DTS*TB,3.2),DTS,1.6/TB+DTS/2)'", moved});
+    ASSERT_EQ(remuxed.exit_code, 0) << remuxed.errors.constData();
+    paths.append(moved);
+    const auto time_of = [](int frame) { return frame < 80 ? frame / 25.0 : 3.2 + (frame - 80) / 50.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
