@@ -158,7 +158,7 @@ TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
     EXPECT_EQ(times[3].time.to_microseconds(), 0); // a negative time
 }
 
-TEST(SimRecNumbers, ReadsNumbersBeyondTheRangeOfADoubleAsTheCLibraryDoes)
+TEST(SimRecNumbers, ReadsNumbersAsTheCLibraryDoes)
 {
     using simrec_data::FieldValue;
     const std::string many_nines(400, '9');
@@ -180,6 +180,12 @@ TEST(SimRecNumbers, ReadsNumbersBeyondTheRangeOfADoubleAsTheCLibraryDoes)
         {".", FieldValue::malformed, 0.0},
         {"-.e5", FieldValue::malformed, 0.0},
         {"-x", FieldValue::none, 0.0},
+        {"0x1A;", FieldValue::number, 26.0},
+        {"-0X1.8p3", FieldValue::number, -12.0},
+        {"0x1p99999", FieldValue::number, infinity},
+        {"0x1p-99999", FieldValue::number, 0.0},
+        {"0x.8", FieldValue::number, 0.5},
+        {"0xg", FieldValue::malformed, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.substr(0, 20));
