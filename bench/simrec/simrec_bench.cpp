@@ -7,11 +7,14 @@
 #include "simrec/video/video_engine.h"
 #include "simrec/video/video_output.h"
 #include "support/allocations.h"
+#include "support/environment.h"
 #include "support/fake_host.h"
 #include "support/files.h"
 #include "support/gui.h"
 #include "support/programs.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +34,41 @@ namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
+/// Encodes a video with ffmpeg from `arguments`, which name no output, or takes the one that an earlier run encoded
+/// with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each run. The
+/// videos are kept in the user's cache folder, under the digest of the two.
+QString encoded_video(const QStringList& arguments, const QString& extension)
+{
+    static const QByteArray version = [] {
+        const auto result = test_support::run_program("ffmpeg", {"-version"});
+        if (result.exit_code != 0)
+            qFatal("ffmpeg: %s", result.errors.constData());
+        return result.output.left(result.output.indexOf('\n'));
+    }();
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(version);
+    // Each argument after a zero byte, so that no two lists of arguments read alike.
+    for (const QString& argument : arguments)
+        key.addData(QByteArray(1, '\0') + argument.toUtf8());
+    const QString folder = test_support::Environment::users_cache_folder() + "/zel/simrec_bench";
+    const QString path = QString("%1/%2.%3").arg(folder, key.result().toHex().left(32), extension);
+    if (QFileInfo::exists(path))
+        return path;
+    if (!QDir().mkpath(folder))
+        qFatal("cannot make %s", qUtf8Printable(folder));
+    // Written aside and renamed, so that a run broken off while encoding leaves no partial video to be taken later.
+    const QString partial =
+        QString("%1.%2.partial.%3").arg(path).arg(QCoreApplication::applicationPid()).arg(extension);
+    const auto result =
+        test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y"} + arguments + QStringList{partial});
+    if (result.exit_code != 0 || !QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        if (!QFileInfo::exists(path))
+            qFatal("ffmpeg: %s", result.errors.constData());
+    }
+    return path;
+}
+
 /// How the minute is encoded: H.264 as most cameras write it, or MPEG-4 part 2 in an AVI file.
 ///
 /// H.264 is what libx264 writes with its defaults, the key frame interval apart: the medium preset, CRF 23, three
@@ -45,19 +83,14 @@ enum class FullHdCodec { h264, mpeg4, h264_ts, h264_ps, h264_raw, h264_mxf };
 /// A minute of 1920 × 1080 at 25 frames a second with a key frame every `key_frame_interval` frames, made once.
 const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = FullHdCodec::h264)
 {
-    static test_support::TempDir folder;
     static std::map<std::pair<int, FullHdCodec>, QString> paths;
     QString& path = paths[{key_frame_interval, codec}];
     if (path.isEmpty() && (codec == FullHdCodec::h264_ts || codec == FullHdCodec::h264_mxf)) {
         const bool mxf = codec == FullHdCodec::h264_mxf;
-        const QString file = folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(mxf ? "mxf" : "ts"));
         // The MXF muxer takes H.264 only with its parameter sets in the stream.
-        const auto result = test_support::run_program(
-            "ffmpeg", QStringList{"-v", "error", "-i", full_hd_video(key_frame_interval), "-c", "copy"} +
-                          (mxf ? QStringList{"-bsf:v", "h264_mp4toannexb"} : QStringList{}) + QStringList{file});
-        if (result.exit_code != 0)
-            qFatal("ffmpeg: %s", result.errors.constData());
-        path = file;
+        path = encoded_video(QStringList{"-i", full_hd_video(key_frame_interval), "-c", "copy"} +
+                                 (mxf ? QStringList{"-bsf:v", "h264_mp4toannexb"} : QStringList{}),
+                             mxf ? "mxf" : "ts");
     }
     if (path.isEmpty()) {
         // A program stream is encoded anew: its muxer takes H.264 only in start code framing, not as copied from MP4.
@@ -66,16 +99,11 @@ const QString& full_hd_video(int key_frame_interval = 50, FullHdCodec codec = Fu
                                 : codec == FullHdCodec::h264_raw ? "h264"
                                 : h264                           ? "mp4"
                                                                  : "avi";
-        const QString file = folder.filePath(QString("full_hd_%1.%2").arg(key_frame_interval).arg(extension));
         const QStringList encoder =
             h264 ? QStringList{"-c:v", "libx264"} : QStringList{"-c:v", "mpeg4", "-q:v", "4", "-bf", "2"};
-        const auto result = test_support::run_program(
-            "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60"} +
-                          encoder +
-                          QStringList{"-g", QString::number(key_frame_interval), "-pix_fmt", "yuv420p", file});
-        if (result.exit_code != 0)
-            qFatal("ffmpeg: %s", result.errors.constData());
-        path = file;
+        path = encoded_video(QStringList{"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=60"} + encoder +
+                                 QStringList{"-g", QString::number(key_frame_interval), "-pix_fmt", "yuv420p"},
+                             extension);
     }
     return path;
 }
@@ -197,18 +225,13 @@ enum class RawMpeg { mpeg1_b_frames, mpeg2_plain };
 
 const QString& raw_mpeg_video(RawMpeg kind)
 {
-    static test_support::TempDir folder;
     static std::map<RawMpeg, QString> paths;
     QString& path = paths[kind];
     if (path.isEmpty()) {
         const bool mpeg1 = kind == RawMpeg::mpeg1_b_frames;
-        const QString file = folder.filePath(mpeg1 ? "minute.m1v" : "minute.m2v");
-        const auto result = test_support::run_program(
-            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-c:v",
-                       mpeg1 ? "mpeg1video" : "mpeg2video", "-q:v", "4", "-g", "12", "-bf", mpeg1 ? "2" : "0", file});
-        if (result.exit_code != 0)
-            qFatal("ffmpeg: %s", result.errors.constData());
-        path = file;
+        path = encoded_video({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=60", "-c:v",
+                              mpeg1 ? "mpeg1video" : "mpeg2video", "-q:v", "4", "-g", "12", "-bf", mpeg1 ? "2" : "0"},
+                             mpeg1 ? "m1v" : "m2v");
     }
     return path;
 }
@@ -372,16 +395,12 @@ const QString& tailed_video_data(TailedContainer container)
         return path;
     }
     static const char* const extensions[] = {"ts", "mpg", "mkv", "avi", "h264", "m2v"};
-    const QString file = folder.filePath(QString("data.%1").arg(extensions[int(container)]));
     const QStringList encoder = container == TailedContainer::avi   ? QStringList{"-c:v", "mpeg4", "-q:v", "4"}
                                 : container == TailedContainer::m2v ? QStringList{"-c:v", "mpeg2video", "-q:v", "4"}
                                                                     : QStringList{"-c:v", "libx264"};
-    const auto result = test_support::run_program(
-        "ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=20"} +
-                      encoder + QStringList{"-g", "50", "-pix_fmt", "yuv420p", file});
-    if (result.exit_code != 0)
-        qFatal("ffmpeg: %s", result.errors.constData());
-    path = file;
+    path = encoded_video(QStringList{"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=20"} + encoder +
+                             QStringList{"-g", "50", "-pix_fmt", "yuv420p"},
+                         extensions[int(container)]);
     return path;
 }
 
@@ -579,13 +598,11 @@ void far_seeks_in_ten_minutes(benchmark::State& state)
     static test_support::TempDir folder;
     static QString whole;
     if (whole.isEmpty()) {
-        whole = folder.filePath("ten_minutes.avi");
-        const auto result = test_support::run_program(
-            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                       "color=c=black:s=64x48:r=25:d=600,format=rgb24,geq=r=mod(N\\,256):g=mod(N\\,256):b=mod(N\\,256)",
-                       "-c:v", "mpeg4", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", "-fflags", "+bitexact", whole});
-        if (result.exit_code != 0)
-            qFatal("ffmpeg: %s", result.errors.constData());
+        whole = encoded_video(
+            {"-f", "lavfi", "-i",
+             "color=c=black:s=64x48:r=25:d=600,format=rgb24,geq=r=mod(N\\,256):g=mod(N\\,256):b=mod(N\\,256)", "-c:v",
+             "mpeg4", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", "-fflags", "+bitexact"},
+            "avi");
         const QByteArray content = test_support::read_file(whole);
         folder.write("cut.avi", content.left(content.size() / 2));
         folder.write("blank.avi", content);
@@ -623,12 +640,9 @@ void backward_seeks_in_an_mxf_minute(benchmark::State& state)
             folder.write("cut_h264.mxf", content.left(qsizetype(qint64(content.size()) * 55 / 100)));
         }
     } else if (whole.isEmpty()) {
-        whole = folder.filePath("minute.mxf");
-        const auto result = test_support::run_program(
-            "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=60", "-c:v",
-                       "mpeg2video", "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2", "-f", "mxf", whole});
-        if (result.exit_code != 0)
-            qFatal("ffmpeg: %s", result.errors.constData());
+        whole = encoded_video({"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=60", "-c:v", "mpeg2video",
+                               "-q:v", "2", "-pix_fmt", "yuv422p", "-g", "12", "-bf", "2", "-f", "mxf"},
+                              "mxf");
         const QByteArray content = test_support::read_file(whole);
         folder.write("cut.mxf", content.left(qsizetype(qint64(content.size()) * 55 / 100)));
     }

@@ -2,9 +2,11 @@
 #include "editor/window/main_window.h"
 #include "editor/window/startup.h"
 #include "platform/document_file.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
 
 #include <clocale>
 #include <cstdio>
@@ -25,6 +27,13 @@ int main(int argc, char** argv)
     TvaMain window;
     // Diff windows end with the main window.
     QObject::connect(&window, &TvaMain::closed, &application, &QApplication::closeAllWindows, Qt::QueuedConnection);
+    // A logout, a kill or the terminal's Ctrl+C ends the editor as a quit does, but nobody may be there to answer: the
+    // texts close unsaved, and the session and the settings are written.
+    QSocketNotifier termination(platform::catch_session_end_requests(), QSocketNotifier::Read);
+    QObject::connect(&termination, &QSocketNotifier::activated, &window, [&] {
+        termination.setEnabled(false);
+        window.close_unasked();
+    });
     window.show();
     open_arguments(window, QApplication::arguments().mid(1));
 

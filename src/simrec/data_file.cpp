@@ -60,6 +60,28 @@ long decimal_exponent(std::string_view number)
     return leading + exponent;
 }
 
+bool is_hex_number(std::string_view digits)
+{
+    return digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+}
+
+/// The hexadecimal number after "0x", such as 1A or 1.8p3, as the C library reads it: beyond the range of a double,
+/// zero when its binary exponent is negative, else infinite. False when no hexadecimal digit follows.
+bool read_hex_number(std::string_view digits, double& number)
+{
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), number, std::chars_format::hex);
+    if (error == std::errc::invalid_argument)
+        return false;
+    if (error == std::errc::result_out_of_range) {
+        const std::string_view text = digits.substr(0, std::size_t(end - digits.data()));
+        const auto power = text.find_first_of("pP");
+        const bool tiny = power != std::string_view::npos && power + 1 < text.size() && text[power + 1] == '-';
+        number = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return true;
+}
+
 } // namespace
 
 std::string_view trim(std::string_view text)
@@ -131,6 +153,13 @@ FieldValue read_number(std::string_view field, double& value)
     }
     if (digits.empty() || !(is_digit(digits.front()) || digits.front() == '.'))
         return FieldValue::none;
+    if (is_hex_number(digits)) {
+        double number = 0;
+        if (!read_hex_number(digits.substr(2), number))
+            return FieldValue::malformed;
+        value = negative ? -number : number;
+        return FieldValue::number;
+    }
     double number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error == std::errc::result_out_of_range) {

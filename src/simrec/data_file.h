@@ -44,8 +44,9 @@ private:
 
 enum class FieldValue { none, number, malformed };
 
-/// A field that begins with a digit, a "." or a sign before one of them is read as a number, in the C locale;
-/// whatever follows the number is ignored, and one beyond the range of a double is infinite or zero. Such a field
+/// A field that begins with a digit, a "." or a sign before one of them is read as a number, in the C locale, in
+/// hexadecimal after "0x"; whatever follows the number is ignored, and one beyond the range of a double is infinite or
+/// zero. Such a field
 /// without a number is malformed; any other holds none.
 FieldValue read_number(std::string_view field, double& value);
 

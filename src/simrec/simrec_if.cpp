@@ -253,8 +253,9 @@ void ZelSimRecIf::rebase_file_paths(const QString& old_directory, const QString&
 int ZelSimRecIf::check_video_file()
 {
     video_checked_ = false;
+    // What exists and can be read passes: where it is no file on a disk, as a pipe, the replay that refuses it tells.
     const QFileInfo file(video_file_);
-    if (file.isFile() && file.isReadable())
+    if (file.exists() && file.isReadable())
         video_file_stamp_ = file.lastModified();
     else if (video_mode_ != VideoMode::capture || file.exists()) // a recording makes its file
         log_error(tr("Unable to open video file '%1'.").arg(video_file_));

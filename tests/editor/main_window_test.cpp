@@ -123,6 +123,29 @@ TEST_F(MainWindow, CancelOrAFailedSaveKeepsEveryTextOpen)
     EXPECT_EQ(directory.read("a.c") + directory.read("b.c"), "a\nx" + large);
 }
 
+// A logout or a kill: a question under way is cancelled, nothing more is asked, every text closes with its changes
+// unsaved, and the session is stored.
+TEST_F(MainWindow, ATerminationRequestClosesUnaskedAndKeepsTheSession)
+{
+    type(open("a.c", "a\n"), "x");
+    open("b.c", "b\n");
+    QDialog question(window.get());
+    question.setModal(true);
+    question.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &question);
+
+    const QPointer<TvaMain> main = window.get();
+    bool closed = false;
+    QObject::connect(window.get(), &TvaMain::closed, [&] { closed = true; });
+    window->close_unasked();
+    EXPECT_FALSE(question.isVisible());
+    EXPECT_TRUE(test_support::wait_until([&] { return closed; }));
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+    EXPECT_EQ(directory.read("a.c"), "a\n");
+    EXPECT_EQ(settings_group("global").read_int("document_count", 0), 2);
+    EXPECT_EQ(QFileInfo(settings_group("document_1").read_string("filename")).fileName(), "b.c");
+}
+
 TEST_F(MainWindow, RestoresTheSessionAndSkipsAFileThatIsGone)
 {
     settings_group("document_2").write_int_list("bookmarks", {9});

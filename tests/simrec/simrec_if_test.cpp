@@ -9,6 +9,8 @@
 #include "support/gui.h"
 #include "support/script_test.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 
@@ -156,7 +158,7 @@ TEST_F(SimRec, ReadsSignedNumbersAndKeepsEveryColumnInItsPlace)
     EXPECT_EQ(times[3].time.to_microseconds(), 0); // a negative time
 }
 
-TEST(SimRecNumbers, ReadsNumbersBeyondTheRangeOfADoubleAsTheCLibraryDoes)
+TEST(SimRecNumbers, ReadsNumbersAsTheCLibraryDoes)
 {
     using simrec_data::FieldValue;
     const std::string many_nines(400, '9');
@@ -178,6 +180,12 @@ TEST(SimRecNumbers, ReadsNumbersBeyondTheRangeOfADoubleAsTheCLibraryDoes)
         {".", FieldValue::malformed, 0.0},
         {"-.e5", FieldValue::malformed, 0.0},
         {"-x", FieldValue::none, 0.0},
+        {"0x1A;", FieldValue::number, 26.0},
+        {"-0X1.8p3", FieldValue::number, -12.0},
+        {"0x1p99999", FieldValue::number, infinity},
+        {"0x1p-99999", FieldValue::number, 0.0},
+        {"0x.8", FieldValue::number, 0.5},
+        {"0xg", FieldValue::malformed, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field.substr(0, 20));
@@ -207,6 +215,21 @@ TEST_F(SimRec, ReportsAMissingVideoFileOnlyWhereOneIsPlayed)
     configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = missing});
     EXPECT_EQ(simrec.check_files_changed(), 0); // a start goes on without the video
     EXPECT_TRUE(host.logged("Unable to open video file '" + missing + "'."));
+}
+
+// A pipe passes the check, and the replay that refuses it tells so once where it is opened.
+TEST_F(SimRec, TellsOnceThatAPipeCannotBeReplayed)
+{
+    const QString pipe = folder.filePath("pipe.avi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .video_file = pipe});
+    EXPECT_EQ(simrec.check_files_changed(), 0);
+    QObject window;
+    ZelVideoOutput output;
+    simrec.register_video_window(&window, &output);
+    EXPECT_EQ(host.log().count("Unable to"), 1) << host.log().toStdString();
+    EXPECT_TRUE(host.logged("Unable to replay the video file '" + pipe + "'")) << host.log().toStdString();
+    simrec.unregister_video_window(&window);
 }
 
 TEST_F(SimRec, ARecompiledScriptHasNoRecordUntilItHasAHook)

@@ -248,6 +248,7 @@ TEST(SimRecSettings, EnablesWhatTheModeUses)
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
         dialog.set_video_mode(c.mode);
+        test_support::screenshot(dialog, QString("simrec_settings_mode_%1").arg(int(c.mode)));
         EXPECT_TRUE(enabled("combo_mode"));
         EXPECT_EQ(enabled("le_video_file"), c.files);
         EXPECT_EQ(enabled("le_data_file"), c.files);

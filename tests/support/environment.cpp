@@ -39,6 +39,7 @@ namespace test_support {
 namespace {
 
 QtMessageHandler qt_message_handler = nullptr;
+QString users_cache;
 
 /// The offscreen platform remarks on every window that it shows.
 void drop_offscreen_remarks(QtMsgType type, const QMessageLogContext& context, const QString& text)
@@ -51,6 +52,9 @@ void drop_offscreen_remarks(QtMsgType type, const QMessageLogContext& context, c
 
 Environment::Environment(int& argc, char** argv)
 {
+    // A relative cache folder is no cache folder, and stands for the default.
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    users_cache = QDir::isAbsolutePath(cache) ? cache : QDir::homePath() + "/.cache";
     qputenv("HOME", home_.path().toUtf8());
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString path = home_.filePath(QString(variable).toLower());
@@ -71,6 +75,11 @@ Environment::Environment(int& argc, char** argv)
 }
 
 Environment::~Environment() = default;
+
+QString Environment::users_cache_folder()
+{
+    return users_cache;
+}
 
 QString beside_programs(const QString& relative_path)
 {

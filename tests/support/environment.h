@@ -16,6 +16,10 @@ public:
     Environment(int& argc, char** argv);
     ~Environment();
 
+    /// The cache folder of the user who started the program (`$XDG_CACHE_HOME`, else `~/.cache`), from before the
+    /// environment set its own: for what is slow to make and the same at every run, as a benchmark's videos.
+    static QString users_cache_folder();
+
 private:
     TempDir home_;
     std::unique_ptr<QApplication> application_;

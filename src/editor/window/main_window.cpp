@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QMimeData>
 #include <QScreen>
@@ -364,10 +365,27 @@ void TvaMain::update_text_state()
     update_actions();
 }
 
+void TvaMain::close_unasked()
+{
+    // Ended first, a dialog that is open leaves the call that opened it before the window goes; that call may ask on.
+    if (QWidget* const modal = QApplication::activeModalWidget()) {
+        if (auto* const dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QMetaObject::invokeMethod(this, &TvaMain::close_unasked, Qt::QueuedConnection);
+        return;
+    }
+    closing_unasked_ = true;
+    for (TvaEditorIO* text : documents_->texts())
+        text->set_close_without_asking(true);
+    close();
+}
+
 void TvaMain::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    if (!documents_->settle_modified_texts())
+    if (!closing_unasked_ && !documents_->settle_modified_texts())
         return;
     store_documents(*documents_);
     if (!documents_->close_all())

@@ -32,6 +32,9 @@ public:
 
     /// Brings back the working directory, the geometry and the texts of the last run.
     void restore_session();
+    /// Ends the editor as a quit does, but asks nothing, as on a logout or a kill: a question under way is cancelled,
+    /// every text closes with its changes unsaved, and the session is stored.
+    void close_unasked();
 
 public slots:
     void read_configuration();
@@ -98,6 +101,7 @@ private:
     ContextMenus context_menus_;
     QTimer file_check_timer_;
     QString caption_;
+    bool closing_unasked_ = false;
 
     /// Without a text these actions are disabled.
     std::vector<std::pair<QAction*, TextRule>> action_rules_;

@@ -118,16 +118,17 @@ QImage& ImageConverter::unshared_picture(int width, int height)
 
 SwsContext* ImageConverter::context_for(const AVFrame& frame)
 {
-    if (context_ && frame.width == context_width_ && frame.height == context_height_ && frame.format == context_format_)
+    const ScalerInput input = scaler_input(frame);
+    if (context_ && frame.width == context_width_ && frame.height == context_height_ && input == context_input_)
         return context_;
     sws_freeContext(context_);
-    context_ = make_bgra_scaler(frame.width, frame.height, frame.format, conversion_threads);
-    context_format_ = -1;
+    context_ = make_bgra_scaler(frame.width, frame.height, input, conversion_threads);
+    context_input_ = {};
     if (!context_)
         return nullptr;
     context_width_ = frame.width;
     context_height_ = frame.height;
-    context_format_ = frame.format;
+    context_input_ = input;
     return context_;
 }
 

@@ -75,14 +75,14 @@ public:
 private:
     /// A picture of that size that only this converter holds.
     QImage& unshared_picture(int width, int height);
-    /// The scaler for frames of that size and format, made anew when either changes; null when there is none.
+    /// The scaler for frames of that size and input, made anew when either changes; null when there is none.
     SwsContext* context_for(const AVFrame& frame);
 
     SwsContext* context_ = nullptr;
     std::unique_ptr<ConversionStripes> stripes_; ///< made for the first frame converted so
     int context_width_ = 0;
     int context_height_ = 0;
-    int context_format_ = -1;
+    ScalerInput context_input_;
     /// The pictures given out last; the output keeps the newest two, one shown and one on its way.
     std::array<QImage, 4> pictures_;
     std::size_t next_picture_ = 0;

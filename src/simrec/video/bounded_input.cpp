@@ -373,8 +373,8 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
 /// A reader that ends before the file's unwritten tail, that reads an MXF file that lost its header as the raw stream
 /// of its pictures, that mends the chain of boxes of a fragmented MP4 file that a run of fill broke, and that passes
 /// over runs of fill within the data. Only a file on a disk is read so; null for any other: a pipe is not even opened,
-/// as that would end its writer's stream. Where `whole`, the file is read to its end, mended where it needs it, and
-/// null where it needs no mending.
+/// as that would end its writer's stream. Where `whole`, the file is read to its end, mended where it needs it: a
+/// reader of its own still, so that a replay kept to the file's length as it was opened stays there.
 AVIOContext* bounded_reader(const QString& path, bool whole = false)
 {
     if (const QFileInfo info(path); !info.isFile())
@@ -386,8 +386,6 @@ AVIOContext* bounded_reader(const QString& path, bool whole = false)
     bounded->lost_header = ZelLostHeader::find(bounded->file);
     if (!bounded->lost_header)
         bounded->broken_boxes = ZelBrokenBoxes::find(bounded->file);
-    if (whole && !bounded->lost_header && bounded->broken_boxes.empty())
-        return nullptr;
     if (whole || bounded->file.size() < shortest_bounded_tail || !place_end(*bounded)) {
         // The file is read whole.
         bounded->scan.reset();
@@ -459,13 +457,13 @@ int open_input(AVFormatContext** context, const QString& path)
     if (!*context)
         return AVERROR(ENOMEM);
     (*context)->interrupt_callback = interrupt;
-    if (AVIOContext* const mended = bounded_reader(path, true)) {
-        (*context)->pb = mended;
-        static_cast<BoundedFile*>(mended->opaque)->reads_end = interrupt;
-        const int mended_error = avformat_open_input(context, name.constData(), nullptr, nullptr);
-        if (mended_error < 0)
-            free_bounded_reader(mended);
-        return mended_error;
+    if (AVIOContext* const whole = bounded_reader(path, true)) {
+        (*context)->pb = whole;
+        static_cast<BoundedFile*>(whole->opaque)->reads_end = interrupt;
+        const int whole_error = avformat_open_input(context, name.constData(), nullptr, nullptr);
+        if (whole_error < 0)
+            free_bounded_reader(whole);
+        return whole_error;
     }
     return avformat_open_input(context, name.constData(), nullptr, nullptr);
 }

@@ -5,7 +5,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <system_error>
+#include <utility>
 
 namespace av {
 
@@ -19,15 +21,30 @@ constexpr int most_stripes = 16;
 
 } // namespace
 
-SwsContext* make_bgra_scaler(int width, int height, int format, int threads)
+ScalerInput scaler_input(const AVFrame& frame)
+{
+    constexpr std::array full_range_formats{
+        std::pair{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}, std::pair{AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+        std::pair{AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P}, std::pair{AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+        std::pair{AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P},
+    };
+    for (const auto& [full, plain] : full_range_formats) {
+        if (frame.format == full)
+            return {plain, true};
+    }
+    return {frame.format, frame.color_range == AVCOL_RANGE_JPEG};
+}
+
+SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threads)
 {
     SwsContext* context = sws_alloc_context();
     if (!context)
         return nullptr;
     const bool set =
         av_opt_set_int(context, "srcw", width, 0) >= 0 && av_opt_set_int(context, "srch", height, 0) >= 0 &&
-        av_opt_set_int(context, "src_format", format, 0) >= 0 && av_opt_set_int(context, "dstw", width, 0) >= 0 &&
-        av_opt_set_int(context, "dsth", height, 0) >= 0 &&
+        av_opt_set_int(context, "src_format", input.format, 0) >= 0 &&
+        av_opt_set_int(context, "src_range", input.full_range ? 1 : 0, 0) >= 0 &&
+        av_opt_set_int(context, "dstw", width, 0) >= 0 && av_opt_set_int(context, "dsth", height, 0) >= 0 &&
         av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
         av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
         av_opt_set_int(context, "threads", threads, 0) >= 0;
@@ -60,14 +77,15 @@ bool ConversionStripes::suits(const AVFrame& frame)
 
 bool ConversionStripes::prepare(const AVFrame& frame)
 {
-    if (!stripes_.empty() && frame.width == width_ && frame.height == height_ && frame.format == format_)
+    const ScalerInput input = scaler_input(frame);
+    if (!stripes_.empty() && frame.width == width_ && frame.height == height_ && input == input_)
         return true;
     free_stripes();
     const int count = std::clamp(frame.height / shortest_stripe, 1, most_stripes);
     const int rows = ((frame.height + count - 1) / count + 1) & ~1;
     for (int first = 0; first < frame.height; first += rows) {
         const int stripe_rows = std::min(rows, frame.height - first);
-        SwsContext* context = make_bgra_scaler(frame.width, stripe_rows, frame.format, 1);
+        SwsContext* context = make_bgra_scaler(frame.width, stripe_rows, input, 1);
         if (!context) {
             free_stripes();
             return false;
@@ -76,7 +94,7 @@ bool ConversionStripes::prepare(const AVFrame& frame)
     }
     width_ = frame.width;
     height_ = frame.height;
-    format_ = frame.format;
+    input_ = input;
     return true;
 }
 
@@ -85,7 +103,7 @@ void ConversionStripes::free_stripes()
     for (const Stripe& stripe : stripes_)
         sws_freeContext(stripe.context);
     stripes_.clear();
-    format_ = -1;
+    input_ = {};
 }
 
 void ConversionStripes::start_helpers()

@@ -14,9 +14,18 @@ extern "C" {
 
 namespace av {
 
-/// A scaler of pictures of that size and format to BGRA pictures of the same size, with that many threads of its own;
+/// How the scaler reads a frame's samples: in their plain format, and over the full range of their values or the
+/// narrower one of video. A YUVJ format is its YUV one in full range, as the scaler would take it too, with a warning.
+struct ScalerInput {
+    int format = -1;
+    bool full_range = false;
+    bool operator==(const ScalerInput&) const = default;
+};
+ScalerInput scaler_input(const AVFrame& frame);
+
+/// A scaler of pictures of that size and input to BGRA pictures of the same size, with that many threads of its own;
 /// null where the scaler takes none such.
-SwsContext* make_bgra_scaler(int width, int height, int format, int threads);
+SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threads);
 
 /// Converts a picture to BGRA in stripes of rows that a few threads share, the calling thread among them: it takes
 /// every stripe that no other thread has begun, so that it never waits for a thread that the system has not run yet,
@@ -70,7 +79,7 @@ private:
     std::vector<Stripe> stripes_;
     int width_ = 0;
     int height_ = 0;
-    int format_ = -1;
+    ScalerInput input_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -1,5 +1,7 @@
 #include "simrec/video/h264_picture_order.h"
 
+#include "simrec/video/nal_units.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -222,55 +224,12 @@ ZelH264PictureOrder::ZelH264PictureOrder(std::span<const uint8_t> configuration)
             sets(configuration[at++]);
         return;
     }
-    each_unit(configuration, 0, [&](std::span<const uint8_t> unit) { read_unit(unit, ignored, last); });
+    zel_each_nal_unit(configuration, 0, [&](std::span<const uint8_t> unit) { read_unit(unit, ignored, last); });
 }
 
 ZelH264PictureOrder::~ZelH264PictureOrder() = default;
 ZelH264PictureOrder::ZelH264PictureOrder(ZelH264PictureOrder&&) noexcept = default;
 ZelH264PictureOrder& ZelH264PictureOrder::operator=(ZelH264PictureOrder&&) noexcept = default;
-
-template <typename Visit>
-bool ZelH264PictureOrder::each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit) const
-{
-    if (length_size > 0) {
-        std::size_t at = 0;
-        while (at < access_unit.size()) {
-            if (access_unit.size() - at < std::size_t(length_size))
-                return false;
-            std::size_t length = 0;
-            for (int i = 0; i < length_size; ++i)
-                length = length << 8 | access_unit[at++];
-            if (length > access_unit.size() - at)
-                return false;
-            visit(access_unit.subspan(at, length));
-            at += length;
-        }
-        return true;
-    }
-    // Start codes are 00 00 01; a unit never holds that sequence itself, and the zeros before a start code belong to
-    // none. Most of an access unit is slice data, so the search goes from one byte 1 to the next.
-    constexpr std::size_t none = SIZE_MAX;
-    std::size_t begin = none;
-    const uint8_t* const data = access_unit.data();
-    for (std::size_t at = 2; at < access_unit.size(); ++at) {
-        const auto* found = static_cast<const uint8_t*>(std::memchr(data + at, 1, access_unit.size() - at));
-        if (!found)
-            break;
-        at = std::size_t(found - data);
-        if (data[at - 1] != 0 || data[at - 2] != 0)
-            continue;
-        if (begin != none) {
-            std::size_t end = at - 2;
-            while (end > begin && data[end - 1] == 0)
-                --end;
-            visit(access_unit.subspan(begin, end - begin));
-        }
-        begin = at + 1;
-    }
-    if (begin != none && begin < access_unit.size())
-        visit(access_unit.subspan(begin));
-    return begin != none;
-}
 
 std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<const uint8_t> access_unit)
 {
@@ -281,7 +240,8 @@ std::optional<ZelH264PictureOrder::Picture> ZelH264PictureOrder::read(std::span<
         chain_ = afresh_->previous;
     skip_chain_ = std::exchange(last_before_, std::nullopt);
     forget_other_counts();
-    if (!each_unit(access_unit, length_size_, [&](std::span<const uint8_t> unit) { read_unit(unit, answer, last); }))
+    if (!zel_each_nal_unit(access_unit, length_size_,
+                           [&](std::span<const uint8_t> unit) { read_unit(unit, answer, last); }))
         return {};
     return answer;
 }
@@ -291,8 +251,15 @@ void ZelH264PictureOrder::restart(bool relative)
     previous_ = {};
     reference_frame_num_.reset();
     relative_ = relative;
+    after_lost_idr_ = false;
     forget_other_counts();
     last_before_.reset();
+}
+
+void ZelH264PictureOrder::restart_after_lost_idr()
+{
+    restart();
+    after_lost_idr_ = true;
 }
 
 void ZelH264PictureOrder::assume_lost_restart()
@@ -640,12 +607,18 @@ std::optional<int64_t> ZelH264PictureOrder::count_order(const Slice& slice)
     if (slice.idr) {
         previous_ = {.known = true};
     } else if (!previous_.known) {
-        if (!relative_)
+        // 1 is the number that the first picture after an IDR picture takes, whose own is 0.
+        if (std::exchange(after_lost_idr_, false) && !slice.field && slice.frame_num == 1) {
+            previous_ = {.known = true, .restart_order = 0};
+        } else if (relative_) {
+            // The picture's own order bits and frame number, as though a reference picture before it had them.
+            previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
+        } else {
             return {};
-        // The picture's own order bits and frame number, as though a reference picture before it had them.
-        previous_ = {.known = true, .order_lsb = slice.order_lsb, .frame_num = slice.frame_num};
+        }
     }
     relative_ = false;
+    after_lost_idr_ = false;
     int64_t top = 0;
     int64_t bottom = 0;
     int64_t frame_num_offset = 0;

@@ -58,6 +58,11 @@ public:
     /// parameter sets are kept. Where `relative`, it is known from the next picture on, counted from an origin of its
     /// own until an IDR picture comes: the orders of those pictures stand right against one another only.
     void restart(bool relative = false);
+    /// Forgets the pictures read before, as `restart` does, and takes the next picture, where its `frame_num` is the
+    /// one that follows an IDR picture's, for the first after an IDR picture of order 0 that was lost right before it,
+    /// as where a recording lost its first picture whole: the orders count on from that one. Where it is not, the order
+    /// is known again from the next IDR picture on.
+    void restart_after_lost_idr();
     /// For the last picture read, one that neither is an IDR picture nor restarts the order: the order that it would
     /// have, were an IDR picture of order 0 lost right before it, as where a recording lost that picture. Empty where
     /// it would not lie above 0 so. `assume_lost_restart` then counts the pictures after it so.
@@ -93,8 +98,6 @@ private:
     bool jumps_frame_num(const Slice& slice);
     /// The order that the slice's header tells, counted on from the pictures before, whether it is likely or not.
     std::optional<int64_t> count_order(const Slice& slice);
-    template <typename Visit>
-    bool each_unit(std::span<const uint8_t> access_unit, int length_size, Visit visit) const;
 
     int length_size_ = 0; ///< bytes of each unit's length; 0 for start codes
     std::array<std::unique_ptr<SequenceSet>, 32> sequence_sets_;
@@ -111,7 +114,8 @@ private:
         /// its own.
         int64_t restart_order = std::numeric_limits<int64_t>::min();
     } previous_;
-    bool relative_ = false; ///< the next picture is taken for the origin of the orders, as `restart` was told
+    bool relative_ = false;       ///< the next picture is taken for the origin of the orders, as `restart` was told
+    bool after_lost_idr_ = false; ///< the next picture may be the first after a lost IDR picture
     /// The `frame_num` of the last reference picture read, as the next one counts on from it; unknown after a
     /// `restart`.
     std::optional<int64_t> reference_frame_num_;

@@ -52,7 +52,9 @@ public:
             ++seen_;
             last_stamp_ = stamp;
             last_length_ = length;
-            lengths_.push_back(length);
+            const int slot = picture.temporal_reference - first_b_reference_;
+            if (slot >= 0 && slot < expected_)
+                b_lengths_[std::size_t(slot)] = length;
         }
     }
 
@@ -77,6 +79,8 @@ public:
         // The two frames shown last before those B-frames: the anchor read before the I-frame and, where B-frames
         // followed that anchor, the last of them, shown right before it.
         lengths_.assign({before_.b_length > 0 ? before_.b_length : before_.anchor_length, before_.anchor_length});
+        first_b_reference_ = reference - expected_;
+        b_lengths_.assign(std::size_t(std::max(0, expected_)), 0);
     }
 
     /// The frames lost before the picture read last, at `position`.
@@ -108,18 +112,37 @@ public:
         const int taken = ended_by == End::unknown_picture ? 2 : 1;
         if (seen_ >= expected_ || (ended_by != End::end_of_file && expected_ - seen_ > taken))
             return;
+        // The frames shown from the two before the B-frames on, each B-frame at its reference; 0 for one lost.
+        std::vector<int64_t> shown = lengths_;
+        shown.insert(shown.end(), b_lengths_.begin(), b_lengths_.end());
+        const auto last_seen = std::find_if(shown.rbegin(), shown.rend() - 2, [](int64_t one) { return one > 0; });
+        const auto seen_to = std::size_t(shown.rend() - last_seen); ///< after the last B-frame read
+        // Each lost lasts as long as the frame shown two before it, or two after it among those read.
+        const auto length_of = [&](std::size_t at) {
+            return shown[at - 2] > 0 ? shown[at - 2] : at + 2 < seen_to ? shown[at + 2] : 0;
+        };
         int64_t stamp = last_stamp_;
         int64_t step = last_length_;
-        for (int missing = expected_ - seen_; missing > 0; --missing) {
-            const int64_t length = lengths_[lengths_.size() - 2];
+        int missing = expected_ - seen_;
+        for (std::size_t at = 2; at < shown.size() && missing > 0; ++at) {
+            if (shown[at] > 0)
+                continue;
+            const int64_t length = length_of(at);
             if (length <= 0)
                 return;
-            stamp += step;
-            step = length;
-            lengths_.push_back(length);
+            shown[at] = length;
+            --missing;
             if (key.shown_ticks != INT64_MIN)
                 key.shown_ticks += length;
             ++key.shown_frames;
+            // One lost before the last read, as at the end of an open group, moves the stamps that the parser counted
+            // for those read after it; one after them, as where the end of the file cut them, follows them.
+            if (at < seen_to) {
+                stamp += length;
+            } else {
+                stamp += step;
+                step = length;
+            }
         }
         last_b_frame = stamp;
     }
@@ -139,7 +162,9 @@ private:
     int seen_ = 0;
     int64_t last_stamp_ = AV_NOPTS_VALUE; ///< of the I-frame awaited, or of the last of its B-frames read
     int64_t last_length_ = 0;
-    std::vector<int64_t> lengths_; ///< of the frames shown, from the two before those B-frames on
+    std::vector<int64_t> lengths_;   ///< of the two frames shown before those B-frames
+    int first_b_reference_ = 0;      ///< of the first of them
+    std::vector<int64_t> b_lengths_; ///< of those read, by their references; 0 for those not read
 };
 
 constexpr int sequence_set_type = 7;
@@ -187,18 +212,19 @@ void each_unit_before_slices(std::span<const uint8_t> access_unit, int length_si
 } // namespace
 
 ZelKeyFrameIndex::ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order,
-                                   std::size_t held_limit)
+                                   std::size_t held_limit, int64_t length)
     : held_limit_(std::max<std::size_t>(held_limit, 2))
 {
     // A copy of its own: the caller's text is freed on the caller's thread, and a shared one would be counted on both.
-    thread_ = std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order] {
-        scan(path, stream_index, stream_id, order);
-        {
-            const std::scoped_lock lock(mutex_);
-            ended_ = true;
-        }
-        advanced_.notify_all();
-    });
+    thread_ =
+        std::thread([this, path = QString(path.constData(), path.size()), stream_index, stream_id, order, length] {
+            scan(path, stream_index, stream_id, order, length);
+            {
+                const std::scoped_lock lock(mutex_);
+                ended_ = true;
+            }
+            advanced_.notify_all();
+        });
 }
 
 ZelKeyFrameIndex::~ZelKeyFrameIndex()
@@ -217,6 +243,14 @@ std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_before(int64_t
     if (after == key_frames_.begin())
         return std::nullopt;
     return *std::prev(after);
+}
+
+std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::last_after_lost(int64_t pts) const
+{
+    const std::scoped_lock lock(mutex_);
+    if (!usable_ || !read_to_end_ || !lost_pictures_ || pts < covered_ || key_frames_.empty())
+        return std::nullopt;
+    return key_frames_.back();
 }
 
 std::optional<ZelKeyFrameIndex::KeyFrame> ZelKeyFrameIndex::at_or_after(int64_t pts) const
@@ -723,9 +757,9 @@ bool ZelKeyFrameIndex::end_last_key(int64_t last_key, int64_t after_key, const s
     return true;
 }
 
-void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order)
+void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id, Order order, int64_t length)
 {
-    // The last stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
+    // The latest stamp of the stream read so far; at the end of the file every key frame up to it is known. The file
     // may grow later, as a recording still being written does: what lies beyond is left to the demuxer's seek.
     int64_t last_stamp = INT64_MIN;
     const auto finish = [this, &last_stamp](bool usable) {
@@ -744,6 +778,7 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
     if (av::open_input(&context, path) < 0)
         return finish(false);
     const av::Input input(context);
+    av::keep_to_length(*context, length);
     av::read_through_fill(*context);
     av::pass_runs_of_fill(*context);
     av::Packet packet = av::make_packet();
@@ -810,6 +845,10 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
                 const std::scoped_lock lock(mutex_);
                 if (!take_awaited(LostPictures::End::end_of_file))
                     give_up();
+            }
+            {
+                const std::scoped_lock lock(mutex_);
+                read_to_end_ = true;
             }
             // A file in which the scan found no such stream has no pictures to place.
             if (counted && usable_ && stream_index >= 0)
@@ -907,9 +946,13 @@ void ZelKeyFrameIndex::scan(const QString& path, int wanted_index, int stream_id
             }
             last_decoded = decoded_at;
         }
+        // Raw MPEG video: the frames after pictures that the stream lost are shown later than the parser stamps them,
+        // and the scan has read each frame that it stamps to its end, which a seek into the last one needs.
+        const int64_t shown_later = raw_mpeg && length > 0 ? lost.lost_length_before(position, length) + length - 1 : 0;
+        lost_pictures_ = lost_pictures_ || (raw_mpeg && lost.lost_before(position) > 0);
         for (const int64_t stamp : {decoded_at, pts}) {
             if (stamp != AV_NOPTS_VALUE)
-                last_stamp = std::max(last_stamp, stamp);
+                last_stamp = std::max(last_stamp, stamp + shown_later);
         }
     }
 }

@@ -57,9 +57,10 @@ public:
     static constexpr std::size_t default_held_limit = 256 * 1024;
 
     /// Starts reading the file; the stream is known by its place among the file's streams and its id in the
-    /// container (`AVStream::id`), which must both match.
+    /// container (`AVStream::id`), which must both match. With `length` at 0 or above, no more than the file's first
+    /// `length` bytes are read, however long its writer makes it meanwhile.
     ZelKeyFrameIndex(const QString& path, int stream_index, int stream_id, Order order = Order::stamps,
-                     std::size_t held_limit = default_held_limit);
+                     std::size_t held_limit = default_held_limit, int64_t length = -1);
     /// Stops the scan without waiting for it to reach the end.
     ~ZelKeyFrameIndex();
     /// Before the first wait: the waits below for the scan give up once `leaving` is true, as where the replay that
@@ -73,6 +74,9 @@ public:
     /// last frame that the scan read, when no key frame comes before it, or when the file's stamps do not order its
     /// key frames.
     std::optional<KeyFrame> at_or_before(int64_t pts) const;
+    /// Raw MPEG video that lost pictures: once the scan has read the whole file, the last key frame, for a `pts`
+    /// beyond the last frame. The demuxer searches by the parser's stamps, which those lost make early. Else empty.
+    std::optional<KeyFrame> last_after_lost(int64_t pts) const;
     /// The first key frame with a stamp at or after `pts` that the scan has found. Empty while the scan has found none
     /// there yet, and when the file's stamps do not order its key frames.
     std::optional<KeyFrame> at_or_after(int64_t pts) const;
@@ -108,7 +112,7 @@ public:
 private:
     /// Under the lock: holds a key frame found after all held, within the limit.
     void hold(const KeyFrame& key);
-    void scan(const QString& path, int stream_index, int stream_id, Order order);
+    void scan(const QString& path, int stream_index, int stream_id, Order order, int64_t length);
     /// One packet of a stream whose key frames are counted; false when the stream cannot be counted.
     bool count(const AVStream& stream, const AVPacket& packet, int64_t& frames);
     /// Takes the next picture of the group begun by the last IDR picture, or the last that restarts the order, and
@@ -158,7 +162,9 @@ private:
     std::chrono::steady_clock::time_point first_covered_at_;
     bool usable_ = true;
     bool ended_ = false;
-    bool end_checked_ = false; ///< counted: whether the end cut the last picture is known
+    bool read_to_end_ = false;   ///< the scan read the whole file
+    bool lost_pictures_ = false; ///< raw MPEG video: the stream lost pictures
+    bool end_checked_ = false;   ///< counted: whether the end cut the last picture is known
     bool end_cut_ = false;
     /// For counted key frames, a byte for each frame: its place among the frames shown less its place in decoding
     /// order, or `unplaced`. An hour of 25 frames a second takes 90 kB.

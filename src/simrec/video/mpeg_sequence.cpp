@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 extern "C" {
@@ -99,6 +100,16 @@ bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height)
     return lowest_row < rows;
 }
 
+int64_t MpegTimeCode::frames(int per_second) const
+{
+    const int64_t all_minutes = int64_t(hours) * 60 + minutes;
+    int64_t counted = (all_minutes * 60 + seconds) * per_second + pictures;
+    // Two frames a minute at 30, four at 60.
+    if (drop && per_second % 30 == 0)
+        counted -= per_second / 15 * (all_minutes - all_minutes / 10);
+    return counted;
+}
+
 std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> bytes)
 {
     // The start code, then 10 bits of temporal reference and 3 of the coding type.
@@ -106,9 +117,25 @@ std::optional<MpegPictureHeader> mpeg_picture_header(std::span<const uint8_t> by
     if (bytes.size() - header < 6)
         return std::nullopt;
     constexpr uint8_t group_start_code = 0xb8;
-    return MpegPictureHeader{.temporal_reference = bytes[header + 4] << 2 | bytes[header + 5] >> 6,
-                             .coding_type = bytes[header + 5] >> 3 & 0x07,
-                             .group = find_start_code(bytes.first(header), 0, group_start_code) < header};
+    MpegPictureHeader picture{.temporal_reference = bytes[header + 4] << 2 | bytes[header + 5] >> 6,
+                              .coding_type = bytes[header + 5] >> 3 & 0x07};
+    const std::span<const uint8_t> before = bytes.first(header);
+    const std::size_t group = find_start_code(before, 0, group_start_code);
+    picture.group = group < header;
+    // The time code fills the 25 bits after the start code: a drop flag, 5 bits of hours, 6 of minutes, a marker
+    // bit, 6 of seconds and 6 of frames.
+    if (header - group >= 8) {
+        const uint32_t code = uint32_t(before[group + 4]) << 24 | uint32_t(before[group + 5]) << 16 |
+                              uint32_t(before[group + 6]) << 8 | uint32_t(before[group + 7]);
+        picture.time_code = MpegTimeCode{.drop = (code >> 31) != 0,
+                                         .hours = int(code >> 26 & 0x1f),
+                                         .minutes = int(code >> 20 & 0x3f),
+                                         .seconds = int(code >> 13 & 0x3f),
+                                         .pictures = int(code >> 7 & 0x3f)};
+    }
+    if (const std::optional<AVRational> rate = mpeg_sequence_rate(before))
+        picture.frames_per_second = int(std::lround(av_q2d(*rate)));
+    return picture;
 }
 
 bool begins_group(const MpegPictureHeader& picture, int anchor_reference, bool first)
@@ -128,9 +155,15 @@ std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const st
     return (anchor.temporal_reference - before->temporal_reference) & 1023;
 }
 
-void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture)
+void MpegGroupLength::read(const std::optional<MpegPictureHeader>& picture, int64_t length)
 {
     ++pictures_;
+    if (length > 0)
+        picture_length_ = picture_length_ == 0 || picture_length_ == length ? length : -1;
+    if (picture && picture->frames_per_second > 0)
+        frames_per_second_ = picture->frames_per_second;
+    if (picture && pictures_ == 1)
+        time_code_ = picture->time_code;
     constexpr int b_picture = 3;
     if (!picture || picture->coding_type < 1 || picture->coding_type > b_picture)
         return;
@@ -157,9 +190,24 @@ int64_t MpegGroupLength::length() const
     return !damaged_ && (lost == 0 || lost == 1) ? shown : pictures_;
 }
 
+int64_t MpegGroupLength::length_before(const MpegPictureHeader& next) const
+{
+    const int64_t counted = length();
+    const int per_second = next.frames_per_second > 0 ? next.frames_per_second : frames_per_second_;
+    if (damaged_ || picture_length_ <= 0 || per_second <= 0 || !time_code_ || !next.time_code)
+        return counted;
+    // Time codes that count on otherwise, as where a writer set them all to 0 or a recording joined another, tell
+    // nothing; a group encoded shorter has time codes that say so.
+    const int64_t shown = next.time_code->frames(per_second) - time_code_->frames(per_second);
+    return shown == counted + 1 ? shown : counted;
+}
+
 void MpegLostPictures::restart()
 {
+    // A stream may state its rate only in its first sequence header, which a seek passes over.
+    const int frames_per_second = group_.frames_per_second();
     *this = MpegLostPictures();
+    group_ = MpegGroupLength(frames_per_second);
 }
 
 bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
@@ -167,14 +215,14 @@ bool MpegLostPictures::begins_group(const MpegPictureHeader& picture) const
     return ::begins_group(picture, anchor_reference_, !counting_);
 }
 
-void MpegLostPictures::count_lost_lengths()
+void MpegLostPictures::count_lost_lengths(int64_t shown_frames)
 {
-    int64_t lost = group_.length() - group_packets_;
+    int64_t lost = shown_frames - group_packets_;
     const auto length_at = [&](std::size_t reference) {
         return reference < group_ticks_.size() ? group_ticks_[reference] : -1;
     };
     // A place after the last one sent, as that of the anchor picture shown last, is lost too.
-    const auto shown = std::size_t(std::max<int64_t>(0, group_.length()));
+    const auto shown = std::size_t(std::max<int64_t>(0, shown_frames));
     for (std::size_t reference = 0; reference < shown && lost > 0; ++reference) {
         if (length_at(reference) >= 0)
             continue;
@@ -195,18 +243,24 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
 {
     constexpr int b_picture = 3;
     if (picture && begins_group(*picture)) {
+        // Those that the time codes tell lost at the end of the group, after its last anchor picture.
+        int64_t tail_lost = 0;
         if (counting_) {
-            count_lost_lengths();
-            group_start_ += group_.length();
+            const int64_t shown = group_.length_before(*picture);
+            tail_lost = shown - group_.length();
+            count_lost_lengths(shown);
+            group_start_ += shown;
         }
         counting_ = true;
-        group_ = MpegGroupLength();
+        group_ = MpegGroupLength(group_.frames_per_second());
         group_packets_ = 0;
         group_ticks_.clear();
         // Those of the groups before, by their references, against the packets sent. Damage takes a few pictures at
         // one place, though a long stream may lose many in all.
         const int64_t lost = group_start_ - packets_;
+        lost_after_anchor_ = 0;
         if (lost >= group_lost_ && lost - group_lost_ < most_lost) {
+            lost_after_anchor_ = std::min(lost - group_lost_, tail_lost);
             group_lost_ = lost;
             group_lost_lengths_ = lost_lengths_;
         }
@@ -223,7 +277,7 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
     ++group_packets_;
     const bool known = picture && picture->coding_type >= 1 && picture->coding_type <= b_picture;
     const bool was_damaged = group_.damaged();
-    group_.read(picture);
+    group_.read(picture, length);
     if (known) {
         const auto reference = std::size_t(picture->temporal_reference);
         group_ticks_.resize(std::max(group_ticks_.size(), reference + 1), -1);
@@ -256,8 +310,11 @@ void MpegLostPictures::sent(int64_t position, int64_t stamp, int64_t length,
     }
     counted_last_ = b_lost_ != b_lost_before;
     // A B-frame lost within the group lasts as long as the frames sent around it tell nothing of.
-    lost_.push_back(
-        {position, stamp, group_lost_ + b_lost_, {group_lost_lengths_.ticks, group_lost_lengths_.unknown + b_lost_}});
+    lost_.push_back({position,
+                     stamp,
+                     group_lost_ + b_lost_,
+                     std::exchange(lost_after_anchor_, 0),
+                     {group_lost_lengths_.ticks, group_lost_lengths_.unknown + b_lost_}});
     if (lost_.size() > std::size_t(most_lost))
         lost_.pop_front();
 }
@@ -281,5 +338,5 @@ int64_t MpegLostPictures::lost_length_before(int64_t position, int64_t length) c
 int64_t MpegLostPictures::lost_before_stamp(int64_t stamp) const
 {
     const auto sent = std::find_if(lost_.rbegin(), lost_.rend(), [&](const Sent& one) { return one.stamp == stamp; });
-    return stamp != AV_NOPTS_VALUE && sent != lost_.rend() ? sent->lost : 0;
+    return stamp != AV_NOPTS_VALUE && sent != lost_.rend() ? sent->lost - sent->lost_after_anchor : 0;
 }

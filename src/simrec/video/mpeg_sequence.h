@@ -23,11 +23,26 @@ std::optional<AVRational> mpeg_sequence_rate(std::span<const uint8_t> bytes);
 /// the bytes hold no picture header.
 bool mpeg_picture_lacks_rows(std::span<const uint8_t> bytes, int height);
 
+/// The time code of a group of pictures header: the time of its first frame shown, in hours, minutes, seconds and
+/// frames counted at the sequence's rate rounded to a whole number, the first two of each minute but every tenth left
+/// out where `drop` is set, as at 29.97 frames a second.
+struct MpegTimeCode {
+    bool drop = false;
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int pictures = 0;
+    /// The frames before it at `per_second` frames a second.
+    int64_t frames(int per_second) const;
+};
+
 /// The header of an MPEG-1 or MPEG-2 picture.
 struct MpegPictureHeader {
-    int temporal_reference = 0; ///< the place among the pictures shown of its group
-    int coding_type = 0;        ///< 1 I, 2 P, 3 B, 4 D
-    bool group = false;         ///< a group of pictures begins before it in the same bytes
+    int temporal_reference = 0;            ///< the place among the pictures shown of its group
+    int coding_type = 0;                   ///< 1 I, 2 P, 3 B, 4 D
+    bool group = false;                    ///< a group of pictures begins before it in the same bytes
+    std::optional<MpegTimeCode> time_code; ///< of that group
+    int frames_per_second = 0; ///< the rate of a sequence header before it in the same bytes, rounded; 0 for none
 };
 
 /// The header of the first MPEG-1 or MPEG-2 picture that the bytes hold; none where they hold no picture header.
@@ -49,13 +64,26 @@ std::optional<int> frames_after_anchor(const MpegPictureHeader& anchor, const st
 /// than one frame, as where damage changed a reference rather than took a picture.
 class MpegGroupLength {
 public:
-    /// A packet of the group, with its picture header where it has one of a known type.
-    void read(const std::optional<MpegPictureHeader>& picture);
+    /// A group of a sequence whose rate a header before it stated, rounded; 0 where none did.
+    explicit MpegGroupLength(int frames_per_second = 0) : frames_per_second_(frames_per_second) {}
+    /// A packet of the group, with its picture header where it has one of a known type, and its length in the
+    /// stream's time base (0 where not known).
+    void read(const std::optional<MpegPictureHeader>& picture, int64_t length = 0);
     int64_t length() const;
+    /// The frames that the group shows before the one that `next` begins. The references cannot tell that the
+    /// anchor picture shown last was lost whole, as its group then reads as one a frame shorter: the time codes of
+    /// the two groups tell it, in a stream of pictures that each show one frame, as only film whose pictures repeat
+    /// fields has time codes that count on faster than its pictures.
+    int64_t length_before(const MpegPictureHeader& next) const;
+    /// The rate that the group's sequence header stated, rounded; 0 where none did.
+    int frames_per_second() const { return frames_per_second_; }
     /// A reference of the group was damaged.
     bool damaged() const { return damaged_; }
 
 private:
+    int frames_per_second_ = 0;
+    std::optional<MpegTimeCode> time_code_;
+    int64_t picture_length_ = 0; ///< of the pictures read; -1 where they differ
     std::bitset<1024> references_;
     bool damaged_ = false;
     int64_t pictures_ = 0;
@@ -71,7 +99,8 @@ private:
 /// of key frames both count by it, so that a frame is found where it is shown.
 class MpegLostPictures {
 public:
-    /// From a restart of the decoder on, which begins at a group of pictures.
+    /// From a restart of the decoder on, which begins at a group of pictures; the rate of the sequence read so far
+    /// still holds.
     void restart();
     /// Whether the picture begins a group: after its header, or, in a stream that left the headers out, as the first
     /// I-picture counted or one whose reference does not lie above that of the anchor picture before it.
@@ -80,13 +109,21 @@ public:
     /// base (0 where not known), which counts the fields that its picture repeats, that goes into the decoder next,
     /// with its picture header where it has one.
     void sent(int64_t position, int64_t stamp, int64_t length, const std::optional<MpegPictureHeader>& picture);
+    /// Whether the packet at `position`, sent last, counted a B-frame lost before it that the picture sent next may
+    /// take back, where it takes the reference of that packet's own picture: damage raised that one rather than took a
+    /// picture.
+    bool unsettled(int64_t position) const
+    {
+        return counted_last_ && position >= 0 && !lost_.empty() && lost_.back().position == position;
+    }
     /// The pictures lost since the restart before the one whose packet lies at `position`; 0 where it is not known.
     int64_t lost_before(int64_t position) const;
     /// How long those pictures lasted in the stream's time base: each lost from a group as long as the picture shown
     /// two before it, or two after it at the group's start, which keeps the cadence of film that repeats a field in
     /// every other frame; `length` each where the packets sent do not tell.
     int64_t lost_length_before(int64_t position, int64_t length) const;
-    /// The same for the packet of that decoding stamp, as that which brought an anchor picture out of the decoder.
+    /// The same for the anchor picture that the packet of that decoding stamp brought out of the decoder: those lost
+    /// after it, at the end of its group, are not counted.
     int64_t lost_before_stamp(int64_t stamp) const;
 
 private:
@@ -102,8 +139,9 @@ private:
     int anchor_reference_ = -1; ///< of that anchor
     bool unsure_ = false;       ///< a picture of the group had no header or a damaged one
     bool counted_last_ = false; ///< the packet sent last counted a B-frame lost before it
-    /// Adds how long the frames that the last group begun lacks lasted to those of the groups before.
-    void count_lost_lengths();
+    /// Adds how long the frames that the last group begun lacks lasted to those of the groups before, where it shows
+    /// `shown_frames`.
+    void count_lost_lengths(int64_t shown_frames);
     /// How long the frames that the groups before the last one begun lack lasted, where the packets told it, and how
     /// many of them the packets did not tell it for.
     struct Lengths {
@@ -114,11 +152,14 @@ private:
     Lengths group_lost_lengths_;       ///< those of the frames counted in `group_lost_`
     int64_t group_packets_ = 0;        ///< of the last group begun
     std::vector<int64_t> group_ticks_; ///< the lengths of its pictures by their references; -1 for none sent
+    /// Lost at the end of the group before the last one begun, after its last anchor picture.
+    int64_t lost_after_anchor_ = 0;
     struct Sent {
         int64_t position;
         int64_t stamp;
         int64_t lost;
-        Lengths lengths; ///< of those lost
+        int64_t lost_after_anchor; ///< of those, lost after the anchor picture that the packet brings out
+        Lengths lengths;           ///< of those lost
     };
     std::deque<Sent> lost_; ///< of the packets sent last
 };

@@ -17,7 +17,10 @@ bool holds_group_header(std::span<const uint8_t> bytes)
 
 void MpegShownPlaces::restart()
 {
+    // A stream may state its rate only in its first sequence header, which a seek passes over.
+    const int frames_per_second = group_.frames_per_second();
     *this = MpegShownPlaces();
+    group_ = MpegGroupLength(frames_per_second);
 }
 
 void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_t> bytes,
@@ -26,26 +29,28 @@ void MpegShownPlaces::sent(int64_t stamp, int64_t length, std::span<const uint8_
     constexpr int i_picture = 1;
     constexpr int b_picture = 3;
     const bool known = picture && picture->coding_type >= i_picture && picture->coding_type <= b_picture;
-    // Places are counted from a group header on; in a stream that leaves them out, a group begins again where an
-    // I-picture's reference does not lie above that of the anchor before it.
+    // Places are counted from a group header on; in a stream that leaves them out, from the first I-picture, and a
+    // group begins again where an I-picture's reference does not lie above that of the anchor before it.
     const bool begins_group =
-        picture ? ::begins_group(*picture, counting_ ? anchor_reference_ : -1, false) : holds_group_header(bytes);
+        picture ? ::begins_group(*picture, counting_ ? anchor_reference_ : -1, !counting_) : holds_group_header(bytes);
     if (begins_group) {
         // A group whose references were damaged tells nothing of how many frames it shows.
         sure_ = !counting_ || (sure_ && !group_.damaged());
         if (counting_)
-            group_start_ += group_.length();
+            group_start_ += picture ? group_.length_before(*picture) : group_.length();
         counting_ = true;
-        group_ = MpegGroupLength();
+        group_ = MpegGroupLength(group_.frames_per_second());
         anchor_reference_ = -1;
     }
     std::optional<int64_t> place;
     if (counting_) {
-        group_.read(picture);
+        group_.read(picture, length);
         if (known && picture->coding_type != b_picture)
             anchor_reference_ = picture->temporal_reference;
         if (known && sure_)
             place = group_start_ + picture->temporal_reference;
+        if (!first_place_)
+            first_place_ = place;
     }
     sent_.push_back({stamp, length, known ? picture->coding_type : 0, place});
     if (sent_.size() > kept)
@@ -78,6 +83,20 @@ std::optional<int64_t> MpegShownPlaces::length_at(int64_t place) const
 {
     const auto sent = std::find_if(sent_.rbegin(), sent_.rend(), [&](const Sent& one) { return one.place == place; });
     return sent != sent_.rend() && sent->length > 0 ? std::optional(sent->length) : std::nullopt;
+}
+
+std::optional<int64_t> MpegShownPlaces::length_before(int64_t place) const
+{
+    if (!first_place_ || place < *first_place_)
+        return std::nullopt;
+    int64_t length = 0;
+    for (int64_t at = *first_place_; at < place; ++at) {
+        const std::optional<int64_t> one = length_at(at);
+        if (!one)
+            return std::nullopt;
+        length += *one;
+    }
+    return length;
 }
 
 void MpegShownPlaces::withdraw()

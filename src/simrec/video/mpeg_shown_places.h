@@ -13,6 +13,7 @@
 /// it with the packet before or took it whole.
 class MpegShownPlaces {
 public:
+    /// From a restart of the decoder on; the rate of the sequence read so far still holds.
     void restart();
     /// Notes the packet that goes into the decoder next, with its decoding stamp and its length in the stream's time
     /// base, which counts the fields that its picture repeats, its bytes and its picture header where it has one.
@@ -29,15 +30,20 @@ public:
     void withdraw();
     /// The length of the picture sent last at that place; none where no such picture is kept.
     std::optional<int64_t> length_at(int64_t place) const;
+    /// How long the frames from the first place counted since the restart up to `place` last, as where the decoder
+    /// could not give the pictures shown first, such as B-frames that refer to an anchor picture lost: by the pictures
+    /// sent at those places; none where one of them is not kept or `place` lies before the first.
+    std::optional<int64_t> length_before(int64_t place) const;
 
 private:
     /// Far more packets than the decoder holds before it gives the picture of one.
     static constexpr std::size_t kept = 64;
     bool counting_ = false;
-    bool sure_ = false;         ///< the groups since the restart tell where the last one begun begins
-    int64_t group_start_ = 0;   ///< the place of the first frame of the last group begun
-    MpegGroupLength group_;     ///< that group
-    int anchor_reference_ = -1; ///< of the last I- or P-frame of it sent
+    bool sure_ = false;                  ///< the groups since the restart tell where the last one begun begins
+    int64_t group_start_ = 0;            ///< the place of the first frame of the last group begun
+    MpegGroupLength group_;              ///< that group
+    int anchor_reference_ = -1;          ///< of the last I- or P-frame of it sent
+    std::optional<int64_t> first_place_; ///< of the first picture sent since the restart whose place is known
     struct Sent {
         int64_t stamp;
         int64_t length;

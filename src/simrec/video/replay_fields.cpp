@@ -160,6 +160,13 @@ bool ZelReplayPipeline::place_in_raw_fields(Decoded& decoded)
         // Otherwise the frame is placed by its stamps, which hold where no picture since the restart repeated a field.
         raw_fields_sure_ = landed || last_decoded_time_;
         fields_end_ = landed ? *landed : std::max(0.0, decoded.time);
+        // The frame lies after the first place counted, which is where the decoder landed, or the file's start, by
+        // the pictures sent between: the decoder passes over those that refer to one lost, as the B-frames after an
+        // I-frame where the anchor picture after it was lost, and may give such a B-frame of a closed group, made up,
+        // before that I-frame, where it shows no repeated field and so is placed by its stamps.
+        const std::optional<double> before = shown_places_before(frame);
+        if (before && (landed || first_sent_position_ == 0))
+            fields_end_ = landed.value_or(0.0) + *before;
         lost_before_given(frame, true);
     } else {
         const double cut = cut_before_last_anchor(frame);
@@ -265,10 +272,18 @@ ZelReplayPipeline::LostPlaces ZelReplayPipeline::lost_before_given(const AVFrame
     return places;
 }
 
+std::optional<double> ZelReplayPipeline::shown_places_before(const AVFrame& frame) const
+{
+    const bool anchor = frame.pict_type == AV_PICTURE_TYPE_I || frame.pict_type == AV_PICTURE_TYPE_P;
+    const std::optional<int64_t> place = shown_places_.place(frame.pkt_dts, anchor, AV_NOPTS_VALUE);
+    const std::optional<int64_t> length = place ? shown_places_.length_before(*place) : std::nullopt;
+    return length ? std::optional(double(*length) * av_q2d(stream_->time_base)) : std::nullopt;
+}
+
 double ZelReplayPipeline::place_length(int64_t place, int after_given) const
 {
     const double tick = av_q2d(stream_->time_base);
-    for (const int64_t neighbour : {place - 2, place + 2}) {
+    for (const int64_t neighbour : {place, place - 2, place + 2}) {
         if (const std::optional<int64_t> length = shown_places_.length_at(neighbour))
             return double(*length) * tick;
     }

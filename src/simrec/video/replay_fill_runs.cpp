@@ -1,9 +1,12 @@
 // Playing through a run of fill within the data, as a lost flash block or a zeroed stretch leaves: a demuxer looks for
-// the next packet through it byte by byte, which the reader of the file passes over in large blocks. A pause, seek or
-// step asked for while playing reads through a run of fill ends the read and runs at once; playing then goes on
-// through the run from where it was.
+// the next packet through it byte by byte, which the reader of the file passes over in large blocks. A seek or step
+// asked for while playing reads through a run of fill ends the read and runs at once where the demuxer goes on after
+// it; playing then goes on through the run from where it was. A pause needs no read ended: it stops playing beside
+// the worker.
 
 #include "simrec/video/replay_pipeline.h"
+
+#include "simrec/video/fill_runs.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -14,7 +17,7 @@ extern "C" {
 
 bool ZelReplayPipeline::reads_end()
 {
-    if (leaving_ || reads_cut_)
+    if (leaving_ || reads_cut_ || (opening_ && opening_gives_up_ && leaving()))
         return true;
     if (!input_)
         return false;

@@ -34,3 +34,29 @@ int64_t ZelReplayPipeline::pictures_lost_before(const AVFrame& frame, bool by_st
         return 0;
     return by_stamp ? lost_pictures_.lost_before_stamp(frame.pkt_dts) : lost_pictures_.lost_before(frame.pkt_pos);
 }
+
+// A B-frame whose reference passes over one reads as the frame before it lost, though damage may have raised its own
+// reference instead; the decoder gives it before the next picture is read, which takes that reference then. That
+// picture goes into the decoder before the frame is placed, as it would right after: the next of those held since
+// the landing, else the next one read.
+void ZelReplayPipeline::settle_lost_before(const AVFrame& frame)
+{
+    if (!raw_mpeg_ || unstamped_ || fields_repeated_ || draining_)
+        return;
+    while (lost_pictures_.unsettled(frame.pkt_pos)) {
+        if (!held_.empty()) {
+            const av::Packet held = std::move(held_.front());
+            held_.pop_front();
+            take_in(*held);
+            continue;
+        }
+        if (read_packet(*packet_) < 0)
+            return;
+        if (packet_->stream_index == stream_->index && !cut_short(*packet_)) {
+            count_frameless(*packet_);
+            spend_on_search();
+            send(*packet_);
+        }
+        av_packet_unref(packet_.get());
+    }
+}

@@ -67,6 +67,9 @@ constexpr int longest_damaged_run = 64;
 constexpr int64_t longest_b_run = 16;
 /// More H.264 pictures in a row than are shown before one decoded ahead of them: a decoder's picture buffer.
 constexpr std::size_t longest_reorder = 16;
+/// HEVC pictures kept at most from a decoder that awaits a random-access picture: twice the longest distance between
+/// them that encoders choose by default. A stream that refreshes its pictures gradually has none after its first.
+constexpr int longest_random_access_wait = 500;
 /// H.264 pictures of a program stream held at most for a stamp that tells the place of their group.
 constexpr std::size_t longest_unplaced_group = 600;
 /// Packets at the start of a file without any presentation stamp after which it is taken to have none.
@@ -147,24 +150,34 @@ ZelReplayPipeline::~ZelReplayPipeline()
 
 bool ZelReplayPipeline::leaving() const
 {
-    return leaving_ || (outer_leaving_ && *outer_leaving_ > 0);
+    return leaving_ || (outer_leaving_ && *outer_leaving_ > own_leaving_);
+}
+
+bool ZelReplayPipeline::gives_way()
+{
+    if (!leaving())
+        return false;
+    gave_way_ = true;
+    return true;
 }
 
 AVIOInterruptCB ZelReplayPipeline::give_up()
 {
-    return {[](void* opaque) { return int(static_cast<const ZelReplayPipeline*>(opaque)->leaving()); }, this};
+    return {[](void* opaque) { return int(static_cast<ZelReplayPipeline*>(opaque)->gives_way()); }, this};
 }
 
 int ZelReplayPipeline::open(const QString& path, double at)
 {
     if (std::exchange(open_tried_, true))
         return unreadable;
+    opening_ = true;
+    const auto opening_ends = qScopeGuard([this] { opening_ = false; });
     // Only a file on a disk is replayed: a pipe without a writer would keep the opening waiting for ever, a device can
     // be read without end, and a name that is no file's may name a protocol that reads from elsewhere.
     if (!QFileInfo(path).isFile())
         return unreadable;
     opened_mark_ = platform::file_mark(path);
-    // The demuxer's reads end with the pipeline, as where it passes over a long run of fill in a transport stream.
+    // The demuxer's reads end with the pipeline, as where it looks for its next packet through a long run of fill.
     AVFormatContext* context = avformat_alloc_context();
     if (context) {
         context->interrupt_callback = {
@@ -216,6 +229,9 @@ int ZelReplayPipeline::open(const QString& path, double at)
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
+    if (hevc_)
+        hevc_units_.emplace(
+            std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
     if (codec == AV_CODEC_ID_H264)
         h264_.emplace(
             std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
@@ -229,7 +245,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     made_up_stamps_ = (context->iformat->flags & AVFMT_NOTIMESTAMPS) && !parsed_stamps_;
     raw_mpeg2_ = codec == AV_CODEC_ID_MPEG2VIDEO && std::string_view(context->iformat->name) == "mpegvideo";
     raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
-    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? 0 : stream_->start_time;
+    start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? first_shown_stamp() : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
     find_stream_start();
 
@@ -251,14 +267,22 @@ int ZelReplayPipeline::open(const QString& path, double at)
     // Such a demuxer searches the file by its stamps on every seek and may land after the key frame wanted; the scan
     // runs beside the first frames and is used as far as it has come. Where the frames are counted, the seeks wait
     // for it. It starts before the first frame is decoded, so that it has come as far as it can by the first seek.
+    // The pictures of an H.264 stream without stamps, a raw one or one in an MXF file that has no index yet, as while
+    // it is being written, are placed by their order as read up to where the file ended: where whoever plays the file
+    // opens it anew once it has been written since, the demuxer and the scan read no further than that, so that the
+    // pictures written since are placed in the file opened anew, instead of being left out.
+    const int64_t kept_length = h264_ && unstamped_ && opened_anew_when_written_ ? opened_mark_.first : -1;
+    av::keep_to_length(*context, kept_length);
     if (!complete_index_ && !(context->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
         key_frames_ = std::make_unique<ZelKeyFrameIndex>(path, stream_->index, stream_->id,
                                                          unstamped_ ? ZelKeyFrameIndex::Order::frame_count
-                                                                    : ZelKeyFrameIndex::Order::stamps);
-        key_frames_->give_up_waits_while([this] { return leaving(); });
+                                                                    : ZelKeyFrameIndex::Order::stamps,
+                                                         ZelKeyFrameIndex::default_held_limit, kept_length);
+        key_frames_->give_up_waits_while([this] { return gives_way(); });
     }
     if (!open_at(at))
         return unreadable;
+    opening_ = false;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     open_ = true;
     return opened;
@@ -278,24 +302,28 @@ bool ZelReplayPipeline::play()
     return true;
 }
 
+// Playing stops without the worker, which may be passing a long run of fill that the demuxer of a Matroska file, a
+// program stream or a raw stream cannot be left in the middle of: no frame shows after the pause, and the read goes on
+// to the end of the run meanwhile, so that playing, once started again, goes on from the frame shown.
 bool ZelReplayPipeline::pause()
 {
     if (!open_)
         return false;
-    worker_.run([this] {
-        playing_ = false;
-        return 0;
-    });
+    const std::scoped_lock lock(showing_);
+    playing_ = false;
     return true;
 }
 
-bool ZelReplayPipeline::seek(double seconds)
+bool ZelReplayPipeline::seek(double seconds, bool caller_leaving)
 {
     if (!open_)
         return false;
-    return worker_.run([this, seconds] {
+    return worker_.run([this, seconds, caller_leaving] {
         profile_.begin();
-        const bool found = seek_to(stamp_at(seconds));
+        // Once the seek runs, the caller's own leaving no longer cuts it short: that has ended playing already.
+        own_leaving_ = caller_leaving ? 1 : 0;
+        const bool found = seek_whole(stamp_at(seconds));
+        own_leaving_ = 0;
         set_anchor();
         profile_.end("Seek");
         return found ? 1 : 0;
@@ -318,16 +346,19 @@ bool ZelReplayPipeline::step(int count)
             const std::optional<int64_t> counted = back && stamps_joined_ ? std::nullopt : counted_stamp(count);
             const bool as_played = back && (stamps_joined_ || !counted || frame_stamps().met_broken_stamp());
             found = (as_played && step_back_as_played(-int64_t(count))) ||
-                    seek_to(counted ? *counted : stamp_at(step_target(count)));
+                    seek_whole(counted ? *counted : stamp_at(step_target(count)));
         } else {
+            // As a seek: where leaving cut a read short before the frame counted, the step failed on the frame reached.
+            gave_way_ = false;
             std::optional<Decoded> last;
-            for (int i = 0; i < count; ++i) {
+            int stepped = 0;
+            for (; stepped < count; ++stepped) {
                 std::optional<Decoded> decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next();
                 if (!decoded)
                     break;
                 last = std::move(decoded);
             }
-            found = last.has_value() || count == 0;
+            found = (last.has_value() || count == 0) && !(gave_way_ && stepped < count);
             if (last)
                 show(std::move(*last));
         }
@@ -468,7 +499,7 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     }
     if (!next_) {
         // Playing has come to the end of the data before a run of fill that is still being read through; a task
-        // handed over meanwhile, as a pause, runs at once instead of after that read.
+        // handed over meanwhile, as a seek, runs at once instead of after that read.
         if (av::reading_waits_for_fill_scan(*input_)) {
             worker_.wait(lock, std::chrono::milliseconds(20));
             return;
@@ -499,7 +530,9 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             playing_ = false;
         return;
     }
-    show(std::move(*std::exchange(next_, std::nullopt)));
+    const std::scoped_lock showing(showing_);
+    if (playing_)
+        show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
@@ -618,6 +651,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
         av_packet_unref(packet_.get());
     }
 
+    settle_lost_before(*frame);
     frameless_read_ = 0;
     sent_since_frame_ = 0;
     renew_search();
@@ -640,8 +674,9 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     if (stamp != AV_NOPTS_VALUE) {
         decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
-        if (decoded.frame->pkt_duration > 0)
-            decoded.duration = double(decoded.frame->pkt_duration) * av_q2d(stream_->time_base);
+        // The length that the demuxer gives a frame need not be its own: that of Matroska and NUT follows the stated
+        // rate, and that of MP4 with B-frames is the same for each. The next frame's stamp tells where it ends.
+        decoded.stamped = true;
     } else {
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
@@ -972,7 +1007,6 @@ void ZelReplayPipeline::send(AVPacket& packet)
 // lies as many frames on as came between, or one fewer.
 void ZelReplayPipeline::land(AVPacket& first)
 {
-    landed_off_key_ = !(first.flags & AV_PKT_FLAG_KEY);
     held_.clear();
     held_.push_back(av::make_packet());
     if (!held_.back()) {
@@ -1353,6 +1387,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         lost_pictures_.sent(packet.pos, packet.dts, packet.duration, picture);
         shown_places_.sent(packet.dts, packet.duration, std::span(packet.data, std::size_t(std::max(0, packet.size))),
                            picture);
+        if (!first_sent_position_)
+            first_sent_position_ = packet.pos;
     }
     // Frames known by the packet that brought them out must all come out of the decoder.
     // The pictures placed at the end of the file are all decoded: where the seek's target lies beyond the last one
@@ -1392,6 +1428,8 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
 
 void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
 {
+    if (hevc_units_ && !enters_hevc_decoder(packet))
+        return;
     last_sent_position_ = packet.pos;
     note_sent(packet);
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
@@ -1515,6 +1553,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
     decoder_->reordered_opaque = generation_;
     forget_stamp_outlier();
     fields_end_.reset();
+    first_sent_position_.reset();
     fields_anchored_ = false;
     fields_given_.clear();
     next_place_.reset();
@@ -1646,6 +1685,17 @@ bool ZelReplayPipeline::await_scan(int64_t target)
     return passed;
 }
 
+// The frame shown after a seek that closing the file, opening another or stopping cut short is one on its way: the seek
+// failed, unless that frame is the one due at the target all the same.
+bool ZelReplayPipeline::seek_whole(int64_t target)
+{
+    gave_way_ = false;
+    if (!seek_to(target))
+        return false;
+    const double time = time_of(target);
+    return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
+}
+
 bool ZelReplayPipeline::seek_to(int64_t target)
 {
     // As when the replay starts, on the first frame that opening showed.
@@ -1705,13 +1755,12 @@ bool ZelReplayPipeline::seek_to(int64_t target)
             frameless_after_ = AV_NOPTS_VALUE;
             last = decode_from(from, target);
         }
-        // Counted from an unknown place, the frames are known only from the start. A transport stream's search by
-        // stamps lands on any picture, from which an HEVC decoder shows grey ones. An H.264 decoder that begins at a
-        // key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
+        // Counted from an unknown place, the frames are known only from the start. An H.264 decoder that begins at
+        // a key frame other than an IDR picture may drop frames after it at the end of the file: the last ones come
         // out only when it begins at the key frame before.
         const bool late = !last || first_time_ > time_of(target) + time_slack ||
                           (decoding_stamps_ && landed_ == AV_NOPTS_VALUE) || landing_unsure_ || last->unsure ||
-                          (from == target && draining_ && h264_ && !from_idr_) || (hevc_ && landed_off_key_);
+                          (from == target && draining_ && h264_ && !from_idr_);
         if (!late || from == first_byte)
             break;
         // Nothing at all: the demuxer landed beyond the end of what the file holds, where an index written for a
@@ -1942,7 +1991,12 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.
         landed_fields_time_ = from == first_byte ? std::optional(0.0) : std::nullopt;
         // A key frame found by the scan is at a known place in the file.
-        if (const auto key = from != first_byte && key_frames_ ? key_frames_->at_or_before(from) : std::nullopt) {
+        std::optional<ZelKeyFrameIndex::KeyFrame> key;
+        if (from != first_byte && key_frames_)
+            key = key_frames_->at_or_before(from);
+        if (!key && from != first_byte && key_frames_)
+            key = key_frames_->last_after_lost(from);
+        if (key) {
             land_by_bytes(*key);
             return av_seek_frame(input, -1, key->position, AVSEEK_FLAG_BYTE) >= 0;
         }
@@ -1985,9 +2039,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from_place(i
 
 void ZelReplayPipeline::restart_decoding()
 {
-    // A decoder that has given all its frames takes no packet before it is flushed.
+    // A decoder that has given all its frames takes no packet before it is flushed. An HEVC decoder may still hold
+    // frames of the place left behind, which would be taken for the first ones after the seek: unlike H.264 ones, they
+    // carry no count of the seek that they belong to.
     const bool emptying = std::exchange(emptying_, false);
-    if (forget_lost_idr_wait() || emptying || draining_)
+    if (forget_lost_idr_wait() || emptying || draining_ || hevc_)
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;
@@ -1999,7 +2055,6 @@ void ZelReplayPipeline::restart_decoding()
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
     landing_unsure_ = false;
-    landed_off_key_ = false;
     held_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
@@ -2015,7 +2070,10 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
+    // A frame placed by its stamp holds the target where it begins there; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
+        if (frame.duration <= 0 && frame.stamped)
+            return frame.time >= time - time_slack;
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
     };
@@ -2101,7 +2159,26 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    hevc_awaits_random_access_ = true;
+    hevc_kept_out_ = 0;
     forget_stamp_outlier();
+}
+
+bool ZelReplayPipeline::enters_hevc_decoder(const AVPacket& packet)
+{
+    if (!hevc_awaits_random_access_)
+        return true;
+    using Picture = ZelHevcUnits::Picture;
+    const Picture picture = hevc_units_->picture(std::span(packet.data, std::size_t(std::max(0, packet.size))));
+    // A packet of parameter sets alone makes no picture, and the pictures after may need them.
+    if (picture == Picture::none)
+        return true;
+    if (picture != Picture::random_access && ++hevc_kept_out_ <= longest_random_access_wait)
+        return false;
+    // The RASL pictures of a CRA picture that it begins at, which refer to pictures before that one, the decoder
+    // keeps back itself.
+    hevc_awaits_random_access_ = false;
+    return true;
 }
 
 void ZelReplayPipeline::profile_sent(const AVPacket& packet, bool before_target)

@@ -3,10 +3,10 @@
 #include "simrec/video/av_types.h"
 #include "simrec/video/avi_chunk_index.h"
 #include "simrec/video/avi_movie_end.h"
-#include "simrec/video/fill_runs.h"
 #include "simrec/video/frame_stamps.h"
 #include "simrec/video/h264_picture_order.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/hevc_units.h"
 #include "simrec/video/index_stamps.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/key_frame_probe.h"
@@ -28,6 +28,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -58,12 +59,19 @@ public:
     /// being read through does not wait for that read, so that closing the file, opening another or stopping never
     /// waits for it. The pipeline's own end gives up such waits all the same.
     void give_up_waits_while(const std::atomic<int>& leaving) { outer_leaving_ = &leaving; }
+    /// Before `open`: while that count is above 0, the opening's reads end too and the opening fails, as for a file
+    /// opened anew while its writer goes on, which a stop or a close must not wait for.
+    void give_up_opening_while_leaving() { opening_gives_up_ = true; }
 
     bool play();
+    /// Stops playing at the frame shown, at once: also while the worker reads on through a run of fill.
     bool pause();
     bool is_playing() const { return playing_; }
-    /// Shows the frame that is due at that time, from the start of the file; false when the file has none.
-    bool seek(double seconds);
+    /// Shows the frame that is due at that time, from the start of the file; false when the file has none, or where
+    /// closing the file, opening another or stopping cut the seek short before that frame. `caller_leaving`: the
+    /// caller is itself counted among those leaving, as a stop that goes back to the start, whose seek only others cut
+    /// short.
+    bool seek(double seconds, bool caller_leaving = false);
     /// Shows the frame `count` frames after (or, when negative, before) the one shown.
     bool step(int count);
     /// Above 0.
@@ -95,7 +103,9 @@ private:
         av::Frame frame;
         int64_t index = 0;
         double time = 0.0;
-        double duration = 0.0; ///< seconds; 0 when the file does not tell
+        double duration = 0.0; ///< seconds, where its fields tell; 0 otherwise
+        /// Placed by its own stamp, which may lie off the steps of the rate, as in a file of a variable frame rate.
+        bool stamped = false;
         /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
         bool unsure = false;
     };
@@ -158,6 +168,8 @@ private:
     void keep_picture_alone(AVPacket& packet);
     /// Where the stamps of a transport stream begin, told by its first packets rather than by the first stamp alone.
     void find_stream_start();
+    /// The presentation stamp of the frame shown first, for a stream whose demuxer tells no start; 0 where none tells.
+    int64_t first_shown_stamp();
     /// Gives the first packet whose stamps were found broken the ones that the stream tells.
     void restamp_first(AVPacket& packet) const;
     /// The length of the video that the file states, in seconds; none where it states none.
@@ -259,13 +271,20 @@ private:
     };
     /// Moves on the place of the next frame; `first`: the first frame since the decoder restarted.
     LostPlaces lost_before_given(const AVFrame& frame, bool first);
-    /// How long the frame at that place among those shown lasts, by the pictures sent two before or after it, else
-    /// as the one shown two before it, the `after_given`th after those given.
+    /// How long the frame at that place among those shown lasts: by the picture sent there, which the decoder passed
+    /// over as one that refers to a picture lost, else by those sent two before or after it, else as the one shown
+    /// two before it, the `after_given`th after those given.
     double place_length(int64_t place, int after_given) const;
+    /// How long the places shown since the restart before that of the frame last, by the pictures sent there; none
+    /// where the frame's place or one of those is not known.
+    std::optional<double> shown_places_before(const AVFrame& frame) const;
     /// In a raw MPEG-1 or MPEG-2 stream placed by the parser's stamps, the pictures that the stream lost before the
     /// frame since the decoder restarted, which the stamps do not count; else 0. `by_stamp`: before the packet whose
     /// decoding stamp the frame carries, which for an anchor picture is the one that brought it out of the decoder.
     int64_t pictures_lost_before(const AVFrame& frame, bool by_stamp = false) const;
+    /// Sends the decoder the pictures after that of the frame, just given, until they tell whether a picture lost
+    /// before it counts, as where damage raised its reference rather than took one.
+    void settle_lost_before(const AVFrame& frame);
     /// The time that a step by `count` frames seeks to, where the packets do not count the frames.
     double step_target(int count) const;
     /// The packet holds a picture, or the end of one whose beginning lies before it, that the decoder shows.
@@ -303,6 +322,8 @@ private:
     bool passes_over(const AVPacket& packet) const;
     /// Shows the frame whose time the stamp is in.
     bool seek_to(int64_t target);
+    /// `seek_to`, failing where leaving cut it short before the frame due at the target.
+    bool seek_whole(int64_t target);
     /// The frame shown is the one at its own stamp `target`, and the decoder goes on from it: a seek there has nothing
     /// to do but show it once more.
     bool stands_at(int64_t target) const;
@@ -417,10 +438,15 @@ private:
     /// Where the demuxer's index is not complete: the key frames that a reading of the whole file finds.
     std::unique_ptr<ZelKeyFrameIndex> key_frames_;
     bool from_idr_ = false; ///< the decoder began at an IDR picture after the last seek
-    /// An HEVC decoder shows the pictures after a seek even where their references were never decoded, in grey. Set
-    /// where the decoder did not begin at a key frame: what it showed first cannot be trusted.
     bool hevc_ = false;
-    bool landed_off_key_ = false;
+    /// An HEVC decoder shows pictures even where their references were never decoded, in grey: after each flush, as
+    /// where a recording joined a broadcast late, the pictures up to the first random-access one are kept from it,
+    /// told by their units' types rather than by the key flags that the demuxer gives.
+    std::optional<ZelHevcUnits> hevc_units_;
+    bool hevc_awaits_random_access_ = true;
+    int hevc_kept_out_ = 0; ///< pictures kept from the decoder since it was flushed
+    /// Whether the packet goes into the decoder, by the pictures that went in since it was flushed.
+    bool enters_hevc_decoder(const AVPacket& packet);
     StampChoice stamps_;
     bool decoding_stamps_ = false;           ///< some frames have no presentation stamp: the file has decoding stamps
     int64_t landed_ = AV_NOPTS_VALUE;        ///< the decoding stamp of the first packet after the last seek
@@ -605,10 +631,11 @@ private:
     std::optional<double> landed_fields_time_;
     /// Raw MPEG video of one frame length: the decoding stamp that the packet after the key frame landed on has
     std::optional<int64_t> landed_next_dts_;
-    bool raw_mpeg2_ = false;         ///< the file is a raw MPEG-2 stream
-    bool raw_mpeg_ = false;          ///< the file is a raw MPEG-1 or MPEG-2 stream
-    MpegLostPictures lost_pictures_; ///< in such a stream, since the decoder restarted
-    MpegShownPlaces shown_places_;   ///< the same
+    bool raw_mpeg2_ = false;                     ///< the file is a raw MPEG-2 stream
+    bool raw_mpeg_ = false;                      ///< the file is a raw MPEG-1 or MPEG-2 stream
+    MpegLostPictures lost_pictures_;             ///< in such a stream, since the decoder restarted
+    MpegShownPlaces shown_places_;               ///< the same
+    std::optional<int64_t> first_sent_position_; ///< in the file, of the first packet sent since the restart
     /// Raw MPEG-2 video whose pictures repeat fields: the place among the frames shown that the next frame given
     /// takes, where the places of those before tell it.
     std::optional<int64_t> next_place_;
@@ -624,6 +651,8 @@ private:
     double shown_time_ = 0.0;
     double shown_duration_ = 0.0;
     std::atomic<bool> playing_ = false;
+    /// Held while playing shows a frame, and by a pause, which then sees no frame shown after it.
+    std::mutex showing_;
     std::atomic<double> rate_ = 1.0;
     double anchor_clock_ = 0.0; ///< the clock's time when the frame at `anchor_media_` was due
     double anchor_media_ = 0.0;
@@ -638,7 +667,12 @@ private:
     /// The pipeline is being ended: its demuxers' reads give up waiting, as they do while `outer_leaving_` is above 0.
     std::atomic<bool> leaving_ = false;
     const std::atomic<int>* outer_leaving_ = nullptr;
+    /// How many of those counted by `outer_leaving_` are the caller of the operation under way.
+    std::atomic<int> own_leaving_ = 0;
     bool leaving() const;
+    /// `leaving`, noting in `gave_way_` that a wait or read of the operation under way gave up for it.
+    bool gives_way();
+    std::atomic<bool> gave_way_ = false;
     /// For the readers of the file: ends their waits for the read through its tail while the pipeline is left.
     AVIOInterruptCB give_up();
     ZelVideoWorker worker_;
@@ -658,6 +692,8 @@ private:
 
     bool open_tried_ = false;
     bool open_ = false;
+    std::atomic<bool> opening_ = false; ///< `open` runs
+    bool opening_gives_up_ = false;
     std::atomic<bool> opened_anew_when_written_ = false;
     /// Set before the worker starts, read by it and its owner.
     std::pair<int64_t, int64_t> opened_mark_{-1, -1};

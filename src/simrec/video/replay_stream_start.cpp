@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -30,6 +31,9 @@ struct Read {
     int64_t dts = AV_NOPTS_VALUE;
     int64_t pos = -1;
     bool key = false;
+    /// H.264, where the first packet read is no key frame: its picture's order, counted as though an IDR picture was
+    /// lost right before the first one.
+    std::optional<int64_t> order;
 };
 
 /// Reads the file through the demuxer's own reader up to a limit, where it ends: a read of the demuxer, which goes
@@ -146,17 +150,20 @@ bool cut_at_start(AVIOContext& file, int64_t first, int pid)
 /// packet between them, the group that the lost picture began is as long as the others, and began as many frames before
 /// the first key frame read. A stream that merely begins within a group, as one cut at its start, keeps the times its
 /// stamps give.
-std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
+/// The places of the first three key frames read, where they come at a steady distance, a frame apart for each packet
+/// between them, as in groups of a fixed length.
+std::optional<std::array<std::size_t, 3>> steady_keys(const std::vector<Read>& read, int64_t frame)
 {
-    if (read.empty() || read[0].key || keys_among(read) < 3)
-        return std::nullopt;
-    std::vector<std::size_t> keys;
-    for (std::size_t at = 0; at < read.size() && keys.size() < 3; ++at) {
+    std::array<std::size_t, 3> keys{};
+    std::size_t found = 0;
+    for (std::size_t at = 0; at < read.size() && found < keys.size(); ++at) {
         if (read[at].key)
-            keys.push_back(at);
+            keys[found++] = at;
     }
+    if (found < keys.size())
+        return std::nullopt;
     const std::size_t group = keys[1] - keys[0];
-    if (keys[2] - keys[1] != group || keys[0] >= group)
+    if (keys[2] - keys[1] != group)
         return std::nullopt;
     for (std::size_t key = 0; key + 1 < keys.size(); ++key) {
         const Read& before = read[keys[key]];
@@ -165,6 +172,20 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
             std::abs(after.pts - before.pts - int64_t(group) * frame) > frame / 2)
             return std::nullopt;
     }
+    return keys;
+}
+
+std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
+{
+    if (read.empty() || read[0].key)
+        return std::nullopt;
+    const auto steady = steady_keys(read, frame);
+    if (!steady)
+        return std::nullopt;
+    const auto& keys = *steady;
+    const std::size_t group = keys[1] - keys[0];
+    if (keys[0] >= group)
+        return std::nullopt;
     // Only the key frame is missing: the pictures read up to the second key frame are shown a frame apart from the one
     // after it on, with none left out between them, as none is where the cut took more than the first picture.
     const int64_t lost = read[keys[0]].pts - int64_t(group) * frame;
@@ -179,6 +200,31 @@ std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t
         next = pts + frame;
     }
     return lost;
+}
+
+/// In H.264, where the first picture read is the first after an IDR picture, as its `frame_num` tells, the IDR picture
+/// was lost: the orders of the pictures read up to the next key frame count from that picture's, 0, by one step a
+/// frame, and it was shown as many frames before the first of them shown as that one's order tells. The numbers wrap,
+/// in many encoders' streams every 16 reference pictures, so that a picture further on in its group may carry the same
+/// number: where the key frames come at a steady distance, the group that lost its IDR picture lacks that one alone.
+std::optional<int64_t> start_before_lost_idr(const std::vector<Read>& read, int64_t frame)
+{
+    if (read.empty() || read[0].key || !read[0].order)
+        return std::nullopt;
+    if (const auto steady = steady_keys(read, frame); steady && (*steady)[0] + 1 != (*steady)[1] - (*steady)[0])
+        return std::nullopt;
+    int64_t step = 0;
+    const Read* first_shown = &read[0];
+    for (std::size_t at = 0; at < read.size() && !read[at].key; ++at) {
+        if (!read[at].order || read[at].pts == AV_NOPTS_VALUE)
+            return std::nullopt;
+        step = std::gcd(step, *read[at].order - *read[0].order);
+        if (*read[at].order < *first_shown->order)
+            first_shown = &read[at];
+    }
+    if (step <= 0 || *first_shown->order <= 0 || *first_shown->order % step != 0)
+        return std::nullopt;
+    return first_shown->pts - *first_shown->order / step * frame;
 }
 
 /// Whether the first packet read keeps stamps of its own although the others place it elsewhere: where the picture or
@@ -323,17 +369,28 @@ void ZelReplayPipeline::find_stream_start()
     std::vector<Read> read;
     if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
         av::Packet packet = av::make_packet();
+        std::optional<ZelH264PictureOrder> order;
+        if (h264_) {
+            order.emplace(
+                std::span(stream_->codecpar->extradata, std::size_t(std::max(0, stream_->codecpar->extradata_size))));
+            order->restart_after_lost_idr();
+        }
         // Where the first packet is no key frame, on until three key frames tell how long a group is.
         const auto wanted = [&] {
             return int(read.size()) < start_packets ||
                    (!read[0].key && read.size() < longest_search && keys_among(read) < 3);
         };
         while (wanted() && av_read_frame(input_.get(), packet.get()) >= 0) {
-            if (packet->stream_index == stream_->index)
+            if (packet->stream_index == stream_->index) {
                 read.push_back(Read{.pts = packet->pts,
                                     .dts = packet->dts,
                                     .pos = packet->pos,
                                     .key = (packet->flags & AV_PKT_FLAG_KEY) != 0});
+                if (order && !read[0].key) {
+                    const auto picture = order->read(std::span(packet->data, std::size_t(packet->size)));
+                    read.back().order = picture ? std::optional(picture->order) : std::nullopt;
+                }
+            }
             av_packet_unref(packet.get());
         }
     }
@@ -411,7 +468,12 @@ void ZelReplayPipeline::find_stream_start()
     // a copy begun at that key frame: only a first picture's broken stamps move the start there.
     if (hevc_ && !first_stamp_)
         return;
-    if (const std::optional<int64_t> lost = cut ? std::nullopt : start_of_cut_group(read, frame))
+    // H.264 tells by its pictures' numbers that only the first picture is missing, other streams by the steady
+    // distance of their key frames.
+    const auto lost_start = [&] {
+        return h264_ ? start_before_lost_idr(read, frame) : start_of_cut_group(read, frame);
+    };
+    if (const std::optional<int64_t> lost = cut ? std::nullopt : lost_start())
         start = std::min(start, *lost);
     if (start == start_pts_)
         return;
@@ -431,4 +493,34 @@ void ZelReplayPipeline::restamp_first(AVPacket& packet) const
         packet.pts = first_stamp_->sound_pts;
     if (packet.dts == first_stamp_->dts)
         packet.dts = first_stamp_->sound_dts;
+}
+
+// Where the demuxer of a container tells no start, as that of NUT, whose first packet has no decoding stamp where
+// B-frames follow it, the frame shown first begins the stream: the one with the lowest presentation stamp among the
+// first packets, as the demuxers of other containers take it. A raw stream's stamps, which its parser counts, begin
+// at 0.
+int64_t ZelReplayPipeline::first_shown_stamp()
+{
+    AVIOContext* const file = input_->pb;
+    if ((input_->iformat->flags & (AVFMT_NOTIMESTAMPS | AVFMT_GENERIC_INDEX)) || parsed_stamps_ || !file)
+        return 0;
+    const LimitedReader limited(*file, start_bytes);
+    if (!limited.get())
+        return 0;
+    input_->pb = limited.get();
+    int64_t lowest = AV_NOPTS_VALUE;
+    if (av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE) >= 0) {
+        av::Packet packet = av::make_packet();
+        for (int read = 0; read < start_packets && av_read_frame(input_.get(), packet.get()) >= 0;
+             av_packet_unref(packet.get())) {
+            if (packet->stream_index != stream_->index)
+                continue;
+            ++read;
+            if (packet->pts != AV_NOPTS_VALUE && (lowest == AV_NOPTS_VALUE || packet->pts < lowest))
+                lowest = packet->pts;
+        }
+    }
+    input_->pb = file;
+    av_seek_frame(input_.get(), stream_->index, 0, AVSEEK_FLAG_BYTE);
+    return lowest == AV_NOPTS_VALUE ? 0 : lowest;
 }

@@ -214,10 +214,10 @@ int ZelVideoEngine::stop()
 {
     const Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
-    return stop_locked();
+    return stop_locked(true);
 }
 
-int ZelVideoEngine::stop_locked()
+int ZelVideoEngine::stop_locked(bool showing_start)
 {
     // A failed open leaves its mode: then there is nothing to stop, which is no failure.
     if (mode_ == none)
@@ -226,7 +226,8 @@ int ZelVideoEngine::stop_locked()
         return ok;
     if (replay_) {
         replay_->pause();
-        replay_->seek(0.0);
+        // Stopping ends whatever the replay was reading at once; its own way back to the first frame runs whole.
+        replay_->seek(0.0, showing_start);
     } else {
         live_->stop();
     }

@@ -103,7 +103,9 @@ public:
 private:
     int open_live(int kind);
     int start_locked();
-    int stop_locked();
+    /// `showing_start`: the caller, counted as leaving, stays on the replay, which shows its first frame again; a
+    /// close or an opening that releases it right after does not wait for that.
+    int stop_locked(bool showing_start = false);
     int pause_locked();
     void release();
     int step_locked(int count, bool from_stopped);

@@ -43,6 +43,7 @@ bool ZelVideoEngine::open_anew_where_written(std::optional<double> at)
     auto pipeline = std::make_unique<ZelReplayPipeline>(
         clock_, counters_, [this](const QImage& frame, double time) { show(frame, time); });
     pipeline->give_up_waits_while(leaving_);
+    pipeline->give_up_opening_while_leaving();
     pipeline->set_opened_anew_when_written(true);
     if (const int result = pipeline->open(replayed_file_, from); result != ZelReplayPipeline::opened) {
         qCDebug(growth_log, "'%s' written since it was opened, but opening it anew at %.3f s failed: %d",

@@ -52,6 +52,12 @@ void ZelVideoWorker::loop()
             run_task();
             continue;
         }
+        // While playing is late, its steps follow one another without a wait, which would keep a thread that asks for
+        // the lock from it until playing has caught up: that thread goes first.
+        if (asked()) {
+            wake_.wait(lock, [this] { return interrupted() || !asked(); });
+            continue;
+        }
         idle_(lock);
     }
     // A task that came with the end runs all the same, so that its caller does not wait for ever.

@@ -82,10 +82,15 @@ TEST(CraftedAvi, StepBackInAFileWithoutItsIndexReadsAboutAGroup)
     test_support::TempDir folder;
     const QString path = folder.filePath("noisy.avi");
     const QString level = "2*mod(N\\,128)+min(2*mod(N\\,128)\\,40)*(2*gt(random(0)\\,0.5)-1)";
-    const auto made = test_support::run_program(
-        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                   QString("color=c=black:s=160x120:r=25:d=20,format=rgb24,geq=r=%1:g=%1:b=%1").arg(level), "-c:v",
-                   "mpeg4", "-q:v", "1", "-g", "10", "-pix_fmt", "yuv420p", path});
+    // The noise of each thread of the filter and each slice of the encoder differs: one of each makes the same file
+    // on any machine.
+    const QStringList arguments =
+        QString("-v error -f lavfi -i color=c=black:s=160x120:r=25:d=20 -filter_threads 1 "
+                "-vf format=rgb24,geq=r=%1:g=%1:b=%1 -c:v mpeg4 -q:v 1 -g 10 -pix_fmt yuv420p "
+                "-threads 1")
+            .arg(level)
+            .split(' ');
+    const auto made = test_support::run_program("ffmpeg", arguments + QStringList{path});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
     QByteArray content = test_support::read_file(path);
     const qsizetype index = content.lastIndexOf("idx1");

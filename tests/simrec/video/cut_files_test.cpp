@@ -953,6 +953,89 @@ TEST(CutFiles, AnHevcTransportStreamCopiedFromAKeyFrameOfAnOpenGroupKeepsItsFram
     EXPECT_NEAR(replay.time(), 0.48, 1e-3);
 }
 
+// A recording that joined a running HEVC broadcast begins within a group: the pictures before its first key frame, and
+// the RASL pictures that lead a CRA key frame, refer to pictures that the file lacks. None of them is shown: the first
+// frame is the key frame's, and every frame after it keeps the time its stamp gives, as for H.264, whether the
+// recording began between packets or inside one.
+TEST(CutFiles, AnHevcTransportStreamJoinedLateShowsNoFrameBeforeItsFirstKeyFrame)
+{
+    test_support::TempDir folder;
+    for (const QString gop : {"open-gop=1", "open-gop=0"}) {
+        const QString whole = test_videos::make_grey_video(
+            folder, "whole.ts", "libx265", {"-g", "25", "-x265-params", "log-level=none:" + gop}, "96x64");
+        const QByteArray content = test_support::read_file(whole);
+        const qsizetype cut = content.size() * 31 / 100 / 188 * 188;
+        // Where the video's packets begin, the first after the tables of the programs, and which hold key frames.
+        const QStringList packets =
+            QString::fromUtf8(
+                test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                      "packet=pos,flags", "-of", "csv=p=0", whole})
+                    .output)
+                .split('\n', Qt::SkipEmptyParts);
+        const auto position = [&](int packet) { return packets.value(packet).section(',', 0, 0).toLongLong(); };
+        int key = 1;
+        while (key < packets.size() && !(packets[key].section(',', 1, 1).contains('K') && position(key) > cut))
+            ++key;
+        ASSERT_LT(key, packets.size());
+        const struct {
+            const char* name;
+            QByteArray joined;
+        } joins[] = {
+            {"between packets", content.mid(cut)},
+            {"inside a packet", content.mid(cut + 57)},
+            // Begun right before a key frame: a search by stamps for the key frame's own time lands after it.
+            {"with the picture decoded before the key frame",
+             content.left(position(0)) + content.mid(position(key - 1))},
+        };
+        for (const auto& join : joins) {
+            SCOPED_TRACE(gop.toStdString() + ", " + join.name);
+            Replay replay(folder.write("joined.ts", join.joined));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            ASSERT_EQ(replay.frame(), 50);
+            const double key_time = replay.time();
+            replay.pipeline().seek(key_time + 0.02);
+            ASSERT_EQ(replay.frame(), 50);
+            std::vector<std::string> wrong;
+            for (int frame = 51; frame < 100; ++frame) {
+                ASSERT_TRUE(replay.pipeline().step(1));
+                if (replay.frame() != frame || std::abs(replay.time() - key_time - (frame - 50) / 25.0) > 1e-3)
+                    wrong.push_back("frame " + std::to_string(replay.frame()) + " at " + std::to_string(replay.time()) +
+                                    " s, not " + std::to_string(frame));
+            }
+            replay.pipeline().seek(0.0);
+            EXPECT_EQ(replay.frame(), 50);
+            replay.pipeline().seek(key_time + 0.5);
+            EXPECT_EQ(replay.frame(), 62);
+            EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+        }
+    }
+}
+
+// An HEVC encoder that refreshes its pictures gradually sends no random-access picture after its first: a recording
+// that joined such a broadcast late still opens, and after a while shows the frames that the refresh mends.
+TEST(CutFiles, AnHevcTransportStreamJoinedLateWithoutRandomAccessPicturesStillOpens)
+{
+    test_support::TempDir folder;
+    const QString whole = folder.filePath("whole.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i",
+         "color=c=black:s=96x64:r=25:d=24,format=rgb24,geq=r=2*mod(N\\,128):g=2*mod(N\\,128):b=2*mod(N\\,128)",
+         "-pix_fmt", "yuv420p", "-c:v", "libx265", "-crf", "8", "-x265-params",
+         "log-level=none:intra-refresh=1:keyint=25", whole});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const QByteArray content = test_support::read_file(whole);
+    Replay replay(folder.write("joined.ts", content.mid(content.size() / 10 / 188 * 188)));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(replay.pipeline().step(1));
+    const int mended = replay.frame();
+    const double time = replay.time();
+    ASSERT_TRUE(replay.pipeline().step(10));
+    EXPECT_EQ(replay.frame(), (mended + 10) % 128);
+    EXPECT_NEAR(replay.time(), time + 0.4, 1e-3);
+}
+
 } // namespace
 
 // Small H.264 pictures with B-frames, several to a packet of the program stream: only the first that begins in a

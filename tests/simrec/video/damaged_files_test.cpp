@@ -142,6 +142,19 @@ void shift_ts_stamp(const QString& path, int frame, double seconds)
     });
 }
 
+/// Where the packets of each picture of a transport stream's video, on its first program's PID, begin.
+std::vector<int> ts_picture_starts(const QByteArray& content)
+{
+    std::vector<int> pictures;
+    for (int at = 0; at + 188 <= content.size(); at += 188) {
+        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
+        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
+        if (pid == 0x100 && unit_start)
+            pictures.push_back(at);
+    }
+    return pictures;
+}
+
 /// Turns the packets of the transport stream that carry the first picture of its video into null packets, as where
 /// they were lost whole: the demuxer passes over them.
 void lose_first_ts_picture(const QString& path)
@@ -748,25 +761,37 @@ TEST(DamagedFiles, AStepBackCountsATransportStreamsFirstPictureAtItsMendedPlace)
 
 // Where the first picture's packets were lost whole, with the key frame that began the stream, the first group is cut
 // short: where the key frames after it come at a steady distance, the stream began as far before the first one read,
-// and the frames that decode keep their times.
+// and in H.264, however far apart they lie, the first picture read tells by its number and order that it came right
+// after the one lost. The frames that decode keep their times.
 TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
 {
     test_support::TempDir folder;
-    for (const QString b_frames : {"0", "2"}) {
-        SCOPED_TRACE(b_frames.toStdString());
-        const QString path =
-            test_videos::make_grey_video(folder, "grey.ts", "mpeg2video", {"-bf", b_frames, "-g", "12"}, "96x64");
+    const QStringList uneven = {"-g", "1000", "-sc_threshold", "0", "-force_key_frames", "0,0.44,1.2,1.56,2.4,2.96"};
+    const struct {
+        const char* name;
+        const char* codec;
+        QStringList options;
+        int first; ///< the first frame that decodes, the key frame after the lost one
+    } cases[] = {
+        {"MPEG-2", "mpeg2video", {"-bf", "0", "-g", "12"}, 12},
+        {"MPEG-2 with B-frames", "mpeg2video", {"-bf", "2", "-g", "12"}, 12},
+        {"H.264 with uneven groups", "libx264", QStringList{"-bf", "0"} + uneven, 11},
+        {"H.264 with uneven groups and B-frames", "libx264", QStringList{"-bf", "3"} + uneven, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = test_videos::make_grey_video(folder, "grey.ts", c.codec, c.options, "96x64");
         lose_first_ts_picture(path);
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
         // The pictures of the first group refer to the one lost: the first that decodes begins the second.
-        checks.check("opening", 12);
-        for (int frame = 13; frame < 100; ++frame) {
+        checks.check("opening", c.first);
+        for (int frame = c.first + 1; frame < 100; ++frame) {
             ASSERT_TRUE(replay.pipeline().step(1));
             checks.check("playing", frame);
         }
-        for (const int frame : {12, 50, 98}) {
+        for (const int frame : {c.first, 50, 98}) {
             replay.pipeline().seek((frame + 0.5) / 25.0);
             checks.check("seek to " + std::to_string(frame), frame);
         }
@@ -832,14 +857,7 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
     const QString whole =
         test_videos::make_grey_video(folder, "whole.ts", "mpeg2video", {"-bf", "0", "-g", "12"}, "96x64");
     const QByteArray content = test_support::read_file(whole);
-    // Where each picture's packets begin in the file, and how many packets the first picture has.
-    std::vector<int> pictures;
-    for (int at = 0; at + 188 <= content.size(); at += 188) {
-        const bool unit_start = uint8_t(content[at + 1]) & 0x40;
-        const int pid = (uint8_t(content[at + 1]) & 0x1f) << 8 | uint8_t(content[at + 2]);
-        if (pid == 0x100 && unit_start)
-            pictures.push_back(at);
-    }
+    const std::vector<int> pictures = ts_picture_starts(content);
     ASSERT_GT(pictures.size(), 5u);
     ASSERT_GT(pictures[1] - pictures[0], 188) << "the first picture needs two packets";
     struct Cut {
@@ -870,6 +888,33 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
         check("step back", 35);
         checks.expect_none();
     }
+}
+
+// An H.264 encoder may number its reference pictures modulo 16, as x264 does: a recording that joined the stream where
+// the numbers wrapped begins with a picture numbered as the one after an IDR picture is. The key frames after it, at a
+// steady distance, tell that it began far within its group, not right after a lost IDR picture: its frames keep the
+// times their stamps give.
+TEST(DamagedFiles, AnH264TransportStreamJoinedWhereItsFrameNumbersWrappedKeepsItsFramesTimes)
+{
+    test_support::TempDir folder;
+    const QString whole = test_videos::make_grey_video(folder, "whole.ts", "libx264",
+                                                       {"-bf", "0", "-g", "30", "-sc_threshold", "0"}, "96x64");
+    const QByteArray content = test_support::read_file(whole);
+    const std::vector<int> pictures = ts_picture_starts(content);
+    ASSERT_EQ(pictures.size(), 100u);
+    // Picture 16 is numbered 0 again, 17 is numbered 1. The tables of the programs come before the first picture.
+    constexpr int first = 17;
+    Replay replay(folder.write("joined.ts", content.left(pictures[0]) + content.mid(pictures[first])));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    TimedChecks checks(replay, [&](int frame) { return (frame - first) / 25.0; });
+    checks.check("opening", 30);
+    for (int frame = 31; frame < 70; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        checks.check("playing", frame);
+    }
+    replay.pipeline().seek((45.5 - first) / 25.0);
+    checks.check("seek", 45);
+    checks.expect_none();
 }
 
 // Where frames last differently, the packets after a first picture with a broken stamp tell its place: it is shown

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -179,11 +180,28 @@ TEST(RunOfFill, LeavingEndsASeekThroughItAtOnce)
         ++target;
         const auto pipeline = replay();
         leaving = 1;
-        pipeline->seek(target / rate);
+        // Cut short before its target, the seek fails, on the frame it reached.
+        EXPECT_FALSE(pipeline->seek(target / rate));
         EXPECT_LT(pipeline->shown_place(), at);
+        // So does a step that decodes on across the run.
+        const auto stepping = replay();
+        ASSERT_TRUE(stepping->seek((target - 40) / rate));
+        EXPECT_FALSE(stepping->step(40));
+        EXPECT_LT(stepping->shown_place(), at);
         leaving = 0;
         ASSERT_TRUE(pipeline->seek(target / rate));
         EXPECT_GT(pipeline->shown_place(), at + run);
+        {
+            const std::scoped_lock lock(mutex);
+            EXPECT_EQ(shown, target % 128);
+        }
+        // A caller that is itself counted among those leaving, as a stop going back to the start, is not cut short by
+        // its own leaving.
+        const auto stopping = replay();
+        leaving = 1;
+        EXPECT_TRUE(stopping->seek(target / rate, true));
+        EXPECT_GT(stopping->shown_place(), at + run);
+        leaving = 0;
         const std::scoped_lock lock(mutex);
         EXPECT_EQ(shown, target % 128);
     }
@@ -312,4 +330,89 @@ TEST(RunOfFill, AnAviFileOpensPastARunInItsHeaderOrChunks)
         replay.pipeline().seek(499.5 / rate);
         EXPECT_NEAR(replay.time(), 499 / rate, 1e-3);
     }
+}
+
+// A pause asked for while playing passes over a long run of zeros returns within a frame period, also in a Matroska
+// file, whose demuxer cannot be left in the middle of a read; playing goes on after it from the frame it stood at. A
+// seek asked for meanwhile waits for that read, but not for playing to show the frames after the run, which are all
+// late.
+TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
+{
+    const test_support::TempDir folder;
+    const QByteArray data =
+        test_support::read_file(test_videos::make_grey_seconds(folder, "data.mkv", {"-c:v", "libx264"}));
+    const qsizetype at = data.size() / 2;
+    // Two files, as a run that one replay has read through is in the system's cache of the file for the next.
+    const QString paths[] = {write_with_zeros(folder.filePath("run.mkv"), data, at, qint64(256) << 20),
+                             write_with_zeros(folder.filePath("run2.mkv"), data, at, qint64(256) << 20)};
+
+    ZelVideoCounters counters;
+    std::mutex mutex;
+    std::vector<int> shown;
+    std::vector<double> times;
+    const auto replay = [&](const QString& path) {
+        auto pipeline = std::make_unique<ZelReplayPipeline>(std::make_shared<FastClock>(), counters,
+                                                            [&](const QImage& image, double time) {
+                                                                const std::scoped_lock lock(mutex);
+                                                                shown.push_back(test_videos::grey_frame(image));
+                                                                times.push_back(time);
+                                                            });
+        EXPECT_EQ(pipeline->open(path), ZelReplayPipeline::opened);
+        return pipeline;
+    };
+    // Plays from frame 200 up to the run: frames come every 0.4 ms on the fast clock, so where none comes for 10 ms,
+    // playing stands before it.
+    const auto play_to_run = [&](ZelReplayPipeline& pipeline) {
+        EXPECT_TRUE(pipeline.seek(8.0));
+        {
+            const std::scoped_lock lock(mutex);
+            shown.clear();
+            times.clear();
+        }
+        pipeline.play();
+        const auto started = std::chrono::steady_clock::now();
+        for (auto still = started; seconds_since(still) < 0.01 && seconds_since(started) < 2.0;) {
+            const double position = pipeline.position();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (pipeline.position() != position)
+                still = std::chrono::steady_clock::now();
+        }
+        EXPECT_LT(pipeline.position(), 12.0);
+    };
+
+    const auto pipeline = replay(paths[0]);
+    play_to_run(*pipeline);
+    const auto asked = std::chrono::steady_clock::now();
+    pipeline->pause();
+    EXPECT_LT(seconds_since(asked), 1 / rate);
+    const double paused_at = pipeline->position();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(pipeline->position(), paused_at);
+
+    pipeline->play();
+    const auto resumed = std::chrono::steady_clock::now();
+    while (pipeline->is_playing() && seconds_since(resumed) < 10.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NEAR(pipeline->position(), 499 / rate, 1e-3);
+    {
+        const std::scoped_lock lock(mutex);
+        // From frame 200 to the last, less at most the group of pictures that the run split, each once and in its
+        // order.
+        ASSERT_GT(shown.size(), 280u);
+        EXPECT_EQ(shown.back(), 499 % 128);
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const int ahead = (shown[i] - shown[i - 1] + 128) % 128;
+            EXPECT_TRUE(ahead > 0 && ahead <= 10) << "frame " << shown[i] << " after " << shown[i - 1];
+        }
+    }
+
+    const auto seeking = replay(paths[1]);
+    play_to_run(*seeking);
+    ASSERT_TRUE(seeking->seek(4.0));
+    seeking->pause();
+    const std::scoped_lock lock(mutex);
+    // Frames 200 to the run, perhaps the first one after it, then the frame sought, from which playing went on.
+    const auto sought = std::ranges::find_if(times, [](double time) { return std::abs(time - 4.0) < 1e-6; });
+    ASSERT_NE(sought, times.end());
+    EXPECT_LT(sought - times.begin(), 80);
 }

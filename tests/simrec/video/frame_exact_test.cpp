@@ -200,6 +200,10 @@ TEST(FrameExactReplay, RandomSeeksAndStepsShowTheFrameOfTheirTime)
     const QStringList open_gop = {"-c:v", "libx264", "-g", "25", "-bf", "3", "-x264-params", "open-gop=1"};
     const std::vector<GreyFile> files = {
         {"pyramid.mp4", false, b_pyramid},
+        {"pyramid.nut", false, b_pyramid},
+        // Where B-frames follow the first MPEG-4 picture, its packet has no decoding stamp, and the demuxer tells no
+        // start.
+        {"mpeg4.nut", false, mpeg4},
         {"h264.mkv", false, h264},
         {"mpeg4.mov", false, mpeg4},
         {"mpeg4.avi", false, mpeg4},

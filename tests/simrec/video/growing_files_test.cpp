@@ -111,6 +111,10 @@ struct BFramePlaying {
         EXPECT_EQ(engine.start(), ZelVideoEngine::ok);
         EXPECT_EQ(engine.setPositionAbs(50.5 / 25), ZelVideoEngine::ok);
         watched.take();
+        QObject::connect(watched.output(), &ZelVideoOutput::frame_changed, watched.output(), [this] {
+            timed.push_back({test_videos::grey_frame(watched.output()->frame()),
+                             int(std::lround(watched.output()->frame_time() * 25))});
+        });
     }
     ~BFramePlaying() { EXPECT_EQ(engine.close(), ZelVideoEngine::ok); }
     /// Each tick waits a while for the frame that it made due, so that playing keeps up with the clock.
@@ -132,6 +136,8 @@ struct BFramePlaying {
     std::shared_ptr<test_videos::ManualClock> clock = std::make_shared<test_videos::ManualClock>();
     ZelVideoEngine engine{clock};
     std::vector<int> shown;
+    /// Each frame shown and the place in the stream that its time tells.
+    std::vector<std::pair<int, int>> timed;
 };
 
 } // namespace
@@ -392,4 +398,81 @@ TEST(GrowingFiles, PlayingShowsTheAnchorWhereTheFileCannotBeOpenedAnew)
     folder.write("raw.h264", QByteArray(256 * 1024, 'x'));
     playing.play_for(20);
     EXPECT_EQ(playing.shown.back(), shown_as % 128);
+}
+
+// A recorder that stopped after an anchor picture, before the B-frames shown ahead of it, and wrote them and more
+// before playing came to that end: every frame is shown at the place and time that the finished file shows it, none
+// passed over. An MXF file still being written has no index yet, so that its H.264 pictures too are placed by their
+// order as read.
+TEST(GrowingFiles, BFramesWrittenBeforePlayingReachesThemAreShownAsInTheFinishedFile)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+    } cases[] = {{"raw.h264", "libx264"}, {"h264.mxf", "libx264"}, {"raw.m2v", "mpeg2video"}, {"grey.mkv", "libx264"}};
+    for (const auto& [name, codec] : cases) {
+        SCOPED_TRACE(name);
+        Recording recording(folder, name, {"-c:v", codec, "-bf", "2"});
+        const QString whole = folder.filePath(QString("whole-") + name);
+        const int after = anchor_before_b_frames(whole).first;
+        ASSERT_GT(after, 0);
+        recording.write_up_to(after + 1);
+
+        BFramePlaying grown(recording.path());
+        recording.write_up_to(after + 40);
+        grown.play_for(40);
+        BFramePlaying finished(whole);
+        finished.play_for(40);
+        ASSERT_GE(grown.timed.size(), 30u);
+        ASSERT_GE(finished.timed.size(), grown.timed.size());
+        finished.timed.resize(grown.timed.size());
+        EXPECT_EQ(grown.timed, finished.timed);
+    }
+}
+
+// A recorder that goes on appending bytes that never make a packet, faster than the demuxer looks through them: the
+// replay that played to the end opens the file anew, and a stop that comes meanwhile ends that opening and returns at
+// once, while the recorder still writes, instead of waiting until it has stopped and the opening has read it all.
+TEST(GrowingFiles, AStopWhileTheFileIsOpenedAnewReturnsAtOnce)
+{
+    test_support::TempDir folder;
+    Recording recording(folder, "grey.ts", {"-c:v", "libx264", "-bf", "0"});
+    recording.write_up_to(61);
+    WatchedOutput watched;
+    auto clock = std::make_shared<test_videos::ManualClock>();
+    ZelVideoEngine engine(clock);
+    engine.setVideoWidget(watched.output());
+    engine.setFileName(recording.path());
+    ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    for (int tick = 0; tick < 400 && test_videos::grey_frame(watched.output()->frame()) != 60; ++tick) {
+        clock->advance(0.0401);
+        watched.take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(test_videos::grey_frame(watched.output()->frame()), 60);
+
+    constexpr qint64 most = qint64(512) << 20;
+    std::atomic<bool> writing = true;
+    std::atomic<qint64> appended = 0;
+    std::thread writer([&] {
+        QFile file(recording.path());
+        if (!file.open(QIODevice::Append))
+            return;
+        const QByteArray block(1 << 20, char(0x55));
+        while (writing && appended < most && file.write(block) == block.size() && file.flush())
+            appended += block.size();
+        writing = false;
+    });
+    // Long past the look of playing at whether the file has changed.
+    while (writing && appended < qint64(96) << 20)
+        std::this_thread::yield();
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+    EXPECT_TRUE(writing) << "the stop waited for " << (appended >> 20) << " MiB";
+    EXPECT_EQ(engine.state(), ZelVideoEngine::stopped);
+    writing = false;
+    writer.join();
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
 }

@@ -412,6 +412,34 @@ TEST(H264PictureOrder, KnowsNothingBeforeAnIdrPictureAfterARestart)
     EXPECT_TRUE(order.read(stream.units[1].bytes).has_value());
 }
 
+// A recording that lost its first picture, an IDR one, begins with the picture decoded right after it, whose frame
+// number tells so: its order and those after count from the lost one as they would with it. A picture further on, of
+// another number, is no such one, and nothing is known before the next IDR picture, though a picture of that number
+// comes where the numbers wrap.
+TEST(H264PictureOrder, CountsFromAnIdrPictureLostRightBeforeTheFirstPictureRead)
+{
+    for (const char* options : {"", "-bf 0"}) {
+        SCOPED_TRACE(options);
+        test_support::TempDir folder;
+        const auto [mp4, raw] = make_h264(folder, options);
+        const Stream stream = read_stream(mp4);
+        ASSERT_EQ(stream.units.size(), 100u);
+        const auto whole = read_orders(stream);
+        ZelH264PictureOrder order(stream.configuration);
+        order.restart_after_lost_idr();
+        for (std::size_t i = 1; i < 30; ++i) {
+            const auto picture = order.read(stream.units[i].bytes);
+            ASSERT_TRUE(picture.has_value()) << i;
+            EXPECT_EQ(picture->order, whole[i]->order) << i;
+        }
+        order.restart_after_lost_idr();
+        std::size_t i = 31;
+        for (; !whole[i]->idr; ++i)
+            EXPECT_FALSE(order.read(stream.units[i].bytes).has_value()) << i;
+        EXPECT_EQ(order.read(stream.units[i].bytes).value().order, 0);
+    }
+}
+
 TEST(H264PictureOrder, AnswersNothingForDamagedUnitsAndNeverReadsBeyondThem)
 {
     test_support::TempDir folder;

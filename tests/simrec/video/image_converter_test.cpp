@@ -7,6 +7,8 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <random>
 
 namespace {
@@ -117,4 +119,57 @@ TEST(ImageConverter, WritesOverOnlyPicturesThatNobodyHolds)
     const QImage next = converter.convert(*frames[2]);
     EXPECT_EQ(next.constBits(), memory);
     EXPECT_TRUE(next == converted_at_once(*frames[2]));
+}
+
+namespace {
+
+std::atomic<int> scaler_warnings = 0;
+
+void count_warnings(void*, int level, const char*, va_list)
+{
+    if (level <= AV_LOG_WARNING)
+        ++scaler_warnings;
+}
+
+} // namespace
+
+// Samples over the full range, as a YUVJ format or the frame's range tells, read so: the darkest grey of video's range
+// stays a little above black, where it would be black read in video's range. One converter for all, so that a change
+// of the range alone makes the scaler anew. The scaler warns of no format.
+TEST(ImageConverter, ReadsSamplesInTheRangeThatTheFrameTells)
+{
+    av::ImageConverter converter;
+    const struct {
+        AVPixelFormat format;
+        AVColorRange range;
+        int width;
+        int height;
+        int grey;
+    } cases[] = {
+        {AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, 1920, 1080, 16},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, 1920, 1080, 0},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, 1920, 1080, 16},
+        {AV_PIX_FMT_YUVJ422P, AVCOL_RANGE_JPEG, 320, 240, 16},
+        {AV_PIX_FMT_YUV422P, AVCOL_RANGE_UNSPECIFIED, 320, 240, 0},
+        {AV_PIX_FMT_YUV444P, AVCOL_RANGE_JPEG, 64, 48, 16},
+    };
+    scaler_warnings = 0;
+    av_log_set_callback(count_warnings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.format) << " range " << c.range);
+        av::Frame frame = noise_frame(c.format, c.width, c.height, 1);
+        frame->color_range = c.range;
+        const int chroma_rows =
+            c.format == AV_PIX_FMT_YUV420P || c.format == AV_PIX_FMT_YUVJ420P ? c.height / 2 : c.height;
+        std::fill_n(frame->data[0], std::size_t(frame->linesize[0]) * std::size_t(c.height), uint8_t(16));
+        for (int plane = 1; plane < 3; ++plane)
+            std::fill_n(frame->data[plane], std::size_t(frame->linesize[plane]) * std::size_t(chroma_rows),
+                        uint8_t(128));
+        const QImage image = converter.convert(*frame);
+        ASSERT_EQ(image.size(), QSize(c.width, c.height));
+        EXPECT_NEAR(qGreen(image.pixel(c.width / 2, c.height / 2)), c.grey, 1);
+        EXPECT_NEAR(qRed(image.pixel(c.width - 1, c.height - 1)), c.grey, 1);
+    }
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(scaler_warnings, 0);
 }

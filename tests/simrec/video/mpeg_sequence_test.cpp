@@ -41,3 +41,25 @@ TEST(MpegSequence, TellsAPictureThatLacksItsLastRowsInSlicesOfOneRowOrOfSeveral)
         }
     }
 }
+
+// A drop-frame time code leaves out the first two frame numbers of each minute but every tenth, so that groups across
+// a minute follow each other without a gap at 29.97 frames a second.
+TEST(MpegSequence, CountsTheFramesOfATimeCode)
+{
+    const struct {
+        MpegTimeCode code;
+        int per_second;
+        int64_t frames;
+    } cases[] = {
+        {{.seconds = 3, .pictures = 4}, 25, 79},
+        {{.hours = 1, .minutes = 2, .seconds = 3, .pictures = 4}, 25, 93079},
+        {{.minutes = 1, .pictures = 2}, 30, 1802},
+        {{.drop = true, .minutes = 1, .pictures = 2}, 30, 1800},
+        {{.drop = true, .minutes = 10}, 30, 17982},
+        {{.drop = true, .minutes = 11, .pictures = 4}, 60, 39564},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        EXPECT_EQ(c.code.frames(c.per_second), c.frames);
+    }
+}

@@ -314,42 +314,168 @@ TEST(RawMpeg1Replay, ADamagedTemporalReferenceMovesNoFrame)
 
 // Damage that raises the temporal reference of a B-frame by one reads as the frame before it lost, until the next
 // B-frame collides with it: the frames after the two keep their times, in MPEG-1 and MPEG-2 alike. The damaged one
-// comes out of the decoder before that next one is read, and shows under the time its reference tells.
-TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrameAfterTheOneItCollidesWith)
+// comes out of the decoder before that next one is read, and still shows under its own time, also where it is among
+// the pictures that a seek read ahead as it landed on the I-frame of its closed group.
+TEST(RawMpeg1Replay, ABReferenceRaisedByOneMovesNoFrame)
 {
     test_support::TempDir folder;
-    for (const QString format : {"mpeg1video", "mpeg2video"}) {
-        SCOPED_TRACE(format.toStdString());
-        const QString path = test_videos::make_grey_video(folder, format + ".mpg", format,
-                                                          {"-bf", "2", "-g", "12", "-frames:v", "48", "-f", format});
+    const QStringList closed = {"-flags", "+cgop", "-sc_threshold", "1000000000"};
+    const struct {
+        QString format;
+        QStringList options;
+        int index; ///< of the picture raised, in decoding order
+        int reference;
+    } cases[] = {
+        // I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
+        {"mpeg1video", {}, 14, 3},
+        {"mpeg2video", {}, 14, 3},
+        // Groups of ten, I10 P13 B11 B12 ... from the 11th picture on.
+        {"mpeg2video", closed, 12, 1},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.format.toStdString() + " " + std::to_string(made.index));
+        const QString name = QString("%1-%2.mpg").arg(made.format).arg(made.index);
+        const QString path = test_videos::make_grey_video(
+            folder, name, made.format,
+            QStringList{"-bf", "2", "-g", "12", "-frames:v", "48", "-f", made.format} + made.options);
         QByteArray damaged = test_support::read_file(path);
         const QByteArray picture("\0\0\1\0", 4);
         int at = -1;
-        // In decoding order I12 B10 B11 P15 B13 B14 ... from the 11th picture on: B13 has the reference 3 of its group.
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i <= made.index; ++i)
             at = damaged.indexOf(picture, at + 1);
         ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
-        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, 3);
-        damaged[at + 4] = char(4 >> 2);
-        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (4 & 3) << 6);
-        Replay replay(folder.write("raised-" + format + ".mpg", damaged));
+        ASSERT_EQ(uint8_t(damaged.at(at + 4)) << 2 | uint8_t(damaged.at(at + 5)) >> 6, made.reference);
+        const int raised = made.reference + 1;
+        damaged[at + 4] = char(raised >> 2);
+        damaged[at + 5] = char((uint8_t(damaged.at(at + 5)) & 0x3f) | (raised & 3) << 6);
+        Replay replay(folder.write("raised-" + name, damaged));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
-        const auto spared = [](int frame) { return frame < 13 || frame > 14; };
+        std::vector<int> seeks(48);
+        std::iota(seeks.begin(), seeks.end(), 0);
+        checks.play_then_seek(48, seeks);
+        replay.pipeline().seek(23.5 / 25);
+        for (int frame = 22; frame > 10; --frame) {
+            replay.pipeline().step(-1);
+            checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// The anchor picture that a group shows last, lost whole, leaves no gap in the references of its group, which reads as
+// one a frame shorter: the time codes of the group headers tell it, while a group that was encoded shorter, as at a
+// key frame forced in between, keeps its frames where they are. A stream may state its rate, at which the time codes
+// count, in its first sequence header alone, which a seek into the group passes over.
+TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString name;
+        QStringList options;
+        int lost; ///< the picture taken out, shown as that frame; -1 for none
+        bool rate_once = false;
+    } cases[] = {
+        {"p.m1v", {"-g", "12"}, 23},
+        {"p.m2v", {"-g", "12"}, 23},
+        {"once.m2v", {"-g", "12"}, 23, true},
+        // Groups of frames 0 to 11, 12 to 22 and 23 on.
+        {"forced.m2v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, -1},
+        {"forced.m1v", {"-g", "12", "-force_key_frames", "expr:eq(n,23)"}, 22},
+    };
+    const QByteArray sequence("\0\0\1\xb3", 4);
+    const QByteArray group("\0\0\1\xb8", 4);
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.name.toStdString());
+        const QString format = made.name.endsWith("m1v") ? "mpeg1video" : "mpeg2video";
+        const QString path = test_videos::make_grey_video(
+            folder, made.name, format, QStringList{"-bf", "0", "-frames:v", "48", "-f", format} + made.options);
+        QByteArray content = test_support::read_file(path);
+        // The sequence headers after the first, with their extensions, up to the group header that follows each.
+        for (int at = content.indexOf(sequence, 4); made.rate_once && at >= 0; at = content.indexOf(sequence, at))
+            content.remove(at, content.indexOf(group, at) - at);
+        if (made.lost >= 0) {
+            // Without B-frames the pictures are sent in the order shown; the picture ends where the headers before
+            // the next group begin.
+            const QByteArray picture("\0\0\1\0", 4);
+            int at = -1;
+            for (int i = 0; i <= made.lost; ++i)
+                at = content.indexOf(picture, at + 1);
+            ASSERT_EQ(uint8_t(content.at(at + 5)) >> 3 & 7, 2);
+            const int headers = content.indexOf(made.rate_once ? group : sequence, at);
+            ASSERT_LT(headers, content.indexOf(picture, at + 1));
+            content.remove(at, headers - at);
+        }
+        Replay replay(folder.write("lost-" + made.name, content));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        checks.check("opening", 0);
         for (int frame = 1; frame < 48; ++frame) {
+            if (frame == made.lost)
+                continue;
             replay.pipeline().step(1);
-            if (spared(frame))
-                checks.check("playing", frame);
+            checks.check("playing", frame);
         }
         for (int frame = 0; frame < 48; ++frame) {
             replay.pipeline().seek((frame + 0.5) / 25);
-            if (spared(frame))
-                checks.check("seek to " + std::to_string(frame), frame);
+            checks.check("seek to " + std::to_string(frame), frame == made.lost ? frame - 1 : frame);
         }
-        replay.pipeline().seek(23.5 / 25);
-        for (int frame = 22; frame > 14; --frame) {
+        replay.pipeline().seek(30.5 / 25);
+        for (int frame = 29; frame > 15; --frame) {
+            if (frame == made.lost)
+                continue;
             replay.pipeline().step(-1);
             checks.check("step back", frame);
+        }
+        EXPECT_EQ(checks.report(), "");
+    }
+}
+
+// After a picture lost, the parser's stamps that the demuxer searches by lie a frame early up to the end: a seek into
+// the last frame or beyond the end lands on the key frames that the scan placed, and shows the last frame under its
+// own time, whether the picture lost merged with the one before or was taken whole.
+TEST(RawMpeg1Replay, SeeksPastTheStartOfTheLastFrameAfterAPictureLostShowItUnderItsTime)
+{
+    test_support::TempDir folder;
+    const struct {
+        QString format;
+        QStringList options;
+        int index; ///< of the B-frame lost, in decoding order
+        bool whole;
+    } cases[] = {
+        // I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 I12 B10 ...: B10 merges with I12 before it.
+        {"mpeg1video", {"-bf", "2", "-g", "12"}, 11, false},
+        // I0 P4 B1 B2 B3 P8 B5 B6 B7 P12 B9 B10 B11, then I16 B13 B14 B15 P20 B17 ...: B17 is taken.
+        {"mpeg2video", {"-bf", "3", "-g", "16"}, 18, true},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.format.toStdString());
+        const QString path =
+            test_videos::make_grey_video(folder, made.format + ".mpg", made.format,
+                                         QStringList{"-frames:v", "100", "-f", made.format} + made.options);
+        QByteArray damaged = test_support::read_file(path);
+        const QByteArray picture("\0\0\1\0", 4);
+        int at = -1;
+        for (int i = 0; i <= made.index; ++i)
+            at = damaged.indexOf(picture, at + 1);
+        ASSERT_EQ(uint8_t(damaged.at(at + 5)) >> 3 & 7, 3);
+        if (made.whole)
+            damaged.remove(at, damaged.indexOf(picture, at + 1) - at);
+        else
+            damaged[at + 2] = 2;
+        Replay replay(folder.write("lost-" + made.format + ".mpg", damaged));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        test_videos::FrameChecks checks(replay, 25.0);
+        replay.pipeline().seek(98.5 / 25);
+        checks.check("seek to 98", 98);
+        // From the frame before, and from the last frame itself.
+        for (const double past : {0.1, 0.9, 1.5, 12.0}) {
+            replay.pipeline().seek((99 + past) / 25);
+            checks.check("seek to " + std::to_string(99 + past), 99);
+            replay.pipeline().seek((99 + past + 2.0) / 25);
+            checks.check("seek to " + std::to_string(99 + past + 2.0), 99);
+            replay.pipeline().step(-1);
+            checks.check("step back", 98);
         }
         EXPECT_EQ(checks.report(), "");
     }

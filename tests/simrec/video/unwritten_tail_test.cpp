@@ -175,6 +175,15 @@ TEST(UnwrittenTail, FillThatIsDataIsRead)
         replay.pipeline().seek((video.frames - 0.5) / rate);
         check("a seek to the last frame", video.frames - 1);
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+
+        // Kept to its length as it was opened, as where the user chose not to reload it, it stays so as it grows.
+        AVFormatContext* context = nullptr;
+        ASSERT_GE(av::open_input(&context, path), 0);
+        const av::Input input(context);
+        const QByteArray opened = test_support::read_file(path);
+        av::keep_to_length(*context, opened.size());
+        folder.write(video.name, opened + QByteArray(2 << 20, '\x55'));
+        EXPECT_EQ(avio_size(context->pb), opened.size());
     }
 }
 

@@ -494,14 +494,23 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLost
     const struct {
         QString name;
         QStringList options;
-        int lost;    ///< the frame whose picture is lost
-        bool merged; ///< by a damaged start code, else taken whole
+        int lost;                  ///< the frame whose picture is lost
+        bool merged;               ///< by a damaged start code, else taken whole
+        bool group_headers = true; ///< else the stream leaves them out
     } cases[] = {
         {"open.m2v", QStringList{"-bf", "2"}, 49, false},           // the B-frame after an I-frame
         {"open.m2v", QStringList{"-bf", "2"}, 29, true},            // the B-frame after a P-frame
         {"open.m2v", QStringList{"-bf", "2"}, 45, false},           // a P-frame
         {"closed.m2v", QStringList{"-bf", "2"} + closed, 20, true}, // an I-frame, with its group header left
         {"plain.m2v", QStringList{"-bf", "0"}, 30, false},          // a P-frame without B-frames
+        // The P-frame after the first I-frame: the decoder gives none of the B-frames between them.
+        {"open.m2v", QStringList{"-bf", "2"}, 3, false},
+        // The same in closed groups: the decoder makes the B-frame between up and gives it before the I-frame.
+        {"closed.m2v", QStringList{"-bf", "1"} + closed, 2, false},
+        // The first B-frame shown before an I-frame of an open group, which the B-frame after it follows.
+        {"open.m2v", QStringList{"-bf", "2"}, 34, false},
+        {"open.m2v", QStringList{"-bf", "2"}, 45, false, false}, // a P-frame of a stream without group headers
+        {"open.m2v", QStringList{"-bf", "2"}, 37, true, false},  // a B-frame of the same
     };
     const auto time_of = [](int frame) { return (5 * frame + 1) / 2 * 1001 / 60000.0; };
     std::vector<std::string> wrong;
@@ -555,7 +564,11 @@ TEST(VariableRateReplay, SoftTelecineInARawStreamKeepsTheFramesAfterAPictureLost
             content[int(lost->start + 2)] = 2;
         else
             content.remove(lost->start, lost->end - lost->start);
-        const std::string name = damage.name.toStdString() + " without frame " + std::to_string(damage.lost);
+        // A group header is its start code and four bytes.
+        while (!damage.group_headers && content.contains(QByteArray::fromHex("000001b8")))
+            content.remove(content.indexOf(QByteArray::fromHex("000001b8")), 8);
+        const std::string name = damage.name.toStdString() + (damage.group_headers ? "" : " without group headers") +
+                                 " without frame " + std::to_string(damage.lost);
         Replay replay(folder.write("lost.m2v", content));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         const auto check = [&](const std::string& done, int expected) {
@@ -644,4 +657,37 @@ TEST(VariableRateReplay, RawStreamsCutWhereAPictureBeginsShowTheirLastAnchorUnde
         }
     }
     EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+}
+
+// Frames of 1/25 s up to 3.2 s and of 1/50 s from there on, as where a recording changed its rate. The lengths that
+// demuxers give their frames last past the next frame here: those of Matroska and NUT follow the stated rate, and that
+// of MP4 with B-frames is the same for each frame, 1/25 s in a file whose stamps were moved after it was written.
+TEST(VariableRateReplay, ContainersFindEachFrameByItsTimeWhateverLengthTheirDemuxersGive)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 300;
+    const QString stamps = "settb=1/1000,setpts='if(lt(N,80),N*40,3200+(N-80)*20)'";
+    const QStringList faster = QStringList{"-vf", stamps, "-fps_mode", "passthrough", "-enc_time_base", "1:1000"} +
+                               QStringList{"-c:v", "libx264", "-g", "12"};
+    const QStringList b_frames = {"-bf", "3", "-x264-params", "b-pyramid=normal"};
+    QStringList paths = make(folder, grey_source.arg(25).arg(frames / 25.0),
+                             {{"h264.mkv", faster + QStringList{"-bf", "0"}},
+                              {"h264-b.mkv", faster + b_frames},
+                              {"h264-b.nut", faster + b_frames},
+                              {"h264-b.mp4", faster + b_frames},
+                              {"even.mp4", QStringList{"-c:v", "libx264", "-g", "12"} + b_frames}});
+    const QString moved = folder.filePath("h264-b-moved.mp4");
+    const auto remuxed = test_support::run_program(
+        "ffmpeg", {"-v", "error", "-i", paths.takeLast(), "-c", "copy", "-bsf:v",
+                   "setts=pts='if(lt(PTS*TB,3.2),PTS,1.6/TB+PTS/2)':dts='if(lt(DTS*TB,3.2),DTS,1.6/TB+DTS/2)'", moved});
+    ASSERT_EQ(remuxed.exit_code, 0) << remuxed.errors.constData();
+    paths.append(moved);
+    const auto time_of = [](int frame) { return frame < 80 ? frame / 25.0 : 3.2 + (frame - 80) / 50.0; };
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        const std::vector<std::string> wrong = wrong_landings(replay, frames, time_of);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
 }
