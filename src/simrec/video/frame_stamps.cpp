@@ -109,6 +109,7 @@ bool ZelFrameStamps::open()
 
 std::optional<int64_t> ZelFrameStamps::counted(int64_t shown, int count)
 {
+    met_broken_ = false;
     if (count == 0)
         return shown;
     if (!open())
@@ -240,10 +241,13 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         }
         if (!before_decoded || run.stamps.empty())
             run.stamps.push_back(pts);
+        else
+            met_broken_ = true;
         if (broken_stamp(run.stamps, second, period)) {
             // The packet before held a stamp of its own that broke, as one zeroed or overwritten in its header: it
             // counts no frame.
             run.stamps.erase(run.stamps.end() - 2);
+            met_broken_ = true;
         }
         if (ahead > 0 && pts > shown) {
             nearest.push(pts);
@@ -275,6 +279,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
             (wrap_off_steps(*key, run.stamps[1], period) && wrap_off_steps(*key, run.stamps[after_key], period));
     }
     if (key_broken) {
+        met_broken_ = true;
         run.stamps.erase(run.stamps.begin());
         if (ahead == 0)
             run.stamps.clear();
@@ -285,4 +290,42 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     std::ranges::sort(run.stamps);
     run.stamps.erase(std::unique(run.stamps.begin(), run.stamps.end()), run.stamps.end());
     return run;
+}
+
+std::optional<ZelFrameStamps::KeyPlaces> ZelFrameStamps::key_places_before(int64_t position, std::size_t wanted)
+{
+    if (!open() || position < 0)
+        return std::nullopt;
+    AVFormatContext* input = input_.get();
+    const av::Packet packet = av::make_packet();
+    if (!packet)
+        return std::nullopt;
+    // About a second of a full HD recording at first, then four times as far back each time.
+    for (int64_t back = int64_t(1) << 20;; back = std::min(back, INT64_MAX / 8) * 4) {
+        const int64_t from = std::max<int64_t>(0, position - back);
+        if (av_seek_frame(input, -1, from, AVSEEK_FLAG_BYTE) < 0)
+            return std::nullopt;
+        KeyPlaces found{.from_start = from == 0};
+        for (;;) {
+            if (const int read = av_read_frame(input, packet.get()); read < 0) {
+                if (read != AVERROR_EOF)
+                    return std::nullopt;
+                break;
+            }
+            const bool key = packet->stream_index == stream_index_ && (packet->flags & AV_PKT_FLAG_KEY);
+            const int64_t place = packet->pos;
+            av_packet_unref(packet.get());
+            if (place > position)
+                break;
+            if (key && place >= 0)
+                found.places.push_back(place);
+        }
+        if (found.places.size() >= wanted || found.from_start) {
+            if (found.places.size() > wanted) {
+                found.places.erase(found.places.begin(), found.places.end() - std::ptrdiff_t(wanted));
+                found.from_start = false;
+            }
+            return found;
+        }
+    }
 }

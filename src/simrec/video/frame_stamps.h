@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 /// Whether a stamp reads as the wrap of a transport stream's 33-bit clock, as one zeroed after the clock wrapped does,
 /// and lies `distance` ticks from a frame's, off the steps of `period` ticks that the frames follow, as no stamp that
@@ -38,6 +39,17 @@ public:
     /// cannot be read, a packet of the stream has no presentation stamp or one not trusted, or no packet has the stamp
     /// `shown`.
     std::optional<int64_t> counted(int64_t shown, int count);
+    /// Whether the last count met a stamp that it took for broken, and so left out or moved: playing, which judges
+    /// each frame by those decoded around it, may show such a frame where the count did not, or leave it out.
+    bool met_broken_stamp() const { return met_broken_; }
+    /// The places in the file of the last `wanted` key frames of the stream whose packets begin at or before
+    /// `position`, in the order of the file, found by reading it from ever further back; `from_start` where fewer are
+    /// there, all of them read from the file's first byte. None where the file cannot be read.
+    struct KeyPlaces {
+        std::vector<int64_t> places;
+        bool from_start = false;
+    };
+    std::optional<KeyPlaces> key_places_before(int64_t position, std::size_t wanted);
     /// Before the first count: its demuxer's reads that wait for the read through the file's unwritten tail give up
     /// once that tells, as the replay's do.
     void give_up_waits_on(AVIOInterruptCB give_up) { give_up_ = give_up; }
@@ -69,4 +81,5 @@ private:
     AVStream* stream_ = nullptr;
     ZelIndexStamps index_stamps_;
     bool failed_ = false;
+    bool met_broken_ = false;
 };

@@ -80,6 +80,8 @@ constexpr int stamps_compared = 16;
 constexpr int longest_backwards_test = 256;
 /// For a seek: from the file's first byte.
 constexpr int64_t first_byte = INT64_MIN;
+/// A step back that counts the frames decoded lands at most this many key frames before the frame shown.
+constexpr std::size_t most_keys_stepped_back = 512;
 /// Times closer than this are the same; far below any frame's duration.
 constexpr double time_slack = 1e-7;
 /// Seconds that a forward seek decodes on from the frame shown when the demuxer's index may lack key frames between.
@@ -248,6 +250,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();
+    stamps_joined_ = own_unit_stamps() && stamps_jump_back(start_pts_);
     // A raw stream's demuxer adds to its index what it reads; an AVI file's chunks read as one end in its index.
     if ((context->iformat->flags & AVFMT_GENERIC_INDEX) && std::string_view(context->iformat->name) != "avi") {
         QFile raw(path);
@@ -335,9 +338,15 @@ bool ZelReplayPipeline::step(int count)
         profile_.begin();
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
-            // Where the packets do not tell, in frames of the one shown, which a gap in the stamps does not lengthen.
-            const std::optional<int64_t> counted = counted_stamp(count);
-            found = seek_whole(counted ? *counted : stamp_at(step_target(count)));
+            // A transport stream's steps back count the frames as playing shows them where the packets' stamps
+            // cannot: where they repeat, as in recordings joined, or where the count met a broken one. Otherwise they
+            // count the stamps of the packets, and where those do not tell, in frames of the one shown, which a gap in
+            // the stamps does not lengthen.
+            const bool back = count < 0 && own_unit_stamps();
+            const std::optional<int64_t> counted = back && stamps_joined_ ? std::nullopt : counted_stamp(count);
+            const bool as_played = back && (stamps_joined_ || !counted || frame_stamps().met_broken_stamp());
+            found = (as_played && step_back_as_played(-int64_t(count))) ||
+                    seek_whole(counted ? *counted : stamp_at(step_target(count)));
         } else {
             // As a seek: where leaving cut a read short before the frame counted, the step failed on the frame reached.
             gave_way_ = false;
@@ -357,6 +366,83 @@ bool ZelReplayPipeline::step(int count)
         profile_.end("Step");
         return found ? 1 : 0;
     }) != 0;
+}
+
+// Playing shows the frames in the order that the decoder gives them, less those whose stamps it takes for broken: the
+// frames decoded from a key frame on are those, each known by the place of its packet. The first frames after a key
+// frame landed on are judged without those before them, so the count begins at the key frame after it; from the
+// file's first byte it begins as playing does. Each try lands further back, and the frame counted is decoded anew.
+bool ZelReplayPipeline::step_back_as_played(int64_t count)
+{
+    if (shown_place_ < 0 || count <= 0)
+        return false;
+    // A frame is known by its packet's place and its time: the decoder gives the last frame of some streams, as it
+    // empties at the end, the place of the packet before.
+    struct Known {
+        int64_t place = -1;
+        double time = 0.0;
+        bool is(const Decoded& decoded, double near) const
+        {
+            return decoded.frame->pkt_pos == place && std::abs(decoded.time - time) < near;
+        }
+    };
+    const Known shown{shown_place_, shown_time_};
+    const double near = 0.5 / frames_per_second_;
+    after_shown_ = false;
+    // The first frame from the file's first byte is the one that opening shows. The choice between a frame's stamps
+    // is made anew, as by playing from the start: what the frames decoded since told, as a damaged stamp that they
+    // passed, would place the frames near it otherwise than playing did.
+    const auto land = [&](int64_t place) {
+        stamps_ = {};
+        return place == first_byte ? decode_from(first_byte, start_pts_) : decode_from_place(place);
+    };
+    // Each frame decoded from the place landed on, up to the frame shown and the few that reordering holds before it,
+    // goes to `met` until it takes one.
+    const auto decode_through = [&](int64_t landing, const auto& met) {
+        std::size_t after = 0;
+        for (std::optional<Decoded> decoded = land(landing); decoded;
+             decoded = next_ ? std::exchange(next_, std::nullopt) : decode_next()) {
+            if (met(*decoded))
+                return true;
+            if (decoded->frame->pkt_pos > shown.place && ++after > longest_reorder)
+                return false;
+        }
+        return false;
+    };
+    for (std::size_t keys = 2; keys <= most_keys_stepped_back; keys *= 4) {
+        const std::optional<ZelFrameStamps::KeyPlaces> found = frame_stamps().key_places_before(shown.place, keys);
+        if (!found || (found->places.size() < 2 && !found->from_start))
+            return false;
+        const int64_t landing = found->from_start ? first_byte : found->places.front();
+        const int64_t counted_from = found->from_start ? INT64_MIN : found->places[1];
+        std::vector<Known> frames;
+        const bool reached = decode_through(landing, [&](const Decoded& decoded) {
+            if (decoded.frame->pkt_pos >= counted_from || !frames.empty())
+                frames.push_back({decoded.frame->pkt_pos, decoded.time});
+            return shown.is(decoded, near);
+        });
+        // A frame shown that neither the second key frame before it nor the eighth decodes to was reached otherwise
+        // than by playing, as by a seek that placed it elsewhere: landing further back would not meet it either.
+        if (!reached || frames.empty()) {
+            if (found->from_start || keys > 2)
+                return false;
+            continue;
+        }
+        const std::size_t at = frames.size() - 1;
+        if (at < std::size_t(count) && !found->from_start)
+            continue;
+        const Known wanted = at >= std::size_t(count) ? frames[at - std::size_t(count)] : frames.front();
+        std::optional<Decoded> counted_frame;
+        if (!decode_through(landing, [&](Decoded& decoded) {
+                if (wanted.is(decoded, near))
+                    counted_frame = std::move(decoded);
+                return counted_frame.has_value();
+            }))
+            return false;
+        show(std::move(*counted_frame));
+        return true;
+    }
+    return false;
 }
 
 bool ZelReplayPipeline::set_rate(double rate)
@@ -1901,11 +1987,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::demuxer_seek);
         profile_.add(ZelSeekProfile::tries);
         AVFormatContext* input = input_.get();
-        byte_landing_.reset();
-        made_up_shift_ = 0;
-        landed_next_dts_.reset();
-        landed_on_key_ = false;
-        landed_anchor_.reset();
+        forget_landing();
         // Read from its first byte, raw MPEG-2 video counts its fields from its first frame.
         landed_fields_time_ = from == first_byte ? std::optional(0.0) : std::nullopt;
         // A key frame found by the scan is at a known place in the file.
@@ -1930,9 +2012,33 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
         return av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD) >= 0 ||
                av_seek_frame(input, stream_->index, from, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
     };
-    const bool sought = seek();
-    if (!sought)
+    if (!seek())
         qCDebug(replay_log, "Seeking to %g s failed", time_of(target));
+    restart_decoding();
+    return decode_to(target, std::nullopt);
+}
+
+void ZelReplayPipeline::forget_landing()
+{
+    byte_landing_.reset();
+    made_up_shift_ = 0;
+    landed_next_dts_.reset();
+    landed_on_key_ = false;
+    landed_anchor_.reset();
+    landed_fields_time_.reset();
+}
+
+std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from_place(int64_t position)
+{
+    forget_landing();
+    if (av_seek_frame(input_.get(), -1, position, AVSEEK_FLAG_BYTE) < 0)
+        return std::nullopt;
+    restart_decoding();
+    return decode_next();
+}
+
+void ZelReplayPipeline::restart_decoding()
+{
     // A decoder that has given all its frames takes no packet before it is flushed. An HEVC decoder may still hold
     // frames of the place left behind, which would be taken for the first ones after the seek: unlike H.264 ones, they
     // carry no count of the seek that they belong to.
@@ -1954,7 +2060,6 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_from(int64_t
     first_time_ = std::nullopt;
     frameless_read_ = 0;
     gave_up_ = false;
-    return decode_to(target, std::nullopt);
 }
 
 // The frames on the way need no picture, and those that no other frame refers to no decoding.

@@ -131,6 +131,17 @@ private:
     /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
     /// frames are placed at the stated rate, or where the packets do not tell.
     std::optional<int64_t> counted_stamp(int count);
+    /// The counter of the packets' stamps, made on first use.
+    ZelFrameStamps& frame_stamps();
+    /// Shows the frame that playing shows `count` frames before the one shown, counted by the places of the frames
+    /// decoded from a key frame before it, as playing gives them; false where that is not found.
+    bool step_back_as_played(int64_t count);
+    /// Sends the demuxer to that place in the file and gives the first frame decoded from there.
+    std::optional<Decoded> decode_from_place(int64_t position);
+    /// Before decoding from a new place: the decoder and what the frames decoded so far told are reset.
+    void restart_decoding();
+    /// Before a seek: what the last one told of where it landed is forgotten.
+    void forget_landing();
     /// Before a seek to `target`: has an AVI file's index read anew where an entry that the seek uses points at no
     /// chunk.
     void check_avi_index(int64_t target);
@@ -648,6 +659,9 @@ private:
 
     /// Read for steps that seek, as they count frames by their stamps; made on the first.
     std::unique_ptr<ZelFrameStamps> frame_stamps_;
+    /// A transport stream's stamps jump back somewhere after its start, as where two recordings were joined: a stamp
+    /// may stand for a frame of either, and steps back count the frames by their places in the file.
+    bool stamps_joined_ = false;
 
     ZelSeekProfile profile_;
     /// The pipeline is being ended: its demuxers' reads give up waiting, as they do while `outer_leaving_` is above 0.

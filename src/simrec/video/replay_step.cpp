@@ -12,6 +12,11 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
     if (shown_index_ < 0 || unstamped_ || decoding_stamps_ || ranks_ || (parsed_stamps_ && !file_.isOpen()) ||
         (raw_mpeg2_ && fields_repeated_))
         return std::nullopt;
+    return frame_stamps().counted(stamp_at(shown_time_), count);
+}
+
+ZelFrameStamps& ZelReplayPipeline::frame_stamps()
+{
     if (!frame_stamps_) {
         ZelFrameStamps::Trust trust;
         if (parsed_stamps_)
@@ -27,7 +32,7 @@ std::optional<int64_t> ZelReplayPipeline::counted_stamp(int count)
         if (avi_index_ && avi_index_->rebuilt())
             frame_stamps_->prepare_with([this](AVStream& stream) { avi_index_->share_with(stream); });
     }
-    return frame_stamps_->counted(stamp_at(shown_time_), count);
+    return *frame_stamps_;
 }
 
 // An index read anew stamps the chunks as the file holds them: what was found under the stamps before, the stamps

@@ -415,7 +415,7 @@ TEST(DamagedFiles, AnAviIndexThatLacksEntriesOrPointsAmissMovesNoFrame)
 // A picture whose stamp was damaged to lie hours ahead, between pictures a frame apart, is left out: a replay that
 // waited for it would stand still, and a step from it would land at the end. So is the next one where the damage took
 // its stamp too, to lie elsewhere ahead. A leap that the next picture keeps is a gap in the recording, whose frames
-// are shown at their own times.
+// are shown at their own times. A step back counts the frames that playing shows, without those left out.
 TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
 {
     test_support::TempDir folder;
@@ -445,7 +445,7 @@ TEST(DamagedFiles, ATransportStreamPictureStampedFarAheadIsLeftOut)
         replay.pipeline().step(1);
         checks.check("step from before it", after);
         replay.pipeline().step(-3);
-        checks.check("step back", after - 3);
+        checks.check("step back", first - 3);
         replay.pipeline().seek((after + 10.5) / 25.0);
         checks.check("seek after it", after + 10);
         EXPECT_EQ(checks.report(), "");
@@ -555,6 +555,107 @@ TEST(DamagedFiles, ATransportStreamKeyFrameWithABrokenStampMovesNoStepOrSeek)
                 EXPECT_NEAR(replay.time(), replay.frame() / 25.0, 1e-3);
                 EXPECT_EQ(checks.report(), "");
             }
+        }
+    }
+}
+
+// Two recordings joined byte by byte, the second one's stamps covering the same time as the first one's: a step back
+// goes by the frames' places in the file, within the second recording and across the join into the first one's last
+// frames, and playing goes on from the frame it shows. Frames 0 to 74 are the first recording's, 75 to 124 the
+// second's.
+TEST(DamagedFiles, AStepBackInJoinedTransportStreamsGoesByThePlacesOfTheFrames)
+{
+    test_support::TempDir folder;
+    for (const auto& [codec, options] :
+         {std::pair{QString("libx264"), QStringList{}}, std::pair{QString("mpeg2video"), QStringList{"-bf", "0"}}}) {
+        SCOPED_TRACE(codec.toStdString());
+        QByteArray joined;
+        for (const auto& [level, seconds] : {std::pair{"2*N", 3}, std::pair{"150+2*N", 2}}) {
+            const QString part = folder.filePath("part.ts");
+            const auto result = test_support::run_program(
+                "ffmpeg",
+                QStringList{
+                    "-v", "error", "-y", "-f", "lavfi", "-i",
+                    QString("color=c=black:s=64x48:r=25:d=%1,format=rgb24,geq=r=%2:g=%2:b=%2").arg(seconds).arg(level),
+                    "-c:v", codec, "-q:v", "1", "-g", "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p"} +
+                    options + QStringList{part});
+            ASSERT_EQ(result.exit_code, 0) << result.errors.constData();
+            joined += test_support::read_file(part);
+        }
+        const QString path = folder.filePath("joined.ts");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(joined) == joined.size());
+        file.close();
+        for (const auto& [from, back] : {std::pair{80, 1}, std::pair{110, 12}, std::pair{76, 3}, std::pair{75, 1},
+                                         std::pair{124, 30}, std::pair{60, 5}}) {
+            SCOPED_TRACE(std::to_string(back) + " back from " + std::to_string(from));
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            ASSERT_TRUE(replay.pipeline().step(from));
+            ASSERT_EQ(replay.frame(), from);
+            EXPECT_TRUE(replay.pipeline().step(-back));
+            EXPECT_EQ(replay.frame(), from - back);
+            EXPECT_TRUE(replay.pipeline().step(2));
+            EXPECT_EQ(replay.frame(), from - back + 2);
+        }
+    }
+}
+
+// A key frame whose presentation stamp was zeroed while its decoding stamp stands is shown by playing in its place: a
+// step back near it lands on the frame that playing shows that many frames before, the key frame included.
+TEST(DamagedFiles, AStepBackNearATransportStreamKeyFrameWithAZeroedStampLandsAsPlayingShows)
+{
+    test_support::TempDir folder;
+    for (const auto& [codec, options] :
+         {std::pair{QString("libx264"), QStringList{}}, std::pair{QString("mpeg2video"), QStringList{"-bf", "0"}}}) {
+        SCOPED_TRACE(codec.toStdString());
+        const QString path = test_videos::make_grey_video(folder, "damaged.ts", codec,
+                                                          options + QStringList{"-g", "25", "-sc_threshold", "0"});
+        edit_ts_stamp(path, 50, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        ASSERT_TRUE(replay.pipeline().step(52));
+        ASSERT_EQ(replay.frame(), 52);
+        for (const int back : {1, 1, 1, 2}) {
+            const int expected = replay.frame() - back;
+            replay.pipeline().step(-back);
+            EXPECT_EQ(replay.frame(), expected) << back << " back";
+        }
+        // From beyond the damaged key frame, as far back as the step decodes from.
+        replay.pipeline().step(30);
+        ASSERT_EQ(replay.frame(), 77);
+        replay.pipeline().step(-30);
+        EXPECT_EQ(replay.frame(), 47);
+    }
+}
+
+// A picture of H.264 with B-frames whose presentation stamp was zeroed while its decoding stamp stands, a key frame or
+// one between: a step back near it lands on the frame that playing shows that many frames before the one shown.
+TEST(DamagedFiles, AStepBackNearATransportStreamPictureWithAZeroedStampCountsTheFramesPlayed)
+{
+    test_support::TempDir folder;
+    for (const int damaged : {24, 31}) {
+        SCOPED_TRACE("picture " + std::to_string(damaged) + " zeroed");
+        const QString path =
+            test_videos::make_grey_video(folder, "damaged.ts", "libx264", {"-g", "12", "-sc_threshold", "0"});
+        edit_ts_stamp(path, damaged, [](uint8_t* stamp) { std::fill_n(stamp, 5, 0); });
+        std::vector<int> played;
+        {
+            Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            for (played.push_back(replay.frame()); played.size() < 45 && replay.pipeline().step(1);)
+                played.push_back(replay.frame());
+        }
+        ASSERT_EQ(played.size(), std::size_t(45));
+        for (const auto& [from, back] : {std::pair{25, 1}, std::pair{27, 3}, std::pair{32, 1}, std::pair{34, 3},
+                                         std::pair{36, 12}, std::pair{44, 30}}) {
+            SCOPED_TRACE(std::to_string(back) + " back from the " + std::to_string(from) + "th frame played");
+            Replay replay(path);
+            for (int step = 0; step < from; ++step)
+                replay.pipeline().step(1);
+            ASSERT_EQ(replay.frame(), played[std::size_t(from)]);
+            EXPECT_TRUE(replay.pipeline().step(-back));
+            EXPECT_EQ(replay.frame(), played[std::size_t(from - back)]);
         }
     }
 }
