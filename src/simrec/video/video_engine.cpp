@@ -356,7 +356,9 @@ int ZelVideoEngine::adjustRate(double delta)
 int ZelVideoEngine::toggleFullScreen()
 {
     const std::scoped_lock lock(mutex_);
-    if (mode_ == none)
+    // Only a picture goes to the full screen: nothing is shown while no file or source is open, as after a file
+    // without pictures.
+    if (!replay_ && !live_)
         return ok;
     const std::scoped_lock output_lock(output_mutex_);
     if (output_)

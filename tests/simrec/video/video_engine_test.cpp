@@ -4,6 +4,7 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -319,6 +320,12 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     engine.setFileName(sound);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_stream);
     EXPECT_EQ(engine.state(), ZelVideoEngine::not_set_up);
+    // A file without pictures has nothing to fill the screen with.
+    int toggles = 0;
+    QObject::connect(&output, &ZelVideoOutput::full_screen_toggle_requested, [&toggles] { ++toggles; });
+    EXPECT_EQ(engine.toggleFullScreen(), ZelVideoEngine::ok);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toggles, 0);
     engine.setFileName(video);
     ASSERT_EQ(engine.openReplay(), ZelVideoEngine::ok);
     EXPECT_EQ(engine.stepFrames(3), ZelVideoEngine::wrong_state);
@@ -328,6 +335,7 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     EXPECT_EQ(engine.grabSample(folder.filePath("still.jpg")), ZelVideoEngine::wrong_mode);
     EXPECT_FALSE(QFile::exists(folder.filePath("still.jpg")));
     EXPECT_EQ(engine.toggleFullScreen(), ZelVideoEngine::ok);
+    EXPECT_TRUE(wait_until([&] { return toggles == 1; }));
     EXPECT_EQ(engine.resizeVideoWindow(10, 10), ZelVideoEngine::ok);
 }
 
