@@ -9,13 +9,11 @@
 
 /// The records of the replayed lines on their way from the thread that reads them to the thread that runs the script's
 /// hook: a fixed number of fixed-size records, so that neither side allocates. When the hook falls that far behind,
-/// the oldest record gives way.
+/// the oldest record gives way, and is counted.
 class ZelSimRecRecordQueue {
 public:
-    static constexpr std::size_t default_capacity = 64;
-
-    /// Empties the queue and makes room for records of that many bytes. Not while the two threads use it.
-    void reset(std::size_t record_size, std::size_t capacity = default_capacity);
+    /// Empties the queue and makes room for `capacity` records of that many bytes. Not while the two threads use it.
+    void reset(std::size_t record_size, std::size_t capacity);
 
     /// Any thread.
     void push(std::span<const uint8_t> record);
