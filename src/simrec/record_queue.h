@@ -19,11 +19,11 @@ public:
     void push(std::span<const uint8_t> record);
     /// Hands the oldest record to `take`, under the queue's lock; false when there is none.
     bool pop(const std::function<void(std::span<const uint8_t>)>& take);
-    /// How many records gave way since the reset.
-    std::size_t overwritten() const;
+    /// How many records gave way since the reset or the last call.
+    std::size_t take_overwritten();
 
 private:
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::vector<uint8_t> storage_;
     std::size_t record_size_ = 0;
     std::size_t capacity_ = 0;

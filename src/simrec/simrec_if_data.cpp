@@ -227,7 +227,7 @@ void ZelSimRecIf::deliver_record()
 
 void ZelSimRecIf::report_lost_records()
 {
-    if (const std::size_t lost = records_.overwritten(); lost > 0)
+    if (const std::size_t lost = records_.take_overwritten(); lost > 0)
         log_warning(tr("The script fell behind the replay of data file '%1': %2 lines did not reach its \"DataRecord\" "
                        "hook.")
                         .arg(data_file_)

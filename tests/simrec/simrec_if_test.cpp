@@ -489,6 +489,7 @@ TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
         wheel.advance(wheel.current_time() + 1);
     simrec.script_host().process_script_triggers();
     ASSERT_EQ(simrec.stop(), 0);
+    ASSERT_EQ(simrec.stop(), 0); // a second stop has nothing more to tell
 
     const std::vector<std::string> lines = script_lines();
     ASSERT_EQ(lines.size(), 1000u);
