@@ -1,6 +1,10 @@
 // Where the frame that a seek lands in ends. A frame placed by its own stamp lasts up to the next frame shown, whatever
 // length the demuxer gives it; the stamps of the packets already sent to the decoder mostly tell where that one begins,
 // as the decoder holds several frames after the one that it gives. Where they cannot, the next frame is decoded.
+//
+// Either way the frame after the one shown is ready when the seek ends, so that a step right after it only shows it.
+// Told by the stamps, it is decoded once the frame shown has been handed over: the decoder's threads have mostly
+// finished it by then, where decoding it first would have waited for them.
 
 #include "simrec/video/replay_pipeline.h"
 
@@ -15,4 +19,14 @@ std::optional<double> ZelReplayPipeline::end_by_sent_stamps(const Decoded& decod
     if (!end)
         return std::nullopt;
     return time_of(*end);
+}
+
+void ZelReplayPipeline::decode_ahead()
+{
+    if (!std::exchange(ended_by_stamps_, false) || next_ || !after_shown_)
+        return;
+    next_ = decode_next();
+    // Where no frame follows, the frame shown stays the one that the seek left, as where it had decoded on first.
+    if (!next_)
+        after_shown_ = true;
 }

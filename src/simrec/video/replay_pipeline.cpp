@@ -1696,7 +1696,10 @@ bool ZelReplayPipeline::seek_whole(int64_t target)
     if (!seek_to(target))
         return false;
     const double time = time_of(target);
-    return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
+    const bool found =
+        !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
+    decode_ahead();
+    return found;
 }
 
 bool ZelReplayPipeline::seek_to(int64_t target)
@@ -2074,6 +2077,7 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
+    ended_by_stamps_ = false;
     // A frame placed by its stamp holds the target where it begins there, or where the stamps of the packets sent
     // after it tell that it lasts past it; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
@@ -2081,7 +2085,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
             if (frame.time >= time - time_slack)
                 return true;
             const std::optional<double> end = end_by_sent_stamps(frame);
-            return end && *end > time + time_slack;
+            ended_by_stamps_ = end && *end > time + time_slack;
+            return ended_by_stamps_;
         }
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
