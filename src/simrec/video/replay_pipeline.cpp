@@ -1693,6 +1693,7 @@ bool ZelReplayPipeline::await_scan(int64_t target)
 bool ZelReplayPipeline::seek_whole(int64_t target)
 {
     gave_way_ = false;
+    ended_by_stamps_ = false;
     if (!seek_to(target))
         return false;
     const double time = time_of(target);
