@@ -2,9 +2,9 @@
 // length the demuxer gives it; the stamps of the packets already sent to the decoder mostly tell where that one begins,
 // as the decoder holds several frames after the one that it gives. Where they cannot, the next frame is decoded.
 //
-// Either way the frame after the one shown is ready when the seek ends, so that a step right after it only shows it.
-// Told by the stamps, it is decoded once the frame shown has been handed over: the decoder's threads have mostly
-// finished it by then, where decoding it first would have waited for them.
+// Either way the frame after the one shown is decoded before a step right after the seek shows it. Told by the stamps,
+// it is decoded by the worker once the seek has handed the frame shown over and returned, so that the seek does not
+// wait for it; a step that comes first waits for it, or decodes it itself.
 
 #include "simrec/video/replay_pipeline.h"
 

@@ -336,6 +336,8 @@ bool ZelReplayPipeline::step(int count)
         return false;
     return worker_.run([this, count] {
         profile_.begin();
+        // A step that runs before the frame after the one shown was decoded ahead decodes it itself.
+        ended_by_stamps_ = false;
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
             // A transport stream's steps back count the frames as playing shows them where the packets' stamps
@@ -493,6 +495,10 @@ void ZelReplayPipeline::set_anchor()
 
 void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
 {
+    if (ended_by_stamps_) {
+        decode_ahead();
+        return;
+    }
     if (!playing_) {
         worker_.wait(lock);
         return;
@@ -1694,13 +1700,12 @@ bool ZelReplayPipeline::seek_whole(int64_t target)
 {
     gave_way_ = false;
     ended_by_stamps_ = false;
-    if (!seek_to(target))
+    if (!seek_to(target)) {
+        ended_by_stamps_ = false;
         return false;
+    }
     const double time = time_of(target);
-    const bool found =
-        !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
-    decode_ahead();
-    return found;
+    return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
 }
 
 bool ZelReplayPipeline::seek_to(int64_t target)
@@ -2057,6 +2062,7 @@ void ZelReplayPipeline::restart_decoding()
     ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
+    ended_by_stamps_ = false;
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;

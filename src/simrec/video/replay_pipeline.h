@@ -395,7 +395,8 @@ private:
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
     /// Where a frame placed by its own stamp ends, in seconds, where the packets sent tell it without the next frame.
     std::optional<double> end_by_sent_stamps(const Decoded& decoded) const;
-    /// Decodes the frame after the one that a seek shows, where the packets' stamps told where that one ends.
+    /// Decodes the frame after the one that a seek shows, where the packets' stamps told where that one ends: the
+    /// worker's first piece of work once the seek has returned.
     void decode_ahead();
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
@@ -592,9 +593,10 @@ private:
     bool search_spent() const { return search_left_ && *search_left_ <= 0; }
     /// A frame came out: the seek under way may go on as long again.
     void renew_search();
-    ZelIndexStamps index_stamps_;  ///< what an AVI file's index tells of the stamps of the packets read
-    ZelSentStamps sent_stamps_;    ///< the stamps of the packets sent since the decoder began anew
-    bool ended_by_stamps_ = false; ///< the last frame that a seek found ends where the packets' stamps told
+    ZelIndexStamps index_stamps_; ///< what an AVI file's index tells of the stamps of the packets read
+    ZelSentStamps sent_stamps_;   ///< the stamps of the packets sent since the decoder began anew
+    /// The frame that the last seek showed ends where the packets' stamps told: the one after it is still to decode.
+    bool ended_by_stamps_ = false;
     std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
     /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.

@@ -22,6 +22,10 @@ void ZelSentStamps::sent(int64_t pts, int64_t dts)
     const auto apart = [](int64_t later, int64_t earlier) { return uint64_t(later) - uint64_t(earlier); };
     broken_ = pts == AV_NOPTS_VALUE || dts == AV_NOPTS_VALUE || pts < dts || apart(pts, dts) > longest_step_ ||
               (!first && (dts <= last_dts_ || apart(dts, last_dts_) > longest_step_));
+    // Two pictures with one presentation stamp are not both shown there: the one shown later may be placed by its
+    // decoding stamp, before the smallest presentation stamp after.
+    const std::size_t held = std::min(count_, kept);
+    broken_ = broken_ || std::find(recent_.begin(), recent_.begin() + held, pts) != recent_.begin() + held;
     if (broken_)
         return;
     last_dts_ = dts;

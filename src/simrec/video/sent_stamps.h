@@ -11,8 +11,8 @@
 /// A packet's presentation stamp never lies below its decoding stamp, and the decoding stamps rise from packet to
 /// packet: no packet still to come can be shown before the last decoding stamp sent. The frame ends at the smallest
 /// presentation stamp sent after its own, once that lies at or below the last decoding stamp sent. Packets that break
-/// either rule, lack a stamp or leap further than `longest_step` make the end unknown until the next restart, as do
-/// stamps that fell out of the recent ones kept while they lay after the frame's.
+/// either rule, lack a stamp, repeat a presentation stamp kept or leap further than `longest_step` make the end unknown
+/// until the next restart, as do stamps that fell out of the recent ones kept while they lay after the frame's.
 class ZelSentStamps {
 public:
     /// Forgets the packets sent, as when the decoder begins anew after a seek. `longest_step`, in the stream's units,
