@@ -336,6 +336,8 @@ bool ZelReplayPipeline::step(int count)
         return false;
     return worker_.run([this, count] {
         profile_.begin();
+        // A step that runs before the frame after the one shown was decoded ahead decodes it itself.
+        ended_by_stamps_ = false;
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
             // A transport stream's steps back count the frames as playing shows them where the packets' stamps
@@ -493,6 +495,10 @@ void ZelReplayPipeline::set_anchor()
 
 void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
 {
+    if (ended_by_stamps_) {
+        decode_ahead();
+        return;
+    }
     if (!playing_) {
         worker_.wait(lock);
         return;
@@ -672,11 +678,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     bool stampless = false;
     if (stamp != AV_NOPTS_VALUE) {
-        decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
+        const int64_t lost = pictures_lost_before(*decoded.frame);
+        decoded.time = time_of(stamp) + double(lost) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
         // The length that the demuxer gives a frame need not be its own: that of Matroska and NUT follows the stated
         // rate, and that of MP4 with B-frames is the same for each. The next frame's stamp tells where it ends.
         decoded.stamped = true;
+        decoded.own_pts = stamp == decoded.frame->pts && lost == 0;
     } else {
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
@@ -1373,6 +1381,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
+    sent_stamps_.sent(packet.pts, packet.dts);
     const bool passed =
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     const int64_t dts_sent_before = last_sent_dts_;
@@ -1690,8 +1699,11 @@ bool ZelReplayPipeline::await_scan(int64_t target)
 bool ZelReplayPipeline::seek_whole(int64_t target)
 {
     gave_way_ = false;
-    if (!seek_to(target))
+    ended_by_stamps_ = false;
+    if (!seek_to(target)) {
+        ended_by_stamps_ = false;
         return false;
+    }
     const double time = time_of(target);
     return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
 }
@@ -2050,10 +2062,12 @@ void ZelReplayPipeline::restart_decoding()
     ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
+    ended_by_stamps_ = false;
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
+    sent_stamps_.restart(uint64_t(std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base))));
     landing_unsure_ = false;
     held_.clear();
     forget_ranks();
@@ -2070,10 +2084,17 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
-    // A frame placed by its stamp holds the target where it begins there; otherwise the next frame tells.
+    ended_by_stamps_ = false;
+    // A frame placed by its stamp holds the target where it begins there, or where the stamps of the packets sent
+    // after it tell that it lasts past it; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
-        if (frame.duration <= 0 && frame.stamped)
-            return frame.time >= time - time_slack;
+        if (frame.duration <= 0 && frame.stamped) {
+            if (frame.time >= time - time_slack)
+                return true;
+            const std::optional<double> end = end_by_sent_stamps(frame);
+            ended_by_stamps_ = end && *end > time + time_slack;
+            return ended_by_stamps_;
+        }
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
     };

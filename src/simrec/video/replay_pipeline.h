@@ -15,6 +15,7 @@
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/sent_stamps.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -106,6 +107,8 @@ private:
         double duration = 0.0; ///< seconds, where its fields tell; 0 otherwise
         /// Placed by its own stamp, which may lie off the steps of the rate, as in a file of a variable frame rate.
         bool stamped = false;
+        /// Placed by its packet's presentation stamp as it stands, so that the stamps sent after it tell where it ends.
+        bool own_pts = false;
         /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
         bool unsure = false;
     };
@@ -390,6 +393,11 @@ private:
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
     /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
+    /// Where a frame placed by its own stamp ends, in seconds, where the packets sent tell it without the next frame.
+    std::optional<double> end_by_sent_stamps(const Decoded& decoded) const;
+    /// Decodes the frame after the one that a seek shows, where the packets' stamps told where that one ends: the
+    /// worker's first piece of work once the seek has returned.
+    void decode_ahead();
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
     /// The place in decoding order of the packet with that decoding stamp, from the file's first.
@@ -585,7 +593,10 @@ private:
     bool search_spent() const { return search_left_ && *search_left_ <= 0; }
     /// A frame came out: the seek under way may go on as long again.
     void renew_search();
-    ZelIndexStamps index_stamps_;                 ///< what an AVI file's index tells of the stamps of the packets read
+    ZelIndexStamps index_stamps_; ///< what an AVI file's index tells of the stamps of the packets read
+    ZelSentStamps sent_stamps_;   ///< the stamps of the packets sent since the decoder began anew
+    /// The frame that the last seek showed ends where the packets' stamps told: the one after it is still to decode.
+    bool ended_by_stamps_ = false;
     std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
     /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
