@@ -2050,6 +2050,7 @@ void ZelReplayPipeline::restart_decoding()
     ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
+    forget_stamp_outlier();
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
