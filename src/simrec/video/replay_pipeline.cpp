@@ -3,6 +3,7 @@
 #include "platform/file_mark.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/transport_stream_end.h"
 #include "simrec/video/zero_tail.h"
 
 #include <QFileInfo>
@@ -1467,8 +1468,17 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         if (last)
             packet.opaque = &video_end_mark;
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
-    } else if (parsed_stamps_ && file_.isOpen())
-        cut = ends_inside_ && ends_the_file(packet);
+    } else if (file_.isOpen()) {
+        // A transport stream's demuxer reads no packet of the container that the end cut short: where that one went on
+        // with the stream's data, the packet given last is cut, and its data end where the last whole one does.
+        const std::optional<ZelTransportStreamEnd> transport = std::string_view(input_->iformat->name) == "mpegts"
+                                                                   ? ZelTransportStreamEnd::read(file_, stream_->id)
+                                                                   : std::nullopt;
+        if (transport && transport->continued_cut)
+            cut = ends_the_file(packet, std::min(tail_compared, transport->payload), transport->data_end);
+        else if (parsed_stamps_)
+            cut = ends_inside_ && ends_the_file(packet);
+    }
     if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
         cut_stamps_ = {packet.pos, packet.pts};
         if (picture_before_)
@@ -1480,9 +1490,9 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
     return cut;
 }
 
-bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last, std::optional<int64_t> end)
 {
-    const qint64 size = file_.size();
+    const qint64 size = end.value_or(file_.size());
     const int compared = last > 0 ? std::min(last, packet.size) : packet.size;
     if (compared <= 0 || size < compared || !file_.seek(size - compared))
         return false;

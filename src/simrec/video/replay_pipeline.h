@@ -179,9 +179,9 @@ private:
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
     /// stream's file ends, it is marked so in its `opaque`.
     bool cut_short(AVPacket& packet);
-    /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
-    /// compared.
-    bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// The packet's data are the last bytes of the file, or of its first `end` bytes; with `last` above zero, only its
+    /// last `last` bytes are compared.
+    bool ends_the_file(const AVPacket& packet, int last = 0, std::optional<int64_t> end = std::nullopt);
     /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
     bool mpeg_end_lacks_rows(const AVPacket& packet) const;
     /// Keeps such a packet from the decoder where it holds an anchor picture, which would take the place of the whole

@@ -202,6 +202,65 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
     EXPECT_EQ(opened, 18);
 }
 
+// A transport stream's demuxer reads no packet of the container that the end cut short, so that the picture whose data
+// went on into it comes without a mark of damage. Past the end, the replay shows the last frame that ffmpeg decodes
+// whole from the cut file, under that frame's time, as in the other containers.
+TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
+{
+    test_support::TempDir folder;
+    const QString whole = folder.filePath("moving.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
+            QStringList{whole});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const FrameBook book(whole, QSize(192, 108));
+    ASSERT_EQ(book.frames(), 100);
+    const QByteArray content = test_support::read_file(whole);
+    int cut_inside = 0;
+    for (int percent = 20; percent <= 95; percent += 5) {
+        const qsizetype size = content.size() * percent / 100;
+        // Cut between two packets of the container, the file cannot be told from a whole one.
+        if (size % 188 == 0)
+            continue;
+        ++cut_inside;
+        const QString path = folder.write(QString("cut%1.ts").arg(percent), content.left(size));
+        SCOPED_TRACE(path.toStdString());
+        const auto decoded = test_support::run_program("ffmpeg", {"-v", "quiet", "-i", path, "-fps_mode", "passthrough",
+                                                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        // They come in the order shown: the last one that is a frame of the whole file.
+        int last_whole = -1;
+        constexpr qsizetype frame_bytes = 192 * 108 * 3;
+        for (qsizetype at = decoded.output.size() / frame_bytes * frame_bytes - frame_bytes; at >= 0 && last_whole < 0;
+             at -= frame_bytes) {
+            last_whole = book.find(QImage(reinterpret_cast<const uchar*>(decoded.output.constData() + at), 192, 108,
+                                          192 * 3, QImage::Format_RGB888));
+        }
+        ASSERT_GE(last_whole, 0);
+
+        ZelVideoCounters counters;
+        std::mutex mutex;
+        QImage shown;
+        ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
+                                   [&](const QImage& image, double) {
+                                       const std::scoped_lock lock(mutex);
+                                       shown = image;
+                                   });
+        ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
+        const auto shows_last_whole = [&](const std::string& what) {
+            const std::scoped_lock lock(mutex);
+            EXPECT_EQ(book.find(shown), last_whole) << what;
+            EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3) << what;
+        };
+        pipeline.seek(10.0);
+        shows_last_whole("seek past the end");
+        pipeline.seek((last_whole - 4) / 25.0);
+        pipeline.step(10);
+        shows_last_whole("step past the end");
+    }
+    EXPECT_GE(cut_inside, 12);
+}
+
 // With B-frames that no other picture refers to, a cut leaves gaps among the last frames: a seek into one shows the
 // frame before it, as a step backwards does, though that frame is one that a seek passes over on its way elsewhere.
 TEST(CutFiles, SeeksIntoTheGapsThatACutLeavesInARawH264StreamShowTheFrameBefore)
