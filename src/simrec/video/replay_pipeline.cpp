@@ -3,7 +3,6 @@
 #include "platform/file_mark.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/seek_profile.h"
-#include "simrec/video/transport_stream_end.h"
 #include "simrec/video/zero_tail.h"
 
 #include <QFileInfo>
@@ -227,6 +226,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
         const int id = stream_->id;
         if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
             program_stream_video_ = id & 0xff;
+        transport_stream_ = file_.isOpen() && std::string_view(context->iformat->name) == "mpegts";
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
@@ -1468,17 +1468,12 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         if (last)
             packet.opaque = &video_end_mark;
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
-    } else if (file_.isOpen()) {
+    } else if (transport_end_ && transport_end_->continued_cut) {
         // A transport stream's demuxer reads no packet of the container that the end cut short: where that one went on
         // with the stream's data, the packet given last is cut, and its data end where the last whole one does.
-        const std::optional<ZelTransportStreamEnd> transport = std::string_view(input_->iformat->name) == "mpegts"
-                                                                   ? ZelTransportStreamEnd::read(file_, stream_->id)
-                                                                   : std::nullopt;
-        if (transport && transport->continued_cut)
-            cut = ends_the_file(packet, std::min(tail_compared, transport->payload), transport->data_end);
-        else if (parsed_stamps_)
-            cut = ends_inside_ && ends_the_file(packet);
-    }
+        cut = ends_the_file(packet, std::min(tail_compared, transport_end_->payload), transport_end_->data_end);
+    } else if (parsed_stamps_ && file_.isOpen())
+        cut = ends_inside_ && ends_the_file(packet);
     if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
         cut_stamps_ = {packet.pos, packet.pts};
         if (picture_before_)
@@ -1507,11 +1502,14 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last, std::opt
 void ZelReplayPipeline::read_stream_end()
 {
     const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
-    if (program_stream_video_ != 0 && size != stream_end_size_) {
-        stream_end_size_ = size;
+    if (size == stream_end_size_)
+        return;
+    stream_end_size_ = size;
+    if (program_stream_video_ != 0)
         stream_end_ =
             ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
-    }
+    else if (transport_stream_)
+        transport_end_ = ZelTransportStreamEnd::read(file_, stream_->id, size);
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,

@@ -15,6 +15,7 @@
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/transport_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -469,6 +470,9 @@ private:
     /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
     /// last bytes hold no chain.
     std::optional<ZelProgramStreamEnd> stream_end_;
+    /// How a transport stream's file ends; none for other files.
+    std::optional<ZelTransportStreamEnd> transport_end_;
+    bool transport_stream_ = false;
     int64_t stream_end_size_ = -1; ///< the size of the file when its end was read
     int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
     int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file

@@ -69,18 +69,17 @@ std::optional<ZelTransportStreamEnd> ZelTransportStreamEnd::read(std::span<const
     return end;
 }
 
-std::optional<ZelTransportStreamEnd> ZelTransportStreamEnd::read(QIODevice& file, int pid)
+std::optional<ZelTransportStreamEnd> ZelTransportStreamEnd::read(QIODevice& file, int pid, int64_t size)
 {
     constexpr int head_size = 3 * 192;
     constexpr int tail_size = 3 * 192;
-    const int64_t size = file.size();
-    if (!file.seek(0))
+    if (size <= 0 || !file.seek(0))
         return std::nullopt;
-    const QByteArray head = file.read(head_size);
+    const QByteArray head = file.read(std::min<int64_t>(head_size, size));
     const int64_t offset = std::max<int64_t>(0, size - tail_size);
     if (!file.seek(offset))
         return std::nullopt;
-    const QByteArray tail = file.read(tail_size);
+    const QByteArray tail = file.read(size - offset);
     if (offset + tail.size() != size)
         return std::nullopt;
     const auto bytes = [](const QByteArray& data) {

@@ -18,11 +18,11 @@ struct ZelTransportStreamEnd {
     /// beginning one of its own: the last data that the demuxer gives of that stream were cut.
     bool continued_cut = false;
 
-    /// Reads the first and the last packets of the file; none where it is no transport stream. `pid` is the packet
-    /// identifier of the stream asked for.
-    static std::optional<ZelTransportStreamEnd> read(QIODevice& file, int pid);
+    /// Reads the first packets of the file and the last ones of its first `size` bytes, as far as the demuxer read it;
+    /// none where it is no transport stream. `pid` is the packet identifier of the stream asked for.
+    static std::optional<ZelTransportStreamEnd> read(QIODevice& file, int pid, int64_t size);
     /// The same on bytes in memory: `head` is what the file holds from its start, `tail` what it holds from `offset`
-    /// to its end, at most a packet and a half.
+    /// to its end, from at least the start of its last whole packet.
     static std::optional<ZelTransportStreamEnd> read(std::span<const uint8_t> head, std::span<const uint8_t> tail,
                                                      int64_t offset, int pid);
 };

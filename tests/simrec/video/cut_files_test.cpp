@@ -124,6 +124,21 @@ public:
         return best_difference < 0.5 ? best : -1;
     }
 
+    /// The last frame that ffmpeg decodes from the file at `path` that is one of these whole; -1 for none.
+    int last_whole_decoded(const QString& path) const
+    {
+        const auto decoded = test_support::run_program("ffmpeg", {"-v", "quiet", "-i", path, "-fps_mode", "passthrough",
+                                                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        // They come in the order shown.
+        int last_whole = -1;
+        for (qsizetype at = decoded.output.size() / frame_bytes() * frame_bytes() - frame_bytes();
+             at >= 0 && last_whole < 0; at -= frame_bytes()) {
+            last_whole = find(QImage(reinterpret_cast<const uchar*>(decoded.output.constData() + at), size_.width(),
+                                     size_.height(), size_.width() * 3, QImage::Format_RGB888));
+        }
+        return last_whole;
+    }
+
 private:
     qsizetype frame_bytes() const { return qsizetype(size_.width()) * size_.height() * 3; }
 
@@ -226,16 +241,7 @@ TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
         ++cut_inside;
         const QString path = folder.write(QString("cut%1.ts").arg(percent), content.left(size));
         SCOPED_TRACE(path.toStdString());
-        const auto decoded = test_support::run_program("ffmpeg", {"-v", "quiet", "-i", path, "-fps_mode", "passthrough",
-                                                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-        // They come in the order shown: the last one that is a frame of the whole file.
-        int last_whole = -1;
-        constexpr qsizetype frame_bytes = 192 * 108 * 3;
-        for (qsizetype at = decoded.output.size() / frame_bytes * frame_bytes - frame_bytes; at >= 0 && last_whole < 0;
-             at -= frame_bytes) {
-            last_whole = book.find(QImage(reinterpret_cast<const uchar*>(decoded.output.constData() + at), 192, 108,
-                                          192 * 3, QImage::Format_RGB888));
-        }
+        const int last_whole = book.last_whole_decoded(path);
         ASSERT_GE(last_whole, 0);
 
         ZelVideoCounters counters;
@@ -259,6 +265,60 @@ TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
         shows_last_whole("step past the end");
     }
     EXPECT_GE(cut_inside, 12);
+}
+
+// A recorder that is still writing leaves its last packet of the container short, as a cut does: what the replay kept
+// as it opened the file ends inside that packet, and the picture whose data go on into it is left out, however far the
+// file has grown since.
+TEST(CutFiles, ATransportStreamKeptAsOpenedEndsAtItsLastWholeFrameWhileItGrows)
+{
+    test_support::TempDir folder;
+    const QString whole = folder.filePath("moving.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p")
+                .split(' ') +
+            QStringList{whole});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const FrameBook book(whole, QSize(192, 108));
+    const QByteArray content = test_support::read_file(whole);
+    // Inside a packet of the video that goes on with a picture: 71 bytes past its header, 60 into its payload.
+    int tried = 0;
+    for (qsizetype packet = content.size() / 188 * 3 / 10; packet + 40 < content.size() / 188 && tried < 3;
+         packet += 31) {
+        const char* header = content.constData() + packet * 188;
+        const bool continues = (header[1] & 0x40) == 0 && ((header[1] & 0x1f) << 8 | uint8_t(header[2])) == 0x100 &&
+                               (header[3] & 0x30) == 0x10;
+        if (!continues)
+            continue;
+        ++tried;
+        const qsizetype size = packet * 188 + 64;
+        SCOPED_TRACE(size);
+        const int last_whole = book.last_whole_decoded(folder.write(QString("cut%1.ts").arg(size), content.left(size)));
+        ASSERT_GE(last_whole, 0);
+
+        QFile recorded(folder.filePath(QString("recorded%1.ts").arg(size)));
+        ASSERT_TRUE(recorded.open(QIODevice::WriteOnly));
+        ASSERT_EQ(recorded.write(content.left(size)), size);
+        ASSERT_TRUE(recorded.flush());
+        ZelVideoCounters counters;
+        std::mutex mutex;
+        QImage shown;
+        ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
+                                   [&](const QImage& image, double) {
+                                       const std::scoped_lock lock(mutex);
+                                       shown = image;
+                                   });
+        ASSERT_EQ(pipeline.open(recorded.fileName()), ZelReplayPipeline::opened);
+        pipeline.keep_as_opened();
+        ASSERT_EQ(recorded.write(content.mid(size, 188 * 40 - 64)), 188 * 40 - 64);
+        ASSERT_TRUE(recorded.flush());
+        pipeline.seek(10.0);
+        const std::scoped_lock lock(mutex);
+        EXPECT_EQ(book.find(shown), last_whole);
+        EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3);
+    }
+    EXPECT_EQ(tried, 3);
 }
 
 // With B-frames that no other picture refers to, a cut leaves gaps among the last frames: a seek into one shows the
