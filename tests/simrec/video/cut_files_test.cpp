@@ -276,16 +276,15 @@ TEST(CutFiles, ATransportStreamKeptAsOpenedEndsAtItsLastWholeFrameWhileItGrows)
     const QString whole = folder.filePath("moving.ts");
     const auto made = test_support::run_program(
         "ffmpeg",
-        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -bf 0 -g 25 -pix_fmt yuv420p")
-                .split(' ') +
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
             QStringList{whole});
     ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
     const FrameBook book(whole, QSize(192, 108));
     const QByteArray content = test_support::read_file(whole);
-    // Inside a packet of the video that goes on with a picture: 71 bytes past its header, 60 into its payload.
+    // Inside a packet of the video that goes on with a picture, 60 bytes into its payload.
     int tried = 0;
     for (qsizetype packet = content.size() / 188 * 3 / 10; packet + 40 < content.size() / 188 && tried < 3;
-         packet += 31) {
+         packet += 23) {
         const char* header = content.constData() + packet * 188;
         const bool continues = (header[1] & 0x40) == 0 && ((header[1] & 0x1f) << 8 | uint8_t(header[2])) == 0x100 &&
                                (header[3] & 0x30) == 0x10;
