@@ -146,6 +146,36 @@ private:
     QByteArray frames_;
 };
 
+/// Four seconds of a moving test picture of 192 × 108, H.264 in an MPEG transport stream with B-frames.
+QString make_moving_transport_stream(const test_support::TempDir& folder)
+{
+    const QString path = folder.filePath("moving.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
+            QStringList{path});
+    EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+    return path;
+}
+
+/// A replay on a clock of the test's that keeps the picture it showed last.
+struct ShowingReplay {
+    QImage shown() const
+    {
+        const std::scoped_lock lock(mutex);
+        return picture;
+    }
+
+    ZelVideoCounters counters;
+    mutable std::mutex mutex;
+    QImage picture;
+    ZelReplayPipeline pipeline{std::make_shared<test_videos::ManualClock>(), counters,
+                               [this](const QImage& image, double) {
+                                   const std::scoped_lock lock(mutex);
+                                   picture = image;
+                               }};
+};
+
 // A raw H.264 stream has no stamps: its frames are placed by the order of their pictures, which the scan of the file
 // reads. The end of the file cuts a picture, which the decoder makes up in part or leaves out, and with B-frames it may
 // take those shown before the last anchor picture; the frames left are each shown under their own time.
@@ -223,12 +253,7 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
 TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
 {
     test_support::TempDir folder;
-    const QString whole = folder.filePath("moving.ts");
-    const auto made = test_support::run_program(
-        "ffmpeg",
-        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
-            QStringList{whole});
-    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const QString whole = make_moving_transport_stream(folder);
     const FrameBook book(whole, QSize(192, 108));
     ASSERT_EQ(book.frames(), 100);
     const QByteArray content = test_support::read_file(whole);
@@ -244,18 +269,11 @@ TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
         const int last_whole = book.last_whole_decoded(path);
         ASSERT_GE(last_whole, 0);
 
-        ZelVideoCounters counters;
-        std::mutex mutex;
-        QImage shown;
-        ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
-                                   [&](const QImage& image, double) {
-                                       const std::scoped_lock lock(mutex);
-                                       shown = image;
-                                   });
+        ShowingReplay replay;
+        ZelReplayPipeline& pipeline = replay.pipeline;
         ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
         const auto shows_last_whole = [&](const std::string& what) {
-            const std::scoped_lock lock(mutex);
-            EXPECT_EQ(book.find(shown), last_whole) << what;
+            EXPECT_EQ(book.find(replay.shown()), last_whole) << what;
             EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3) << what;
         };
         pipeline.seek(10.0);
@@ -273,12 +291,7 @@ TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
 TEST(CutFiles, ATransportStreamKeptAsOpenedEndsAtItsLastWholeFrameWhileItGrows)
 {
     test_support::TempDir folder;
-    const QString whole = folder.filePath("moving.ts");
-    const auto made = test_support::run_program(
-        "ffmpeg",
-        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
-            QStringList{whole});
-    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    const QString whole = make_moving_transport_stream(folder);
     const FrameBook book(whole, QSize(192, 108));
     const QByteArray content = test_support::read_file(whole);
     // Inside a packet of the video that goes on with a picture, 60 bytes into its payload.
@@ -300,21 +313,14 @@ TEST(CutFiles, ATransportStreamKeptAsOpenedEndsAtItsLastWholeFrameWhileItGrows)
         ASSERT_TRUE(recorded.open(QIODevice::WriteOnly));
         ASSERT_EQ(recorded.write(content.left(size)), size);
         ASSERT_TRUE(recorded.flush());
-        ZelVideoCounters counters;
-        std::mutex mutex;
-        QImage shown;
-        ZelReplayPipeline pipeline(std::make_shared<test_videos::ManualClock>(), counters,
-                                   [&](const QImage& image, double) {
-                                       const std::scoped_lock lock(mutex);
-                                       shown = image;
-                                   });
+        ShowingReplay replay;
+        ZelReplayPipeline& pipeline = replay.pipeline;
         ASSERT_EQ(pipeline.open(recorded.fileName()), ZelReplayPipeline::opened);
         pipeline.keep_as_opened();
         ASSERT_EQ(recorded.write(content.mid(size, 188 * 40 - 64)), 188 * 40 - 64);
         ASSERT_TRUE(recorded.flush());
         pipeline.seek(10.0);
-        const std::scoped_lock lock(mutex);
-        EXPECT_EQ(book.find(shown), last_whole);
+        EXPECT_EQ(book.find(replay.shown()), last_whole);
         EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3);
     }
     EXPECT_EQ(tried, 3);
