@@ -226,6 +226,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
         const int id = stream_->id;
         if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
             program_stream_video_ = id & 0xff;
+        transport_stream_ = file_.isOpen() && std::string_view(context->iformat->name) == "mpegts";
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
@@ -1476,6 +1477,10 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         if (last)
             packet.opaque = &video_end_mark;
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
+    } else if (transport_end_ && transport_end_->continued_cut) {
+        // A transport stream's demuxer reads no packet of the container that the end cut short: where that one went on
+        // with the stream's data, the packet given last is cut, and its data end where the last whole one does.
+        cut = ends_the_file(packet, std::min(tail_compared, transport_end_->payload), transport_end_->data_end);
     } else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
@@ -1489,9 +1494,9 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
     return cut;
 }
 
-bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last, std::optional<int64_t> end)
 {
-    const qint64 size = file_.size();
+    const qint64 size = end.value_or(file_.size());
     const int compared = last > 0 ? std::min(last, packet.size) : packet.size;
     if (compared <= 0 || size < compared || !file_.seek(size - compared))
         return false;
@@ -1506,11 +1511,14 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
 void ZelReplayPipeline::read_stream_end()
 {
     const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
-    if (program_stream_video_ != 0 && size != stream_end_size_) {
-        stream_end_size_ = size;
+    if (size == stream_end_size_)
+        return;
+    stream_end_size_ = size;
+    if (program_stream_video_ != 0)
         stream_end_ =
             ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
-    }
+    else if (transport_stream_)
+        transport_end_ = ZelTransportStreamEnd::read(file_, stream_->id, size);
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
@@ -2063,6 +2071,7 @@ void ZelReplayPipeline::restart_decoding()
     restart_pending_ = true;
     next_.reset();
     ended_by_stamps_ = false;
+    forget_stamp_outlier();
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;

@@ -16,6 +16,7 @@
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/sent_stamps.h"
+#include "simrec/video/transport_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -182,9 +183,9 @@ private:
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
     /// stream's file ends, it is marked so in its `opaque`.
     bool cut_short(AVPacket& packet);
-    /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
-    /// compared.
-    bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// The packet's data are the last bytes of the file, or of its first `end` bytes; with `last` above zero, only its
+    /// last `last` bytes are compared.
+    bool ends_the_file(const AVPacket& packet, int last = 0, std::optional<int64_t> end = std::nullopt);
     /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
     bool mpeg_end_lacks_rows(const AVPacket& packet) const;
     /// Keeps such a packet from the decoder where it holds an anchor picture, which would take the place of the whole
@@ -477,6 +478,9 @@ private:
     /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
     /// last bytes hold no chain.
     std::optional<ZelProgramStreamEnd> stream_end_;
+    /// How a transport stream's file ends; none for other files.
+    std::optional<ZelTransportStreamEnd> transport_end_;
+    bool transport_stream_ = false;
     int64_t stream_end_size_ = -1; ///< the size of the file when its end was read
     int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
     int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file

@@ -653,3 +653,56 @@ TEST(FrameExactReplay, AnOggFileWithDroppedFramesSeeksToTheFramesItHolds)
     }
     EXPECT_EQ(wrong, std::vector<std::string>());
 }
+
+// Some recorders stamp each picture of a transport stream a little off its frame's time, so that a frame may lie
+// a frame and a half after the one before, where the replay reads the frame after it ahead to judge the stamp. A seek
+// or a step that leaves that place must not show the frame read ahead there: each seek into a frame's span, as
+// playing gives the times, shows that frame, and each step from it the frame that many frames on.
+TEST(FrameExactReplay, ATransportStreamWithJitteredStampsShowsTheFramesThatPlayingShows)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+        QStringList options;
+    } cases[] = {
+        // A quarter of a frame late and early in turn.
+        {"alternating.ts", "mpeg2video", {"-bsf:v", R"(setts=ts=TS+(1-2*mod(N\,2))*900)"}},
+        // Up to 0.42 frames either way.
+        {"h264.ts", "libx264", {"-bf", "0", "-g", "12", "-bsf:v", R"(setts=ts=TS+floor(random(0)*3000)-1500)"}},
+        // The presentation stamps alone, of pictures that B-frames follow.
+        {"b-frames.ts", "libx264", {"-g", "12", "-bsf:v", R"(setts=pts=PTS+floor(random(0)*2400)-1200)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay replay(test_videos::make_grey_video(folder, c.name, c.codec, c.options));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<double> times = {replay.time()};
+        while (replay.pipeline().step(1) && times.size() < 200) {
+            ASSERT_EQ(replay.frame(), int(times.size()));
+            times.push_back(replay.time());
+        }
+        ASSERT_EQ(times.size(), 100u);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, std::size_t expected) {
+            if (replay.frame() != int(expected) || std::abs(replay.time() - times[expected]) > 1e-6)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        for (std::size_t frame = 0; frame < times.size(); ++frame) {
+            const double from = times[frame];
+            const double to = frame + 1 < times.size() ? times[frame + 1] : from + 0.04;
+            for (const double at : {from + 1e-4, (from + to) / 2, to - 1e-4}) {
+                replay.pipeline().seek(at);
+                check("seek to " + std::to_string(at), frame);
+            }
+            for (const int count : {-5, -2, 1, 3}) {
+                replay.pipeline().seek((from + to) / 2);
+                replay.pipeline().step(count);
+                check("step by " + std::to_string(count) + " from " + std::to_string(frame),
+                      std::size_t(std::clamp(int(frame) + count, 0, int(times.size()) - 1)));
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>());
+    }
+}
