@@ -530,9 +530,13 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             playing_ = false;
         return;
     }
+    // The picture is made before the frame is shown, so that a pause meanwhile waits for no conversion. A frame that
+    // the pause came before stays the next, for playing on; the worker goes on with this file or with none, as closing
+    // or replacing it pauses first.
+    QImage picture = picture_of(*next_);
     const std::scoped_lock showing(showing_);
     if (playing_)
-        show(std::move(*std::exchange(next_, std::nullopt)));
+        show(std::move(*std::exchange(next_, std::nullopt)), std::move(picture));
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
@@ -603,6 +607,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
                 return std::nullopt;
             continue;
         }
+        if (sends_unsent())
+            continue;
         if (draining_)
             return std::nullopt;
         if (!placed_.empty()) {
@@ -1432,8 +1438,39 @@ void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
         return;
     last_sent_position_ = packet.pos;
     note_sent(packet);
+    // After those that wait, in their order.
+    if (!unsent_.empty() || !send_to_decoder(packet)) {
+        av::Packet unsent = av::make_packet();
+        if (unsent && av_packet_ref(unsent.get(), &packet) >= 0)
+            unsent_.push_back(std::move(unsent));
+        else
+            qCDebug(replay_log, "'%s': no memory for the packet at byte %lld", qUtf8Printable(path_),
+                    static_cast<long long>(packet.pos));
+    }
+}
+
+// A decoder that still holds frames to give may take no more for now: the packet goes in once they are out. One that
+// fails to decode a frame has taken its packet all the same, and tells only here: the packet keeps its place in the
+// count of those sent, so that the frames after it keep theirs.
+bool ZelReplayPipeline::send_to_decoder(AVPacket& packet)
+{
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
-    avcodec_send_packet(decoder_.get(), &packet);
+    const int sent = avcodec_send_packet(decoder_.get(), &packet);
+    if (sent == AVERROR(EAGAIN))
+        return false;
+    if (sent < 0 && sent != AVERROR_EOF)
+        qCDebug(replay_log, "'%s': the frame of the packet at byte %lld does not decode: %s", qUtf8Printable(path_),
+                static_cast<long long>(packet.pos), qUtf8Printable(av::error_text(sent)));
+    return true;
+}
+
+bool ZelReplayPipeline::sends_unsent()
+{
+    if (unsent_.empty())
+        return false;
+    if (send_to_decoder(*unsent_.front()))
+        unsent_.pop_front();
+    return true;
 }
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
@@ -1551,6 +1588,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    unsent_.clear();
     forget_stamp_outlier();
     fields_end_.reset();
     first_sent_position_.reset();
@@ -2094,7 +2132,15 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     return last;
 }
 
-void ZelReplayPipeline::show(Decoded decoded)
+QImage ZelReplayPipeline::picture_of(const Decoded& decoded)
+{
+    if (!show_)
+        return {};
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
+    return converter_.convert(*decoded.frame);
+}
+
+void ZelReplayPipeline::show(Decoded decoded, std::optional<QImage> picture)
 {
     shown_index_ = decoded.index;
     shown_place_ = decoded.frame->pkt_pos;
@@ -2103,14 +2149,8 @@ void ZelReplayPipeline::show(Decoded decoded)
     if (!passing_first_)
         counters_.media_time = decoded.time;
     after_shown_ = true;
-    shown_picture_ = QImage();
-    if (!show_)
-        return;
-    {
-        const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
-        shown_picture_ = converter_.convert(*decoded.frame);
-    }
-    if (passing_first_)
+    shown_picture_ = picture ? std::move(*picture) : picture_of(decoded);
+    if (!show_ || passing_first_)
         return;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
     show_(shown_picture_, decoded.time);
@@ -2159,6 +2199,7 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    unsent_.clear();
     hevc_awaits_random_access_ = true;
     hevc_kept_out_ = 0;
     forget_stamp_outlier();
