@@ -1,6 +1,7 @@
 #include "interfaces/measurement.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
+#include "platform/process_alive.h"
 #include "simrec/simrec_if.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/test_videos.h"
@@ -34,6 +35,21 @@ namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
+/// Removes the videos that runs broken off while encoding left in the folder: each is named after the run that wrote
+/// it, and one whose run has ended is never finished or taken. A run still encoding keeps its own.
+void remove_abandoned_videos(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.partial.*"}, QDir::Files)) {
+        // digest.extension.run.partial.extension
+        const QStringList parts = name.split('.');
+        bool number = false;
+        const qint64 run = parts.size() == 5 ? parts[2].toLongLong(&number) : 0;
+        if (number && !platform::process_alive(run))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
 /// Encodes a video with ffmpeg from `arguments`, which name no output, or takes the one that an earlier run encoded
 /// with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each run. The
 /// videos are kept in the user's cache folder, under the digest of the two.
@@ -56,6 +72,7 @@ QString encoded_video(const QStringList& arguments, const QString& extension)
         return path;
     if (!QDir().mkpath(folder))
         qFatal("cannot make %s", qUtf8Printable(folder));
+    remove_abandoned_videos(folder);
     // Written aside and renamed, so that a run broken off while encoding leaves no partial video to be taken later.
     const QString partial =
         QString("%1.%2.partial.%3").arg(path).arg(QCoreApplication::applicationPid()).arg(extension);
