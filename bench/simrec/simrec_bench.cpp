@@ -191,6 +191,33 @@ void play_full_hd_at_25_fps(benchmark::State& state)
 }
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+/// How long a pause asked for while the minute plays takes, at times spread over the frame periods: it waits for no
+/// frame's conversion.
+void pause_while_playing_full_hd(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> within(0.2, 0.2 + frame_period);
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        FullHdReplay replay(state);
+        ZelVideoEngine& engine = replay.engine;
+        for (int i = 0; i < 25; ++i) {
+            engine.start();
+            std::this_thread::sleep_for(std::chrono::duration<double>(within(random)));
+            const auto start = std::chrono::steady_clock::now();
+            engine.pause();
+            pauses.push_back(seconds_since(start));
+            QCoreApplication::processEvents();
+        }
+        engine.close();
+    }
+    std::ranges::sort(pauses);
+    state.counters["pause_median_ms"] = pauses[pauses.size() / 2] * 1000;
+    state.counters["pause_p90_ms"] = pauses[pauses.size() * 9 / 10] * 1000;
+    state.counters["pause_max_ms"] = pauses.back() * 1000;
+}
+BENCHMARK(pause_while_playing_full_hd)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
 /// Times, while paused, a seek to a time anywhere in a minute and a step of one frame after it, once per iteration.
 void time_seeks_and_steps_in_a_minute(benchmark::State& state, ZelVideoEngine& engine)
 {

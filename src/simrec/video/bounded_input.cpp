@@ -388,7 +388,7 @@ QByteArray bytes_past_first_run(BoundedFile& bounded)
     const int64_t limit = readable_end(bounded);
     if (!bounded.file.seek(0))
         return {};
-    const QByteArray head = bounded.file.read(std::min(limit, probe_length));
+    const QByteArray head = bounded.file.read(std::min(limit, first_packets_length + fill_read_around_run));
     // Where the run of fill up to each byte begins.
     qsizetype from = 0;
     bool found = false;

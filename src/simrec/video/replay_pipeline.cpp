@@ -1449,7 +1449,7 @@ void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
     }
 }
 
-// A decoder that still holds frames to give may take no more for now: the packet goes in once they are out. One that
+// A decoder that still holds frames to give takes no more until it has given them: the packet goes in then. One that
 // fails to decode a frame has taken its packet all the same, and tells only here: the packet keeps its place in the
 // count of those sent, so that the frames after it keep theirs.
 bool ZelReplayPipeline::send_to_decoder(AVPacket& packet)
