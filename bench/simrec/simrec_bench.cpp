@@ -27,6 +27,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -68,11 +69,13 @@ QString encoded_video(const QStringList& arguments, const QString& extension)
         key.addData(QByteArray(1, '\0') + argument.toUtf8());
     const QString folder = test_support::Environment::users_cache_folder() + "/zel/simrec_bench";
     const QString path = QString("%1/%2.%3").arg(folder, key.result().toHex().left(32), extension);
+    // Once a run, whether it encodes anything or not.
+    static std::once_flag cleared;
+    std::call_once(cleared, remove_abandoned_videos, folder);
     if (QFileInfo::exists(path))
         return path;
     if (!QDir().mkpath(folder))
         qFatal("cannot make %s", qUtf8Printable(folder));
-    remove_abandoned_videos(folder);
     // Written aside and renamed, so that a run broken off while encoding leaves no partial video to be taken later.
     const QString partial =
         QString("%1.%2.partial.%3").arg(path).arg(QCoreApplication::applicationPid()).arg(extension);
