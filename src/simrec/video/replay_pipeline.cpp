@@ -1899,6 +1899,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         ends_cut_ = false;
         restart_pending_ = true;
         held_.clear();
+        unsent_.clear();
         next_.reset();
         counted_frames_ = key.pts;
         // The IDR picture is shown after every picture decoded before it, and after those that the file lacks.
@@ -2094,6 +2095,7 @@ void ZelReplayPipeline::restart_decoding()
     last_sent_position_ = -1;
     landing_unsure_ = false;
     held_.clear();
+    unsent_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
     frameless_read_ = 0;

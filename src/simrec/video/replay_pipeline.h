@@ -605,7 +605,8 @@ private:
     int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
-    /// Packets that the decoder could not take while it held frames to give, in their order.
+    /// Packets that the decoder could not take while it held frames to give, in their order; those of the place left
+    /// behind go with every seek, as the held ones do.
     std::deque<av::Packet> unsent_;
     /// How many places after its own packet an anchor picture placed in turn is shown, those of the B-frames decoded
     /// after it: the last one's, and for other anchor pictures and for key frames, the last of each and whether the one
