@@ -373,9 +373,10 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
 /// The most bytes that the demuxers' probing looks at, as it reads them.
 constexpr int64_t probe_length = 1 << 20;
 /// The most bytes that the demuxer of a transport stream reads while it opens the file to find the next packet, in
-/// place of 64 kB: those around a run of fill that the reader passes over, so that a run just after the first packets
-/// does not end the opening, while a file of no packets at all still fails at once.
-constexpr int64_t opening_resync_length = 8 * fill_read_around_run;
+/// place of 64 kB: more than a run of fill that is too short for the reader to pass over, with the bytes read around
+/// it, so that such a run just after the first packets does not end the opening either, while a file of no packets
+/// at all still fails at once.
+constexpr int64_t opening_resync_length = shortest_run_passed + 8 * fill_read_around_run;
 
 /// Where a run of fill begins that leaves the probing too few packets before it to tell the format.
 constexpr int64_t first_packets_length = 64 * 1024;
