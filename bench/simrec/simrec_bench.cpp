@@ -1,7 +1,6 @@
 #include "interfaces/measurement.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
-#include "platform/process_alive.h"
 #include "simrec/simrec_if.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/test_videos.h"
@@ -19,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,7 +27,6 @@
 #include <cmath>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <thread>
@@ -35,21 +34,6 @@
 namespace {
 
 constexpr double frame_period = 1.0 / 25;
-
-/// Removes the videos that runs broken off while encoding left in the folder: each is named after the run that wrote
-/// it, and one whose run has ended is never finished or taken. A run still encoding keeps its own.
-void remove_abandoned_videos(const QString& folder)
-{
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({"*.partial.*"}, QDir::Files)) {
-        // digest.extension.run.partial.extension
-        const QStringList parts = name.split('.');
-        bool number = false;
-        const qint64 run = parts.size() == 5 ? parts[2].toLongLong(&number) : 0;
-        if (number && !platform::process_alive(run))
-            QFile::remove(dir.filePath(name));
-    }
-}
 
 /// Encodes a video with ffmpeg from `arguments`, which name no output, or takes the one that an earlier run encoded
 /// with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each run. The
@@ -69,16 +53,24 @@ QString encoded_video(const QStringList& arguments, const QString& extension)
         key.addData(QByteArray(1, '\0') + argument.toUtf8());
     const QString folder = test_support::Environment::users_cache_folder() + "/zel/simrec_bench";
     const QString path = QString("%1/%2.%3").arg(folder, key.result().toHex().left(32), extension);
-    // Once a run, whether it encodes anything or not.
-    static std::once_flag cleared;
-    std::call_once(cleared, remove_abandoned_videos, folder);
     if (QFileInfo::exists(path))
         return path;
     if (!QDir().mkpath(folder))
         qFatal("cannot make %s", qUtf8Printable(folder));
+    // One run encodes at a time; another waits for it and takes the video it wrote. The lock of a run broken off
+    // while encoding passes to the next, as its process is gone, and what that run left half written goes.
+    const QString lock_path = folder + "/encoding.lock";
+    QLockFile encoding(lock_path);
+    encoding.setStaleLockTime(0);
+    if (!encoding.lock())
+        qFatal("cannot lock %s", qUtf8Printable(lock_path));
+    if (QFileInfo::exists(path))
+        return path;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.partial.*"}, QDir::Files))
+        QFile::remove(dir.filePath(name));
     // Written aside and renamed, so that a run broken off while encoding leaves no partial video to be taken later.
-    const QString partial =
-        QString("%1.%2.partial.%3").arg(path).arg(QCoreApplication::applicationPid()).arg(extension);
+    const QString partial = QString("%1.partial.%2").arg(path, extension);
     const auto result =
         test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y"} + arguments + QStringList{partial});
     if (result.exit_code != 0 || !QFile::rename(partial, path)) {
