@@ -431,8 +431,10 @@ TEST(RunOfFill, FilesOpenPastARunAmongTheirFirstPackets)
         qsizetype at;
         qint64 run;
     } cases[] = {
-        {"mpeg2.mpg", "mpeg2video", 14, long_run},    {"h264.mpg", "libx264", 14, long_run},
-        {"h264.ts", "libx264", 188, long_run},        {"mpeg2.ts", "mpeg2video", 376, long_run},
+        {"mpeg2.mpg", "mpeg2video", 14, long_run},
+        {"h264.mpg", "libx264", 14, long_run},
+        {"h264.ts", "libx264", 188, long_run},
+        {"mpeg2.ts", "mpeg2video", 376, long_run},
         {"short_run.ts", "libx264", 188, qint64(1) << 20},
     };
     for (const auto& c : cases) {
