@@ -537,9 +537,13 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             playing_ = false;
         return;
     }
+    // The picture is made before the frame is shown, so that a pause meanwhile waits for no conversion. A frame that
+    // the pause came before stays the next, for playing on; the worker goes on with this file or with none, as closing
+    // or replacing it pauses first.
+    QImage picture = picture_of(*next_);
     const std::scoped_lock showing(showing_);
     if (playing_)
-        show(std::move(*std::exchange(next_, std::nullopt)));
+        show(std::move(*std::exchange(next_, std::nullopt)), std::move(picture));
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
@@ -610,6 +614,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
                 return std::nullopt;
             continue;
         }
+        if (sends_unsent())
+            continue;
         if (draining_)
             return std::nullopt;
         if (!placed_.empty()) {
@@ -1442,8 +1448,39 @@ void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
         return;
     last_sent_position_ = packet.pos;
     note_sent(packet);
+    // After those that wait, in their order.
+    if (!unsent_.empty() || !send_to_decoder(packet)) {
+        av::Packet unsent = av::make_packet();
+        if (unsent && av_packet_ref(unsent.get(), &packet) >= 0)
+            unsent_.push_back(std::move(unsent));
+        else
+            qCDebug(replay_log, "'%s': no memory for the packet at byte %lld", qUtf8Printable(path_),
+                    static_cast<long long>(packet.pos));
+    }
+}
+
+// A decoder that still holds frames to give takes no more until it has given them: the packet goes in then. One that
+// fails to decode a frame has taken its packet all the same, and tells only here: the packet keeps its place in the
+// count of those sent, so that the frames after it keep theirs.
+bool ZelReplayPipeline::send_to_decoder(AVPacket& packet)
+{
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
-    avcodec_send_packet(decoder_.get(), &packet);
+    const int sent = avcodec_send_packet(decoder_.get(), &packet);
+    if (sent == AVERROR(EAGAIN))
+        return false;
+    if (sent < 0 && sent != AVERROR_EOF)
+        qCDebug(replay_log, "'%s': the frame of the packet at byte %lld does not decode: %s", qUtf8Printable(path_),
+                static_cast<long long>(packet.pos), qUtf8Printable(av::error_text(sent)));
+    return true;
+}
+
+bool ZelReplayPipeline::sends_unsent()
+{
+    if (unsent_.empty())
+        return false;
+    if (send_to_decoder(*unsent_.front()))
+        unsent_.pop_front();
+    return true;
 }
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
@@ -1568,6 +1605,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    unsent_.clear();
     forget_stamp_outlier();
     fields_end_.reset();
     first_sent_position_.reset();
@@ -1881,6 +1919,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         ends_cut_ = false;
         restart_pending_ = true;
         held_.clear();
+        unsent_.clear();
         next_.reset();
         counted_frames_ = key.pts;
         // The IDR picture is shown after every picture decoded before it, and after those that the file lacks.
@@ -2079,6 +2118,7 @@ void ZelReplayPipeline::restart_decoding()
     sent_stamps_.restart(uint64_t(std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base))));
     landing_unsure_ = false;
     held_.clear();
+    unsent_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
     frameless_read_ = 0;
@@ -2124,7 +2164,15 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     return last;
 }
 
-void ZelReplayPipeline::show(Decoded decoded)
+QImage ZelReplayPipeline::picture_of(const Decoded& decoded)
+{
+    if (!show_)
+        return {};
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
+    return converter_.convert(*decoded.frame);
+}
+
+void ZelReplayPipeline::show(Decoded decoded, std::optional<QImage> picture)
 {
     shown_index_ = decoded.index;
     shown_place_ = decoded.frame->pkt_pos;
@@ -2133,14 +2181,8 @@ void ZelReplayPipeline::show(Decoded decoded)
     if (!passing_first_)
         counters_.media_time = decoded.time;
     after_shown_ = true;
-    shown_picture_ = QImage();
-    if (!show_)
-        return;
-    {
-        const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
-        shown_picture_ = converter_.convert(*decoded.frame);
-    }
-    if (passing_first_)
+    shown_picture_ = picture ? std::move(*picture) : picture_of(decoded);
+    if (!show_ || passing_first_)
         return;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
     show_(shown_picture_, decoded.time);
@@ -2189,6 +2231,7 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    unsent_.clear();
     hevc_awaits_random_access_ = true;
     hevc_kept_out_ = 0;
     forget_stamp_outlier();

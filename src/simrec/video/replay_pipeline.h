@@ -299,6 +299,10 @@ private:
     void deliver(AVPacket& packet);
     /// Hands a packet to the decoder, noting what was sent.
     void hand_to_decoder(AVPacket& packet);
+    /// False where the decoder cannot take the packet yet.
+    bool send_to_decoder(AVPacket& packet);
+    /// Sends the first packet that the decoder could not take yet; false where none waits.
+    bool sends_unsent();
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     void rank_held(av::Packet held);
@@ -403,7 +407,10 @@ private:
     int64_t stamp_of(int64_t index) const;
     /// The place in decoding order of the packet with that decoding stamp, from the file's first.
     int64_t decoding_index(int64_t dts) const;
-    void show(Decoded decoded);
+    /// Shows the frame, in the picture made of it where one is given.
+    void show(Decoded decoded, std::optional<QImage> picture = std::nullopt);
+    /// The frame as the window shows it; null where the pipeline shows no frames.
+    QImage picture_of(const Decoded& decoded);
     /// The demuxer's, the decoder's and its flush, each counted in the profile of the operation under way.
     int read_packet(AVPacket& packet);
     int receive_frame(AVFrame& frame);
@@ -613,6 +620,9 @@ private:
     int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
+    /// Packets that the decoder could not take while it held frames to give, in their order; those of the place left
+    /// behind go with every seek, as the held ones do.
+    std::deque<av::Packet> unsent_;
     /// How many places after its own packet an anchor picture placed in turn is shown, those of the B-frames decoded
     /// after it: the last one's, and for other anchor pictures and for key frames, the last of each and whether the one
     /// before had as many.
