@@ -777,6 +777,13 @@ TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
         {"MPEG-2 with B-frames", "mpeg2video", {"-bf", "2", "-g", "12"}, 12},
         {"H.264 with uneven groups", "libx264", QStringList{"-bf", "0"} + uneven, 11},
         {"H.264 with uneven groups and B-frames", "libx264", QStringList{"-bf", "3"} + uneven, 11},
+        // In open groups the pictures shown before a key frame are decoded after it: the packets between key frames
+        // vary in number while their stamps keep a steady distance.
+        {"HEVC", "libx265", {"-g", "12", "-x265-params", "bframes=0:log-level=none"}, 12},
+        {"HEVC with B-frames in open groups",
+         "libx265",
+         {"-x265-params", "keyint=25:min-keyint=25:log-level=none"},
+         25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
