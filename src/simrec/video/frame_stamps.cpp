@@ -256,8 +256,11 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         }
         if (ahead > 0 && nearest.size() < std::size_t(ahead))
             continue;
+        // Some containers, as Matroska and NUT, store no decoding stamps: the demuxer makes them up from the
+        // presentation stamps as far as it knows the stream's reordering, so that a picture shown before the limit may
+        // still follow one decoded after it by those stamps. Only the presentation stamps tell.
         const int64_t limit = ahead > 0 ? nearest.top() : shown;
-        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder) {
+        if (pts > limit && ++past_limit > longest_reorder) {
             // Read only to end the run, it is needed in none of its counts, and it may have broken.
             if (run.stamps.size() > 1 && far_apart(run.stamps.back(), run.stamps.end()[-2], second))
                 run.stamps.pop_back();
