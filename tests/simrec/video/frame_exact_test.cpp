@@ -638,10 +638,13 @@ TEST(FrameExactReplay, StepsBackInContainersWithoutDecodingStampsCountTheFramesP
     for (const char* name : {"hevc.mkv", "hevc.nut", "h264.mkv"}) {
         SCOPED_TRACE(name);
         const QString path = folder.filePath(name);
-        const QString codec = QString(name).startsWith("hevc") ? "libx265" : "libx264";
-        const auto made = test_support::run_program("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                                                               "testsrc2=s=96x64:r=30:d=10", "-c:v", codec, "-pix_fmt",
-                                                               "yuv420p", "-x265-params", "log-level=none", path});
+        const QStringList codec = QString(name).startsWith("hevc")
+                                      ? QStringList{"-c:v", "libx265", "-x265-params", "log-level=none"}
+                                      : QStringList{"-c:v", "libx264"};
+        const auto made =
+            test_support::run_program("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                                            "testsrc2=s=96x64:r=30:d=10", "-pix_fmt", "yuv420p"} +
+                                                    codec + QStringList{path});
         ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
         Replay replay(path);
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
