@@ -473,9 +473,10 @@ void ZelReplayPipeline::find_stream_start()
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
     // In HEVC the pictures that lead a key frame, shown before it, may be those of a group that the file lacks, as in
-    // a copy begun at that key frame: their stamps do not move the start there. A first picture lost whole, or one
-    // whose stamps broke, still does, as in any stream.
-    if (hevc_ && !first_stamp_)
+    // a copy begun at that key frame: their stamps do not move the start there. A file that begins within a group
+    // keeps the earliest stamp read, and a first picture lost whole, or one whose stamps broke, still moves it, as in
+    // any stream.
+    if (hevc_ && !first_stamp_ && read[0].key)
         start = start_pts_;
     // H.264 tells by its pictures' numbers that only the first picture is missing, other streams by the steady
     // distance of their key frames.
