@@ -170,10 +170,10 @@ std::optional<SteadyKeys> steady_keys(const std::vector<Read>& read, int64_t fra
         if (read[key].pts == AV_NOPTS_VALUE)
             return std::nullopt;
     }
+    // The first distance, to the nearest whole frame, is the one that the next must keep.
     const int64_t distance = read[keys[1]].pts - read[keys[0]].pts;
     const int64_t frames = (distance + frame / 2) / frame;
-    if (frames <= 0 || std::abs(distance - frames * frame) > frame / 2 ||
-        std::abs(read[keys[2]].pts - read[keys[1]].pts - distance) > frame / 2)
+    if (frames <= 0 || std::abs(read[keys[2]].pts - read[keys[1]].pts - distance) > frame / 2)
         return std::nullopt;
     steady.group = std::size_t(frames);
     const int64_t first_key = read[keys[0]].pts;
