@@ -629,6 +629,77 @@ TEST(FrameExactReplay, HevcInATransportStreamSeeksToEveryFrame)
     EXPECT_EQ(checks.report(), "");
 }
 
+// Matroska and NUT store no decoding stamps: the demuxer makes them up from the presentation stamps, so that a picture
+// shown before another may come after it by those. A step back counts the frames that playing shows, in HEVC and
+// H.264 alike.
+TEST(FrameExactReplay, StepsBackInContainersWithoutDecodingStampsCountTheFramesPlayed)
+{
+    test_support::TempDir folder;
+    for (const char* name : {"hevc.mkv", "hevc.nut", "h264.mkv"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(name);
+        const QStringList codec = QString(name).startsWith("hevc")
+                                      ? QStringList{"-c:v", "libx265", "-x265-params", "log-level=none"}
+                                      : QStringList{"-c:v", "libx264"};
+        const auto made =
+            test_support::run_program("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                                            "testsrc2=s=96x64:r=30:d=10", "-pix_fmt", "yuv420p"} +
+                                                    codec + QStringList{path});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::pair<double, int>> played = {{replay.time(), replay.frame()}};
+        while (replay.pipeline().step(1))
+            played.emplace_back(replay.time(), replay.frame());
+        ASSERT_EQ(played.size(), 300u);
+        std::vector<std::string> wrong;
+        for (std::size_t from = 10; from < played.size(); from += 15) {
+            for (const std::size_t back : {std::size_t(1), std::size_t(170)}) {
+                replay.pipeline().seek(played[from].first);
+                replay.pipeline().step(-int(back));
+                const auto& expected = played[from > back ? from - back : 0];
+                if (std::abs(replay.time() - expected.first) > 1e-6 || replay.frame() != expected.second)
+                    wrong.push_back(std::to_string(back) + " back from " + std::to_string(from) + " showed " +
+                                    std::to_string(replay.time()) + " s");
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>());
+    }
+}
+
+// A stream copy begun between key frames writes an MP4 file whose edit list leaves out the frames before the one it
+// began at, among them the key frame that the first frames shown are decoded from. A step back counts those too.
+TEST(FrameExactReplay, StepsBackInAnMp4FileWhoseEditListBeginsBetweenKeyFrames)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        test_videos::make_grey_video(folder, "whole.mkv", "libx264", {"-bf", "3", "-g", "25"}, "96x64");
+    const QString path = folder.filePath("copy.mp4");
+    const auto made =
+        test_support::run_program("ffmpeg", {"-v", "error", "-ss", "1.3", "-i", whole, "-c", "copy", path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::pair<double, int>> played = {{replay.time(), replay.frame()}};
+    while (replay.pipeline().step(1))
+        played.emplace_back(replay.time(), replay.frame());
+    // The copy begins with frame 33, more than a frame after the key frame before it.
+    ASSERT_EQ(played.front().second, 33);
+    ASSERT_EQ(played.back().second - played.front().second + 1, int(played.size()));
+    std::vector<std::string> wrong;
+    for (const std::size_t from : {20, 30, 40}) {
+        for (const std::size_t back : {std::size_t(3), std::size_t(12), from}) {
+            replay.pipeline().seek(played[from].first);
+            replay.pipeline().step(-int(back));
+            const auto& expected = played[from - back];
+            if (std::abs(replay.time() - expected.first) > 1e-6 || replay.frame() != expected.second)
+                wrong.push_back(std::to_string(back) + " back from " + std::to_string(from) + " showed frame " +
+                                std::to_string(replay.frame()));
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
 TEST(FrameExactReplay, AnOggFileWithDroppedFramesSeeksToTheFramesItHolds)
 {
     // The encoder leaves out frames, so that the stamps jump; playing the file tells which frames it holds and when.
