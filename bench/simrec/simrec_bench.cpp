@@ -37,11 +37,17 @@ namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
-/// Encodes a video with ffmpeg from `arguments`, which name no output, or takes the one that an earlier run encoded
-/// with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each run. The
-/// videos are kept in the user's cache folder, under the digest of the two.
-QString encoded_video(const QStringList& arguments, const QString& extension)
+/// The encoders' threads. libx264 decides its frame types in threads of its own, and the MPEG-4 encoder cuts a slice
+/// for each thread: left to count the processors, they write another video on each machine, and under each set of
+/// processors that the run is confined to, with other frames for a seek to pass over and other times.
+constexpr int encoder_threads = 8;
+
+/// Encodes a video with ffmpeg from `given` arguments, which name no output, or takes the one that an earlier run
+/// encoded with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each
+/// run. The videos are kept in the user's cache folder, under the digest of the two.
+QString encoded_video(const QStringList& given, const QString& extension)
 {
+    const QStringList arguments = given + QStringList{"-threads", QString::number(encoder_threads)};
     static const QByteArray version = [] {
         const auto result = test_support::run_program("ffmpeg", {"-version"});
         if (result.exit_code != 0)
