@@ -2,8 +2,10 @@
 
 #include "simrec/video/bounded_input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
+#include <vector>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -96,6 +98,33 @@ Codec open_decoder(const AVStream& stream, int threads)
     return context;
 }
 
+void fill_frame_pool(AVCodecContext& decoder, int frames)
+{
+    // The decoder's threads ask for frames of the coded size, which may be larger than the picture shown.
+    const int width = std::max(decoder.width, decoder.coded_width);
+    const int height = std::max(decoder.height, decoder.coded_height);
+    // Only a decoder that takes its frames from that pool keeps the buffers in it: another's would stay unused.
+    if (width <= 0 || height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE || !decoder.codec ||
+        !(decoder.codec->capabilities & AV_CODEC_CAP_DR1) || decoder.get_buffer2 != avcodec_default_get_buffer2)
+        return;
+    std::vector<Frame> held;
+    held.reserve(std::size_t(std::max(0, frames)));
+    for (int n = 0; n < frames; ++n) {
+        Frame frame = make_frame();
+        if (!frame)
+            return;
+        frame->width = width;
+        frame->height = height;
+        frame->format = decoder.pix_fmt;
+        if (avcodec_default_get_buffer2(&decoder, frame.get(), 0) < 0)
+            return;
+        // A buffer taken from the pool for the first time is fresh memory: its pages are touched here once.
+        for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->buf[plane]; ++plane)
+            std::fill_n(frame->buf[plane]->data, frame->buf[plane]->size, uint8_t(0));
+        held.push_back(std::move(frame));
+    }
+}
+
 ImageConverter::~ImageConverter()
 {
     sws_freeContext(context_);
@@ -114,6 +143,30 @@ QImage& ImageConverter::unshared_picture(int width, int height)
     next_picture_ = (next_picture_ + 1) % pictures_.size();
     picture = padded_picture(width, height);
     return picture;
+}
+
+bool ImageConverter::make_spare_picture(int width, int height)
+{
+    const auto fits = [width, height](const QImage& picture) {
+        return !picture.isNull() && picture.width() == width && picture.height() == height;
+    };
+    // The output holds two, the one shown and the one on its way, while the third is written: the last place is
+    // left for a holder that keeps a picture longer, as a painting under way, and made only where one does.
+    if (std::ranges::count_if(pictures_, fits) >= std::ssize(pictures_) - 1)
+        return false;
+    for (QImage& picture : pictures_) {
+        if (fits(picture))
+            continue;
+        // Only a place that nobody else holds is taken, and only where no picture of that size could be reused.
+        if (!picture.isNull() && !picture.isDetached())
+            continue;
+        picture = padded_picture(width, height);
+        if (picture.isNull())
+            return false;
+        std::fill_n(picture.bits(), picture.sizeInBytes(), uchar(0));
+        return true;
+    }
+    return false;
 }
 
 SwsContext* ImageConverter::context_for(const AVFrame& frame)
