@@ -1,4 +1,6 @@
 #include "interfaces/measurement.h"
+#include "interfaces/scripting/script_host.h"
+#include "interfaces/scripting/script_runtime.h"
 #include "interfaces/signal_list.h"
 #include "interfaces/signal_registration.h"
 #include "simrec/simrec_if.h"
@@ -766,9 +768,11 @@ private:
     ZelSignal* signal_;
 };
 
-/// The first 800 lines of a file of 100,000, against their times of 5 + 10 n ms after the start.
+/// The first 800 lines of a file of 100,000, against their times of 5 + 10 n ms after the start; with 1, a
+/// "DataRecord" hook takes every line too.
 void replay_lines_every_10_ms(benchmark::State& state)
 {
+    const bool with_hook = state.range(0) != 0;
     constexpr int timed_lines = 800;
     test_support::TempDir folder;
     QByteArray data = "time;speed;temp\n";
@@ -780,6 +784,14 @@ void replay_lines_every_10_ms(benchmark::State& state)
         test_support::FakeHost host;
         ZelSimRecIf simrec(&host, &host.notification);
         simrec.apply_settings({.active = true, .data_file = file});
+        if (with_hook) {
+            simrec.set_script_file(
+                folder.write("drive.sig", "variables { double lines; } on DataRecord { lines = lines + 1; }"));
+            if (simrec.reload_script() != 0) {
+                state.SkipWithError("the hook does not compile");
+                return;
+            }
+        }
         ArrivalClock clock(simrec.signal_list().find("replay.speed"), timed_lines);
         simrec.register_signal_consumer(&clock);
         ZelMeasurement measurement(host);
@@ -801,11 +813,16 @@ void replay_lines_every_10_ms(benchmark::State& state)
         state.counters["lines"] = double(clock.arrivals_.size());
         state.counters["error_median_ms"] = errors.empty() ? -1 : errors[errors.size() / 2] * 1000;
         state.counters["error_max_ms"] = errors.empty() ? -1 : errors.back() * 1000;
+        if (with_hook) {
+            const std::scoped_lock lock(simrec.script_host().mutex());
+            ZelScriptRuntime& runtime = simrec.script_host().runtime();
+            state.counters["hook_lines"] = runtime.program().data_read_double(runtime.address_of("lines").value_or(0));
+        }
         if (test_support::allocations_are_counted())
             state.counters["allocations_per_line"] =
                 double(clock.last_allocations_ - clock.first_allocations_) / std::max<double>(1, timed_lines - 1);
     }
 }
-BENCHMARK(replay_lines_every_10_ms)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(replay_lines_every_10_ms)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "simrec/record_queue.h"
 
 #include <algorithm>
+#include <utility>
 
 void ZelSimRecRecordQueue::reset(std::size_t record_size, std::size_t capacity)
 {
@@ -37,8 +38,8 @@ bool ZelSimRecRecordQueue::pop(const std::function<void(std::span<const uint8_t>
     return true;
 }
 
-std::size_t ZelSimRecRecordQueue::overwritten() const
+std::size_t ZelSimRecRecordQueue::take_overwritten()
 {
     const std::scoped_lock lock(mutex_);
-    return overwritten_;
+    return std::exchange(overwritten_, 0);
 }

@@ -428,6 +428,7 @@ int ZelSimRecIf::stop()
     if (timer_wheel())
         timer_wheel()->cancel_timer(replay_timer_);
     close_data_file();
+    report_lost_records();
     if (video_mode_ == VideoMode::replay) {
         engine_->pause();
     } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {

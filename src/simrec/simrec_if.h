@@ -88,7 +88,8 @@ public:
     void close_data_file();
     /// Reads and delivers one line: 0, -1 without an open file or after a malformed number, -2 at the end.
     int replay_data_line();
-    /// One tick of the replay: a line, unless paused, and the video signals.
+    /// One tick of the replay: a line, unless paused or past the data's end, and the video signals. The result of the
+    /// line: 0, or where the data have just ended, -1 or -2.
     int replay_step();
     /// Checks that the video file can be read and notes its time; 0.
     int check_video_file();
@@ -128,6 +129,8 @@ private:
                          bool& reloaded);
     void unbind_columns();
     void deliver_record();
+    /// Tells how many lines gave way in the queue to the hook, if any did.
+    void report_lost_records();
 
     QString data_file_;
     QString video_file_;
@@ -140,6 +143,9 @@ private:
     bool data_loaded_ = false;
     bool video_checked_ = false;
     std::atomic<bool> data_paused_ = false;
+    /// The replay read the last line it will: the file ended or held a malformed number. Only the timer's thread
+    /// reads it during a measurement.
+    bool data_ended_ = false;
     ReplayTimer replay_timer_{*this};
     SimRecLineReader data_reader_;
     std::vector<Column> columns_;

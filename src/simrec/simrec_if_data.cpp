@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,18 @@ constexpr double column_maximum = 10.0;
 constexpr int first_line_delay_ms = 5;
 constexpr int line_period_ms = 10;
 constexpr int record_member_size = 8;
+/// How far the script's thread may fall behind the replay, held up by a slow hook or a busy machine, before the
+/// oldest lines give way without reaching the "DataRecord" hook...
+constexpr int record_backlog_ms = 10'000;
+/// ...unless the lines are so wide that holding that many would take more memory than this.
+constexpr std::size_t record_backlog_bytes = std::size_t(64) << 20;
+
+/// Records of this size that the queue to the hook holds: all lines of the backlog, within its memory.
+std::size_t record_backlog(std::size_t record_size)
+{
+    constexpr std::size_t lines = record_backlog_ms / line_period_ms;
+    return std::clamp<std::size_t>(record_backlog_bytes / std::max<std::size_t>(record_size, 1), 1, lines);
+}
 
 /// The time that a line's first number stamps, to the nearest microsecond, so that 1.13 is not 1.129999; never
 /// before 0.
@@ -132,7 +145,8 @@ int ZelSimRecIf::start_replay()
         std::size_t(std::ranges::count_if(columns_, [](const Column& column) { return column.offset.has_value(); }));
     record_values_.assign(bound, 0.0);
     record_bytes_.assign(bound * record_member_size, 0);
-    records_.reset(record_bytes_.size());
+    records_.reset(record_bytes_.size(), record_backlog(record_bytes_.size()));
+    data_ended_ = false;
 
     open_data_file();
     if (data_reader_.is_open()) {
@@ -148,17 +162,19 @@ int ZelSimRecIf::start_replay()
     return 0;
 }
 
+// The data end at the end of the file or at a malformed number, while the video may play on: its signals follow it
+// until the measurement stops.
 int ZelSimRecIf::replay_step()
 {
     int result = 0;
-    if (data_reader_.is_open() && !data_paused_)
+    if (data_reader_.is_open() && !data_paused_ && !data_ended_) {
         result = replay_data_line();
+        data_ended_ = result != 0;
+    }
     update_video_signals();
-    if (result != 0)
-        return result;
     if (timer_wheel())
         timer_wheel()->add_timer(replay_timer_, line_period_ms);
-    return 0;
+    return result;
 }
 
 // Runs on the thread that drives the timer wheel, and allocates nothing once the reader's buffer has grown.
@@ -207,6 +223,15 @@ void ZelSimRecIf::deliver_record()
         store_le<double>(&record_bytes_[member * record_member_size], record_values_[member]);
     records_.push(record_bytes_);
     data_lines_trigger_->queue();
+}
+
+void ZelSimRecIf::report_lost_records()
+{
+    if (const std::size_t lost = records_.take_overwritten(); lost > 0)
+        log_warning(tr("The script fell behind the replay of data file '%1': %2 lines did not reach its \"DataRecord\" "
+                       "hook.")
+                        .arg(data_file_)
+                        .arg(lost));
 }
 
 // On the interface's own thread, with the script mutex held.

@@ -397,6 +397,109 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
     EXPECT_TRUE(host.logged("Unable to replay the video file '" + damaged + "'")) << host.log().toStdString();
 }
 
+// The data end long before the video: at the file's end, or at a malformed number that ends the replay there.
+TEST_F(SimRec, FollowsTheVideoOnceTheDataHaveEnded)
+{
+    const QString video = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    const struct {
+        const char* file;
+        const char* data;
+        std::vector<double> delivered;
+    } cases[] = {
+        {"ends.csv", "t\n0.1\n0.2\n", {0.1, 0.2}},
+        {"malformed.csv", "t\n0.1\n.\n0.3\n", {0.1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.clear_log();
+        configure({.video_mode = ZelSimRecIf::VideoMode::replay,
+                   .data_file = folder.write(c.file, c.data),
+                   .video_file = video});
+        QObject window;
+        ZelVideoOutput output;
+        simrec.register_video_window(&window, &output);
+        ASSERT_EQ(compile(simrec, R"(
+            variables { msTimer later; int ms; }
+            on start { setTimer(later, 600); }
+            on timer later { ms = videoGetTime() * 1000; printf("%d\n", ms); }
+        )"),
+                  0)
+            << host.log().toStdString();
+        RecordingConsumer data(simrec.signal_list().find("replay.t"));
+        RecordingConsumer time(simrec.signal_list().find("Video.Time"));
+        for (auto* consumer : {&data, &time})
+            ASSERT_EQ(simrec.register_signal_consumer(consumer), 0);
+
+        ASSERT_EQ(measurement.start(), StartResult::started);
+        ASSERT_TRUE(wait_until([&] { return !script_lines().empty(); }));
+        measurement.stop();
+
+        EXPECT_EQ(values(data), c.delivered);
+        ASSERT_FALSE(time.values().empty());
+        EXPECT_GT(time.values().back().to_double(), 0.4);
+        EXPECT_GT(std::stoi(script_lines().front()), 400);
+        EXPECT_TRUE(host.log(ZelLogLevel::error).isEmpty()) << host.log().toStdString();
+        simrec.unregister_video_window(&window);
+    }
+}
+
+// The interface that drives the timer wheel goes on replaying while the script's thread is held up.
+TEST_F(SimRec, RunsTheHookForEveryLineOfAScriptHeldUpForSeconds)
+{
+    test_support::FakeInterface primary(host);
+    QByteArray data = "n\n";
+    for (int line = 1; line <= 300; ++line)
+        data += QByteArray::number(line) + '\n';
+    configure({.data_file = folder.write("drive.csv", data)});
+    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
+        << host.log().toStdString();
+    RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
+    ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return !script_lines().empty(); }));
+    {
+        const std::scoped_lock held(simrec.script_host().mutex());
+        ASSERT_TRUE(wait_until([&] { return replayed.values().size() >= 250; }, 5000));
+    }
+    ASSERT_TRUE(wait_until([&] { return script_lines().size() >= 300; })) << script_lines().size();
+    measurement.stop();
+
+    std::vector<std::string> expected;
+    for (int line = 1; line <= 300; ++line)
+        expected.push_back(std::to_string(line));
+    EXPECT_EQ(script_lines(), expected);
+    EXPECT_FALSE(host.logged("fell behind")) << host.log().toStdString();
+}
+
+// Ten seconds of lines wait for the hook; older ones give way, and the stop counts them once.
+TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
+{
+    QByteArray data = "n\n";
+    for (int line = 1; line <= 1200; ++line)
+        data += QByteArray::number(line) + '\n';
+    const QString file = folder.write("drive.csv", data);
+    configure({.data_file = file});
+    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
+        << host.log().toStdString();
+
+    start_by_hand(simrec);
+    ASSERT_EQ(simrec.start_measurement(), 0);
+    for (int ms = 0; ms < 12'500; ++ms)
+        wheel.advance(wheel.current_time() + 1);
+    simrec.script_host().process_script_triggers();
+    ASSERT_EQ(simrec.stop(), 0);
+    ASSERT_EQ(simrec.stop(), 0); // a second stop has nothing more to tell
+
+    const std::vector<std::string> lines = script_lines();
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines.front(), "201");
+    EXPECT_EQ(lines.back(), "1200");
+    const QString warning = "The script fell behind the replay of data file '" + file +
+                            "': 200 lines did not reach its \"DataRecord\" hook.";
+    EXPECT_EQ(host.log(ZelLogLevel::warning).count(warning), 1) << host.log().toStdString();
+}
+
 TEST_F(SimRec, LeavesAWindowAloneOnceItHasGone)
 {
     QObject window;
