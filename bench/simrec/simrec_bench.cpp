@@ -32,6 +32,8 @@
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr double frame_period = 1.0 / 25;
@@ -130,6 +132,14 @@ struct FullHdReplay {
 double seconds_since(const std::chrono::steady_clock::time_point& start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The pages that the program's threads, the decoder's among them, have touched for the first time so far.
+long minor_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 /// Eight seconds of playback, each frame timed when the window receives it.
@@ -310,6 +320,7 @@ void seek_right_after_opening(benchmark::State& state)
     std::vector<double> starts;
     std::vector<double> seeks;
     double first_seek = 0;
+    long first_seek_faults = 0;
     int wrong = 0;
     for (auto _ : state) {
         FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
@@ -321,11 +332,14 @@ void seek_right_after_opening(benchmark::State& state)
         engine.pause();
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
         const double target = anywhere(random);
+        const long faults = minor_faults();
         const auto start = std::chrono::steady_clock::now();
         engine.setPositionAbs(target);
         seeks.push_back(seconds_since(start));
-        if (seeks.size() == 1)
+        if (seeks.size() == 1) {
             first_seek = seeks[0];
+            first_seek_faults = minor_faults() - faults;
+        }
         double shown = -1;
         engine.getTime(&shown, nullptr, nullptr);
         wrong += std::floor(target / frame_period + 1e-6) != std::round(shown / frame_period);
@@ -341,6 +355,7 @@ void seek_right_after_opening(benchmark::State& state)
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
     state.counters["first_seek_ms"] = first_seek * 1000;
+    state.counters["first_seek_faults"] = double(first_seek_faults);
     state.counters["wrong_frames"] = wrong;
 }
 BENCHMARK(seek_right_after_opening)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -41,6 +42,21 @@ QImage padded_picture(int width, int height)
     if (!memory)
         return {};
     return QImage(memory, width, height, int(stride), QImage::Format_RGB32, free_picture_memory, memory);
+}
+
+/// Writes each page of the memory once, so that the slow first touch of each, which the system answers by finding it a
+/// page, comes now and not where a frame waits for the memory; false where `stop` ended it before the end.
+bool touch_pages(uint8_t* memory, std::size_t size, const std::function<bool()>& stop)
+{
+    constexpr std::size_t page = 4096;
+    // Asked between stretches of a few dozen microseconds.
+    constexpr std::size_t stretch = 16 * page;
+    for (std::size_t at = 0; at < size; at += page) {
+        if (at % stretch == 0 && stop())
+            return false;
+        memory[at] = 0;
+    }
+    return true;
 }
 
 /// The count that tells a picture unshared is read without order: this fence makes what the last other holder did
@@ -98,7 +114,7 @@ Codec open_decoder(const AVStream& stream, int threads)
     return context;
 }
 
-void fill_frame_pool(AVCodecContext& decoder, int frames)
+bool fill_frame_pool(AVCodecContext& decoder, int frames, const std::function<bool()>& stop)
 {
     // The decoder's threads ask for frames of the coded size, which may be larger than the picture shown.
     const int width = std::max(decoder.width, decoder.coded_width);
@@ -106,23 +122,26 @@ void fill_frame_pool(AVCodecContext& decoder, int frames)
     // Only a decoder that takes its frames from that pool keeps the buffers in it: another's would stay unused.
     if (width <= 0 || height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE || !decoder.codec ||
         !(decoder.codec->capabilities & AV_CODEC_CAP_DR1) || decoder.get_buffer2 != avcodec_default_get_buffer2)
-        return;
+        return true;
     std::vector<Frame> held;
     held.reserve(std::size_t(std::max(0, frames)));
     for (int n = 0; n < frames; ++n) {
         Frame frame = make_frame();
         if (!frame)
-            return;
+            return true;
         frame->width = width;
         frame->height = height;
         frame->format = decoder.pix_fmt;
         if (avcodec_default_get_buffer2(&decoder, frame.get(), 0) < 0)
-            return;
-        // A buffer taken from the pool for the first time is fresh memory: its pages are touched here once.
-        for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->buf[plane]; ++plane)
-            std::fill_n(frame->buf[plane]->data, frame->buf[plane]->size, uint8_t(0));
+            return true;
+        // A buffer taken from the pool for the first time is fresh memory; one that was in use costs nothing here.
+        for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->buf[plane]; ++plane) {
+            if (!touch_pages(frame->buf[plane]->data, frame->buf[plane]->size, stop))
+                return false;
+        }
         held.push_back(std::move(frame));
     }
+    return true;
 }
 
 ImageConverter::~ImageConverter()
@@ -145,7 +164,7 @@ QImage& ImageConverter::unshared_picture(int width, int height)
     return picture;
 }
 
-bool ImageConverter::make_spare_picture(int width, int height)
+bool ImageConverter::make_spare_picture(int width, int height, const std::function<bool()>& stop)
 {
     const auto fits = [width, height](const QImage& picture) {
         return !picture.isNull() && picture.width() == width && picture.height() == height;
@@ -163,7 +182,8 @@ bool ImageConverter::make_spare_picture(int width, int height)
         picture = padded_picture(width, height);
         if (picture.isNull())
             return false;
-        std::fill_n(picture.bits(), picture.sizeInBytes(), uchar(0));
+        // Where the touch stops early, the conversion into the picture touches the rest.
+        touch_pages(picture.bits(), std::size_t(picture.sizeInBytes()), stop);
         return true;
     }
     return false;

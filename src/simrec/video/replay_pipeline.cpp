@@ -541,14 +541,16 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
         show(std::move(*std::exchange(next_, std::nullopt)));
 }
 
-// A piece a call, each far shorter than a frame, so that a task handed over meanwhile runs almost at once.
+// A piece a call. Touching fresh memory takes a few milliseconds a picture, more on a busy machine: a task handed over
+// meanwhile, or the pipeline's end, stops it at once, and what was left is made after the task or never.
 bool ZelReplayPipeline::prepare_piece()
 {
-    if (!shown_picture_.isNull() && converter_.make_spare_picture(shown_picture_.width(), shown_picture_.height()))
-        return true;
-    av::fill_frame_pool(*decoder_, frames_beyond_opening);
-    prepared_ = true;
-    return false;
+    const auto gives_way = [this] { return leaving_ || worker_.asked(); };
+    if (!shown_picture_.isNull() &&
+        converter_.make_spare_picture(shown_picture_.width(), shown_picture_.height(), gives_way))
+        return !leaving_;
+    prepared_ = av::fill_frame_pool(*decoder_, frames_beyond_opening, gives_way) || leaving_;
+    return !prepared_;
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()

@@ -128,7 +128,7 @@ private:
     void idle(std::unique_lock<std::mutex>& lock);
     /// Once the first frame is shown: makes ready, a piece at a time, the memory that the first seek or step would
     /// otherwise take fresh, whose first touch is slow: the pictures that frames are converted to and the decoder's
-    /// frame buffers. False once all is ready.
+    /// frame buffers. False once all is ready, or once the pipeline ends.
     bool prepare_piece();
     /// Shows the first frame, or, at `at` seconds above 0, goes there from it without showing it.
     bool open_at(double at);

@@ -130,7 +130,7 @@ TEST(ImageConverter, MakesSparePicturesThatLaterFramesUseWithoutTouchingHeldOnes
 
     // Three ready for frames of the new size, in the places beside the held picture, and no more.
     int spares = 0;
-    while (converter.make_spare_picture(640, 480))
+    while (converter.make_spare_picture(640, 480, [] { return false; }))
         ++spares;
     EXPECT_EQ(spares, 3);
     EXPECT_TRUE(held == copy);
