@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,11 +39,17 @@ namespace {
 
 constexpr double frame_period = 1.0 / 25;
 
-/// Encodes a video with ffmpeg from `arguments`, which name no output, or takes the one that an earlier run encoded
-/// with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each run. The
-/// videos are kept in the user's cache folder, under the digest of the two.
-QString encoded_video(const QStringList& arguments, const QString& extension)
+/// The encoders' threads. libx264 decides its frame types in threads of its own, and the MPEG-4 encoder cuts a slice
+/// for each thread: left to count the processors, they write another video on each machine, and under each set of
+/// processors that the run is confined to, with other frames for a seek to pass over and other times.
+constexpr int encoder_threads = 8;
+
+/// Encodes a video with ffmpeg from `given` arguments, which name no output, or takes the one that an earlier run
+/// encoded with the same arguments and the same ffmpeg: encoding the minutes anew would take most of a minute at each
+/// run. The videos are kept in the user's cache folder, under the digest of the two.
+QString encoded_video(const QStringList& given, const QString& extension)
 {
+    const QStringList arguments = given + QStringList{"-threads", QString::number(encoder_threads)};
     static const QByteArray version = [] {
         const auto result = test_support::run_program("ffmpeg", {"-version"});
         if (result.exit_code != 0)
@@ -60,9 +67,20 @@ QString encoded_video(const QStringList& arguments, const QString& extension)
         return path;
     if (!QDir().mkpath(folder))
         qFatal("cannot make %s", qUtf8Printable(folder));
+    // One run encodes at a time; another waits for it and takes the video it wrote. The lock of a run broken off
+    // while encoding passes to the next, as its process is gone, and what that run left half written goes.
+    const QString lock_path = folder + "/encoding.lock";
+    QLockFile encoding(lock_path);
+    encoding.setStaleLockTime(0);
+    if (!encoding.lock())
+        qFatal("cannot lock %s", qUtf8Printable(lock_path));
+    if (QFileInfo::exists(path))
+        return path;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"*.partial.*"}, QDir::Files))
+        QFile::remove(dir.filePath(name));
     // Written aside and renamed, so that a run broken off while encoding leaves no partial video to be taken later.
-    const QString partial =
-        QString("%1.%2.partial.%3").arg(path).arg(QCoreApplication::applicationPid()).arg(extension);
+    const QString partial = QString("%1.partial.%2").arg(path, extension);
     const auto result =
         test_support::run_program("ffmpeg", QStringList{"-v", "error", "-y"} + arguments + QStringList{partial});
     if (result.exit_code != 0 || !QFile::rename(partial, path)) {
@@ -185,6 +203,33 @@ void play_full_hd_at_25_fps(benchmark::State& state)
     }
 }
 BENCHMARK(play_full_hd_at_25_fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+/// How long a pause asked for while the minute plays takes, at times spread over the frame periods: it waits for no
+/// frame's conversion.
+void pause_while_playing_full_hd(benchmark::State& state)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> within(0.2, 0.2 + frame_period);
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        FullHdReplay replay(state);
+        ZelVideoEngine& engine = replay.engine;
+        for (int i = 0; i < 25; ++i) {
+            engine.start();
+            std::this_thread::sleep_for(std::chrono::duration<double>(within(random)));
+            const auto start = std::chrono::steady_clock::now();
+            engine.pause();
+            pauses.push_back(seconds_since(start));
+            QCoreApplication::processEvents();
+        }
+        engine.close();
+    }
+    std::ranges::sort(pauses);
+    state.counters["pause_median_ms"] = pauses[pauses.size() / 2] * 1000;
+    state.counters["pause_p90_ms"] = pauses[pauses.size() * 9 / 10] * 1000;
+    state.counters["pause_max_ms"] = pauses.back() * 1000;
+}
+BENCHMARK(pause_while_playing_full_hd)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 /// Times, while paused, a seek to a time anywhere in a minute and a step of one frame after it, once per iteration.
 void time_seeks_and_steps_in_a_minute(benchmark::State& state, ZelVideoEngine& engine)

@@ -250,14 +250,24 @@ FrameConverter::~FrameConverter()
     sws_freeContext(context_);
 }
 
-Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format)
+Frame FrameConverter::convert(const AVFrame& frame, AVPixelFormat format, AVColorRange range)
 {
-    context_ = sws_getCachedContext(context_, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
-                                    frame.height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    const ScalerInput input = scaler_input(frame);
+    const ScalerInput output = scaler_samples(format, range);
+    if (!context_ || frame.width != context_width_ || frame.height != context_height_ || input != context_input_ ||
+        output != context_output_) {
+        sws_freeContext(context_);
+        context_ = make_scaler(frame.width, frame.height, input, output, 1);
+        context_width_ = frame.width;
+        context_height_ = frame.height;
+        context_input_ = input;
+        context_output_ = output;
+    }
     Frame converted = make_frame();
     if (!context_ || !converted)
         return nullptr;
     converted->format = format;
+    converted->color_range = output.full_range ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     converted->width = frame.width;
     converted->height = frame.height;
     if (av_frame_get_buffer(converted.get(), 0) < 0)

@@ -107,10 +107,15 @@ public:
     FrameConverter& operator=(const FrameConverter&) = delete;
 
     /// Null when the conversion fails.
-    Frame convert(const AVFrame& frame, AVPixelFormat format);
+    /// Into `format` over the range that `range` tells, where the format itself does not, as a YUVJ one does.
+    Frame convert(const AVFrame& frame, AVPixelFormat format, AVColorRange range = AVCOL_RANGE_UNSPECIFIED);
 
 private:
     SwsContext* context_ = nullptr;
+    int context_width_ = 0;
+    int context_height_ = 0;
+    ScalerInput context_input_;
+    ScalerInput context_output_;
 };
 
 } // namespace av

@@ -76,7 +76,7 @@ bool ZelAviRecorder::write(const AVFrame& frame, int64_t index)
 {
     if (!header_written_)
         return false;
-    av::Frame converted = converter_.convert(frame, encoder_->pix_fmt);
+    av::Frame converted = converter_.convert(frame, encoder_->pix_fmt, encoder_->color_range);
     if (!converted || converted->width != encoder_->width || converted->height != encoder_->height)
         return false;
     last_index_ = std::max(index, last_index_ + 1);

@@ -370,6 +370,77 @@ bool indexed_beyond(AVFormatContext& context, int64_t end)
     return false;
 }
 
+/// The most bytes that the demuxers' probing looks at, as it reads them.
+constexpr int64_t probe_length = 1 << 20;
+/// The most bytes that the demuxer of a transport stream reads while it opens the file to find the next packet, in
+/// place of 64 kB: more than a run of fill that is too short for the reader to pass over, with the bytes read around
+/// it, so that such a run just after the first packets does not end the opening either, while a file of no packets
+/// at all still fails at once.
+constexpr int64_t opening_resync_length = shortest_run_passed + 8 * fill_read_around_run;
+
+/// Where a run of fill begins that leaves the probing too few packets before it to tell the format.
+constexpr int64_t first_packets_length = 64 * 1024;
+
+/// The first bytes of the file as the demuxer reads them once it passes over runs of fill: where a long run begins
+/// among the first packets, the bytes after it follow the first of it, so that probing sees the packets there too.
+/// Empty where no such run begins there.
+QByteArray bytes_past_first_run(BoundedFile& bounded)
+{
+    const int64_t limit = readable_end(bounded);
+    if (!bounded.file.seek(0))
+        return {};
+    const QByteArray head = bounded.file.read(std::min(limit, first_packets_length + fill_read_around_run));
+    // Where the run of fill up to each byte begins.
+    qsizetype from = 0;
+    bool found = false;
+    for (qsizetype i = 0; i < head.size() && !found && from <= first_packets_length; ++i) {
+        const char byte = head.at(i);
+        if (byte != 0 && byte != char(0xff))
+            from = i + 1;
+        else if (i > from && head.at(i - 1) != byte)
+            from = i;
+        found = i >= from && i + 1 - from >= fill_read_around_run;
+    }
+    if (!found)
+        return {};
+    bool stopped = false;
+    const int64_t end = fill_run_end(
+        bounded.file, from, limit, head.at(from), [&bounded] { return reads_end(bounded); }, stopped);
+    if (stopped || end >= limit || end - from < shortest_run_passed || !bounded.file.seek(end))
+        return {};
+    // The demuxer, once it has the format, is passed over the run at once.
+    bounded.run_from = from;
+    bounded.run_to = end;
+    bounded.run_limit = limit;
+    bounded.run_ended = true;
+    const qsizetype kept = from + fill_read_around_run;
+    return head.left(kept) + bounded.file.read(probe_length - kept);
+}
+
+/// The format of the file where a long run of fill among its first packets hides it from the probing, which scores
+/// it better seen past the run than `score`; `found` tells whether there is such a run.
+const AVInputFormat* format_past_first_run(BoundedFile& bounded, const QByteArray& name, int& score, bool& found)
+{
+    // The reader goes on where it was.
+    const int64_t at = bounded.file.pos();
+    QByteArray bytes = bytes_past_first_run(bounded);
+    bounded.file.seek(at);
+    found = !bytes.isEmpty();
+    if (!found)
+        return nullptr;
+    const int length = int(bytes.size());
+    bytes.append(QByteArray(AVPROBE_PADDING_SIZE, '\0'));
+    const AVProbeData probe{.filename = name.constData(),
+                            .buf = reinterpret_cast<unsigned char*>(bytes.data()),
+                            .buf_size = length,
+                            .mime_type = nullptr};
+    int found_score = std::max(score, 0);
+    const AVInputFormat* format = av_probe_input_format2(&probe, 1, &found_score);
+    if (format)
+        score = found_score;
+    return format;
+}
+
 /// A reader that ends before the file's unwritten tail, that reads an MXF file that lost its header as the raw stream
 /// of its pictures, that mends the chain of boxes of a fragmented MP4 file that a run of fill broke, and that passes
 /// over runs of fill within the data. Only a file on a disk is read so; null for any other: a pipe is not even opened,
@@ -431,11 +502,23 @@ int open_input(AVFormatContext** context, const QString& path)
     // passes over runs of fill, as where one broke the header or the chunk list that the demuxer reads at opening.
     // What the bytes of a lost header or broken boxes read as is no fill of the file's own.
     const AVInputFormat* format = nullptr;
-    const int score = av_probe_input_buffer2(reader, &format, name.constData(), *context, 0, 0);
+    int score = av_probe_input_buffer2(reader, &format, name.constData(), *context, 0, 0);
+    // A format that the first bytes leave in doubt may show past a run of fill among the first packets; the demuxer
+    // of a transport stream then looks for its next packet through the run while it opens the file.
+    const bool passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
+    bool run_among_first = false;
+    if (passes_runs && score < AVPROBE_SCORE_MAX) {
+        if (const AVInputFormat* const past = format_past_first_run(bounded, name, score, run_among_first))
+            format = past;
+    }
     int error = score;
     if (score >= 0) {
-        bounded.passes_runs = !bounded.lost_header && bounded.broken_boxes.empty();
-        error = avformat_open_input(context, name.constData(), format, nullptr);
+        bounded.passes_runs = passes_runs;
+        AVDictionary* options = nullptr;
+        if (run_among_first && std::string_view(format->name) == "mpegts")
+            av_dict_set_int(&options, "resync_size", opening_resync_length, 0);
+        error = avformat_open_input(context, name.constData(), format, &options);
+        av_dict_free(&options);
         if (error >= 0)
             (*context)->probe_score = score;
     } else {

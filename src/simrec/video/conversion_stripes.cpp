@@ -21,7 +21,7 @@ constexpr int most_stripes = 16;
 
 } // namespace
 
-ScalerInput scaler_input(const AVFrame& frame)
+ScalerInput scaler_samples(int format, AVColorRange range)
 {
     constexpr std::array full_range_formats{
         std::pair{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P}, std::pair{AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
@@ -29,13 +29,18 @@ ScalerInput scaler_input(const AVFrame& frame)
         std::pair{AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P},
     };
     for (const auto& [full, plain] : full_range_formats) {
-        if (frame.format == full)
+        if (format == full)
             return {plain, true};
     }
-    return {frame.format, frame.color_range == AVCOL_RANGE_JPEG};
+    return {format, range == AVCOL_RANGE_JPEG};
 }
 
-SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threads)
+ScalerInput scaler_input(const AVFrame& frame)
+{
+    return scaler_samples(frame.format, frame.color_range);
+}
+
+SwsContext* make_scaler(int width, int height, ScalerInput input, ScalerInput output, int threads)
 {
     SwsContext* context = sws_alloc_context();
     if (!context)
@@ -45,7 +50,8 @@ SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threa
         av_opt_set_int(context, "src_format", input.format, 0) >= 0 &&
         av_opt_set_int(context, "src_range", input.full_range ? 1 : 0, 0) >= 0 &&
         av_opt_set_int(context, "dstw", width, 0) >= 0 && av_opt_set_int(context, "dsth", height, 0) >= 0 &&
-        av_opt_set_int(context, "dst_format", AV_PIX_FMT_BGRA, 0) >= 0 &&
+        av_opt_set_int(context, "dst_format", output.format, 0) >= 0 &&
+        av_opt_set_int(context, "dst_range", output.full_range ? 1 : 0, 0) >= 0 &&
         av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0) >= 0 &&
         av_opt_set_int(context, "threads", threads, 0) >= 0;
     if (!set || sws_init_context(context, nullptr, nullptr) < 0) {
@@ -53,6 +59,11 @@ SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threa
         return nullptr;
     }
     return context;
+}
+
+SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threads)
+{
+    return make_scaler(width, height, input, {AV_PIX_FMT_BGRA, false}, threads);
 }
 
 ConversionStripes::~ConversionStripes()

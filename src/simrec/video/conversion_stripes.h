@@ -14,17 +14,20 @@ extern "C" {
 
 namespace av {
 
-/// How the scaler reads a frame's samples: in their plain format, and over the full range of their values or the
+/// How the scaler reads or writes samples: in their plain format, and over the full range of their values or the
 /// narrower one of video. A YUVJ format is its YUV one in full range, as the scaler would take it too, with a warning.
 struct ScalerInput {
     int format = -1;
     bool full_range = false;
     bool operator==(const ScalerInput&) const = default;
 };
+ScalerInput scaler_samples(int format, AVColorRange range);
 ScalerInput scaler_input(const AVFrame& frame);
 
-/// A scaler of pictures of that size and input to BGRA pictures of the same size, with that many threads of its own;
-/// null where the scaler takes none such.
+/// A scaler of pictures of that size from one kind of samples to another, at the same size, with that many threads
+/// of its own; null where the scaler takes none such.
+SwsContext* make_scaler(int width, int height, ScalerInput input, ScalerInput output, int threads);
+/// The same to BGRA pictures.
 SwsContext* make_bgra_scaler(int width, int height, ScalerInput input, int threads);
 
 /// Converts a picture to BGRA in stripes of rows that a few threads share, the calling thread among them: it takes

@@ -203,6 +203,7 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     Run run;
     std::optional<int64_t> key;
     bool key_before_decoded = false;
+    bool key_unshown = false;
     const int64_t second = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base));
     const AVRational rate = stream_->r_frame_rate.num > 0 ? stream_->r_frame_rate : stream_->avg_frame_rate;
     const int64_t period = rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), stream_->time_base) : 0;
@@ -220,7 +221,8 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         index_stamps_.restamp(*input, *stream_, *packet);
         const int flags = packet->flags;
         const bool ours = packet->stream_index == stream_index_;
-        if (!ours || (flags & AV_PKT_FLAG_DISCARD) || (!key && !(flags & AV_PKT_FLAG_KEY))) {
+        const bool unshown = flags & AV_PKT_FLAG_DISCARD;
+        if (!ours || (!key && !(flags & AV_PKT_FLAG_KEY)) || (key && unshown)) {
             av_packet_unref(packet.get());
             continue;
         }
@@ -231,6 +233,13 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         const int64_t pts = packet->pts;
         const int64_t dts = packet->dts;
         av_packet_unref(packet.get());
+        // An edit list, as a stream copy that began between key frames writes, may leave out the key frame that the
+        // first frames shown are decoded from: the run begins there, and counts only the frames shown.
+        if (unshown) {
+            key = pts;
+            key_unshown = true;
+            continue;
+        }
         if (pts == AV_NOPTS_VALUE || !trusted)
             return std::nullopt;
         // No frame is shown before it is decoded: a stamp below the packet's decoding stamp broke.
@@ -256,8 +265,11 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
         }
         if (ahead > 0 && nearest.size() < std::size_t(ahead))
             continue;
+        // Some containers, as Matroska and NUT, store no decoding stamps: the demuxer makes them up from the
+        // presentation stamps as far as it knows the stream's reordering, so that a picture shown before the limit may
+        // still follow one decoded after it by those stamps. Only the presentation stamps tell.
         const int64_t limit = ahead > 0 ? nearest.top() : shown;
-        if (dts != AV_NOPTS_VALUE ? dts > limit : pts > limit && ++past_limit > longest_reorder) {
+        if (pts > limit && ++past_limit > longest_reorder) {
             // Read only to end the run, it is needed in none of its counts, and it may have broken.
             if (run.stamps.size() > 1 && far_apart(run.stamps.back(), run.stamps.end()[-2], second))
                 run.stamps.pop_back();
@@ -270,9 +282,9 @@ std::optional<ZelFrameStamps::Run> ZelFrameStamps::read_run(int64_t from, int64_
     // before the frames decoded after it, two at most, which lie near each other, or that reads as the wrap of the
     // clock off their steps, broke: which of those are shown before it is not known. Backwards, the count reads from
     // the key frame before, where the stamp, read among others, is told as any other.
-    bool key_broken = *key < start_ || key_before_decoded;
+    bool key_broken = !key_unshown && (*key < start_ || key_before_decoded);
     const std::size_t after_key = std::min<std::size_t>(std::max<std::size_t>(run.stamps.size(), 1), 3) - 1;
-    if (after_key > 0 && run.stamps[0] == *key && *key != start_ &&
+    if (!key_unshown && after_key > 0 && run.stamps[0] == *key && *key != start_ &&
         !far_apart(run.stamps[1], run.stamps[after_key], second)) {
         key_broken =
             key_broken || (far_apart(*key, run.stamps[1], second) && far_apart(*key, run.stamps[after_key], second)) ||

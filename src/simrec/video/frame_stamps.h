@@ -59,9 +59,9 @@ public:
 
 private:
     /// The stamps of the packets from the first key frame at or after the place that a seek to `from` finds, sorted.
-    /// They are all there are from the first one on up to the limit: reading goes on past `shown` until a packet's
-    /// decoding stamp lies after the `ahead`-th stamp after it, where the stream gives none until more packets than
-    /// a decoder reorders have followed, or up to the end of the file.
+    /// They are all there are from the first one on up to the limit: reading goes on past `shown`, or past the
+    /// `ahead`-th stamp after it, until more packets stamped after that than a decoder reorders have followed, or up
+    /// to the end of the file.
     struct Run {
         std::vector<int64_t> stamps;
         bool to_end = false; ///< the file's end was read

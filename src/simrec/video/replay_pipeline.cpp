@@ -229,6 +229,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
         const int id = stream_->id;
         if (file_.isOpen() && std::string_view(context->iformat->name) == "mpeg" && id >= 0x1e0 && id <= 0x1ef)
             program_stream_video_ = id & 0xff;
+        transport_stream_ = file_.isOpen() && std::string_view(context->iformat->name) == "mpegts";
         read_stream_end();
     }
     hevc_ = codec == AV_CODEC_ID_HEVC;
@@ -340,6 +341,8 @@ bool ZelReplayPipeline::step(int count)
         return false;
     return worker_.run([this, count] {
         profile_.begin();
+        // A step that runs before the frame after the one shown was decoded ahead decodes it itself.
+        ended_by_stamps_ = false;
         bool found = true;
         if (count < 0 || count > longest_decoded_step) {
             // A transport stream's steps back count the frames as playing shows them where the packets' stamps
@@ -497,6 +500,10 @@ void ZelReplayPipeline::set_anchor()
 
 void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
 {
+    if (ended_by_stamps_) {
+        decode_ahead();
+        return;
+    }
     if (!playing_) {
         if (!prepared_ && prepare_piece())
             return;
@@ -536,9 +543,13 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
             playing_ = false;
         return;
     }
+    // The picture is made before the frame is shown, so that a pause meanwhile waits for no conversion. A frame that
+    // the pause came before stays the next, for playing on; the worker goes on with this file or with none, as closing
+    // or replacing it pauses first.
+    QImage picture = picture_of(*next_);
     const std::scoped_lock showing(showing_);
     if (playing_)
-        show(std::move(*std::exchange(next_, std::nullopt)));
+        show(std::move(*std::exchange(next_, std::nullopt)), std::move(picture));
 }
 
 // A piece a call. Touching fresh memory takes a few milliseconds a picture, more on a busy machine: a task handed over
@@ -621,6 +632,8 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
                 return std::nullopt;
             continue;
         }
+        if (sends_unsent())
+            continue;
         if (draining_)
             return std::nullopt;
         if (!placed_.empty()) {
@@ -690,11 +703,13 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
     const int64_t stamp = decoding_stamps_ ? AV_NOPTS_VALUE : stamps_.pick(decoded.frame->pts, decoded.frame->pkt_dts);
     bool stampless = false;
     if (stamp != AV_NOPTS_VALUE) {
-        decoded.time = time_of(stamp) + double(pictures_lost_before(*decoded.frame)) / frames_per_second_;
+        const int64_t lost = pictures_lost_before(*decoded.frame);
+        decoded.time = time_of(stamp) + double(lost) / frames_per_second_;
         decoded.index = std::llround(decoded.time * frames_per_second_);
         // The length that the demuxer gives a frame need not be its own: that of Matroska and NUT follows the stated
         // rate, and that of MP4 with B-frames is the same for each. The next frame's stamp tells where it ends.
         decoded.stamped = true;
+        decoded.own_pts = stamp == decoded.frame->pts && lost == 0;
     } else {
         const std::optional<int64_t> anchor =
             draining_ && decoded.frame->pkt_dts == AV_NOPTS_VALUE ? flushed_anchor_index() : std::nullopt;
@@ -1391,6 +1406,7 @@ void ZelReplayPipeline::deliver(AVPacket& packet)
         }
     }
     ++sent_since_landing_;
+    sent_stamps_.sent(packet.pts, packet.dts);
     const bool passed =
         unstamped_ && !ranks_ && !counted_in_order_ && (h264_ ? place_picture(packet) : number_picture(packet));
     const int64_t dts_sent_before = last_sent_dts_;
@@ -1450,8 +1466,39 @@ void ZelReplayPipeline::hand_to_decoder(AVPacket& packet)
         return;
     last_sent_position_ = packet.pos;
     note_sent(packet);
+    // After those that wait, in their order.
+    if (!unsent_.empty() || !send_to_decoder(packet)) {
+        av::Packet unsent = av::make_packet();
+        if (unsent && av_packet_ref(unsent.get(), &packet) >= 0)
+            unsent_.push_back(std::move(unsent));
+        else
+            qCDebug(replay_log, "'%s': no memory for the packet at byte %lld", qUtf8Printable(path_),
+                    static_cast<long long>(packet.pos));
+    }
+}
+
+// A decoder that still holds frames to give takes no more until it has given them: the packet goes in then. One that
+// fails to decode a frame has taken its packet all the same, and tells only here: the packet keeps its place in the
+// count of those sent, so that the frames after it keep theirs.
+bool ZelReplayPipeline::send_to_decoder(AVPacket& packet)
+{
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::sending);
-    avcodec_send_packet(decoder_.get(), &packet);
+    const int sent = avcodec_send_packet(decoder_.get(), &packet);
+    if (sent == AVERROR(EAGAIN))
+        return false;
+    if (sent < 0 && sent != AVERROR_EOF)
+        qCDebug(replay_log, "'%s': the frame of the packet at byte %lld does not decode: %s", qUtf8Printable(path_),
+                static_cast<long long>(packet.pos), qUtf8Printable(av::error_text(sent)));
+    return true;
+}
+
+bool ZelReplayPipeline::sends_unsent()
+{
+    if (unsent_.empty())
+        return false;
+    if (send_to_decoder(*unsent_.front()))
+        unsent_.pop_front();
+    return true;
 }
 
 // The end of the file came in the middle of the packet: its frame is not in the file, and decoding what there is of
@@ -1485,6 +1532,10 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         if (last)
             packet.opaque = &video_end_mark;
         cut = (stream_end_->cut || (h264_ && stream_end_->full_last_pack)) && !stream_end_->data_padded && last;
+    } else if (transport_end_ && transport_end_->continued_cut) {
+        // A transport stream's demuxer reads no packet of the container that the end cut short: where that one went on
+        // with the stream's data, the packet given last is cut, and its data end where the last whole one does.
+        cut = ends_the_file(packet, std::min(tail_compared, transport_end_->payload), transport_end_->data_end);
     } else if (parsed_stamps_ && file_.isOpen())
         cut = ends_inside_ && ends_the_file(packet);
     if (cut && ranks_ && program_stream_video_ != 0 && packet.pos >= 0 && packet.pts != AV_NOPTS_VALUE) {
@@ -1498,9 +1549,9 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
     return cut;
 }
 
-bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
+bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last, std::optional<int64_t> end)
 {
-    const qint64 size = file_.size();
+    const qint64 size = end.value_or(file_.size());
     const int compared = last > 0 ? std::min(last, packet.size) : packet.size;
     if (compared <= 0 || size < compared || !file_.seek(size - compared))
         return false;
@@ -1515,11 +1566,14 @@ bool ZelReplayPipeline::ends_the_file(const AVPacket& packet, int last)
 void ZelReplayPipeline::read_stream_end()
 {
     const int64_t size = avio_feof(input_->pb) ? input_->pb->pos : file_.size();
-    if (program_stream_video_ != 0 && size != stream_end_size_) {
-        stream_end_size_ = size;
+    if (size == stream_end_size_)
+        return;
+    stream_end_size_ = size;
+    if (program_stream_video_ != 0)
         stream_end_ =
             ZelProgramStreamEnd::read(file_, program_stream_video_, ZelProgramStreamEnd::default_window, size);
-    }
+    else if (transport_stream_)
+        transport_end_ = ZelTransportStreamEnd::read(file_, stream_->id, size);
 }
 
 // Only the data of the last packet of video are compared: a frame larger than a packet runs on from the packets before,
@@ -1569,6 +1623,7 @@ void ZelReplayPipeline::restart_decoder(const AVPacket* first)
 {
     ++generation_;
     decoder_->reordered_opaque = generation_;
+    unsent_.clear();
     forget_stamp_outlier();
     fields_end_.reset();
     first_sent_position_.reset();
@@ -1708,8 +1763,11 @@ bool ZelReplayPipeline::await_scan(int64_t target)
 bool ZelReplayPipeline::seek_whole(int64_t target)
 {
     gave_way_ = false;
-    if (!seek_to(target))
+    ended_by_stamps_ = false;
+    if (!seek_to(target)) {
+        ended_by_stamps_ = false;
         return false;
+    }
     const double time = time_of(target);
     return !gave_way_ || (shown_time_ <= time + time_slack && time < shown_time_ + shown_duration_ - time_slack);
 }
@@ -1879,6 +1937,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         ends_cut_ = false;
         restart_pending_ = true;
         held_.clear();
+        unsent_.clear();
         next_.reset();
         counted_frames_ = key.pts;
         // The IDR picture is shown after every picture decoded before it, and after those that the file lacks.
@@ -2068,12 +2127,16 @@ void ZelReplayPipeline::restart_decoding()
     ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
+    ended_by_stamps_ = false;
+    forget_stamp_outlier();
     next_guess_ = 0;
     landed_ = AV_NOPTS_VALUE;
     last_sent_dts_ = AV_NOPTS_VALUE;
     last_sent_position_ = -1;
+    sent_stamps_.restart(uint64_t(std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream_->time_base))));
     landing_unsure_ = false;
     held_.clear();
+    unsent_.clear();
     forget_ranks();
     first_time_ = std::nullopt;
     frameless_read_ = 0;
@@ -2088,10 +2151,17 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     // one that the end of the file cut, the one before holds the target.
     skip_before_ = pass_over_ ? stamp_of(int64_t(std::floor(time * frames_per_second_ + 1e-6)) - 1) : AV_NOPTS_VALUE;
     passed_over_ = AV_NOPTS_VALUE;
-    // A frame placed by its stamp holds the target where it begins there; otherwise the next frame tells.
+    ended_by_stamps_ = false;
+    // A frame placed by its stamp holds the target where it begins there, or where the stamps of the packets sent
+    // after it tell that it lasts past it; otherwise the next frame tells.
     const auto holds_target = [&](const Decoded& frame) {
-        if (frame.duration <= 0 && frame.stamped)
-            return frame.time >= time - time_slack;
+        if (frame.duration <= 0 && frame.stamped) {
+            if (frame.time >= time - time_slack)
+                return true;
+            const std::optional<double> end = end_by_sent_stamps(frame);
+            ended_by_stamps_ = end && *end > time + time_slack;
+            return ended_by_stamps_;
+        }
         const double duration = frame.duration > 0 ? frame.duration : 1.0 / frames_per_second_;
         return frame.time + duration > time + time_slack;
     };
@@ -2112,7 +2182,15 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_to(int64_t t
     return last;
 }
 
-void ZelReplayPipeline::show(Decoded decoded)
+QImage ZelReplayPipeline::picture_of(const Decoded& decoded)
+{
+    if (!show_)
+        return {};
+    const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
+    return converter_.convert(*decoded.frame);
+}
+
+void ZelReplayPipeline::show(Decoded decoded, std::optional<QImage> picture)
 {
     shown_index_ = decoded.index;
     shown_place_ = decoded.frame->pkt_pos;
@@ -2121,14 +2199,8 @@ void ZelReplayPipeline::show(Decoded decoded)
     if (!passing_first_)
         counters_.media_time = decoded.time;
     after_shown_ = true;
-    shown_picture_ = QImage();
-    if (!show_)
-        return;
-    {
-        const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::converting);
-        shown_picture_ = converter_.convert(*decoded.frame);
-    }
-    if (passing_first_)
+    shown_picture_ = picture ? std::move(*picture) : picture_of(decoded);
+    if (!show_ || passing_first_)
         return;
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::handing_over);
     show_(shown_picture_, decoded.time);
@@ -2177,6 +2249,7 @@ void ZelReplayPipeline::flush_decoder()
     const ZelSeekProfile::Timer timer(profile_, ZelSeekProfile::flushing);
     profile_.add(ZelSeekProfile::flushes);
     avcodec_flush_buffers(decoder_.get());
+    unsent_.clear();
     hevc_awaits_random_access_ = true;
     hevc_kept_out_ = 0;
     forget_stamp_outlier();

@@ -15,6 +15,8 @@
 #include "simrec/video/presentation_ranks.h"
 #include "simrec/video/program_stream_end.h"
 #include "simrec/video/seek_profile.h"
+#include "simrec/video/sent_stamps.h"
+#include "simrec/video/transport_stream_end.h"
 #include "simrec/video/video_clock.h"
 #include "simrec/video/video_counters.h"
 #include "simrec/video/worker.h"
@@ -106,6 +108,8 @@ private:
         double duration = 0.0; ///< seconds, where its fields tell; 0 otherwise
         /// Placed by its own stamp, which may lie off the steps of the rate, as in a file of a variable frame rate.
         bool stamped = false;
+        /// Placed by its packet's presentation stamp as it stands, so that the stamps sent after it tell where it ends.
+        bool own_pts = false;
         /// Placed by the fields of the frames before it, counted from a frame whose time the file did not tell.
         bool unsure = false;
     };
@@ -183,9 +187,9 @@ private:
     /// The packet ends where the file ends, before its frame does. Where its data end where the video of a program
     /// stream's file ends, it is marked so in its `opaque`.
     bool cut_short(AVPacket& packet);
-    /// The packet's data are the last bytes of the file; with `last` above zero, only its last `last` bytes are
-    /// compared.
-    bool ends_the_file(const AVPacket& packet, int last = 0);
+    /// The packet's data are the last bytes of the file, or of its first `end` bytes; with `last` above zero, only its
+    /// last `last` bytes are compared.
+    bool ends_the_file(const AVPacket& packet, int last = 0, std::optional<int64_t> end = std::nullopt);
     /// Whether the packet is an MPEG-1 or MPEG-2 picture whose last rows of macroblocks the end of the file cut off.
     bool mpeg_end_lacks_rows(const AVPacket& packet) const;
     /// Keeps such a packet from the decoder where it holds an anchor picture, which would take the place of the whole
@@ -299,6 +303,10 @@ private:
     void deliver(AVPacket& packet);
     /// Hands a packet to the decoder, noting what was sent.
     void hand_to_decoder(AVPacket& packet);
+    /// False where the decoder cannot take the packet yet.
+    bool send_to_decoder(AVPacket& packet);
+    /// Sends the first packet that the decoder could not take yet; false where none waits.
+    bool sends_unsent();
     /// Reads the order of the H.264 picture that the packet holds and holds the packet among those to be placed.
     void rank_picture(AVPacket& packet);
     void rank_held(av::Packet held);
@@ -394,11 +402,19 @@ private:
     std::optional<Decoded> look_again(int64_t from, int64_t target, Decoded found);
     /// Decodes on from `last` up to the frame that holds the stamp, or to the last one before the end.
     std::optional<Decoded> decode_to(int64_t target, std::optional<Decoded> last);
+    /// Where a frame placed by its own stamp ends, in seconds, where the packets sent tell it without the next frame.
+    std::optional<double> end_by_sent_stamps(const Decoded& decoded) const;
+    /// Decodes the frame after the one that a seek shows, where the packets' stamps told where that one ends: the
+    /// worker's first piece of work once the seek has returned.
+    void decode_ahead();
     /// The time stamp of a frame in the stream.
     int64_t stamp_of(int64_t index) const;
     /// The place in decoding order of the packet with that decoding stamp, from the file's first.
     int64_t decoding_index(int64_t dts) const;
-    void show(Decoded decoded);
+    /// Shows the frame, in the picture made of it where one is given.
+    void show(Decoded decoded, std::optional<QImage> picture = std::nullopt);
+    /// The frame as the window shows it; null where the pipeline shows no frames.
+    QImage picture_of(const Decoded& decoded);
     /// The demuxer's, the decoder's and its flush, each counted in the profile of the operation under way.
     int read_packet(AVPacket& packet);
     int receive_frame(AVFrame& frame);
@@ -473,6 +489,9 @@ private:
     /// How the chain of a program stream's packs and packets ends in its file; none for other files, or where the
     /// last bytes hold no chain.
     std::optional<ZelProgramStreamEnd> stream_end_;
+    /// How a transport stream's file ends; none for other files.
+    std::optional<ZelTransportStreamEnd> transport_end_;
+    bool transport_stream_ = false;
     int64_t stream_end_size_ = -1; ///< the size of the file when its end was read
     int program_stream_video_ = 0; ///< the stream id of a program stream's video packets; 0 for other files
     int64_t drained_ = 0;          ///< frames without a decoding stamp that the decoder gave after the end of the file
@@ -589,7 +608,10 @@ private:
     bool search_spent() const { return search_left_ && *search_left_ <= 0; }
     /// A frame came out: the seek under way may go on as long again.
     void renew_search();
-    ZelIndexStamps index_stamps_;                 ///< what an AVI file's index tells of the stamps of the packets read
+    ZelIndexStamps index_stamps_; ///< what an AVI file's index tells of the stamps of the packets read
+    ZelSentStamps sent_stamps_;   ///< the stamps of the packets sent since the decoder began anew
+    /// The frame that the last seek showed ends where the packets' stamps told: the one after it is still to decode.
+    bool ended_by_stamps_ = false;
     std::unique_ptr<ZelAviChunkIndex> avi_index_; ///< keeps an AVI file's index true to its chunks
     /// The packets that went into the decoder last since the last seek, newest last. Once more have gone in without
     /// any frame coming out than a decoder holds, as in a run of frames that do not decode, those before stay.
@@ -602,6 +624,9 @@ private:
     int64_t sent_total_ = 0;     ///< packets that went into the decoder since the file was opened
     std::size_t sent_count_ = 0; ///< kept since the last seek; the newest is at `(sent_count_ - 1) % size`
     int sent_since_frame_ = 0;   ///< packets that went into the decoder since the last frame came out
+    /// Packets that the decoder could not take while it held frames to give, in their order; those of the place left
+    /// behind go with every seek, as the held ones do.
+    std::deque<av::Packet> unsent_;
     /// How many places after its own packet an anchor picture placed in turn is shown, those of the B-frames decoded
     /// after it: the last one's, and for other anchor pictures and for key frames, the last of each and whether the one
     /// before had as many.

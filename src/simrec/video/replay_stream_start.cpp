@@ -145,52 +145,60 @@ bool cut_at_start(AVIOContext& file, int64_t first, int pid)
     return false;
 }
 
-/// Where the damage took the first picture's packets whole, and with them the key frame that begins the stream, the
-/// first packet read is no key frame. Where the key frames after it come at a steady distance, a frame apart for each
-/// packet between them, the group that the lost picture began is as long as the others, and began as many frames before
-/// the first key frame read. A stream that merely begins within a group, as one cut at its start, keeps the times its
-/// stamps give.
-/// The places of the first three key frames read, where they come at a steady distance, a frame apart for each packet
-/// between them, as in groups of a fixed length.
-std::optional<std::array<std::size_t, 3>> steady_keys(const std::vector<Read>& read, int64_t frame)
+/// The first three key frames read, where they come at a steady distance, as in groups of a fixed length: their
+/// places among the packets read, the frames of a group by their stamps, and how many pictures read before the second
+/// one are shown before the first. The stamps tell the distance rather than the packets between: in an open group,
+/// the pictures shown before a key frame are decoded after it, so that the packets between key frames vary in number.
+struct SteadyKeys {
+    std::array<std::size_t, 3> places{};
+    std::size_t group = 0;
+    std::size_t shown_before = 0;
+};
+
+std::optional<SteadyKeys> steady_keys(const std::vector<Read>& read, int64_t frame)
 {
-    std::array<std::size_t, 3> keys{};
+    SteadyKeys steady;
+    auto& keys = steady.places;
     std::size_t found = 0;
     for (std::size_t at = 0; at < read.size() && found < keys.size(); ++at) {
         if (read[at].key)
             keys[found++] = at;
     }
-    if (found < keys.size())
+    if (found < keys.size() || frame <= 0)
         return std::nullopt;
-    const std::size_t group = keys[1] - keys[0];
-    if (keys[2] - keys[1] != group)
-        return std::nullopt;
-    for (std::size_t key = 0; key + 1 < keys.size(); ++key) {
-        const Read& before = read[keys[key]];
-        const Read& after = read[keys[key + 1]];
-        if (before.pts == AV_NOPTS_VALUE || after.pts == AV_NOPTS_VALUE ||
-            std::abs(after.pts - before.pts - int64_t(group) * frame) > frame / 2)
+    for (const std::size_t key : keys) {
+        if (read[key].pts == AV_NOPTS_VALUE)
             return std::nullopt;
     }
-    return keys;
+    // The first distance, to the nearest whole frame, is the one that the next must keep.
+    const int64_t distance = read[keys[1]].pts - read[keys[0]].pts;
+    const int64_t frames = (distance + frame / 2) / frame;
+    if (frames <= 0 || std::abs(read[keys[2]].pts - read[keys[1]].pts - distance) > frame / 2)
+        return std::nullopt;
+    steady.group = std::size_t(frames);
+    const int64_t first_key = read[keys[0]].pts;
+    steady.shown_before =
+        std::size_t(std::count_if(read.begin(), read.begin() + std::ptrdiff_t(keys[1]),
+                                  [&](const Read& r) { return r.pts != AV_NOPTS_VALUE && r.pts < first_key; }));
+    return steady;
 }
 
+/// Where the damage took the first picture's packets whole, and with them the key frame that begins the stream, the
+/// first packet read is no key frame. Where the key frames after it come at a steady distance, the group that the lost
+/// picture began is as long as the others, and began as many frames before the first key frame read. A stream that
+/// merely begins within a group, as one cut at its start, keeps the times its stamps give.
 std::optional<int64_t> start_of_cut_group(const std::vector<Read>& read, int64_t frame)
 {
     if (read.empty() || read[0].key)
         return std::nullopt;
-    const auto steady = steady_keys(read, frame);
-    if (!steady)
-        return std::nullopt;
-    const auto& keys = *steady;
-    const std::size_t group = keys[1] - keys[0];
-    if (keys[0] >= group)
+    const std::optional<SteadyKeys> steady = steady_keys(read, frame);
+    if (!steady || steady->shown_before >= steady->group)
         return std::nullopt;
     // Only the key frame is missing: the pictures read up to the second key frame are shown a frame apart from the one
     // after it on, with none left out between them, as none is where the cut took more than the first picture.
-    const int64_t lost = read[keys[0]].pts - int64_t(group) * frame;
+    const int64_t lost = read[steady->places[0]].pts - int64_t(steady->group) * frame;
     std::vector<int64_t> shown;
-    for (std::size_t at = 0; at < keys[1]; ++at)
+    for (std::size_t at = 0; at < steady->places[1]; ++at)
         shown.push_back(read[at].pts);
     std::sort(shown.begin(), shown.end());
     int64_t next = lost + frame;
@@ -211,7 +219,7 @@ std::optional<int64_t> start_before_lost_idr(const std::vector<Read>& read, int6
 {
     if (read.empty() || read[0].key || !read[0].order)
         return std::nullopt;
-    if (const auto steady = steady_keys(read, frame); steady && (*steady)[0] + 1 != (*steady)[1] - (*steady)[0])
+    if (const auto steady = steady_keys(read, frame); steady && steady->shown_before + 1 != steady->group)
         return std::nullopt;
     int64_t step = 0;
     const Read* first_shown = &read[0];
@@ -465,9 +473,11 @@ void ZelReplayPipeline::find_stream_start()
             .pos = read[0].pos, .pts = read[0].pts, .dts = read[0].dts, .sound_pts = pts, .sound_dts = first_dts};
     }
     // In HEVC the pictures that lead a key frame, shown before it, may be those of a group that the file lacks, as in
-    // a copy begun at that key frame: only a first picture's broken stamps move the start there.
-    if (hevc_ && !first_stamp_)
-        return;
+    // a copy begun at that key frame: their stamps do not move the start there. A file that begins within a group
+    // keeps the earliest stamp read, and a first picture lost whole, or one whose stamps broke, still moves it, as in
+    // any stream.
+    if (hevc_ && !first_stamp_ && read[0].key)
+        start = start_pts_;
     // H.264 tells by its pictures' numbers that only the first picture is missing, other streams by the steady
     // distance of their key frames.
     const auto lost_start = [&] {

@@ -124,11 +124,56 @@ public:
         return best_difference < 0.5 ? best : -1;
     }
 
+    /// The last frame that ffmpeg decodes from the file at `path` that is one of these whole; -1 for none.
+    int last_whole_decoded(const QString& path) const
+    {
+        const auto decoded = test_support::run_program("ffmpeg", {"-v", "quiet", "-i", path, "-fps_mode", "passthrough",
+                                                                  "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        // They come in the order shown.
+        int last_whole = -1;
+        for (qsizetype at = decoded.output.size() / frame_bytes() * frame_bytes() - frame_bytes();
+             at >= 0 && last_whole < 0; at -= frame_bytes()) {
+            last_whole = find(QImage(reinterpret_cast<const uchar*>(decoded.output.constData() + at), size_.width(),
+                                     size_.height(), size_.width() * 3, QImage::Format_RGB888));
+        }
+        return last_whole;
+    }
+
 private:
     qsizetype frame_bytes() const { return qsizetype(size_.width()) * size_.height() * 3; }
 
     QSize size_;
     QByteArray frames_;
+};
+
+/// Four seconds of a moving test picture of 192 × 108, H.264 in an MPEG transport stream with B-frames.
+QString make_moving_transport_stream(const test_support::TempDir& folder)
+{
+    const QString path = folder.filePath("moving.ts");
+    const auto made = test_support::run_program(
+        "ffmpeg",
+        QString("-v error -y -f lavfi -i testsrc2=s=192x108:r=25:d=4 -c:v libx264 -g 12 -pix_fmt yuv420p").split(' ') +
+            QStringList{path});
+    EXPECT_EQ(made.exit_code, 0) << made.errors.constData();
+    return path;
+}
+
+/// A replay on a clock of the test's that keeps the picture it showed last.
+struct ShowingReplay {
+    QImage shown() const
+    {
+        const std::scoped_lock lock(mutex);
+        return picture;
+    }
+
+    ZelVideoCounters counters;
+    mutable std::mutex mutex;
+    QImage picture;
+    ZelReplayPipeline pipeline{std::make_shared<test_videos::ManualClock>(), counters,
+                               [this](const QImage& image, double) {
+                                   const std::scoped_lock lock(mutex);
+                                   picture = image;
+                               }};
 };
 
 // A raw H.264 stream has no stamps: its frames are placed by the order of their pictures, which the scan of the file
@@ -200,6 +245,85 @@ TEST(CutFiles, RawH264StreamsShowEachFrameUnderItsOwnTime)
         }
     }
     EXPECT_EQ(opened, 18);
+}
+
+// A transport stream's demuxer reads no packet of the container that the end cut short, so that the picture whose data
+// went on into it comes without a mark of damage. Past the end, the replay shows the last frame that ffmpeg decodes
+// whole from the cut file, under that frame's time, as in the other containers.
+TEST(CutFiles, ATransportStreamCutInsideAPictureShowsItsLastWholeFrame)
+{
+    test_support::TempDir folder;
+    const QString whole = make_moving_transport_stream(folder);
+    const FrameBook book(whole, QSize(192, 108));
+    ASSERT_EQ(book.frames(), 100);
+    const QByteArray content = test_support::read_file(whole);
+    int cut_inside = 0;
+    for (int percent = 20; percent <= 95; percent += 5) {
+        const qsizetype size = content.size() * percent / 100;
+        // Cut between two packets of the container, the file cannot be told from a whole one.
+        if (size % 188 == 0)
+            continue;
+        ++cut_inside;
+        const QString path = folder.write(QString("cut%1.ts").arg(percent), content.left(size));
+        SCOPED_TRACE(path.toStdString());
+        const int last_whole = book.last_whole_decoded(path);
+        ASSERT_GE(last_whole, 0);
+
+        ShowingReplay replay;
+        ZelReplayPipeline& pipeline = replay.pipeline;
+        ASSERT_EQ(pipeline.open(path), ZelReplayPipeline::opened);
+        const auto shows_last_whole = [&](const std::string& what) {
+            EXPECT_EQ(book.find(replay.shown()), last_whole) << what;
+            EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3) << what;
+        };
+        pipeline.seek(10.0);
+        shows_last_whole("seek past the end");
+        pipeline.seek((last_whole - 4) / 25.0);
+        pipeline.step(10);
+        shows_last_whole("step past the end");
+    }
+    EXPECT_GE(cut_inside, 12);
+}
+
+// A recorder that is still writing leaves its last packet of the container short, as a cut does: what the replay kept
+// as it opened the file ends inside that packet, and the picture whose data go on into it is left out, however far the
+// file has grown since.
+TEST(CutFiles, ATransportStreamKeptAsOpenedEndsAtItsLastWholeFrameWhileItGrows)
+{
+    test_support::TempDir folder;
+    const QString whole = make_moving_transport_stream(folder);
+    const FrameBook book(whole, QSize(192, 108));
+    const QByteArray content = test_support::read_file(whole);
+    // Inside a packet of the video that goes on with a picture, 60 bytes into its payload.
+    int tried = 0;
+    for (qsizetype packet = content.size() / 188 * 3 / 10; packet + 40 < content.size() / 188 && tried < 3;
+         packet += 23) {
+        const char* header = content.constData() + packet * 188;
+        const bool continues = (header[1] & 0x40) == 0 && ((header[1] & 0x1f) << 8 | uint8_t(header[2])) == 0x100 &&
+                               (header[3] & 0x30) == 0x10;
+        if (!continues)
+            continue;
+        ++tried;
+        const qsizetype size = packet * 188 + 64;
+        SCOPED_TRACE(size);
+        const int last_whole = book.last_whole_decoded(folder.write(QString("cut%1.ts").arg(size), content.left(size)));
+        ASSERT_GE(last_whole, 0);
+
+        QFile recorded(folder.filePath(QString("recorded%1.ts").arg(size)));
+        ASSERT_TRUE(recorded.open(QIODevice::WriteOnly));
+        ASSERT_EQ(recorded.write(content.left(size)), size);
+        ASSERT_TRUE(recorded.flush());
+        ShowingReplay replay;
+        ZelReplayPipeline& pipeline = replay.pipeline;
+        ASSERT_EQ(pipeline.open(recorded.fileName()), ZelReplayPipeline::opened);
+        pipeline.keep_as_opened();
+        ASSERT_EQ(recorded.write(content.mid(size, 188 * 40 - 64)), 188 * 40 - 64);
+        ASSERT_TRUE(recorded.flush());
+        pipeline.seek(10.0);
+        EXPECT_EQ(book.find(replay.shown()), last_whole);
+        EXPECT_NEAR(pipeline.position() * 25.0, last_whole, 1e-3);
+    }
+    EXPECT_EQ(tried, 3);
 }
 
 // With B-frames that no other picture refers to, a cut leaves gaps among the last frames: a seek into one shows the

@@ -777,6 +777,13 @@ TEST(DamagedFiles, ATransportStreamThatLostItsFirstPictureWholeMovesNoFrame)
         {"MPEG-2 with B-frames", "mpeg2video", {"-bf", "2", "-g", "12"}, 12},
         {"H.264 with uneven groups", "libx264", QStringList{"-bf", "0"} + uneven, 11},
         {"H.264 with uneven groups and B-frames", "libx264", QStringList{"-bf", "3"} + uneven, 11},
+        // In open groups the pictures shown before a key frame are decoded after it: the packets between key frames
+        // vary in number while their stamps keep a steady distance.
+        {"HEVC", "libx265", {"-g", "12", "-x265-params", "bframes=0:log-level=none"}, 12},
+        {"HEVC with B-frames in open groups",
+         "libx265",
+         {"-x265-params", "keyint=25:min-keyint=25:log-level=none"},
+         25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -888,6 +895,35 @@ TEST(DamagedFiles, ATransportStreamCutWithinAGroupAtItsStartKeepsItsFramesTimes)
         check("step back", 35);
         checks.expect_none();
     }
+}
+
+// In HEVC as in other streams, a file that begins within a group counts its times from the earliest stamp read, not
+// from the first packet's: a picture read first may be shown after those decoded next.
+TEST(DamagedFiles, AnHevcTransportStreamCutWithinAGroupCountsItsTimesFromItsEarliestStamp)
+{
+    test_support::TempDir folder;
+    const QString whole = test_videos::make_grey_video(
+        folder, "whole.ts", "libx265",
+        {"-x265-params", "keyint=12:min-keyint=12:bframes=3:b-adapt=0:open-gop=0:log-level=none"}, "96x64");
+    const QByteArray content = test_support::read_file(whole);
+    const std::vector<int> pictures = ts_picture_starts(content);
+    ASSERT_EQ(pictures.size(), 100u);
+    // The group is decoded as 0, 1, 5, 3, 2, 4, ...: the cut keeps it from picture 5 on, and 2 is the earliest shown.
+    // The tables of the programs come before the first picture.
+    constexpr int first = 2;
+    Replay replay(folder.write("cut.ts", content.left(pictures[0]) + content.mid(pictures[2])));
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    TimedChecks checks(replay, [&](int frame) { return (frame - first) / 25.0; });
+    checks.check("opening", 12);
+    for (int frame = 13; frame < 60; ++frame) {
+        ASSERT_TRUE(replay.pipeline().step(1));
+        checks.check("playing", frame);
+    }
+    replay.pipeline().seek((40.5 - first) / 25.0);
+    checks.check("seek", 40);
+    replay.pipeline().step(-5);
+    checks.check("step back", 35);
+    checks.expect_none();
 }
 
 // An H.264 encoder may number its reference pictures modulo 16, as x264 does: a recording that joined the stream where

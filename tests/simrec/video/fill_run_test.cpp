@@ -416,3 +416,55 @@ TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
     ASSERT_NE(sought, times.end());
     EXPECT_LT(sought - times.begin(), 80);
 }
+
+// A run of fill right after the first pack header of a program stream or the first packets of a transport stream
+// leaves the probing too few packets to tell the format, and the transport stream's demuxer gives up on the next packet
+// within it: the file still opens, shows its first frame and seeks past the run. A long hole is passed over unread; a
+// run of just 1 MB is too short to be passed over and is read through.
+TEST(RunOfFill, FilesOpenPastARunAmongTheirFirstPackets)
+{
+    const test_support::TempDir folder;
+    const qint64 long_run = qint64(64) << 20;
+    const struct {
+        const char* name;
+        const char* codec;
+        qsizetype at;
+        qint64 run;
+    } cases[] = {
+        {"mpeg2.mpg", "mpeg2video", 14, long_run},
+        {"h264.mpg", "libx264", 14, long_run},
+        {"h264.ts", "libx264", 188, long_run},
+        {"mpeg2.ts", "mpeg2video", 376, long_run},
+        {"short_run.ts", "libx264", 188, qint64(1) << 20},
+    };
+    for (const auto& c : cases) {
+        const QByteArray data =
+            test_support::read_file(test_videos::make_grey_seconds(folder, c.name, {"-c:v", c.codec}));
+        for (const char fill : {'\0', '\xff'}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.at) + ", " + std::to_string(c.run) +
+                         (fill ? " bytes of 0xff" : " bytes of hole"));
+            const QString path = folder.filePath(QString("early.") + c.name);
+            if (fill == 0) {
+                write_with_hole(path, data, c.at, c.run);
+            } else {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(data.left(c.at));
+                const QByteArray block(1 << 20, fill);
+                for (qint64 written = 0; written < c.run; written += block.size())
+                    file.write(block);
+                file.write(data.mid(c.at));
+            }
+            const qint64 before = test_videos::bytes_read();
+            test_videos::Replay replay(path);
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            EXPECT_EQ(replay.frame(), 0);
+            if (fill == 0 && c.run == long_run) {
+                EXPECT_LT(test_videos::bytes_read() - before, c.run / 4);
+            }
+            ASSERT_TRUE(replay.pipeline().seek(10.0));
+            EXPECT_EQ(replay.frame(), 250 % 128);
+            EXPECT_NEAR(replay.time(), 10.0, 1e-3);
+        }
+    }
+}

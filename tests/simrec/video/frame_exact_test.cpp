@@ -629,6 +629,77 @@ TEST(FrameExactReplay, HevcInATransportStreamSeeksToEveryFrame)
     EXPECT_EQ(checks.report(), "");
 }
 
+// Matroska and NUT store no decoding stamps: the demuxer makes them up from the presentation stamps, so that a picture
+// shown before another may come after it by those. A step back counts the frames that playing shows, in HEVC and
+// H.264 alike.
+TEST(FrameExactReplay, StepsBackInContainersWithoutDecodingStampsCountTheFramesPlayed)
+{
+    test_support::TempDir folder;
+    for (const char* name : {"hevc.mkv", "hevc.nut", "h264.mkv"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder.filePath(name);
+        const QStringList codec = QString(name).startsWith("hevc")
+                                      ? QStringList{"-c:v", "libx265", "-x265-params", "log-level=none"}
+                                      : QStringList{"-c:v", "libx264"};
+        const auto made =
+            test_support::run_program("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i",
+                                                            "testsrc2=s=96x64:r=30:d=10", "-pix_fmt", "yuv420p"} +
+                                                    codec + QStringList{path});
+        ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::pair<double, int>> played = {{replay.time(), replay.frame()}};
+        while (replay.pipeline().step(1))
+            played.emplace_back(replay.time(), replay.frame());
+        ASSERT_EQ(played.size(), 300u);
+        std::vector<std::string> wrong;
+        for (std::size_t from = 10; from < played.size(); from += 15) {
+            for (const std::size_t back : {std::size_t(1), std::size_t(170)}) {
+                replay.pipeline().seek(played[from].first);
+                replay.pipeline().step(-int(back));
+                const auto& expected = played[from > back ? from - back : 0];
+                if (std::abs(replay.time() - expected.first) > 1e-6 || replay.frame() != expected.second)
+                    wrong.push_back(std::to_string(back) + " back from " + std::to_string(from) + " showed " +
+                                    std::to_string(replay.time()) + " s");
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>());
+    }
+}
+
+// A stream copy begun between key frames writes an MP4 file whose edit list leaves out the frames before the one it
+// began at, among them the key frame that the first frames shown are decoded from. A step back counts those too.
+TEST(FrameExactReplay, StepsBackInAnMp4FileWhoseEditListBeginsBetweenKeyFrames)
+{
+    test_support::TempDir folder;
+    const QString whole =
+        test_videos::make_grey_video(folder, "whole.mkv", "libx264", {"-bf", "3", "-g", "25"}, "96x64");
+    const QString path = folder.filePath("copy.mp4");
+    const auto made =
+        test_support::run_program("ffmpeg", {"-v", "error", "-ss", "1.3", "-i", whole, "-c", "copy", path});
+    ASSERT_EQ(made.exit_code, 0) << made.errors.constData();
+    Replay replay(path);
+    ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+    std::vector<std::pair<double, int>> played = {{replay.time(), replay.frame()}};
+    while (replay.pipeline().step(1))
+        played.emplace_back(replay.time(), replay.frame());
+    // The copy begins with frame 33, more than a frame after the key frame before it.
+    ASSERT_EQ(played.front().second, 33);
+    ASSERT_EQ(played.back().second - played.front().second + 1, int(played.size()));
+    std::vector<std::string> wrong;
+    for (const std::size_t from : {20, 30, 40}) {
+        for (const std::size_t back : {std::size_t(3), std::size_t(12), from}) {
+            replay.pipeline().seek(played[from].first);
+            replay.pipeline().step(-int(back));
+            const auto& expected = played[from - back];
+            if (std::abs(replay.time() - expected.first) > 1e-6 || replay.frame() != expected.second)
+                wrong.push_back(std::to_string(back) + " back from " + std::to_string(from) + " showed frame " +
+                                std::to_string(replay.frame()));
+        }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
 TEST(FrameExactReplay, AnOggFileWithDroppedFramesSeeksToTheFramesItHolds)
 {
     // The encoder leaves out frames, so that the stamps jump; playing the file tells which frames it holds and when.
@@ -652,4 +723,57 @@ TEST(FrameExactReplay, AnOggFileWithDroppedFramesSeeksToTheFramesItHolds)
                             " at " + std::to_string(expected.first));
     }
     EXPECT_EQ(wrong, std::vector<std::string>());
+}
+
+// Some recorders stamp each picture of a transport stream a little off its frame's time, so that a frame may lie
+// a frame and a half after the one before, where the replay reads the frame after it ahead to judge the stamp. A seek
+// or a step that leaves that place must not show the frame read ahead there: each seek into a frame's span, as
+// playing gives the times, shows that frame, and each step from it the frame that many frames on.
+TEST(FrameExactReplay, ATransportStreamWithJitteredStampsShowsTheFramesThatPlayingShows)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        const char* codec;
+        QStringList options;
+    } cases[] = {
+        // A quarter of a frame late and early in turn.
+        {"alternating.ts", "mpeg2video", {"-bsf:v", R"(setts=ts=TS+(1-2*mod(N\,2))*900)"}},
+        // Up to 0.42 frames either way.
+        {"h264.ts", "libx264", {"-bf", "0", "-g", "12", "-bsf:v", R"(setts=ts=TS+floor(random(0)*3000)-1500)"}},
+        // The presentation stamps alone, of pictures that B-frames follow.
+        {"b-frames.ts", "libx264", {"-g", "12", "-bsf:v", R"(setts=pts=PTS+floor(random(0)*2400)-1200)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Replay replay(test_videos::make_grey_video(folder, c.name, c.codec, c.options));
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<double> times = {replay.time()};
+        while (replay.pipeline().step(1) && times.size() < 200) {
+            ASSERT_EQ(replay.frame(), int(times.size()));
+            times.push_back(replay.time());
+        }
+        ASSERT_EQ(times.size(), 100u);
+        std::vector<std::string> wrong;
+        const auto check = [&](const std::string& done, std::size_t expected) {
+            if (replay.frame() != int(expected) || std::abs(replay.time() - times[expected]) > 1e-6)
+                wrong.push_back(done + " showed frame " + std::to_string(replay.frame()) + " at " +
+                                std::to_string(replay.time()) + " s, not " + std::to_string(expected));
+        };
+        for (std::size_t frame = 0; frame < times.size(); ++frame) {
+            const double from = times[frame];
+            const double to = frame + 1 < times.size() ? times[frame + 1] : from + 0.04;
+            for (const double at : {from + 1e-4, (from + to) / 2, to - 1e-4}) {
+                replay.pipeline().seek(at);
+                check("seek to " + std::to_string(at), frame);
+            }
+            for (const int count : {-5, -2, 1, 3}) {
+                replay.pipeline().seek((from + to) / 2);
+                replay.pipeline().step(count);
+                check("step by " + std::to_string(count) + " from " + std::to_string(frame),
+                      std::size_t(std::clamp(int(frame) + count, 0, int(times.size()) - 1)));
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>());
+    }
 }

@@ -203,3 +203,43 @@ TEST(ImageConverter, ReadsSamplesInTheRangeThatTheFrameTells)
     av_log_set_callback(av_log_default_callback);
     EXPECT_EQ(scaler_warnings, 0);
 }
+
+// The recorder's pictures go into the encoder's format over the range that it writes: a YUVJ format, as the MJPEG
+// encoder takes, in full range, the plain ones in video's range unless told otherwise. What a frame gives is read as
+// the replay reads it. Video's darkest grey, 16, is black in full range; full range's 16 is 30 in video's.
+TEST(FrameConverter, ConvertsBetweenTheRangesThatFormatsAndFramesTell)
+{
+    av::FrameConverter converter;
+    const struct {
+        AVPixelFormat from;
+        AVColorRange from_range;
+        AVPixelFormat to;
+        AVColorRange to_range;
+        int luma;
+    } cases[] = {
+        {AV_PIX_FMT_YUVJ422P, AVCOL_RANGE_UNSPECIFIED, AV_PIX_FMT_YUV420P, AVCOL_RANGE_UNSPECIFIED, 30},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, AV_PIX_FMT_YUV420P, AVCOL_RANGE_UNSPECIFIED, 30},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, 0},
+        {AV_PIX_FMT_YUV422P, AVCOL_RANGE_UNSPECIFIED, AV_PIX_FMT_YUVJ422P, AVCOL_RANGE_UNSPECIFIED, 0},
+        {AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_JPEG, AV_PIX_FMT_YUVJ420P, AVCOL_RANGE_UNSPECIFIED, 16},
+        {AV_PIX_FMT_YUV420P, AVCOL_RANGE_MPEG, AV_PIX_FMT_YUV420P, AVCOL_RANGE_JPEG, 0},
+    };
+    scaler_warnings = 0;
+    av_log_set_callback(count_warnings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(c.from) << " range " << c.from_range << " to "
+                                        << av_get_pix_fmt_name(c.to) << " range " << c.to_range);
+        const int width = 320;
+        const int height = 240;
+        av::Frame frame = noise_frame(c.from, width, height, 2);
+        frame->color_range = c.from_range;
+        std::fill_n(frame->data[0], std::size_t(frame->linesize[0]) * std::size_t(height), uint8_t(16));
+        const av::Frame converted = converter.convert(*frame, c.to, c.to_range);
+        ASSERT_TRUE(converted);
+        EXPECT_EQ(converted->format, c.to);
+        EXPECT_NEAR(converted->data[0][std::size_t(height / 2) * std::size_t(converted->linesize[0]) + width / 2],
+                    c.luma, 1);
+    }
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(scaler_warnings, 0);
+}

@@ -691,3 +691,34 @@ TEST(VariableRateReplay, ContainersFindEachFrameByItsTimeWhateverLengthTheirDemu
         EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
     }
 }
+
+// Frames half a period apart here and there, at a stated 25 a second: the encoder rounds their stamps to the rate, so
+// that two packets share a presentation stamp and the multiplexer moves one of them on. A seek into each frame, as
+// stepping from the first shows them, lands on it.
+TEST(VariableRateReplay, SeeksLandOnTheFramesAsSteppingShowsThemWhereStampsRepeat)
+{
+    test_support::TempDir folder;
+    constexpr int frames = 200;
+    const QStringList options = {
+        "-vf", "setpts=(N+0.5*floor(N/7))/25/TB", "-fps_mode", "passthrough", "-c:v", "libx264", "-g", "50", "-bf",
+        "3"};
+    const QStringList paths =
+        make(folder, grey_source.arg(25).arg(frames / 25.0), {{"film.ts", options}, {"film.mp4", options}});
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        std::vector<std::pair<double, int>> shown = {{replay.time(), replay.frame()}};
+        while (replay.pipeline().step(1) && replay.time() > shown.back().first)
+            shown.emplace_back(replay.time(), replay.frame());
+        ASSERT_GT(shown.size(), std::size_t(frames * 9 / 10));
+        std::vector<std::string> wrong;
+        for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+            replay.pipeline().seek(shown[i].first + 0.35 * (shown[i + 1].first - shown[i].first));
+            if (replay.frame() != shown[i].second)
+                wrong.push_back("frame " + std::to_string(replay.frame()) + " in frame " +
+                                std::to_string(shown[i].second) + " at " + std::to_string(shown[i].first) + " s");
+        }
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: " << wrong.front();
+    }
+}
