@@ -33,6 +33,8 @@
 #include <random>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace {
 
 constexpr double frame_period = 1.0 / 25;
@@ -148,6 +150,14 @@ struct FullHdReplay {
 double seconds_since(const std::chrono::steady_clock::time_point& start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// The pages that the program's threads, the decoder's among them, have touched for the first time so far.
+long minor_faults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 /// Eight seconds of playback, each frame timed when the window receives it.
@@ -342,8 +352,11 @@ BENCHMARK(step_back_in_a_minute)
     ->UseRealTime();
 
 /// The start of the replay, which shows the first frame, and a seek to a time anywhere in the minute made as soon as
-/// the file is open, before a scan of its key frames begun on opening can have come far; the argument chooses the codec
-/// and container.
+/// the file is open, before a scan of its key frames begun on opening can have come far, or the memory that opening
+/// makes ready for later seeks can be; the first argument chooses the codec and container. The second makes the seek
+/// come that many milliseconds after the start, as a user's first one does, once that memory is ready. Run alone, one
+/// codec at a time, as the first replay of the program, the first iteration shows the seek with memory fresh from the
+/// system, as the first file opened has it.
 void seek_right_after_opening(benchmark::State& state)
 {
     std::mt19937 random(25);
@@ -351,6 +364,8 @@ void seek_right_after_opening(benchmark::State& state)
     std::vector<double> openings;
     std::vector<double> starts;
     std::vector<double> seeks;
+    double first_seek = 0;
+    long first_seek_faults = 0;
     int wrong = 0;
     for (auto _ : state) {
         FullHdReplay replay(state, 50, FullHdCodec(state.range(0)));
@@ -360,10 +375,16 @@ void seek_right_after_opening(benchmark::State& state)
         engine.start();
         starts.push_back(seconds_since(started));
         engine.pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
         const double target = anywhere(random);
+        const long faults = minor_faults();
         const auto start = std::chrono::steady_clock::now();
         engine.setPositionAbs(target);
         seeks.push_back(seconds_since(start));
+        if (seeks.size() == 1) {
+            first_seek = seeks[0];
+            first_seek_faults = minor_faults() - faults;
+        }
         double shown = -1;
         engine.getTime(&shown, nullptr, nullptr);
         wrong += std::floor(target / frame_period + 1e-6) != std::round(shown / frame_period);
@@ -378,11 +399,15 @@ void seek_right_after_opening(benchmark::State& state)
     state.counters["start_max_ms"] = starts.back() * 1000;
     state.counters["seek_median_ms"] = seeks[seeks.size() / 2] * 1000;
     state.counters["seek_max_ms"] = seeks.back() * 1000;
+    state.counters["first_seek_ms"] = first_seek * 1000;
+    state.counters["first_seek_faults"] = double(first_seek_faults);
     state.counters["wrong_frames"] = wrong;
 }
 BENCHMARK(seek_right_after_opening)
-    ->ArgsProduct({{int(FullHdCodec::h264_ts), int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw)}})
-    ->ArgName("codec")
+    ->ArgsProduct({{int(FullHdCodec::h264), int(FullHdCodec::mpeg4), int(FullHdCodec::h264_ts),
+                    int(FullHdCodec::h264_ps), int(FullHdCodec::h264_raw), int(FullHdCodec::h264_mxf)},
+                   {0, 250}})
+    ->ArgNames({"codec", "wait_ms"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
     ->UseRealTime();

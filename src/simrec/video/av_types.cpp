@@ -2,8 +2,11 @@
 
 #include "simrec/video/bounded_input.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <limits>
+#include <vector>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -39,6 +42,21 @@ QImage padded_picture(int width, int height)
     if (!memory)
         return {};
     return QImage(memory, width, height, int(stride), QImage::Format_RGB32, free_picture_memory, memory);
+}
+
+/// Writes each page of the memory once, so that the slow first touch of each, which the system answers by finding it a
+/// page, comes now and not where a frame waits for the memory; false where `stop` ended it before the end.
+bool touch_pages(uint8_t* memory, std::size_t size, const std::function<bool()>& stop)
+{
+    constexpr std::size_t page = 4096;
+    // Asked between stretches of a few dozen microseconds.
+    constexpr std::size_t stretch = 16 * page;
+    for (std::size_t at = 0; at < size; at += page) {
+        if (at % stretch == 0 && stop())
+            return false;
+        memory[at] = 0;
+    }
+    return true;
 }
 
 /// The count that tells a picture unshared is read without order: this fence makes what the last other holder did
@@ -96,6 +114,36 @@ Codec open_decoder(const AVStream& stream, int threads)
     return context;
 }
 
+bool fill_frame_pool(AVCodecContext& decoder, int frames, const std::function<bool()>& stop)
+{
+    // The decoder's threads ask for frames of the coded size, which may be larger than the picture shown.
+    const int width = std::max(decoder.width, decoder.coded_width);
+    const int height = std::max(decoder.height, decoder.coded_height);
+    // Only a decoder that takes its frames from that pool keeps the buffers in it: another's would stay unused.
+    if (width <= 0 || height <= 0 || decoder.pix_fmt == AV_PIX_FMT_NONE || !decoder.codec ||
+        !(decoder.codec->capabilities & AV_CODEC_CAP_DR1) || decoder.get_buffer2 != avcodec_default_get_buffer2)
+        return true;
+    std::vector<Frame> held;
+    held.reserve(std::size_t(std::max(0, frames)));
+    for (int n = 0; n < frames; ++n) {
+        Frame frame = make_frame();
+        if (!frame)
+            return true;
+        frame->width = width;
+        frame->height = height;
+        frame->format = decoder.pix_fmt;
+        if (avcodec_default_get_buffer2(&decoder, frame.get(), 0) < 0)
+            return true;
+        // A buffer taken from the pool for the first time is fresh memory; one that was in use costs nothing here.
+        for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->buf[plane]; ++plane) {
+            if (!touch_pages(frame->buf[plane]->data, frame->buf[plane]->size, stop))
+                return false;
+        }
+        held.push_back(std::move(frame));
+    }
+    return true;
+}
+
 ImageConverter::~ImageConverter()
 {
     sws_freeContext(context_);
@@ -114,6 +162,31 @@ QImage& ImageConverter::unshared_picture(int width, int height)
     next_picture_ = (next_picture_ + 1) % pictures_.size();
     picture = padded_picture(width, height);
     return picture;
+}
+
+bool ImageConverter::make_spare_picture(int width, int height, const std::function<bool()>& stop)
+{
+    const auto fits = [width, height](const QImage& picture) {
+        return !picture.isNull() && picture.width() == width && picture.height() == height;
+    };
+    // The output holds two, the one shown and the one on its way, while the third is written: the last place is
+    // left for a holder that keeps a picture longer, as a painting under way, and made only where one does.
+    if (std::ranges::count_if(pictures_, fits) >= std::ssize(pictures_) - 1)
+        return false;
+    for (QImage& picture : pictures_) {
+        if (fits(picture))
+            continue;
+        // Only a place that nobody else holds is taken, and only where no picture of that size could be reused.
+        if (!picture.isNull() && !picture.isDetached())
+            continue;
+        picture = padded_picture(width, height);
+        if (picture.isNull())
+            return false;
+        // Where the touch stops early, the conversion into the picture touches the rest.
+        touch_pages(picture.bits(), std::size_t(picture.sizeInBytes()), stop);
+        return true;
+    }
+    return false;
 }
 
 SwsContext* ImageConverter::context_for(const AVFrame& frame)

@@ -14,6 +14,7 @@ extern "C" {
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace av {
@@ -56,6 +57,12 @@ QString error_text(int code);
 /// Opens the decoder of a stream, with that many threads of its own; null when there is none.
 Codec open_decoder(const AVStream& stream, int threads);
 
+/// Grows the decoder's pool of frame buffers to hold `frames` frames of the size and format that it decodes now, their
+/// memory touched, so that decoding many frames at once later takes buffers that are ready. Where the decoder keeps its
+/// buffers elsewhere, this costs that memory for a moment and nothing more. False where `stop` ended it early: the
+/// buffers touched so far stay in the pool, and a later call takes them again at no cost.
+bool fill_frame_pool(AVCodecContext& decoder, int frames, const std::function<bool()>& stop);
+
 /// Converts decoded frames to pictures that Qt paints, reusing its context while the format stays. A few threads share
 /// each picture's rows, as a frame shown after a seek or step waits for its picture: 4:2:0 video in stripes that the
 /// calling thread takes part in, other formats among the scaler's own threads.
@@ -71,6 +78,9 @@ public:
 
     /// Null when the frame cannot be converted.
     QImage convert(const AVFrame& frame);
+    /// Makes one more picture of that size ready for a later conversion, its memory touched until `stop` tells; false
+    /// once as many are ready as seeks and steps in turn use, or where no memory is left.
+    bool make_spare_picture(int width, int height, const std::function<bool()>& stop);
 
 private:
     /// A picture of that size that only this converter holds.

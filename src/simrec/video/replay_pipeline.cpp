@@ -70,6 +70,9 @@ int decoder_threads()
     static const int threads = std::clamp(int(std::thread::hardware_concurrency()), 8, 16);
     return threads;
 }
+/// The frames that a seek holds at once beyond those that decoding the first frame held: the reference pictures of
+/// the B-frames that it decodes on the way to its target. Buffers that are free already count among them.
+constexpr int frames_beyond_opening = 4;
 /// More frames than a decoder holds at once, with all its threads and its reordering.
 constexpr int longest_damaged_run = 64;
 /// More B-frames in a row than an MPEG-2 encoder sends.
@@ -293,6 +296,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!open_at(at))
         return unreadable;
     opening_ = false;
+    prepared_ = false;
     worker_.start([this](std::unique_lock<std::mutex>& lock) { idle(lock); });
     open_ = true;
     return opened;
@@ -510,6 +514,8 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
         return;
     }
     if (!playing_) {
+        if (!prepared_ && prepare_piece())
+            return;
         worker_.wait(lock);
         return;
     }
@@ -553,6 +559,18 @@ void ZelReplayPipeline::idle(std::unique_lock<std::mutex>& lock)
     const std::scoped_lock showing(showing_);
     if (playing_)
         show(std::move(*std::exchange(next_, std::nullopt)), std::move(picture));
+}
+
+// A piece a call. Touching fresh memory takes a few milliseconds a picture, more on a busy machine: a task handed over
+// meanwhile, or the pipeline's end, stops it at once, and what was left is made after the task or never.
+bool ZelReplayPipeline::prepare_piece()
+{
+    const auto gives_way = [this] { return leaving_ || worker_.asked(); };
+    if (!shown_picture_.isNull() &&
+        converter_.make_spare_picture(shown_picture_.width(), shown_picture_.height(), gives_way))
+        return !leaving_;
+    prepared_ = av::fill_frame_pool(*decoder_, frames_beyond_opening, gives_way) || leaving_;
+    return !prepared_;
 }
 
 std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()

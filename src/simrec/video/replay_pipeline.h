@@ -130,6 +130,10 @@ private:
     };
 
     void idle(std::unique_lock<std::mutex>& lock);
+    /// Once the first frame is shown: makes ready, a piece at a time, the memory that the first seek or step would
+    /// otherwise take fresh, whose first touch is slow: the pictures that frames are converted to and the decoder's
+    /// frame buffers. False once all is ready, or once the pipeline ends.
+    bool prepare_piece();
     /// Shows the first frame, or, at `at` seconds above 0, goes there from it without showing it.
     bool open_at(double at);
     /// The stamp of the frame `count` frames from the one shown, counted by the stamps of the packets; none where the
@@ -716,6 +720,7 @@ private:
     std::atomic<int64_t> shown_place_ = -1;
 
     bool open_tried_ = false;
+    bool prepared_ = true; ///< what `prepare_piece` makes is ready, or was never to be made
     bool open_ = false;
     std::atomic<bool> opening_ = false; ///< `open` runs
     bool opening_gives_up_ = false;

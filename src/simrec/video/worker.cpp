@@ -31,6 +31,8 @@ int ZelVideoWorker::run(const std::function<int()>& task)
     task_ = &waiting;
     wake_.notify_all();
     done_.wait(lock, [&waiting] { return waiting.done; });
+    --unanswered_;
+    wake_.notify_all();
     return waiting.result;
 }
 
@@ -52,10 +54,11 @@ void ZelVideoWorker::loop()
             run_task();
             continue;
         }
-        // While playing is late, its steps follow one another without a wait, which would keep a thread that asks for
-        // the lock from it until playing has caught up: that thread goes first.
-        if (asked()) {
-            wake_.wait(lock, [this] { return interrupted() || !asked(); });
+        // While playing is late, or memory is made ready, the steps of `idle` follow one another without a wait, which
+        // would keep a thread that asks for the lock from it until they end, or one whose task is done from its
+        // result: that thread goes first.
+        if (asked() || unanswered_ > 0) {
+            wake_.wait(lock, [this] { return interrupted() || (!asked() && unanswered_ == 0); });
             continue;
         }
         idle_(lock);
@@ -70,5 +73,6 @@ void ZelVideoWorker::run_task()
     task_->result = task_->work();
     task_->done = true;
     task_ = nullptr;
+    ++unanswered_;
     done_.notify_all();
 }

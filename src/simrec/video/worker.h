@@ -47,6 +47,7 @@ private:
     void run_task();
 
     Task* task_ = nullptr;
+    int unanswered_ = 0; ///< tasks done whose callers have not taken their results yet
     std::atomic<int> asking_ = 0;
     bool quit_ = false;
     std::thread thread_;

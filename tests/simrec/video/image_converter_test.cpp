@@ -121,6 +121,36 @@ TEST(ImageConverter, WritesOverOnlyPicturesThatNobodyHolds)
     EXPECT_TRUE(next == converted_at_once(*frames[2]));
 }
 
+TEST(ImageConverter, MakesSparePicturesThatLaterFramesUseWithoutTouchingHeldOnes)
+{
+    av::ImageConverter converter;
+    const av::Frame small = noise_frame(AV_PIX_FMT_YUV420P, 320, 240, 1);
+    const QImage held = converter.convert(*small);
+    const QImage copy = held.copy();
+
+    // Three ready for frames of the new size, in the places beside the held picture, and no more.
+    int spares = 0;
+    while (converter.make_spare_picture(640, 480, [] { return false; }))
+        ++spares;
+    EXPECT_EQ(spares, 3);
+    EXPECT_TRUE(held == copy);
+
+    // The output keeps the newest two while the third is written: the spares take them in turn.
+    std::vector<const uchar*> memory;
+    std::vector<QImage> kept;
+    for (unsigned seed = 2; seed <= 8; ++seed) {
+        const av::Frame frame = noise_frame(AV_PIX_FMT_YUV420P, 640, 480, seed);
+        kept.push_back(converter.convert(*frame));
+        EXPECT_TRUE(kept.back() == converted_at_once(*frame)) << seed;
+        if (std::ranges::find(memory, kept.back().constBits()) == memory.end())
+            memory.push_back(kept.back().constBits());
+        if (kept.size() > 2)
+            kept.erase(kept.begin());
+    }
+    EXPECT_EQ(memory.size(), 3U);
+    EXPECT_TRUE(held == copy);
+}
+
 namespace {
 
 std::atomic<int> scaler_warnings = 0;
