@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -60,7 +61,15 @@ Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
 
 /// Steps beyond this many frames seek instead of decoding every frame between.
 constexpr int longest_decoded_step = 250;
-constexpr int decoder_threads = 8;
+/// The decoder's threads, each decoding a frame of its own: as many as the machine has processors, from 8 to 16. A
+/// seek decodes every frame that others refer to from the key frame on, one after the other, each taking up rows of the
+/// one before as they are done: more threads keep more of them under way, though each one more makes the decoder hold
+/// back one frame more before it gives the first.
+int decoder_threads()
+{
+    static const int threads = std::clamp(int(std::thread::hardware_concurrency()), 8, 16);
+    return threads;
+}
 /// The frames that a seek holds at once beyond those that decoding the first frame held: the reference pictures of
 /// the B-frames that it decodes on the way to its target. Buffers that are free already count among them.
 constexpr int frames_beyond_opening = 4;
@@ -208,7 +217,7 @@ int ZelReplayPipeline::open(const QString& path, double at)
     avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
     // decodes from the key frame on, stays short.
-    decoder_ = av::open_decoder(*stream_, decoder_threads);
+    decoder_ = av::open_decoder(*stream_, decoder_threads());
     if (!decoder_)
         return unreadable;
     for (int other = 0; other < int(context->nb_streams); ++other) {
