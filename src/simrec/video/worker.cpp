@@ -26,7 +26,10 @@ int ZelVideoWorker::run(const std::function<int()>& task)
     asking_.fetch_sub(1, std::memory_order_relaxed);
     if (!thread_.joinable() || quit_)
         return task();
-    done_.wait(lock, [this] { return task_ == nullptr; });
+    // Behind another caller's task; where the worker ends meanwhile, it takes no further one.
+    done_.wait(lock, [this] { return task_ == nullptr || quit_; });
+    if (quit_)
+        return task();
     Task waiting{task};
     task_ = &waiting;
     wake_.notify_all();
