@@ -20,6 +20,15 @@ protected:
         return pages;
     }
 
+    /// Whether the page ends with "File: " and the path, as far as the page is wide. The text extractor gives
+    /// letter pairs that the font joins as one sign, which a compatibility normalization splits again.
+    static bool footer_shows_path(const QString& page, const QString& path)
+    {
+        const QStringList lines = page.normalized(QString::NormalizationForm_KC).trimmed().split('\n');
+        const QString footer = lines.last().trimmed();
+        return footer.size() > 16 && ("File: " + path).startsWith(footer);
+    }
+
     static QByteArray statements(int count)
     {
         QByteArray code;
@@ -37,7 +46,7 @@ TEST_F(Printing, EveryLineOnceAndNoEmptyPage)
         EXPECT_EQ(pages.join(' ').simplified().count(QString(" %1 int v%1; // remark").arg(line)), 1) << line;
     for (int page = 0; page < pages.size(); ++page) {
         EXPECT_TRUE(pages[page].contains(QString("Page %1").arg(page + 1)));
-        EXPECT_TRUE(pages[page].contains("File: " + editor->path()));
+        EXPECT_TRUE(footer_shows_path(pages[page], editor->path())) << pages[page].toStdString();
     }
     EXPECT_EQ(print(statements(2 * pages.first().count("remark"))).size(), 2);
 }
