@@ -147,13 +147,13 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
             check_video_file();
         }
     }
+    // A script taken away is compiled away too, so that it no longer runs in the next measurement.
     if (settings.script_file != script_file()) {
         set_script_file(settings.script_file);
         changed = true;
-        if (!script_file().isEmpty()) {
+        recompile = true;
+        if (!script_file().isEmpty())
             log_info(tr("Reading script file '%1' ...").arg(script_file()));
-            recompile = true;
-        }
     }
     if (recompile)
         reload_script();

@@ -583,3 +583,21 @@ TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
 }
 
 } // namespace
+
+TEST_F(SimRec, RunsNoScriptOnceItsSettingsTakeItAway)
+{
+    configure({.data_file = folder.write("drive.csv", "a\n1\n2\n")});
+    ASSERT_EQ(compile(simrec, "on start { printf(\"1 start\\n\"); } on DataRecord { printf(\"%d\\n\", this.a); }"), 0);
+    ASSERT_TRUE(simrec.columns()[0].offset);
+
+    ZelSimRecIf::Settings settings = simrec.settings();
+    settings.script_file.clear();
+    ASSERT_TRUE(simrec.apply_settings(settings));
+    EXPECT_FALSE(simrec.columns()[0].offset);
+    RecordingConsumer a(simrec.signal_list().find("replay.a"));
+    ASSERT_EQ(simrec.register_signal_consumer(&a), 0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return a.values().size() == 2; }));
+    measurement.stop();
+    EXPECT_EQ(script_lines(), std::vector<std::string>{});
+}
