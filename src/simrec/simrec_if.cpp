@@ -2,6 +2,7 @@
 
 #include "simrec/simrec_if.h"
 
+#include "base/paths.h"
 #include "config/config.h"
 #include "interfaces/log_format.h"
 #include "interfaces/measurement_time.h"
@@ -254,7 +255,7 @@ int ZelSimRecIf::check_video_file()
 {
     video_checked_ = false;
     // What exists and can be read passes: where it is no file on a disk, as a pipe, the replay that refuses it tells.
-    const QFileInfo file(video_file_);
+    const QFileInfo file(native_stored_path(video_file_));
     if (file.exists() && file.isReadable())
         video_file_stamp_ = file.lastModified();
     else if (video_mode_ != VideoMode::capture || file.exists()) // a recording makes its file
@@ -323,7 +324,7 @@ void ZelSimRecIf::setup_video(bool for_start)
     engine_->setVideoWidget(video_output_);
     if (!is_active())
         return;
-    engine_->setFileName(video_file_);
+    engine_->setFileName(native_stored_path(video_file_));
     engine_->setDeviceName(capture_device_);
     engine_->setCompressorName(compressor_);
 

@@ -275,6 +275,12 @@ TEST(SimRecSettings, EnablesWhatTheModeUses)
     EXPECT_EQ(dialog.video_file(), "");
     dialog.set_video_file(folder.filePath("new.avi"));
     EXPECT_FALSE(enabled("pb_ok"));
+    // Files stored with backslashes are found as the interface finds them.
+    dialog.set_video_file(folder.write("old.avi", "x").replace('/', '\\'));
+    dialog.set_data_file(folder.write("drive.csv", "a\n").replace('/', '\\'));
+    EXPECT_TRUE(enabled("pb_ok"));
+    dialog.set_data_file("");
+    dialog.set_video_file(folder.filePath("new.avi"));
     child<QComboBox>(dialog, "combo_mode").setCurrentIndex(3);
     emit child<QComboBox>(dialog, "combo_mode").activated(3);
     EXPECT_EQ(dialog.video_mode(), Mode::grabber);
