@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <tuple>
+
 namespace {
 
 constexpr int video_signal_rate_ms = 1000;
@@ -122,9 +124,13 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
         changed = true;
         engine_->close();
     }
-    for (auto [present, wanted] :
-         {std::pair{&compressor_, &settings.compressor}, std::pair{&capture_device_, &settings.capture_device}}) {
-        if (*present != *wanted) {
+    // The dialog always names a camera when there is one; only a mode that keeps the device or the compressor takes
+    // it, so that OK on a replay's settings changes nothing.
+    const bool capturing = video_mode_ == VideoMode::capture;
+    const bool with_device = capturing || video_mode_ == VideoMode::grabber;
+    for (auto [present, wanted, kept] : {std::tuple{&compressor_, &settings.compressor, capturing},
+                                         std::tuple{&capture_device_, &settings.capture_device, with_device}}) {
+        if (kept && *present != *wanted) {
             *present = *wanted;
             changed = true;
             engine_->close();

@@ -342,4 +342,32 @@ TEST(SimRecSettings, AppliesWhatTheUserChose)
     qunsetenv(video_test_source_variable);
 }
 
+// The dialog names the first camera in every mode; only a mode that uses the camera takes it.
+TEST(SimRecSettings, OkWithoutAChangeChangesNothing)
+{
+    qputenv(video_test_source_variable, "1");
+    test_support::FakeHost host;
+    test_support::FakePrompts prompts;
+    test_support::TempDir folder;
+    ZelSimRecIf simrec(&host, &host.notification);
+    prompts.on_dialog = [&](QDialog& dialog) { child<QPushButton>(dialog, "pb_ok").click(); };
+    const QString video = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    for (const Mode mode : {Mode::disabled, Mode::replay, Mode::grabber}) {
+        SCOPED_TRACE(int(mode));
+        simrec.apply_settings({.active = true,
+                               .video_mode = mode,
+                               .video_file = mode == Mode::replay ? video : QString(),
+                               .capture_device = mode == Mode::grabber ? ZelVideoEngine::captureDevices().back() : ""});
+        EXPECT_FALSE(ZelDialogSimRecSettings::configure(simrec, nullptr));
+    }
+    prompts.on_dialog = [&](QDialog& dialog) {
+        child<QComboBox>(dialog, "combo_capture").setCurrentIndex(0);
+        child<QPushButton>(dialog, "pb_ok").click();
+    };
+    simrec.apply_settings({.active = true, .video_mode = Mode::grabber, .capture_device = "Camera that has gone"});
+    EXPECT_TRUE(ZelDialogSimRecSettings::configure(simrec, nullptr));
+    EXPECT_EQ(simrec.settings().capture_device, ZelVideoEngine::captureDevices().front());
+    qunsetenv(video_test_source_variable);
+}
+
 } // namespace
