@@ -1,5 +1,6 @@
 #include "simrec/dialog_simrec_settings.h"
 
+#include "base/paths.h"
 #include "simrec/video/video_engine.h"
 #include "ui_dialog_simrec_settings.h"
 #include "widgets/file_field.h"
@@ -11,13 +12,13 @@ namespace {
 
 bool is_readable(const QString& path)
 {
-    return QFile(path).open(QFile::ReadOnly);
+    return QFile(native_stored_path(path)).open(QFile::ReadOnly);
 }
 
 /// A capture may go to a new file or over one that can be written.
 bool is_writable_or_new(const QString& path)
 {
-    const QFileInfo file(path);
+    const QFileInfo file(native_stored_path(path));
     return !file.exists() || (file.isFile() && file.isWritable());
 }
 

@@ -2,6 +2,7 @@
 
 #include "simrec/simrec_if.h"
 
+#include "base/paths.h"
 #include "config/config.h"
 #include "interfaces/log_format.h"
 #include "interfaces/measurement_time.h"
@@ -14,6 +15,8 @@
 #include "simrec/video/video_engine.h"
 
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace {
 
@@ -121,9 +124,13 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
         changed = true;
         engine_->close();
     }
-    for (auto [present, wanted] :
-         {std::pair{&compressor_, &settings.compressor}, std::pair{&capture_device_, &settings.capture_device}}) {
-        if (*present != *wanted) {
+    // The dialog always names a camera when there is one; only a mode that keeps the device or the compressor takes
+    // it, so that OK on a replay's settings changes nothing.
+    const bool capturing = video_mode_ == VideoMode::capture;
+    const bool with_device = capturing || video_mode_ == VideoMode::grabber;
+    for (auto [present, wanted, kept] : {std::tuple{&compressor_, &settings.compressor, capturing},
+                                         std::tuple{&capture_device_, &settings.capture_device, with_device}}) {
+        if (kept && *present != *wanted) {
             *present = *wanted;
             changed = true;
             engine_->close();
@@ -147,13 +154,13 @@ bool ZelSimRecIf::apply_settings(const Settings& settings)
             check_video_file();
         }
     }
+    // A script taken away is compiled away too, so that it no longer runs in the next measurement.
     if (settings.script_file != script_file()) {
         set_script_file(settings.script_file);
         changed = true;
-        if (!script_file().isEmpty()) {
+        recompile = true;
+        if (!script_file().isEmpty())
             log_info(tr("Reading script file '%1' ...").arg(script_file()));
-            recompile = true;
-        }
     }
     if (recompile)
         reload_script();
@@ -254,7 +261,7 @@ int ZelSimRecIf::check_video_file()
 {
     video_checked_ = false;
     // What exists and can be read passes: where it is no file on a disk, as a pipe, the replay that refuses it tells.
-    const QFileInfo file(video_file_);
+    const QFileInfo file(native_stored_path(video_file_));
     if (file.exists() && file.isReadable())
         video_file_stamp_ = file.lastModified();
     else if (video_mode_ != VideoMode::capture || file.exists()) // a recording makes its file
@@ -323,7 +330,7 @@ void ZelSimRecIf::setup_video(bool for_start)
     engine_->setVideoWidget(video_output_);
     if (!is_active())
         return;
-    engine_->setFileName(video_file_);
+    engine_->setFileName(native_stored_path(video_file_));
     engine_->setDeviceName(capture_device_);
     engine_->setCompressorName(compressor_);
 

@@ -3,6 +3,7 @@
 #include "simrec/simrec_if.h"
 
 #include "base/byte_order.h"
+#include "base/paths.h"
 #include "interfaces/log_format.h"
 #include "interfaces/measurement_time.h"
 #include "interfaces/notification.h"
@@ -54,7 +55,8 @@ int ZelSimRecIf::read_data_file()
 {
     data_loaded_ = false;
     columns_.clear();
-    const QFileInfo file(data_file_);
+    const QString path = native_stored_path(data_file_);
+    const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable()) {
         log_error(tr("Unable to open data file '%1'.").arg(data_file_));
         return -1;
@@ -65,7 +67,7 @@ int ZelSimRecIf::read_data_file()
     {
         SimRecLineReader reader;
         std::string_view line;
-        if (reader.open(data_file_) && reader.read_line(line))
+        if (reader.open(path) && reader.read_line(line))
             header = std::string(simrec_data::trim(simrec_data::without_byte_order_mark(line)));
     }
     for (ZelSignal* signal : signal_list()) {
@@ -127,7 +129,7 @@ int ZelSimRecIf::open_data_file()
     close_data_file();
     if (data_file_.isEmpty())
         return -1;
-    if (!data_reader_.open(data_file_)) {
+    if (!data_reader_.open(native_stored_path(data_file_))) {
         log_error(tr("Unable to open data file '%1'.").arg(data_file_));
         return -2;
     }

@@ -397,6 +397,29 @@ TEST_F(SimRec, ReplaysTheVideoInTheWindowFromTheScript)
     EXPECT_TRUE(host.logged("Unable to replay the video file '" + damaged + "'")) << host.log().toStdString();
 }
 
+// A configuration written on Windows names its files with backslashes.
+TEST_F(SimRec, ReplaysFilesStoredWithBackslashes)
+{
+    const auto stored = [](QString path) { return path.replace('/', '\\'); };
+    const QString data = folder.write("drive/data.csv", "a\n1\n2\n");
+    const QString video = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    configure({.video_mode = ZelSimRecIf::VideoMode::replay, .data_file = stored(data), .video_file = stored(video)});
+    ASSERT_EQ(simrec.columns().size(), 1u);
+    QObject window;
+    ZelVideoOutput output;
+    simrec.register_video_window(&window, &output);
+    EXPECT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
+
+    RecordingConsumer a(simrec.signal_list().find("replay.a"));
+    ASSERT_EQ(simrec.register_signal_consumer(&a), 0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    EXPECT_TRUE(wait_until([&] { return a.values().size() == 2; }));
+    measurement.stop();
+    EXPECT_EQ(values(a), (std::vector<double>{1.0, 2.0}));
+    EXPECT_FALSE(host.logged("Unable")) << host.log().toStdString();
+    simrec.unregister_video_window(&window);
+}
+
 // The data end long before the video: at the file's end, or at a malformed number that ends the replay there.
 TEST_F(SimRec, FollowsTheVideoOnceTheDataHaveEnded)
 {
@@ -583,3 +606,21 @@ TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
 }
 
 } // namespace
+
+TEST_F(SimRec, RunsNoScriptOnceItsSettingsTakeItAway)
+{
+    configure({.data_file = folder.write("drive.csv", "a\n1\n2\n")});
+    ASSERT_EQ(compile(simrec, "on start { printf(\"1 start\\n\"); } on DataRecord { printf(\"%d\\n\", this.a); }"), 0);
+    ASSERT_TRUE(simrec.columns()[0].offset);
+
+    ZelSimRecIf::Settings settings = simrec.settings();
+    settings.script_file.clear();
+    ASSERT_TRUE(simrec.apply_settings(settings));
+    EXPECT_FALSE(simrec.columns()[0].offset);
+    RecordingConsumer a(simrec.signal_list().find("replay.a"));
+    ASSERT_EQ(simrec.register_signal_consumer(&a), 0);
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return a.values().size() == 2; }));
+    measurement.stop();
+    EXPECT_EQ(script_lines(), std::vector<std::string>{});
+}

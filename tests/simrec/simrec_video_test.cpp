@@ -275,6 +275,12 @@ TEST(SimRecSettings, EnablesWhatTheModeUses)
     EXPECT_EQ(dialog.video_file(), "");
     dialog.set_video_file(folder.filePath("new.avi"));
     EXPECT_FALSE(enabled("pb_ok"));
+    // Files stored with backslashes are found as the interface finds them.
+    dialog.set_video_file(folder.write("old.avi", "x").replace('/', '\\'));
+    dialog.set_data_file(folder.write("drive.csv", "a\n").replace('/', '\\'));
+    EXPECT_TRUE(enabled("pb_ok"));
+    dialog.set_data_file("");
+    dialog.set_video_file(folder.filePath("new.avi"));
     child<QComboBox>(dialog, "combo_mode").setCurrentIndex(3);
     emit child<QComboBox>(dialog, "combo_mode").activated(3);
     EXPECT_EQ(dialog.video_mode(), Mode::grabber);
@@ -333,6 +339,34 @@ TEST(SimRecSettings, AppliesWhatTheUserChose)
     EXPECT_EQ(settings.compressor, ZelVideoEngine::videoCompressors().front());
     EXPECT_EQ(settings.capture_device, ZelVideoEngine::captureDevices().front());
     EXPECT_EQ(simrec.columns().size(), 2u);
+    qunsetenv(video_test_source_variable);
+}
+
+// The dialog names the first camera in every mode; only a mode that uses the camera takes it.
+TEST(SimRecSettings, OkWithoutAChangeChangesNothing)
+{
+    qputenv(video_test_source_variable, "1");
+    test_support::FakeHost host;
+    test_support::FakePrompts prompts;
+    test_support::TempDir folder;
+    ZelSimRecIf simrec(&host, &host.notification);
+    prompts.on_dialog = [&](QDialog& dialog) { child<QPushButton>(dialog, "pb_ok").click(); };
+    const QString video = test_videos::make_grey_video(folder, "grey.avi", "mpeg4");
+    for (const Mode mode : {Mode::disabled, Mode::replay, Mode::grabber}) {
+        SCOPED_TRACE(int(mode));
+        simrec.apply_settings({.active = true,
+                               .video_mode = mode,
+                               .video_file = mode == Mode::replay ? video : QString(),
+                               .capture_device = mode == Mode::grabber ? ZelVideoEngine::captureDevices().back() : ""});
+        EXPECT_FALSE(ZelDialogSimRecSettings::configure(simrec, nullptr));
+    }
+    prompts.on_dialog = [&](QDialog& dialog) {
+        child<QComboBox>(dialog, "combo_capture").setCurrentIndex(0);
+        child<QPushButton>(dialog, "pb_ok").click();
+    };
+    simrec.apply_settings({.active = true, .video_mode = Mode::grabber, .capture_device = "Camera that has gone"});
+    EXPECT_TRUE(ZelDialogSimRecSettings::configure(simrec, nullptr));
+    EXPECT_EQ(simrec.settings().capture_device, ZelVideoEngine::captureDevices().front());
     qunsetenv(video_test_source_variable);
 }
 
