@@ -421,21 +421,27 @@ int ZelSimRecIf::start_thread()
     return ZelSignalIf::start_thread();
 }
 
+// The replay ends before the thread: the lines it would deliver meanwhile could no longer reach the hook. Where the
+// thread does not end in time, the script goes on running until a later stop, but the replay, its video signals and
+// the video end all the same; only the live preview waits for the stop that succeeds.
 int ZelSimRecIf::stop()
 {
-    if (ZelSignalIf::stop() != 0)
-        return -1;
     if (timer_wheel())
         timer_wheel()->cancel_timer(replay_timer_);
+    const bool thread_ended = ZelSignalIf::stop() == 0;
     close_data_file();
-    report_lost_records();
+    const bool live = video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber;
     if (video_mode_ == VideoMode::replay) {
         engine_->pause();
-    } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {
+    } else if (live) {
         engine_->stop();
         engine_->close();
-        setup_video(false);
     }
+    if (!thread_ended)
+        return -1;
+    report_lost_records();
+    if (live)
+        setup_video(false);
     return 0;
 }
 

@@ -129,7 +129,7 @@ private:
                          bool& reloaded);
     void unbind_columns();
     void deliver_record();
-    /// Tells how many lines gave way in the queue to the hook, if any did.
+    /// Tells how many lines did not reach the hook, where it fell behind.
     void report_lost_records();
 
     QString data_file_;
