@@ -145,10 +145,23 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
             return false;
         }
         if (packet->stream_index == stream_->index)
-            avcodec_send_packet(decoder_.get(), packet.get());
+            send(*packet);
         av_packet_unref(packet.get());
     }
     return false;
+}
+
+// The decoder has given all it held before the packet comes, so it takes the packet or refuses its picture: that is a
+// picture of the source that could not be kept, and reading goes on with the next.
+void ZelLivePipeline::send(const AVPacket& packet)
+{
+    const int sent = avcodec_send_packet(decoder_.get(), &packet);
+    if (sent >= 0)
+        return;
+    qCDebug(live_log, "'%s': a picture does not decode: %s", qUtf8Printable(source_.url),
+            qUtf8Printable(av::error_text(sent)));
+    if (!paused_)
+        ++counters_.dropped;
 }
 
 void ZelLivePipeline::handle(const AVFrame& frame)

@@ -50,6 +50,7 @@ public:
 private:
     void run();
     bool read_frame(AVFrame& frame);
+    void send(const AVPacket& packet);
     void handle(const AVFrame& frame);
     /// False when the thread is to end first.
     bool wait_until(double clock_time);
