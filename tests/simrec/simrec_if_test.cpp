@@ -50,6 +50,19 @@ protected:
         ASSERT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
     }
 
+    /// A data file "drive.csv" of one column "n" that counts from 1, configured with a script whose hook prints it.
+    QString configure_counting_lines(int count)
+    {
+        QByteArray data = "n\n";
+        for (int line = 1; line <= count; ++line)
+            data += QByteArray::number(line) + '\n';
+        const QString file = folder.write("drive.csv", data);
+        configure({.data_file = file});
+        EXPECT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
+            << host.log().toStdString();
+        return file;
+    }
+
     std::vector<double> values(const RecordingConsumer& consumer) const
     {
         std::vector<double> numbers;
@@ -447,12 +460,7 @@ TEST_F(SimRec, FollowsTheVideoOnceTheDataHaveEnded)
 TEST_F(SimRec, RunsTheHookForEveryLineOfAScriptHeldUpForSeconds)
 {
     test_support::FakeInterface primary(host);
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 300; ++line)
-        data += QByteArray::number(line) + '\n';
-    configure({.data_file = folder.write("drive.csv", data)});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    configure_counting_lines(300);
     RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
     ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
 
@@ -475,13 +483,7 @@ TEST_F(SimRec, RunsTheHookForEveryLineOfAScriptHeldUpForSeconds)
 // Ten seconds of lines wait for the hook; older ones give way, and the stop counts them once.
 TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
 {
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 1200; ++line)
-        data += QByteArray::number(line) + '\n';
-    const QString file = folder.write("drive.csv", data);
-    configure({.data_file = file});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    const QString file = configure_counting_lines(1200);
 
     start_by_hand(simrec);
     ASSERT_EQ(simrec.start_measurement(), 0);
@@ -505,13 +507,7 @@ TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
 TEST_F(SimRec, AStopEndsTheReplayAndAHookThatFellBehind)
 {
     test_support::FakeInterface primary(host);
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 3000; ++line)
-        data += QByteArray::number(line) + '\n';
-    const QString file = folder.write("drive.csv", data);
-    configure({.data_file = file});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    const QString file = configure_counting_lines(3000);
     RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
     ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
     simrec.set_stop_wait(std::chrono::milliseconds(1));
@@ -546,12 +542,7 @@ TEST_F(SimRec, AStopEndsTheReplayAndAHookThatFellBehind)
 TEST_F(SimRec, AStopInTheMiddleOfTheDataTellsNothingOfAHookThatKeptUp)
 {
     test_support::FakeInterface primary(host);
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 3000; ++line)
-        data += QByteArray::number(line) + '\n';
-    configure({.data_file = folder.write("drive.csv", data)});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    configure_counting_lines(3000);
 
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
