@@ -225,9 +225,9 @@ void ZelSimRecIf::deliver_record()
     data_lines_trigger_->queue();
 }
 
-// A hook that keeps up leaves at most two lines waiting at the stop: the one that came while it ran and the one that
-// came while the thread ended. More than that, or any line that gave way, means that it fell behind: then every line
-// that never reached it counts, those that still wait too.
+// A hook that keeps up leaves at most two lines waiting at the stop: one that came while it ran, and one that came
+// just before the stop, which the thread left as it ended. More than that, or any line that gave way, means that it
+// fell behind: then every line that never reached it counts, those that still wait too.
 void ZelSimRecIf::report_lost_records()
 {
     constexpr std::size_t left_by_a_hook_that_keeps_up = 2;
