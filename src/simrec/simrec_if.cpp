@@ -434,7 +434,8 @@ int ZelSimRecIf::stop()
     if (video_mode_ == VideoMode::replay) {
         engine_->pause();
     } else if (live) {
-        engine_->stop();
+        if (engine_->stop() == ZelVideoEngine::render_failed)
+            log_error(tr("Unable to complete the video file '%1'.").arg(video_file_));
         engine_->close();
     }
     if (!thread_ended)

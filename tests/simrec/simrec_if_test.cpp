@@ -610,6 +610,18 @@ TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
     EXPECT_NEAR(probed[1].toInt(), 50, 3);
 }
 
+TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
+{
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .video_file = "/dev/full",
+               .compressor = "mjpeg",
+               .capture_device = "Test Pattern"});
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 3; }));
+    measurement.stop();
+    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("/dev/full")) << host.log().toStdString();
+}
+
 TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
 {
     const QString still = folder.filePath("still.jpg");

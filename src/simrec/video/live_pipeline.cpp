@@ -97,7 +97,7 @@ int ZelLivePipeline::start()
     return done;
 }
 
-void ZelLivePipeline::stop()
+int ZelLivePipeline::stop()
 {
     if (thread_.joinable()) {
         {
@@ -107,10 +107,13 @@ void ZelLivePipeline::stop()
         wake_.notify_all();
         thread_.join();
     }
-    if (recorder_) {
-        recorder_->finish();
-        recorder_.reset();
-    }
+    if (!recorder_)
+        return done;
+    const bool complete = recorder_->finish();
+    if (!complete)
+        qCDebug(live_log, "Cannot complete '%s'", qUtf8Printable(file_name_));
+    recorder_.reset();
+    return complete ? done : failed;
 }
 
 QImage ZelLivePipeline::newest_frame() const

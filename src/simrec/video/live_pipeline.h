@@ -40,8 +40,8 @@ public:
     int start();
     /// While paused, nothing is shown, recorded or counted.
     void set_paused(bool paused) { paused_ = paused; }
-    /// Ends the thread and completes the file.
-    void stop();
+    /// Ends the thread and completes the file: `failed` where the file could not be completed.
+    int stop();
     bool is_running() const { return thread_.joinable(); }
 
     /// The newest frame of a grabber; null before the first one.

@@ -72,6 +72,8 @@ public:
     // Transport
 
     int start();
+    /// Ending a recording whose file could not be completed, as on a full disk, answers `render_failed`; so does a
+    /// close that ends it.
     int stop();
     int pause();
     int close();
