@@ -327,7 +327,7 @@ void ZelSimRecIf::setup_video(bool for_start)
     engine_->setDeviceName(capture_device_);
     engine_->setCompressorName(compressor_);
 
-    const QString device = capture_device_.isEmpty() ? tr("the first capture device") : capture_device_;
+    const QString device = device_text();
     if (for_start) {
         int result = ZelVideoEngine::ok;
         if (video_mode_ == VideoMode::replay && video_window_) {
@@ -350,6 +350,23 @@ void ZelSimRecIf::setup_video(bool for_start)
         if (engine_->openCapturePreview() == ZelVideoEngine::ok)
             engine_->start();
     }
+}
+
+QString ZelSimRecIf::device_text() const
+{
+    return capture_device_.isEmpty() ? tr("the first capture device") : capture_device_;
+}
+
+// The recording holds the pictures up to there; the measurement went on without them.
+void ZelSimRecIf::report_source_end()
+{
+    const QString reason = engine_->source_end();
+    if (reason.isEmpty())
+        return;
+    double seconds = 0;
+    engine_->getTime(&seconds, nullptr, nullptr);
+    log_error(tr("'%1' stopped delivering pictures after %2 s: %3.")
+                  .arg(device_text(), QString::number(seconds, 'f', 1), reason));
 }
 
 // Without a name there is nothing to play, and nothing to report.
@@ -434,7 +451,9 @@ int ZelSimRecIf::stop()
     if (video_mode_ == VideoMode::replay) {
         engine_->pause();
     } else if (live) {
-        if (engine_->stop() == ZelVideoEngine::render_failed)
+        const int stopped = engine_->stop();
+        report_source_end();
+        if (stopped == ZelVideoEngine::render_failed)
             log_error(tr("Unable to complete the video file '%1'.").arg(video_file_));
         engine_->close();
     }

@@ -124,6 +124,10 @@ private:
     /// Opens the data file past its header and arms the replay; -3 when the file has no first line.
     int start_replay();
     bool is_recording() const;
+    /// The capture device as the messages name it.
+    QString device_text() const;
+    /// Tells where the camera stopped delivering pictures during the measurement.
+    void report_source_end();
     void update_video_signals();
     int ask_about_change(const QString& question, int (ZelSimRecIf::*reload)(), QDateTime& stamp, const QDateTime& time,
                          bool& reloaded);

@@ -88,6 +88,12 @@ ZelVideoEngine::State ZelVideoEngine::state() const
     return state_;
 }
 
+QString ZelVideoEngine::source_end() const
+{
+    const std::scoped_lock lock(mutex_);
+    return live_ ? live_->source_end() : QString();
+}
+
 int ZelVideoEngine::openReplay()
 {
     Leaving leaving(leaving_);
