@@ -43,3 +43,10 @@ std::size_t ZelSimRecRecordQueue::take_overwritten()
     const std::scoped_lock lock(mutex_);
     return std::exchange(overwritten_, 0);
 }
+
+std::size_t ZelSimRecRecordQueue::discard()
+{
+    const std::scoped_lock lock(mutex_);
+    first_ = 0;
+    return std::exchange(count_, 0);
+}

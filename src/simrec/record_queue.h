@@ -21,6 +21,8 @@ public:
     bool pop(const std::function<void(std::span<const uint8_t>)>& take);
     /// How many records gave way since the reset or the last call.
     std::size_t take_overwritten();
+    /// Drops the records that wait and answers how many there were.
+    std::size_t discard();
 
 private:
     std::mutex mutex_;

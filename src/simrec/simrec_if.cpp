@@ -334,7 +334,7 @@ void ZelSimRecIf::setup_video(bool for_start)
     engine_->setDeviceName(capture_device_);
     engine_->setCompressorName(compressor_);
 
-    const QString device = capture_device_.isEmpty() ? tr("the first capture device") : capture_device_;
+    const QString device = device_text();
     if (for_start) {
         int result = ZelVideoEngine::ok;
         if (video_mode_ == VideoMode::replay && video_window_) {
@@ -357,6 +357,23 @@ void ZelSimRecIf::setup_video(bool for_start)
         if (engine_->openCapturePreview() == ZelVideoEngine::ok)
             engine_->start();
     }
+}
+
+QString ZelSimRecIf::device_text() const
+{
+    return capture_device_.isEmpty() ? tr("the first capture device") : capture_device_;
+}
+
+// The recording holds the pictures up to there; the measurement went on without them.
+void ZelSimRecIf::report_source_end()
+{
+    const QString reason = engine_->source_end();
+    if (reason.isEmpty())
+        return;
+    double seconds = 0;
+    engine_->getTime(&seconds, nullptr, nullptr);
+    log_error(tr("'%1' stopped delivering pictures after %2 s: %3.")
+                  .arg(device_text(), QString::number(seconds, 'f', 1), reason));
 }
 
 // Without a name there is nothing to play, and nothing to report.
@@ -428,21 +445,30 @@ int ZelSimRecIf::start_thread()
     return ZelSignalIf::start_thread();
 }
 
+// The replay ends before the thread: the lines it would deliver meanwhile could no longer reach the hook. Where the
+// thread does not end in time, the script goes on running until a later stop, but the replay, its video signals and
+// the video end all the same; only the live preview waits for the stop that succeeds.
 int ZelSimRecIf::stop()
 {
-    if (ZelSignalIf::stop() != 0)
-        return -1;
     if (timer_wheel())
         timer_wheel()->cancel_timer(replay_timer_);
+    const bool thread_ended = ZelSignalIf::stop() == 0;
     close_data_file();
-    report_lost_records();
+    const bool live = video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber;
     if (video_mode_ == VideoMode::replay) {
         engine_->pause();
-    } else if (video_mode_ == VideoMode::capture || video_mode_ == VideoMode::grabber) {
-        engine_->stop();
+    } else if (live) {
+        const int stopped = engine_->stop();
+        report_source_end();
+        if (stopped == ZelVideoEngine::render_failed)
+            log_error(tr("Unable to complete the video file '%1'.").arg(video_file_));
         engine_->close();
-        setup_video(false);
     }
+    if (!thread_ended)
+        return -1;
+    report_lost_records();
+    if (live)
+        setup_video(false);
     return 0;
 }
 

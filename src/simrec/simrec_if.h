@@ -124,12 +124,16 @@ private:
     /// Opens the data file past its header and arms the replay; -3 when the file has no first line.
     int start_replay();
     bool is_recording() const;
+    /// The capture device as the messages name it.
+    QString device_text() const;
+    /// Tells where the camera stopped delivering pictures during the measurement.
+    void report_source_end();
     void update_video_signals();
     int ask_about_change(const QString& question, int (ZelSimRecIf::*reload)(), QDateTime& stamp, const QDateTime& time,
                          bool& reloaded);
     void unbind_columns();
     void deliver_record();
-    /// Tells how many lines gave way in the queue to the hook, if any did.
+    /// Tells how many lines did not reach the hook, where it fell behind.
     void report_lost_records();
 
     QString data_file_;

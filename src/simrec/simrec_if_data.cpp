@@ -227,20 +227,30 @@ void ZelSimRecIf::deliver_record()
     data_lines_trigger_->queue();
 }
 
+// A hook that keeps up leaves at most two lines waiting at the stop: one that came while it ran, and one that came
+// just before the stop, which the thread left as it ended. More than that, or any line that gave way, means that it
+// fell behind: then every line that never reached it counts, those that still wait too.
 void ZelSimRecIf::report_lost_records()
 {
-    if (const std::size_t lost = records_.take_overwritten(); lost > 0)
+    constexpr std::size_t left_by_a_hook_that_keeps_up = 2;
+    const std::size_t waiting = records_.discard();
+    std::size_t lost = records_.take_overwritten();
+    if (lost > 0 || waiting > left_by_a_hook_that_keeps_up)
+        lost += waiting;
+    if (lost > 0)
         log_warning(tr("The script fell behind the replay of data file '%1': %2 lines did not reach its \"DataRecord\" "
                        "hook.")
                         .arg(data_file_)
                         .arg(lost));
 }
 
-// On the interface's own thread, with the script mutex held.
+// On the interface's own thread, with the script mutex held. A hook slower than the lines would find a record waiting
+// after every run: the loop gives way to a stop between two runs, and the stop counts what is left.
 void ZelSimRecIf::run_data_record_hooks()
 {
     ScriptHost& script = script_host();
     DataSegment& memory = script.runtime().program();
-    while (records_.pop([&](std::span<const uint8_t> record) { memory.data_write_bytes(record_address_, record); }))
+    while (!is_stopping() &&
+           records_.pop([&](std::span<const uint8_t> record) { memory.data_write_bytes(record_address_, record); }))
         script.run(data_record_trigger_->function());
 }

@@ -50,6 +50,19 @@ protected:
         ASSERT_TRUE(wait_until([&] { return test_videos::grey_frame(output.frame()) == 0; }));
     }
 
+    /// A data file "drive.csv" of one column "n" that counts from 1, configured with a script whose hook prints it.
+    QString configure_counting_lines(int count)
+    {
+        QByteArray data = "n\n";
+        for (int line = 1; line <= count; ++line)
+            data += QByteArray::number(line) + '\n';
+        const QString file = folder.write("drive.csv", data);
+        configure({.data_file = file});
+        EXPECT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
+            << host.log().toStdString();
+        return file;
+    }
+
     std::vector<double> values(const RecordingConsumer& consumer) const
     {
         std::vector<double> numbers;
@@ -470,12 +483,7 @@ TEST_F(SimRec, FollowsTheVideoOnceTheDataHaveEnded)
 TEST_F(SimRec, RunsTheHookForEveryLineOfAScriptHeldUpForSeconds)
 {
     test_support::FakeInterface primary(host);
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 300; ++line)
-        data += QByteArray::number(line) + '\n';
-    configure({.data_file = folder.write("drive.csv", data)});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    configure_counting_lines(300);
     RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
     ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
 
@@ -498,13 +506,7 @@ TEST_F(SimRec, RunsTheHookForEveryLineOfAScriptHeldUpForSeconds)
 // Ten seconds of lines wait for the hook; older ones give way, and the stop counts them once.
 TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
 {
-    QByteArray data = "n\n";
-    for (int line = 1; line <= 1200; ++line)
-        data += QByteArray::number(line) + '\n';
-    const QString file = folder.write("drive.csv", data);
-    configure({.data_file = file});
-    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
-        << host.log().toStdString();
+    const QString file = configure_counting_lines(1200);
 
     start_by_hand(simrec);
     ASSERT_EQ(simrec.start_measurement(), 0);
@@ -521,6 +523,59 @@ TEST_F(SimRec, TellsOnceHowManyLinesTheHookMissed)
     const QString warning = "The script fell behind the replay of data file '" + file +
                             "': 200 lines did not reach its \"DataRecord\" hook.";
     EXPECT_EQ(host.log(ZelLogLevel::warning).count(warning), 1) << host.log().toStdString();
+}
+
+// A hook slower than the lines, shown by holding its thread: a stop that cannot end the thread in time still ends the
+// replay; once the thread is free it runs no further hook, and the stop that succeeds counts the lines left waiting.
+TEST_F(SimRec, AStopEndsTheReplayAndAHookThatFellBehind)
+{
+    test_support::FakeInterface primary(host);
+    const QString file = configure_counting_lines(3000);
+    RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
+    ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
+    simrec.set_stop_wait(std::chrono::milliseconds(1));
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return !script_lines().empty(); }));
+    std::unique_lock held(simrec.script_host().mutex());
+    ASSERT_TRUE(wait_until([&] { return replayed.values().size() >= 50; }));
+    const std::size_t hooked = script_lines().size();
+    ASSERT_EQ(simrec.stop(), -1);
+    const std::size_t delivered = replayed.values().size();
+    // Fifty milliseconds of the wheel, in which the replay would have delivered five lines.
+    std::atomic<bool> later = false;
+    ZelCallbackTimer timer([&] { later = true; });
+    simrec.timer_wheel()->add_timer(timer, 50);
+    ASSERT_TRUE(wait_until([&] { return later.load(); }));
+    EXPECT_EQ(replayed.values().size(), delivered);
+
+    held.unlock();
+    ASSERT_TRUE(wait_until([&] { return !simrec.is_thread_running(); }));
+    ASSERT_EQ(simrec.stop(), 0);
+    EXPECT_EQ(script_lines().size(), hooked);
+    const QString warning = QString("The script fell behind the replay of data file '%1': %2 lines did not reach its "
+                                    "\"DataRecord\" hook.")
+                                .arg(file)
+                                .arg(delivered - hooked);
+    EXPECT_EQ(host.log(ZelLogLevel::warning).count(warning), 1) << host.log().toStdString();
+    measurement.stop();
+}
+
+// A hook that keeps up leaves a line or two waiting when the replay is stopped in its middle: none was lost.
+TEST_F(SimRec, AStopInTheMiddleOfTheDataTellsNothingOfAHookThatKeptUp)
+{
+    test_support::FakeInterface primary(host);
+    configure_counting_lines(3000);
+
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        host.clear_log();
+        ASSERT_EQ(measurement.start(), StartResult::started);
+        ASSERT_TRUE(wait_until([&] { return script_lines().size() >= 10; }));
+        measurement.stop();
+        ASSERT_TRUE(wait_until([&] { return !measurement.is_running(); }));
+        EXPECT_FALSE(host.logged("fell behind")) << host.log().toStdString();
+    }
 }
 
 TEST_F(SimRec, LeavesAWindowAloneOnceItHasGone)
@@ -576,6 +631,18 @@ TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
     ASSERT_EQ(probed.size(), 2);
     EXPECT_EQ(probed[0], "mjpeg");
     EXPECT_NEAR(probed[1].toInt(), 50, 3);
+}
+
+TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
+{
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .video_file = "/dev/full",
+               .compressor = "mjpeg",
+               .capture_device = "Test Pattern"});
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 3; }));
+    measurement.stop();
+    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("/dev/full")) << host.log().toStdString();
 }
 
 TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)

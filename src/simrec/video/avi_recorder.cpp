@@ -103,13 +103,22 @@ bool ZelAviRecorder::send(const AVFrame* frame)
     }
 }
 
-void ZelAviRecorder::finish()
+bool ZelAviRecorder::finish()
 {
+    bool complete = true;
     if (header_written_) {
-        send(nullptr);
-        av_write_trailer(output_.get());
         header_written_ = false;
+        // What the encoder still holds belongs in the file; the trailer carries the index that players seek by.
+        complete = send(nullptr);
+        complete = av_write_trailer(output_.get()) >= 0 && complete;
+        AVIOContext*& file = output_->pb;
+        if (file) {
+            avio_flush(file);
+            complete = file->error >= 0 && complete;
+            complete = avio_closep(&file) >= 0 && complete;
+        }
     }
     output_.reset();
     encoder_.reset();
+    return complete;
 }

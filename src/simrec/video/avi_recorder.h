@@ -18,7 +18,9 @@ public:
               QString& error);
     /// `index` is the picture's place in frame periods since the start; it is moved up when it would not grow.
     bool write(const AVFrame& frame, int64_t index);
-    void finish();
+    /// Writes the trailer and closes the file. False when the file could not be completed, as on a full disk; true
+    /// also when nothing was open.
+    bool finish();
 
 private:
     bool send(const AVFrame* frame);

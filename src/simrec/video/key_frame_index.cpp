@@ -1097,17 +1097,21 @@ bool ZelKeyFrameIndex::last_picture_cut(const AVStream& stream, const AVPacket& 
             av_frame_unref(frame.get());
         }
     };
-    avcodec_send_packet(decoder.get(), packet.get());
+    // Whatever the decoder refuses gives no picture: a refused IDR picture leaves nothing to tell by, as where there
+    // is no memory, and a refused last picture is as broken as one whose slices run out.
+    if (avcodec_send_packet(decoder.get(), packet.get()) < 0)
+        return !after_idr;
     receive();
     if (after_idr) {
         av::Packet copy = av::make_packet();
         if (!copy || av_packet_ref(copy.get(), &last) < 0)
             return false;
         copy->pos = last_position;
-        avcodec_send_packet(decoder.get(), copy.get());
+        if (avcodec_send_packet(decoder.get(), copy.get()) < 0)
+            return true;
         receive();
     }
-    avcodec_send_packet(decoder.get(), nullptr);
-    receive();
+    if (avcodec_send_packet(decoder.get(), nullptr) >= 0)
+        receive();
     return !whole;
 }

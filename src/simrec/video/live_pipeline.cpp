@@ -38,16 +38,35 @@ int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString
     source_ = source;
     file_name_ = file_name;
     compressor_ = compressor;
+    if (const int result = open_source(); result != done)
+        return result;
 
-    const AVInputFormat* format = av_find_input_format(source.format.toUtf8().constData());
+    if (kind_ == Kind::capture) {
+        recorder_ = std::make_unique<ZelAviRecorder>();
+        QString error;
+        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
+            qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
+            recorder_.reset();
+            return failed;
+        }
+    }
+    return done;
+}
+
+int ZelLivePipeline::open_source()
+{
+    decoder_.reset();
+    stream_ = nullptr;
+    input_.reset();
+    const AVInputFormat* format = av_find_input_format(source_.format.toUtf8().constData());
     if (!format)
         return failed;
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return failed;
     context->interrupt_callback = {interrupt_on_stop, &stopping_};
-    if (const int error = avformat_open_input(&context, source.url.toUtf8().constData(), format, nullptr); error < 0) {
-        qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source.url), qUtf8Printable(av::error_text(error)));
+    if (const int error = avformat_open_input(&context, source_.url.toUtf8().constData(), format, nullptr); error < 0) {
+        qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source_.url), qUtf8Printable(av::error_text(error)));
         return failed;
     }
     input_.reset(context);
@@ -63,23 +82,26 @@ int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString
     const AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         frames_per_second_ = av_q2d(rate);
-
-    if (kind_ == Kind::capture) {
-        recorder_ = std::make_unique<ZelAviRecorder>();
-        QString error;
-        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
-            qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
-            recorder_.reset();
-            return failed;
-        }
-    }
     return done;
 }
 
 int ZelLivePipeline::start()
 {
-    if (is_running() || !input_)
+    if (reading_)
         return done;
+    // The thread of a source that stopped delivering has ended without a stop: its recording goes on.
+    const bool goes_on = thread_.joinable();
+    if (goes_on)
+        thread_.join();
+    // Opening the source anew must not give up at once as if the thread were to end.
+    stopping_ = false;
+    if (!source_end().isEmpty()) {
+        if (open_source() != done)
+            return failed;
+    } else if (!input_) {
+        return done;
+    }
+    run_start_ = goes_on && counters_.frames > 0 ? counters_.media_time + 1.0 / frames_per_second_ : 0.0;
     if (kind_ == Kind::capture && !recorder_) {
         recorder_ = std::make_unique<ZelAviRecorder>();
         QString error;
@@ -88,16 +110,20 @@ int ZelLivePipeline::start()
             return failed;
         }
     }
-    stopping_ = false;
+    {
+        const std::scoped_lock lock(end_mutex_);
+        end_.clear();
+    }
     has_first_ = false;
     first_clock_ = clock_->now();
     // Whatever waited in the device while nobody read belongs to no picture of this run.
     avformat_flush(input_.get());
+    reading_ = true;
     thread_ = std::thread([this] { run(); });
     return done;
 }
 
-void ZelLivePipeline::stop()
+int ZelLivePipeline::stop()
 {
     if (thread_.joinable()) {
         {
@@ -107,10 +133,19 @@ void ZelLivePipeline::stop()
         wake_.notify_all();
         thread_.join();
     }
-    if (recorder_) {
-        recorder_->finish();
-        recorder_.reset();
-    }
+    if (!recorder_)
+        return done;
+    const bool complete = recorder_->finish();
+    if (!complete)
+        qCDebug(live_log, "Cannot complete '%s'", qUtf8Printable(file_name_));
+    recorder_.reset();
+    return complete ? done : failed;
+}
+
+QString ZelLivePipeline::source_end() const
+{
+    const std::scoped_lock lock(end_mutex_);
+    return end_;
 }
 
 QImage ZelLivePipeline::newest_frame() const
@@ -122,10 +157,13 @@ QImage ZelLivePipeline::newest_frame() const
 void ZelLivePipeline::run()
 {
     av::Frame frame = av::make_frame();
+    if (!frame)
+        end_source(AVERROR(ENOMEM));
     while (frame && !stopping_ && read_frame(*frame)) {
         handle(*frame);
         av_frame_unref(frame.get());
     }
+    reading_ = false;
 }
 
 bool ZelLivePipeline::read_frame(AVFrame& frame)
@@ -135,20 +173,55 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
         const int received = avcodec_receive_frame(decoder_.get(), &frame);
         if (received == 0)
             return true;
-        if (received != AVERROR(EAGAIN))
+        if (received != AVERROR(EAGAIN)) {
+            end_source(received);
             return false;
+        }
         if (const int read = av_read_frame(input_.get(), packet.get()); read < 0) {
-            if (read == AVERROR(EAGAIN))
+            if (read == AVERROR(EAGAIN)) {
+                wait_before_reading_again();
                 continue;
-            qCDebug(live_log, "Reading '%s' ended: %s", qUtf8Printable(source_.url),
-                    qUtf8Printable(av::error_text(read)));
+            }
+            end_source(read);
             return false;
         }
         if (packet->stream_index == stream_->index)
-            avcodec_send_packet(decoder_.get(), packet.get());
+            send(*packet);
         av_packet_unref(packet.get());
     }
     return false;
+}
+
+// A device read without blocking has no picture ready: it is asked again a little later, and no more once the thread is
+// to end.
+void ZelLivePipeline::wait_before_reading_again()
+{
+    std::unique_lock lock(wait_mutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(5), [this] { return stopping_.load(); });
+}
+
+void ZelLivePipeline::end_source(int error)
+{
+    // A read that the stop broke off is no end of the source.
+    if (stopping_)
+        return;
+    const QString reason = av::error_text(error);
+    qCDebug(live_log, "Reading '%s' ended: %s", qUtf8Printable(source_.url), qUtf8Printable(reason));
+    const std::scoped_lock lock(end_mutex_);
+    end_ = reason;
+}
+
+// The decoder has given all it held before the packet comes, so it takes the packet or refuses its picture: that is a
+// picture of the source that could not be kept, and reading goes on with the next.
+void ZelLivePipeline::send(const AVPacket& packet)
+{
+    const int sent = avcodec_send_packet(decoder_.get(), &packet);
+    if (sent >= 0)
+        return;
+    qCDebug(live_log, "'%s': a picture does not decode: %s", qUtf8Printable(source_.url),
+            qUtf8Printable(av::error_text(sent)));
+    if (!paused_)
+        ++counters_.dropped;
 }
 
 void ZelLivePipeline::handle(const AVFrame& frame)
@@ -160,9 +233,9 @@ void ZelLivePipeline::handle(const AVFrame& frame)
         first_time_ = time;
     }
     // A generated source gives its pictures at once; a device when they are taken. Either way they keep their pace.
-    const double since_start = time - first_time_;
-    if (!wait_until(first_clock_ + since_start) || paused_)
+    if (!wait_until(first_clock_ + time - first_time_) || paused_)
         return;
+    const double since_start = run_start_ + time - first_time_;
 
     const QImage image = converter_.convert(frame);
     if (kind_ == Kind::grabber) {

@@ -36,20 +36,29 @@ public:
     /// Opens the source; for capture also the file, with a compressor or none.
     int open(const ZelVideoSource& source, Kind kind, const QString& file_name = {}, const QString& compressor = {});
 
-    /// Reads the source from its present picture on. A capture that was stopped starts its file anew.
+    /// Reads the source from its present picture on. A capture that was stopped starts its file anew. A source that
+    /// has stopped delivering is opened anew: a recording that was not stopped goes on after its last picture.
     int start();
     /// While paused, nothing is shown, recorded or counted.
     void set_paused(bool paused) { paused_ = paused; }
-    /// Ends the thread and completes the file.
-    void stop();
-    bool is_running() const { return thread_.joinable(); }
+    /// Ends the thread and completes the file: `failed` where the file could not be completed.
+    int stop();
+    /// False also once the source has stopped delivering.
+    bool is_running() const { return reading_; }
+    /// What the libraries said where the source stopped delivering since the latest start; empty while it delivers.
+    /// Kept past the stop, until the next start.
+    QString source_end() const;
 
     /// The newest frame of a grabber; null before the first one.
     QImage newest_frame() const;
 
 private:
+    int open_source();
     void run();
     bool read_frame(AVFrame& frame);
+    void wait_before_reading_again();
+    void end_source(int error);
+    void send(const AVPacket& packet);
     void handle(const AVFrame& frame);
     /// False when the thread is to end first.
     bool wait_until(double clock_time);
@@ -72,9 +81,14 @@ private:
     double first_time_ = 0.0;
     double first_clock_ = 0.0;
     bool has_first_ = false;
+    /// Where the run's pictures begin in the recording's time: after the last picture of a source opened anew.
+    double run_start_ = 0.0;
 
     std::atomic<bool> paused_ = false;
     std::atomic<bool> stopping_ = false;
+    std::atomic<bool> reading_ = false;
+    mutable std::mutex end_mutex_;
+    QString end_;
     std::mutex wait_mutex_;
     std::condition_variable wake_;
     mutable std::mutex frame_mutex_;

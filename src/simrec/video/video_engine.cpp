@@ -88,6 +88,12 @@ ZelVideoEngine::State ZelVideoEngine::state() const
     return state_;
 }
 
+QString ZelVideoEngine::source_end() const
+{
+    const std::scoped_lock lock(mutex_);
+    return live_ ? live_->source_end() : QString();
+}
+
 int ZelVideoEngine::openReplay()
 {
     Leaving leaving(leaving_);
@@ -224,15 +230,17 @@ int ZelVideoEngine::stop_locked(bool showing_start)
         return missing_object;
     if (state_ != running && state_ != paused)
         return ok;
+    int result = ok;
     if (replay_) {
         replay_->pause();
         // Stopping ends whatever the replay was reading at once; its own way back to the first frame runs whole.
         replay_->seek(0.0, showing_start);
-    } else {
-        live_->stop();
+    } else if (live_->stop() != ZelLivePipeline::done) {
+        // The recording has ended all the same; its file is not whole.
+        result = render_failed;
     }
     state_ = stopped;
-    return ok;
+    return result;
 }
 
 int ZelVideoEngine::pause()
@@ -259,10 +267,11 @@ int ZelVideoEngine::close()
 {
     const Leaving leaving(leaving_);
     const std::scoped_lock lock(mutex_);
-    stop_locked();
+    // Closing with nothing open is nothing to do; ending a recording whose file could not be completed is a failure.
+    const bool completed = stop_locked() != render_failed;
     release();
     clear_picture();
-    return ok;
+    return completed ? ok : render_failed;
 }
 
 void ZelVideoEngine::release()

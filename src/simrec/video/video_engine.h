@@ -72,6 +72,8 @@ public:
     // Transport
 
     int start();
+    /// Ending a recording whose file could not be completed, as on a full disk, answers `render_failed`; so does a
+    /// close that ends it.
     int stop();
     int pause();
     int close();
@@ -90,6 +92,9 @@ public:
 
     Mode mode() const;
     State state() const;
+    /// What the libraries said where the live source stopped delivering pictures during the latest run, before that
+    /// was stopped, as a camera unplugged; empty where it delivered. Kept until the next start, open or close.
+    QString source_end() const;
 
     /// The card names of the capture devices, and the test picture when it is enabled.
     static QStringList captureDevices();

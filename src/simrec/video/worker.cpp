@@ -3,7 +3,11 @@
 void ZelVideoWorker::start(Idle idle)
 {
     idle_ = std::move(idle);
-    quit_ = false;
+    {
+        const std::scoped_lock lock(mutex_);
+        quit_ = false;
+        running_ = true;
+    }
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -17,6 +21,8 @@ void ZelVideoWorker::finish()
     }
     wake_.notify_all();
     thread_.join();
+    const std::scoped_lock lock(mutex_);
+    running_ = false;
 }
 
 int ZelVideoWorker::run(const std::function<int()>& task)
@@ -24,7 +30,7 @@ int ZelVideoWorker::run(const std::function<int()>& task)
     asking_.fetch_add(1, std::memory_order_relaxed);
     std::unique_lock lock(mutex_);
     asking_.fetch_sub(1, std::memory_order_relaxed);
-    if (!thread_.joinable() || quit_)
+    if (!running_ || quit_)
         return task();
     // Behind another caller's task; where the worker ends meanwhile, it takes no further one.
     done_.wait(lock, [this] { return task_ == nullptr || quit_; });

@@ -50,5 +50,8 @@ private:
     int unanswered_ = 0; ///< tasks done whose callers have not taken their results yet
     std::atomic<int> asking_ = 0;
     bool quit_ = false;
+    /// From `start` until `finish` has joined the thread, under the lock: callers of `run` read it, never the thread
+    /// object, which `start` and `finish` change outside the lock.
+    bool running_ = false;
     std::thread thread_;
 };

@@ -332,10 +332,10 @@ TEST(RunOfFill, AnAviFileOpensPastARunInItsHeaderOrChunks)
     }
 }
 
-// A pause asked for while playing passes over a long run of zeros returns within a frame period, also in a Matroska
-// file, whose demuxer cannot be left in the middle of a read; playing goes on after it from the frame it stood at. A
-// seek asked for meanwhile waits for that read, but not for playing to show the frames after the run, which are all
-// late.
+// A pause asked for while playing passes over a long run of zeros returns at once, also in a Matroska file, whose
+// demuxer cannot be left in the middle of a read: most of the run is read after the pause has returned, where a pause
+// that waited for the read would find it done. Playing goes on after it from the frame it stood at. A seek asked for
+// meanwhile waits for that read, but not for playing to show the frames after the run, which are all late.
 TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
 {
     const test_support::TempDir folder;
@@ -343,8 +343,9 @@ TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
         test_support::read_file(test_videos::make_grey_seconds(folder, "data.mkv", {"-c:v", "libx264"}));
     const qsizetype at = data.size() / 2;
     // Two files, as a run that one replay has read through is in the system's cache of the file for the next.
-    const QString paths[] = {write_with_zeros(folder.filePath("run.mkv"), data, at, qint64(256) << 20),
-                             write_with_zeros(folder.filePath("run2.mkv"), data, at, qint64(256) << 20)};
+    const qint64 run = qint64(256) << 20;
+    const QString paths[] = {write_with_zeros(folder.filePath("run.mkv"), data, at, run),
+                             write_with_zeros(folder.filePath("run2.mkv"), data, at, run)};
 
     ZelVideoCounters counters;
     std::mutex mutex;
@@ -382,9 +383,8 @@ TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
 
     const auto pipeline = replay(paths[0]);
     play_to_run(*pipeline);
-    const auto asked = std::chrono::steady_clock::now();
     pipeline->pause();
-    EXPECT_LT(seconds_since(asked), 1 / rate);
+    const qint64 read_at_pause = test_videos::bytes_read();
     const double paused_at = pipeline->position();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_DOUBLE_EQ(pipeline->position(), paused_at);
@@ -394,6 +394,9 @@ TEST(RunOfFill, APauseWhilePlayingPassesOverItReturnsAtOnce)
     while (pipeline->is_playing() && seconds_since(resumed) < 10.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_NEAR(pipeline->position(), 499 / rate, 1e-3);
+    // Playing had stood within the run for 10 ms when the pause came, a small part of the time that reading through
+    // it takes: the rest of it was read after the pause had returned.
+    EXPECT_GT(test_videos::bytes_read() - read_at_pause, run / 4);
     {
         const std::scoped_lock lock(mutex);
         // From frame 200 to the last, less at most the group of pictures that the run split, each once and in its

@@ -407,6 +407,28 @@ TEST_F(LiveVideo, OpensOnlyWhatIsThere)
     EXPECT_EQ(test_videos::probe(folder.filePath("raw.avi")), "rawvideo,3");
 }
 
+TEST_F(LiveVideo, AFileThatCannotBeCompletedFailsTheStop)
+{
+    // The device takes the header and the first pictures into the muxer's buffer and refuses them when written out.
+    engine.setFileName("/dev/full");
+    engine.setDeviceName("Test Pattern");
+    engine.setCompressorName("mjpeg");
+    ASSERT_EQ(engine.openCapture(), ZelVideoEngine::ok);
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    clock->advance(0.1);
+    ASSERT_TRUE(wait_until([&] { return frames() == 3; })) << frames();
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::render_failed);
+    EXPECT_EQ(engine.state(), ZelVideoEngine::stopped);
+    EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
+
+    // Closing a recording ends it the same way.
+    ASSERT_EQ(engine.start(), ZelVideoEngine::ok);
+    clock->advance(0.1);
+    ASSERT_TRUE(wait_until([&] { return frames() == 3; })) << frames();
+    EXPECT_EQ(engine.close(), ZelVideoEngine::render_failed);
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+}
+
 TEST_F(LiveVideo, GrabsTheNewestFrameUpright)
 {
     const QString reference = folder.filePath("reference.png");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 TEST(VideoWorker, ACallerTakesItsResultBeforeIdleStepsWithoutAWaitGoOn)
 {
@@ -23,4 +26,34 @@ TEST(VideoWorker, ACallerTakesItsResultBeforeIdleStepsWithoutAWaitGoOn)
     caller_back = true;
     EXPECT_LT(steps, limit);
     worker.finish();
+}
+
+// Callers that hand over tasks while the worker ends and starts again each get their task run once, on the worker or,
+// while it is ended, on their own thread, and none waits for ever. Under the thread checker this also shows that
+// asking whether the worker runs does not race with its end and start.
+TEST(VideoWorker, EveryCallerDuringAnEndOrStartHasItsTaskRunOnce)
+{
+    constexpr int callers = 4;
+    constexpr int tasks_each = 2000;
+    ZelVideoWorker worker;
+    const auto idle = [&worker](std::unique_lock<std::mutex>& lock) { worker.wait(lock); };
+    worker.start(idle);
+    std::atomic<int> done = 0;
+    std::atomic<int> callers_left = callers;
+    std::vector<std::thread> threads;
+    for (int caller = 0; caller < callers; ++caller) {
+        threads.emplace_back([&] {
+            for (int task = 0; task < tasks_each; ++task)
+                worker.run([&] { return ++done; });
+            --callers_left;
+        });
+    }
+    while (callers_left > 0) {
+        worker.finish();
+        worker.start(idle);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    worker.finish();
+    EXPECT_EQ(done, callers * tasks_each);
 }
