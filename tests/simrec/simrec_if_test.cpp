@@ -645,6 +645,53 @@ TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
     EXPECT_TRUE(host.log(ZelLogLevel::error).contains("/dev/full")) << host.log().toStdString();
 }
 
+// A stop that cannot end the script's thread in time still ends the recording with a whole file; the window gets its
+// live preview back only from the stop that succeeds.
+TEST_F(SimRecCapture, AStopThatCannotEndTheScriptStillCompletesTheRecording)
+{
+    test_support::FakeInterface primary(host);
+    QObject window;
+    ZelVideoOutput output;
+    const QString file = folder.filePath("capture.avi");
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .data_file = folder.write("drive.csv", "n\n" + QByteArray("1\n").repeated(3000)),
+               .video_file = file,
+               .compressor = "mjpeg",
+               .capture_device = "Test Pattern"});
+    ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
+        << host.log().toStdString();
+    RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
+    ASSERT_EQ(simrec.register_signal_consumer(&replayed), 0);
+    simrec.register_video_window(&window, &output);
+    simrec.set_stop_wait(std::chrono::milliseconds(1));
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 10 && !script_lines().empty(); }));
+    std::unique_lock held(simrec.script_host().mutex());
+    // Lines that come meanwhile leave the thread waiting for the script.
+    const std::size_t at_hold = replayed.values().size();
+    ASSERT_TRUE(wait_until([&] { return replayed.values().size() >= at_hold + 5; }));
+    ASSERT_EQ(simrec.stop(), -1);
+    // The header's frame count is written with the file's end.
+    const auto header_frames =
+        test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                              "stream=nb_frames", "-of", "csv=p=0", file});
+    const QStringList probed = test_videos::probe(file).split(',');
+    ASSERT_EQ(probed.size(), 2);
+    EXPECT_EQ(probed[0], "mjpeg");
+    EXPECT_GE(probed[1].toInt(), 10);
+    EXPECT_EQ(QString::fromUtf8(header_frames.output).trimmed(), probed[1]);
+    EXPECT_EQ(simrec.video_engine().state(), ZelVideoEngine::not_set_up);
+
+    held.unlock();
+    ASSERT_TRUE(wait_until([&] { return !simrec.is_thread_running(); }));
+    ASSERT_EQ(simrec.stop(), 0);
+    EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::live_preview);
+    EXPECT_EQ(test_videos::probe(file).split(',').value(1), probed[1]);
+    EXPECT_FALSE(host.log(ZelLogLevel::error).contains(file)) << host.log().toStdString();
+    measurement.stop();
+}
+
 TEST_F(SimRecCapture, GrabsFromTheScriptAndReportsWhatCannotBeOpened)
 {
     const QString still = folder.filePath("still.jpg");
