@@ -1,10 +1,9 @@
 #include "simrec/video/avi_chunk_index.h"
 
-#include "simrec/video/mpeg4_pictures.h"
-
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/fill_runs.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/mpeg4_pictures.h"
 
 #include <QLoggingCategory>
 #include <QtEndian>

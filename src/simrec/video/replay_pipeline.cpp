@@ -1619,9 +1619,8 @@ bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
 }
 
 // In a file of decoding stamps alone, the frames that the decoder holds at the end come out without stamps and are
-// placed in turn after the last packet sent: rightly where the picture cut is an anchor one, as every picture decoded
-// before it is shown before it, and those shown before the ones held went in already. A B picture cut may be one of
-// those.
+// placed in turn after the last packet sent. That is right where the picture cut is an anchor picture: the frames shown
+// before those held were all decoded before it. A B picture cut may be one of those frames.
 bool ZelReplayPipeline::cut_after_shown_before(const AVPacket& packet) const
 {
     if (!decoding_stamps_ || program_stream_video_ != 0 || packet.size <= 0)
