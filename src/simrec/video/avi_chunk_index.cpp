@@ -3,6 +3,7 @@
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/fill_runs.h"
 #include "simrec/video/h264_units.h"
+#include "simrec/video/mpeg4_pictures.h"
 
 #include <QLoggingCategory>
 #include <QtEndian>
@@ -20,16 +21,6 @@ Q_LOGGING_CATEGORY(chunk_index_log, "zel.video.replay", QtWarningMsg)
 constexpr int64_t header_size = 8;
 /// Enough of a chunk's data to hold the headers that tell a key frame.
 constexpr int64_t peeked = 64 * 1024;
-
-/// MPEG-4 part 2: the first video object plane's coding type, 0 for an intra-coded one.
-bool mpeg4_intra(std::span<const uint8_t> data)
-{
-    for (std::size_t at = 0; at + 4 < data.size(); ++at) {
-        if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1 && data[at + 3] == 0xb6)
-            return (data[at + 4] >> 6) == 0;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -302,6 +293,6 @@ bool ZelAviChunkIndex::key_frame(const Chunk& chunk)
         int64_t(data.size()))
         return false;
     if (codec.codec_id == AV_CODEC_ID_MPEG4)
-        return mpeg4_intra(data);
+        return mpeg4_picture_type(data) == Mpeg4PictureType::intra;
     return ZelH264Units(std::span(codec.extradata, std::size_t(std::max(0, codec.extradata_size)))).starts_afresh(data);
 }

@@ -1,5 +1,7 @@
 #include "simrec/video/h264_units.h"
 
+#include <bit>
+
 namespace {
 
 // Unit types: coded slices are 1 to 5, of which 5 belongs to an IDR picture.
@@ -22,10 +24,11 @@ ZelH264Units::ZelH264Units(std::span<const uint8_t> configuration)
 template <typename Visit>
 bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit) const
 {
-    const auto header = [&](uint8_t byte) {
+    const auto header = [&](std::size_t at) {
+        const uint8_t byte = access_unit[at];
         if (byte & forbidden_bit)
             return false;
-        visit(Header{.ref_idc = (byte >> 5) & 0x03, .type = byte & 0x1f});
+        visit(Header{.ref_idc = (byte >> 5) & 0x03, .type = byte & 0x1f, .after = access_unit.subspan(at + 1)});
         return true;
     };
     bool any = false;
@@ -37,7 +40,7 @@ bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit
             std::size_t length = 0;
             for (int i = 0; i < length_size_; ++i)
                 length = length << 8 | access_unit[at++];
-            if (length == 0 || length > access_unit.size() - at || !header(access_unit[at]))
+            if (length == 0 || length > access_unit.size() - at || !header(at))
                 return false;
             at += length;
             any = true;
@@ -47,7 +50,7 @@ bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit
     // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself.
     for (std::size_t at = 2; at + 1 < access_unit.size(); ++at) {
         if (access_unit[at] == 1 && access_unit[at - 1] == 0 && access_unit[at - 2] == 0) {
-            if (!header(access_unit[at + 1]))
+            if (!header(at + 1))
                 return false;
             any = true;
             at += 1;
@@ -81,4 +84,29 @@ bool ZelH264Units::unreferenced(std::span<const uint8_t> access_unit) const
         other = other || unit.ref_idc != 0 || unit.type == sei_type;
     });
     return read && slice && !other;
+}
+
+// A slice header begins with first_mb_in_slice and slice_type, both Exp-Golomb codes. The first slice of a picture
+// begins at macroblock 0, a single 1 bit, and the slice types (0 to 9) take at most seven bits more: both lie in the
+// byte after the unit's header, which no emulation-prevention byte can precede.
+std::optional<bool> ZelH264Units::bidirectional(std::span<const uint8_t> access_unit) const
+{
+    constexpr int slice_b = 1; // of the slice types, modulo 5
+    std::optional<uint8_t> first_byte;
+    bool seen = false;
+    const bool read = each_header(access_unit, [&](Header unit) {
+        if (seen || unit.type < first_slice_type || unit.type > last_slice_type)
+            return;
+        seen = true;
+        if (!unit.after.empty())
+            first_byte = unit.after.front();
+    });
+    if (!read || !first_byte || !(*first_byte & 0x80))
+        return std::nullopt;
+    const uint8_t code = uint8_t(*first_byte << 1);
+    const int zeros = std::countl_zero(code);
+    if (zeros > 3)
+        return std::nullopt;
+    const int value = (code >> (7 - 2 * zeros)) - 1;
+    return value % 5 == slice_b;
 }

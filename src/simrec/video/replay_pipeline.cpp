@@ -2,6 +2,7 @@
 
 #include "platform/file_mark.h"
 #include "simrec/video/bounded_input.h"
+#include "simrec/video/mpeg4_pictures.h"
 #include "simrec/video/seek_profile.h"
 #include "simrec/video/zero_tail.h"
 
@@ -1553,7 +1554,7 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
             forget_shared_stamps(*picture_before_, packet.pos, packet.pts);
     }
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
-    if (cut && !holds_anchor(packet))
+    if (cut && !holds_anchor(packet) && !cut_after_shown_before(packet))
         ends_cut_ = true;
     return cut;
 }
@@ -1615,6 +1616,24 @@ bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
 {
     const std::optional<MpegPictureHeader> picture = mpeg_picture(packet);
     return picture && (picture->coding_type == 1 || picture->coding_type == 2);
+}
+
+// In a file of decoding stamps alone, the frames that the decoder holds at the end come out without stamps and are
+// placed in turn after the last packet sent. That is right where the picture cut is an anchor picture: the frames shown
+// before those held were all decoded before it. A B picture cut may be one of those frames.
+bool ZelReplayPipeline::cut_after_shown_before(const AVPacket& packet) const
+{
+    if (!decoding_stamps_ || program_stream_video_ != 0 || packet.size <= 0)
+        return false;
+    const std::span data(packet.data, std::size_t(packet.size));
+    if (h264_) {
+        const std::optional<bool> bidirectional = h264_->bidirectional(data);
+        return bidirectional && !*bidirectional;
+    }
+    if (stream_->codecpar->codec_id != AV_CODEC_ID_MPEG4)
+        return false;
+    const std::optional<Mpeg4PictureType> type = mpeg4_picture_type(data);
+    return type == Mpeg4PictureType::intra || type == Mpeg4PictureType::predicted;
 }
 
 std::optional<MpegPictureHeader> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const

@@ -204,6 +204,9 @@ private:
     void read_stream_end();
     /// The packet begins an I or P picture of MPEG video.
     bool holds_anchor(const AVPacket& packet) const;
+    /// The packet that the end of the file cut holds an anchor picture of MPEG-4 or H.264 in a file of decoding stamps
+    /// alone: the frames shown before those that the decoder holds all went in before it.
+    bool cut_after_shown_before(const AVPacket& packet) const;
     /// The header of the MPEG-1 or MPEG-2 picture that the packet holds.
     std::optional<MpegPictureHeader> mpeg_picture(const AVPacket& packet) const;
     /// The place of the anchor picture without stamps that the decoder gives at the end, from the anchors sent.

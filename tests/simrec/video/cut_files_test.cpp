@@ -1333,3 +1333,71 @@ TEST(CutFiles, ACutH264MxfFileWithAPictureOfFieldsSeeksToTheFramesOfAStraightPla
         counted_wrong += frame != place && frame != place + 1;
     EXPECT_EQ(counted_wrong, 0);
 }
+
+// An AVI file holds decoding stamps alone: the frames that the decoder holds at the end of a file cut inside its movie
+// come out without stamps. Where the cut is inside an anchor picture, every frame shown before those held went into
+// the decoder already, and a seek or step past the end shows the last whole frame. Where it is inside a B picture, the
+// anchor held may have lost B-frames shown before it and is left out: a frame before it shows, under its own time.
+TEST(CutFiles, AnAviCutInsideAPictureShowsAWholeFrameUnderItsOwnTime)
+{
+    test_support::TempDir folder;
+    const struct {
+        const char* name;
+        QString codec;
+        QStringList options;
+    } kinds[] = {
+        {"h264.avi", "libx264", {"-bf", "0"}},
+        {"h264-b2.avi", "libx264", {"-bf", "2", "-x264-params", "b-adapt=0"}},
+        {"h264-b3.avi", "libx264", {"-bf", "3", "-x264-params", "b-adapt=0:b-pyramid=none"}},
+        {"mpeg4-b2.avi", "mpeg4", {"-bf", "2"}},
+        {"mpeg4-b3.avi", "mpeg4", {"-bf", "3"}},
+    };
+    for (const auto& kind : kinds) {
+        const QString whole = test_videos::make_grey_video(folder, kind.name, kind.codec, kind.options, "160x120");
+        // Where each frame's data lie, in the order shown.
+        const auto probed =
+            test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                  "frame=pkt_pos,pkt_size,pict_type", "-of", "csv=p=0", whole});
+        struct Data {
+            qint64 begin = 0;
+            qint64 end = 0;
+            bool bidirectional = false;
+        };
+        std::vector<Data> frames;
+        for (const QString& line : QString::fromUtf8(probed.output).split('\n', Qt::SkipEmptyParts)) {
+            const qint64 begin = line.section(',', 0, 0).toLongLong();
+            frames.push_back({begin, begin + line.section(',', 1, 1).toLongLong(), line.section(',', 2, 2) == "B"});
+        }
+        ASSERT_EQ(frames.size(), 100u) << kind.name;
+        std::vector<Data> in_file_order = frames;
+        std::sort(in_file_order.begin(), in_file_order.end(), [](Data a, Data b) { return a.begin < b.begin; });
+        const QByteArray content = test_support::read_file(whole);
+        for (std::size_t cut_frame = 30; cut_frame < 100; cut_frame += 4) {
+            const Data cut_in = in_file_order[cut_frame];
+            const qint64 size = (cut_in.begin + cut_in.end) / 2;
+            int last_whole = -1;
+            for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+                if (frames[frame].end <= size)
+                    last_whole = int(frame);
+            }
+            const QString name = QString("cut%1-%2").arg(cut_frame).arg(kind.name);
+            SCOPED_TRACE(name.toStdString());
+            Replay replay(folder.write(name, content.left(size)));
+            ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+            const auto check = [&](const char* what) {
+                if (!cut_in.bidirectional) {
+                    EXPECT_EQ(replay.shows_other_than(last_whole, 25.0), "") << what;
+                    return;
+                }
+                EXPECT_EQ(replay.shows_other_than(replay.frame(), 25.0), "") << what;
+                EXPECT_LT(replay.frame(), last_whole) << what;
+                EXPECT_GE(replay.frame(), last_whole - 5) << what;
+            };
+            replay.pipeline().seek(10.0);
+            check("seek past the end");
+            replay.pipeline().seek((last_whole - 4) / 25.0);
+            replay.pipeline().step(8);
+            check("step past the end");
+        }
+    }
+}

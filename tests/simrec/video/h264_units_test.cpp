@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -64,5 +65,29 @@ TEST(H264Units, TellsIdrAndUnreferencedPicturesFromTheUnitHeaders)
         const ZelH264Units units(c.configuration);
         EXPECT_EQ(units.starts_afresh(c.access_unit), c.afresh);
         EXPECT_EQ(units.unreferenced(c.access_unit), c.unreferenced);
+    }
+}
+
+TEST(H264Units, TellsABPictureByItsFirstSliceHeader)
+{
+    const struct {
+        const char* name;
+        const std::vector<uint8_t>& configuration;
+        std::vector<uint8_t> access_unit;
+        std::optional<bool> bidirectional;
+    } cases[] = {
+        // After the unit's header: first_mb_in_slice 0 (a 1 bit), then slice_type 6, 5 or 7 (B, P, I of every slice).
+        {"B", four_byte_lengths, {0, 0, 0, 2, 0x01, 0x9e}, true},
+        {"P", four_byte_lengths, {0, 0, 0, 2, 0x41, 0x9a}, false},
+        {"I after parameter sets", start_codes, {0, 0, 0, 1, 0x67, 0x64, 0, 0, 1, 0x65, 0x88}, false},
+        {"B slice type 1", start_codes, {0, 0, 1, 0x09, 0x10, 0, 0, 1, 0x21, 0xa0}, true},
+        {"a slice that begins within the picture", start_codes, {0, 0, 1, 0x41, 0x4c}, std::nullopt},
+        {"a slice type beyond the byte", start_codes, {0, 0, 1, 0x41, 0x80, 0}, std::nullopt},
+        {"a slice header cut off", start_codes, {0, 0, 0, 1, 0x41}, std::nullopt},
+        {"no slice", start_codes, {0, 0, 1, 0x67, 0x64}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZelH264Units(c.configuration).bidirectional(c.access_unit), c.bidirectional);
     }
 }
