@@ -40,17 +40,7 @@ int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString
     compressor_ = compressor;
     if (const int result = open_source(); result != done)
         return result;
-
-    if (kind_ == Kind::capture) {
-        recorder_ = std::make_unique<ZelAviRecorder>();
-        QString error;
-        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
-            qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
-            recorder_.reset();
-            return failed;
-        }
-    }
-    return done;
+    return open_recorder();
 }
 
 int ZelLivePipeline::open_source()
@@ -85,6 +75,21 @@ int ZelLivePipeline::open_source()
     return done;
 }
 
+// A capture records from its open on; one that was stopped records a new file from its next start.
+int ZelLivePipeline::open_recorder()
+{
+    if (kind_ != Kind::capture || recorder_)
+        return done;
+    recorder_ = std::make_unique<ZelAviRecorder>();
+    QString error;
+    if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
+        qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
+        recorder_.reset();
+        return failed;
+    }
+    return done;
+}
+
 int ZelLivePipeline::start()
 {
     if (reading_)
@@ -102,14 +107,8 @@ int ZelLivePipeline::start()
         return done;
     }
     run_start_ = goes_on && counters_.frames > 0 ? counters_.media_time + 1.0 / frames_per_second_ : 0.0;
-    if (kind_ == Kind::capture && !recorder_) {
-        recorder_ = std::make_unique<ZelAviRecorder>();
-        QString error;
-        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
-            recorder_.reset();
-            return failed;
-        }
-    }
+    if (const int result = open_recorder(); result != done)
+        return result;
     {
         const std::scoped_lock lock(end_mutex_);
         end_.clear();
