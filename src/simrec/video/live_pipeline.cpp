@@ -115,8 +115,10 @@ int ZelLivePipeline::start()
     }
     has_first_ = false;
     first_clock_ = clock_->now();
-    // Whatever waited in the device while nobody read belongs to no picture of this run.
-    avformat_flush(input_.get());
+    // What a camera took while nobody read, as the pictures that its opening looked at, belongs to no picture of this
+    // run; those of a generated source are its first.
+    if (source_.takes_pictures_unread)
+        avformat_flush(input_.get());
     reading_ = true;
     thread_ = std::thread([this] { run(); });
     return done;
@@ -172,6 +174,9 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
         const int received = avcodec_receive_frame(decoder_.get(), &frame);
         if (received == 0)
             return true;
+        // The decoder has given the last of what it held at the source's end.
+        if (received == AVERROR_EOF)
+            return false;
         if (received != AVERROR(EAGAIN)) {
             end_source(received);
             return false;
@@ -182,7 +187,10 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
                 continue;
             }
             end_source(read);
-            return false;
+            // The pictures that the decoder still holds were delivered before the end: they are shown and recorded.
+            if (avcodec_send_packet(decoder_.get(), nullptr) < 0)
+                return false;
+            continue;
         }
         if (packet->stream_index == stream_->index)
             send(*packet);
@@ -206,8 +214,10 @@ void ZelLivePipeline::end_source(int error)
         return;
     const QString reason = av::error_text(error);
     qCDebug(live_log, "Reading '%s' ended: %s", qUtf8Printable(source_.url), qUtf8Printable(reason));
+    // What went wrong while the decoder gave what it held after the end is not why the source ended.
     const std::scoped_lock lock(end_mutex_);
-    end_ = reason;
+    if (end_.isEmpty())
+        end_ = reason;
 }
 
 // The decoder has given all it held before the packet comes, so it takes the packet or refuses its picture: that is a
