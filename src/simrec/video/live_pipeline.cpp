@@ -55,6 +55,11 @@ int ZelLivePipeline::open_source()
     if (!context)
         return failed;
     context->interrupt_callback = {interrupt_on_stop, &stopping_};
+    // A camera's blocking read waits for its next picture and asks nobody whether to give up: one that stops
+    // delivering without going away would hold the stop for ever. It is read without blocking, and asked again a
+    // little later while it has no picture ready.
+    if (source_.takes_pictures_unread)
+        context->flags |= AVFMT_FLAG_NONBLOCK;
     if (const int error = avformat_open_input(&context, source_.url.toUtf8().constData(), format, nullptr); error < 0) {
         qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source_.url), qUtf8Printable(av::error_text(error)));
         return failed;
