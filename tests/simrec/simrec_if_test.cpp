@@ -642,7 +642,8 @@ TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
     ASSERT_EQ(measurement.start(), StartResult::started);
     ASSERT_TRUE(wait_until([&] { return frames() >= 3; }));
     measurement.stop();
-    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("/dev/full")) << host.log().toStdString();
+    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("Unable to complete the video file '/dev/full'."))
+        << host.log().toStdString();
 }
 
 // A stop that cannot end the script's thread in time still ends the recording with a whole file; the window gets its
