@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(live_log, "zel.video.live", QtWarningMsg)
 
-/// A blocked read of a device gives up on the thread's end.
+/// A read that waits, or the look at the first pictures while a source has none ready, gives up on the thread's end.
 int interrupt_on_stop(void* stopping)
 {
     return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
