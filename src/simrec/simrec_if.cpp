@@ -316,11 +316,10 @@ void ZelSimRecIf::resize_video_window(const QObject* window, QSize size)
         engine_->resizeVideoWindow(size.width(), size.height());
 }
 
+// Only a measurement opens the capture or the grabber; the script may stop it and start it again until the end.
 bool ZelSimRecIf::is_recording() const
 {
-    const ZelVideoEngine::State state = engine_->state();
-    return engine_->mode() == ZelVideoEngine::live_capture &&
-           (state == ZelVideoEngine::running || state == ZelVideoEngine::paused);
+    return engine_->mode() == ZelVideoEngine::live_capture && engine_->state() != ZelVideoEngine::not_set_up;
 }
 
 void ZelSimRecIf::setup_video(bool for_start)

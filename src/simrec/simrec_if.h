@@ -123,6 +123,7 @@ private:
     void reopen_changed_replay();
     /// Opens the data file past its header and arms the replay; -3 when the file has no first line.
     int start_replay();
+    /// A capture or a grabber is open, running or not.
     bool is_recording() const;
     /// The capture device as the messages name it.
     QString device_text() const;

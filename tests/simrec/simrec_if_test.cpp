@@ -633,6 +633,35 @@ TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
     EXPECT_NEAR(probed[1].toInt(), 50, 3);
 }
 
+// The script stops the recording and starts it again into a new file, and the window closes in between: the
+// recording is still the measurement's, and only the picture goes.
+TEST_F(SimRecCapture, RecordsAgainFromTheScriptAfterTheWindowClosedWhileStopped)
+{
+    QObject window;
+    ZelVideoOutput output;
+    const QString file = folder.filePath("capture.avi");
+    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
+               .video_file = file,
+               .compressor = "mjpeg",
+               .capture_device = "Test Pattern"});
+    simrec.register_video_window(&window, &output);
+
+    ASSERT_EQ(measurement.start(), StartResult::started);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 5; }));
+    // As videoStop and videoStart do.
+    ASSERT_EQ(simrec.video_engine().stop(), ZelVideoEngine::ok);
+    simrec.unregister_video_window(&window);
+    EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::live_capture);
+    ASSERT_EQ(simrec.video_engine().start(), ZelVideoEngine::ok);
+    ASSERT_TRUE(wait_until([&] { return frames() >= 10; }));
+    measurement.stop();
+
+    const QStringList probed = test_videos::probe(file).split(',');
+    ASSERT_EQ(probed.size(), 2);
+    EXPECT_EQ(probed[0], "mjpeg");
+    EXPECT_GE(probed[1].toInt(), 10);
+}
+
 TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
 {
     configure({.video_mode = ZelSimRecIf::VideoMode::capture,
@@ -642,7 +671,8 @@ TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
     ASSERT_EQ(measurement.start(), StartResult::started);
     ASSERT_TRUE(wait_until([&] { return frames() >= 3; }));
     measurement.stop();
-    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("/dev/full")) << host.log().toStdString();
+    EXPECT_TRUE(host.log(ZelLogLevel::error).contains("Unable to complete the video file '/dev/full'."))
+        << host.log().toStdString();
 }
 
 // A stop that cannot end the script's thread in time still ends the recording with a whole file; the window gets its

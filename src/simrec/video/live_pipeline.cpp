@@ -14,7 +14,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(live_log, "zel.video.live", QtWarningMsg)
 
-/// A blocked read of a device gives up on the thread's end.
+/// A read that waits, or the look at the first pictures while a source has none ready, gives up on the thread's end.
 int interrupt_on_stop(void* stopping)
 {
     return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
@@ -40,17 +40,7 @@ int ZelLivePipeline::open(const ZelVideoSource& source, Kind kind, const QString
     compressor_ = compressor;
     if (const int result = open_source(); result != done)
         return result;
-
-    if (kind_ == Kind::capture) {
-        recorder_ = std::make_unique<ZelAviRecorder>();
-        QString error;
-        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
-            qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
-            recorder_.reset();
-            return failed;
-        }
-    }
-    return done;
+    return open_recorder();
 }
 
 int ZelLivePipeline::open_source()
@@ -65,6 +55,11 @@ int ZelLivePipeline::open_source()
     if (!context)
         return failed;
     context->interrupt_callback = {interrupt_on_stop, &stopping_};
+    // A camera's blocking read waits for its next picture and asks nobody whether to give up: one that stops
+    // delivering without going away would hold the stop for ever. It is read without blocking, and asked again a
+    // little later while it has no picture ready.
+    if (source_.takes_pictures_unread)
+        context->flags |= AVFMT_FLAG_NONBLOCK;
     if (const int error = avformat_open_input(&context, source_.url.toUtf8().constData(), format, nullptr); error < 0) {
         qCDebug(live_log, "Cannot open '%s': %s", qUtf8Printable(source_.url), qUtf8Printable(av::error_text(error)));
         return failed;
@@ -85,6 +80,21 @@ int ZelLivePipeline::open_source()
     return done;
 }
 
+// A capture records from its open on; one that was stopped records a new file from its next start.
+int ZelLivePipeline::open_recorder()
+{
+    if (kind_ != Kind::capture || recorder_)
+        return done;
+    recorder_ = std::make_unique<ZelAviRecorder>();
+    QString error;
+    if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
+        qCDebug(live_log, "Cannot record into '%s': %s", qUtf8Printable(file_name_), qUtf8Printable(error));
+        recorder_.reset();
+        return failed;
+    }
+    return done;
+}
+
 int ZelLivePipeline::start()
 {
     if (reading_)
@@ -102,22 +112,18 @@ int ZelLivePipeline::start()
         return done;
     }
     run_start_ = goes_on && counters_.frames > 0 ? counters_.media_time + 1.0 / frames_per_second_ : 0.0;
-    if (kind_ == Kind::capture && !recorder_) {
-        recorder_ = std::make_unique<ZelAviRecorder>();
-        QString error;
-        if (!recorder_->open(file_name_, compressor_, decoder_->width, decoder_->height, frames_per_second_, error)) {
-            recorder_.reset();
-            return failed;
-        }
-    }
+    if (const int result = open_recorder(); result != done)
+        return result;
     {
         const std::scoped_lock lock(end_mutex_);
         end_.clear();
     }
     has_first_ = false;
     first_clock_ = clock_->now();
-    // Whatever waited in the device while nobody read belongs to no picture of this run.
-    avformat_flush(input_.get());
+    // What a camera took while nobody read, as the pictures that its opening looked at, belongs to no picture of this
+    // run; those of a generated source are its first.
+    if (source_.takes_pictures_unread)
+        avformat_flush(input_.get());
     reading_ = true;
     thread_ = std::thread([this] { run(); });
     return done;
@@ -173,6 +179,9 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
         const int received = avcodec_receive_frame(decoder_.get(), &frame);
         if (received == 0)
             return true;
+        // The decoder has given the last of what it held at the source's end.
+        if (received == AVERROR_EOF)
+            return false;
         if (received != AVERROR(EAGAIN)) {
             end_source(received);
             return false;
@@ -183,7 +192,10 @@ bool ZelLivePipeline::read_frame(AVFrame& frame)
                 continue;
             }
             end_source(read);
-            return false;
+            // The pictures that the decoder still holds were delivered before the end: they are shown and recorded.
+            if (avcodec_send_packet(decoder_.get(), nullptr) < 0)
+                return false;
+            continue;
         }
         if (packet->stream_index == stream_->index)
             send(*packet);
@@ -207,8 +219,10 @@ void ZelLivePipeline::end_source(int error)
         return;
     const QString reason = av::error_text(error);
     qCDebug(live_log, "Reading '%s' ended: %s", qUtf8Printable(source_.url), qUtf8Printable(reason));
+    // What went wrong while the decoder gave what it held after the end is not why the source ended.
     const std::scoped_lock lock(end_mutex_);
-    end_ = reason;
+    if (end_.isEmpty())
+        end_ = reason;
 }
 
 // The decoder has given all it held before the packet comes, so it takes the packet or refuses its picture: that is a

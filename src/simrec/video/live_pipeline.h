@@ -54,6 +54,8 @@ public:
 
 private:
     int open_source();
+    /// For a capture without a file open: opens it.
+    int open_recorder();
     void run();
     bool read_frame(AVFrame& frame);
     void wait_before_reading_again();

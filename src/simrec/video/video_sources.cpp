@@ -105,7 +105,7 @@ std::vector<ZelVideoSource> video_sources()
                 const QString name = device.device_description && *device.device_description
                                          ? QString::fromUtf8(device.device_description)
                                          : url;
-                sources.push_back({name, capture_format, url});
+                sources.push_back({name, capture_format, url, true});
             }
         }
         avdevice_free_list_devices(&list);

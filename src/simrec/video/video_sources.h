@@ -10,6 +10,9 @@ struct ZelVideoSource {
     QString name;   ///< what the user chooses: the card name of a capture node
     QString format; ///< the input format, "video4linux2"
     QString url;    ///< "/dev/video0"
+    /// A camera takes its pictures whether they are read or not, so that those taken before a start are old by then;
+    /// a generated source makes each picture as it is read.
+    bool takes_pictures_unread = false;
 };
 
 /// Set to anything but empty, this environment variable adds a generated test picture as the last source, so that

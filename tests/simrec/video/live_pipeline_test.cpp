@@ -3,6 +3,10 @@
 #include "simrec/video/video_sources.h"
 #include "support/gui.h"
 
+#include <mutex>
+#include <numeric>
+#include <vector>
+
 using test_support::wait_until;
 
 namespace {
@@ -47,7 +51,8 @@ TEST_F(LivePipeline, ASourceThatEndsSaysWhyKeepsItsRecordingWholeAndStartsAgain)
     EXPECT_EQ(pipeline.source_end(), "End of file");
     const int delivered = counters.frames;
     const double last_time = counters.media_time;
-    EXPECT_GE(delivered, 20);
+    // Every picture of the second, the first too, here and after the source is opened anew.
+    EXPECT_EQ(delivered, 25);
 
     // Started again without a stop, as after a pause, the source is opened anew and the recording goes on after its
     // last picture.
@@ -78,6 +83,49 @@ TEST_F(LivePipeline, AStopIsNoEndOfTheSource)
     EXPECT_EQ(pipeline.stop(), ZelLivePipeline::done);
     EXPECT_FALSE(pipeline.is_running());
     EXPECT_EQ(pipeline.source_end(), "");
+}
+
+// A generated source makes its first picture as its opening looks at it, and a decoder of B-frames holds a picture
+// back until the source ends: both belong to the recording, which then has every picture in order.
+TEST(LivePipelinePictures, RecordsEveryPictureOfTheSourceFromItsFirstToItsLast)
+{
+    prepare_video_libraries();
+    test_support::TempDir folder;
+    struct Case {
+        const char* name;
+        ZelVideoSource source;
+    };
+    const QString held_back = test_videos::make_grey_video(folder, "held_back.mkv", "mpeg4", {"-bf", "2"});
+    const Case cases[] = {
+        {"generated", {"Grey", "lavfi", "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N"}},
+        {"B-frames", {"File", "matroska", held_back}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        auto clock = std::make_shared<test_videos::ManualClock>();
+        ZelVideoCounters counters;
+        std::mutex mutex;
+        std::vector<int> shown;
+        ZelLivePipeline pipeline(clock, counters, [&](const QImage& frame, double) {
+            const std::scoped_lock lock(mutex);
+            shown.push_back(test_videos::grey_frame(frame));
+        });
+        const QString file = folder.filePath(QString("%1.avi").arg(each.name));
+        ASSERT_EQ(pipeline.open(each.source, ZelLivePipeline::Kind::capture, file, "mjpeg"), ZelLivePipeline::done);
+        ASSERT_EQ(pipeline.start(), ZelLivePipeline::done);
+        clock->advance(5.0);
+        ASSERT_TRUE(wait_until([&] { return !pipeline.is_running(); }));
+        EXPECT_EQ(pipeline.source_end(), "End of file");
+        EXPECT_EQ(pipeline.stop(), ZelLivePipeline::done);
+
+        std::vector<int> every(100);
+        std::iota(every.begin(), every.end(), 0);
+        const std::scoped_lock lock(mutex);
+        EXPECT_EQ(shown, every);
+        EXPECT_EQ(counters.frames, 100);
+        EXPECT_EQ(counters.dropped, 0);
+        EXPECT_EQ(test_videos::probe(file), "mjpeg,100");
+    }
 }
 
 } // namespace
