@@ -4,7 +4,10 @@
 
 #include <QLoggingCategory>
 
+#include <QScopeGuard>
+
 #include <cmath>
+#include <limits>
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -14,13 +17,19 @@ namespace {
 
 Q_LOGGING_CATEGORY(live_log, "zel.video.live", QtWarningMsg)
 
-/// A read that waits, or the look at the first pictures while a source has none ready, gives up on the thread's end.
-int interrupt_on_stop(void* stopping)
-{
-    return static_cast<std::atomic<bool>*>(stopping)->load() ? 1 : 0;
-}
+/// How long opening a source may wait for the pictures that tell its size and rate, in seconds of the clock: a camera
+/// that is there but gives none fails to open rather than holding the thread that opens it.
+constexpr double opening_wait = 10.0;
 
 } // namespace
+
+// A read that waits, or the look at the first pictures while a source has none ready, gives up on the thread's end
+// and, while the source opens, once the wait for its first pictures is over.
+int ZelLivePipeline::interrupted(void* opaque)
+{
+    const auto& pipeline = *static_cast<const ZelLivePipeline*>(opaque);
+    return pipeline.stopping_ || pipeline.clock_->now() >= pipeline.give_up_at_ ? 1 : 0;
+}
 
 ZelLivePipeline::ZelLivePipeline(std::shared_ptr<ZelVideoClock> clock, ZelVideoCounters& counters, Show show)
     : clock_(std::move(clock)), counters_(counters), show_(std::move(show))
@@ -54,7 +63,9 @@ int ZelLivePipeline::open_source()
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return failed;
-    context->interrupt_callback = {interrupt_on_stop, &stopping_};
+    context->interrupt_callback = {interrupted, this};
+    give_up_at_ = clock_->now() + opening_wait;
+    const auto waits_no_longer = qScopeGuard([this] { give_up_at_ = std::numeric_limits<double>::infinity(); });
     // A camera's blocking read waits for its next picture and asks nobody whether to give up: one that stops
     // delivering without going away would hold the stop for ever. It is read without blocking, and asked again a
     // little later while it has no picture ready.
@@ -65,11 +76,20 @@ int ZelLivePipeline::open_source()
         return failed;
     }
     input_.reset(context);
-    if (avformat_find_stream_info(context, nullptr) < 0)
+    if (const int error = avformat_find_stream_info(context, nullptr); error < 0) {
+        qCDebug(live_log, "Cannot read the pictures of '%s': %s", qUtf8Printable(source_.url),
+                qUtf8Printable(av::error_text(error)));
         return failed;
+    }
     const int index = av_find_best_stream(context, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return failed;
+    // Where the wait for the first pictures gave up, the libraries may still say what they know: the size is not
+    // among it, and nothing can be shown or recorded without it.
+    if (context->streams[index]->codecpar->width <= 0 || context->streams[index]->codecpar->height <= 0) {
+        qCDebug(live_log, "No picture came from '%s'", qUtf8Printable(source_.url));
+        return failed;
+    }
     stream_ = context->streams[index];
     decoder_ = av::open_decoder(*stream_, 1);
     if (!decoder_)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -53,6 +54,8 @@ public:
     QImage newest_frame() const;
 
 private:
+    /// The libraries' question whether a read or an opening is to give up.
+    static int interrupted(void* pipeline);
     int open_source();
     /// For a capture without a file open: opens it.
     int open_recorder();
@@ -88,6 +91,8 @@ private:
 
     std::atomic<bool> paused_ = false;
     std::atomic<bool> stopping_ = false;
+    /// The clock's time at which opening the source gives up waiting for its pictures; none while it is open.
+    std::atomic<double> give_up_at_ = std::numeric_limits<double>::infinity();
     std::atomic<bool> reading_ = false;
     mutable std::mutex end_mutex_;
     QString end_;

@@ -5,7 +5,12 @@
 
 #include <mutex>
 #include <numeric>
+#include <thread>
 #include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using test_support::wait_until;
 
@@ -83,6 +88,35 @@ TEST_F(LivePipeline, AStopIsNoEndOfTheSource)
     EXPECT_EQ(pipeline.stop(), ZelLivePipeline::done);
     EXPECT_FALSE(pipeline.is_running());
     EXPECT_EQ(pipeline.source_end(), "");
+}
+
+// A source that is there but gives no picture, as a camera that hangs, fails to open once the wait for its first
+// pictures is over, rather than holding the thread that opens it for ever. Here it is a peer that takes the connection
+// and sends nothing.
+TEST_F(LivePipeline, ASourceThatGivesNoPictureFailsToOpen)
+{
+    // The connection waits in the listening socket's queue, never taken.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<const sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 1), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const ZelVideoSource source{"Silent", "mjpeg", QString("tcp://127.0.0.1:%1").arg(ntohs(address.sin_port))};
+    std::atomic<bool> opened = false;
+    std::thread time_passes([&] {
+        while (!opened) {
+            clock->advance(1.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    const int result = pipeline.open(source, ZelLivePipeline::Kind::preview);
+    opened = true;
+    time_passes.join();
+    close(silent);
+    EXPECT_EQ(result, ZelLivePipeline::failed);
+    EXPECT_FALSE(pipeline.is_running());
 }
 
 // A generated source makes its first picture as its opening looks at it, and a decoder of B-frames holds a picture
