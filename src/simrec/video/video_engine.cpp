@@ -431,9 +431,12 @@ void ZelVideoEngine::show(const QImage& frame, double time)
         output_->publish(frame, time);
 }
 
+// The picture of the file or source that was open goes, and with it the full screen, which would stay black.
 void ZelVideoEngine::clear_picture()
 {
     const std::scoped_lock lock(output_mutex_);
-    if (output_)
-        output_->publish(QImage(), 0.0);
+    if (!output_)
+        return;
+    output_->publish(QImage(), 0.0);
+    output_->request_full_screen_end();
 }
