@@ -1,9 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -18,11 +17,14 @@ inline std::optional<std::size_t> mpeg4_plane(std::span<const uint8_t> data, std
     static constexpr std::array<uint8_t, 4> start_code{0x00, 0x00, 0x01, 0xb6};
     if (from >= data.size())
         return std::nullopt;
-    const auto found = std::search(data.begin() + std::ptrdiff_t(from), data.end(),
-                                   std::boyer_moore_horspool_searcher(start_code.begin(), start_code.end()));
-    if (data.end() - found <= std::ptrdiff_t(start_code.size()))
+    // Every packet read is looked through: the C library's search is the fastest at it.
+    const void* found = memmem(data.data() + from, data.size() - from, start_code.data(), start_code.size());
+    if (!found)
         return std::nullopt;
-    return std::size_t(found - data.begin());
+    const auto at = std::size_t(static_cast<const uint8_t*>(found) - data.data());
+    if (at + start_code.size() >= data.size())
+        return std::nullopt;
+    return at;
 }
 
 /// The coding type of the first video object plane in the data; none where no plane begins there.
