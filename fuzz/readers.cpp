@@ -30,6 +30,7 @@
 #include "seeds.h"
 #include "services.h"
 #include "simrec/simrec_if.h"
+#include "simrec/video/avi_movie_cut.h"
 #include "simrec/video/broken_boxes.h"
 #include "simrec/video/key_frame_index.h"
 #include "simrec/video/lost_header.h"
@@ -380,6 +381,55 @@ void read_broken_boxes(const QString& path)
     }
 }
 
+/// The walk of an AVI file's lists up to its movies, on the file and on each of a few of its first parts: a part too
+/// short to hold the file's first list holds no movie to be cut, and one that ends inside the first movie that the
+/// whole file holds is cut.
+void read_avi_movie(const QString& path)
+{
+    const QByteArray content = read_file(path);
+    QFile file(path);
+    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered), "the file opens");
+    const bool cut = avi_movie_cut(file);
+    const int movie = content.indexOf("movi");
+    // The RIFF list holds at least the movie's header.
+    const bool first_list = content.size() >= 24 && content.startsWith("RIFF") &&
+                            qFromLittleEndian<quint32>(content.constData() + 4) >= 16 && content.mid(8, 4) == "AVI " &&
+                            movie == 20 && content.mid(12, 4) == "LIST";
+    for (int part = 1; part <= 8; ++part) {
+        const QString part_path = path + ".part";
+        const int size = int(content.size() * part / 8);
+        write_file(part_path, content.left(size));
+        QFile part_file(part_path);
+        require(part_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered), "the part opens");
+        const bool part_cut = avi_movie_cut(part_file);
+        require(size >= 12 || !part_cut, "a part without a whole list has no movie cut");
+        // The file's first list is its movie, which runs on past the part.
+        if (first_list && size >= 24 && size < 20 + qint64(qFromLittleEndian<quint32>(content.constData() + 16)))
+            require(part_cut, "a part that ends inside the first movie is cut");
+        QFile::remove(part_path);
+    }
+    require(cut == avi_movie_cut(file), "the walk answers the same each time");
+}
+
+/// A whole AVI file of a header list, a movie of two chunks of video and one of sound, and an index; cut inside the
+/// movie; and one whose header does not state the movie's size yet.
+std::vector<QByteArray> avi_movie_seeds()
+{
+    const auto chunk = [](const char* id, const QByteArray& body) {
+        QByteArray size(4, '\0');
+        qToLittleEndian<quint32>(quint32(body.size()), size.data());
+        return id + size + body + QByteArray(body.size() & 1, '\0');
+    };
+    const auto list = [&](const char* type, const QByteArray& body) { return chunk("LIST", type + body); };
+    const QByteArray header = list("hdrl", chunk("avih", QByteArray(56, '\0')));
+    const QByteArray movie = list("movi", chunk("00dc", "frame") + chunk("01wb", "sound") + chunk("00dc", "frame2"));
+    const QByteArray index = chunk("idx1", QByteArray(32, '\0'));
+    const QByteArray whole = chunk("RIFF", "AVI " + header + movie + index);
+    QByteArray unstated = whole;
+    unstated.replace(whole.indexOf("movi") - 4, 4, QByteArray(4, '\xff'));
+    return {whole, whole.left(whole.indexOf("frame2")), unstated, chunk("RIFF", "AVI " + movie + index)};
+}
+
 /// A fragmented MP4 file of three fragments and their index, whole, with the header of its second fragment zeroed, and
 /// with its first fragment's box sizes as a run of 0xFF leaves them.
 std::vector<QByteArray> broken_boxes_seeds()
@@ -465,6 +515,7 @@ std::vector<FuzzedReader> fuzzed_readers()
         {"h264", read_raw_h264, files({"fuzz/seeds/*.h264.hex"})},
         {"lost-header", read_lost_header, lost_header_seeds},
         {"broken-boxes", read_broken_boxes, broken_boxes_seeds},
+        {"avi-movie", read_avi_movie, avi_movie_seeds},
     };
 
     std::ranges::move(master_peers(), std::back_inserter(readers));

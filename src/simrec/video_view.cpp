@@ -82,6 +82,7 @@ ZelVideoView::ZelVideoView(QWidget* parent) : ZelVideoPicture(parent), output_(n
 {
     show_output(*output_);
     connect(output_, &ZelVideoOutput::full_screen_toggle_requested, this, &ZelVideoView::toggle_full_screen);
+    connect(output_, &ZelVideoOutput::full_screen_end_requested, this, &ZelVideoView::leave_full_screen);
 }
 
 ZelVideoView::~ZelVideoView() = default;
@@ -106,6 +107,12 @@ void ZelVideoView::toggle_full_screen()
     // Escape has to reach it, also where no window manager hands it the focus.
     full_screen_->raise();
     full_screen_->activateWindow();
+}
+
+void ZelVideoView::leave_full_screen()
+{
+    if (full_screen_)
+        toggle_full_screen();
 }
 
 void ZelVideoView::set_held(bool held)

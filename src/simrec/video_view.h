@@ -41,7 +41,7 @@ private:
 };
 
 /// The picture of a video window, with the output that the engine draws into. On the engine's request the same
-/// frames also fill the screen, until Escape, a double click or the next request.
+/// frames also fill the screen, until Escape, a double click, the next request, or the engine closing what it showed.
 class ZelVideoView : public ZelVideoPicture {
     Q_OBJECT
 
@@ -53,6 +53,7 @@ public:
     /// Null while the picture is in its window only.
     QWidget* full_screen() const { return full_screen_.get(); }
     void toggle_full_screen();
+    void leave_full_screen();
     /// Keeps the frame shown now, in the window and on the screen, while the output moves on; false lets it go.
     void set_held(bool held);
 

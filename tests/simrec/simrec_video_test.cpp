@@ -216,6 +216,24 @@ TEST_F(SimRecWindow, EscapeLeavesTheFullScreenAndNotTheMeasurement)
     rig.stop();
 }
 
+// Closing what it shows, as when the file is changed or a recording ends, leaves nothing for the full screen: it ends,
+// rather than stay black until Escape.
+TEST_F(SimRecWindow, TheFullScreenEndsWhenTheVideoCloses)
+{
+    ZelSimRecIf& simrec = add_simrec();
+    simrec.apply_settings({.active = true,
+                           .video_mode = ZelSimRecIf::VideoMode::replay,
+                           .video_file = test_videos::make_grey_video(folder, "grey.avi", "mpeg4")});
+    ZelVideoView& view = rig.open<ZelSimRecVideo>("SimRecVideo").get_video_widget();
+    ASSERT_TRUE(rig.start());
+    ASSERT_EQ(simrec.video_engine().toggleFullScreen(), ZelVideoEngine::ok);
+    ASSERT_TRUE(wait_until([&] { return view.full_screen() != nullptr; }));
+    ASSERT_EQ(simrec.video_engine().close(), ZelVideoEngine::ok);
+    EXPECT_TRUE(wait_until([&] { return view.full_screen() == nullptr; }));
+    EXPECT_TRUE(view.isVisible());
+    rig.stop();
+}
+
 using Mode = ZelSimRecIf::VideoMode;
 
 TEST(SimRecSettings, EnablesWhatTheModeUses)

@@ -4,8 +4,10 @@
 
 namespace {
 
-// Unit types: coded slices are 1 to 5, of which 5 belongs to an IDR picture.
+// Unit types: coded slices are 1 to 5, of which 5 belongs to an IDR picture. Of a slice cut into partitions (2 to 4),
+// only the first, 2, begins with the slice header.
 constexpr int first_slice_type = 1;
+constexpr int first_partition_type = 2;
 constexpr int idr_slice_type = 5;
 constexpr int last_slice_type = 5;
 constexpr int sei_type = 6;
@@ -24,11 +26,12 @@ ZelH264Units::ZelH264Units(std::span<const uint8_t> configuration)
 template <typename Visit>
 bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit) const
 {
-    const auto header = [&](std::size_t at) {
+    const auto header = [&](std::size_t at, std::size_t length) {
         const uint8_t byte = access_unit[at];
         if (byte & forbidden_bit)
             return false;
-        visit(Header{.ref_idc = (byte >> 5) & 0x03, .type = byte & 0x1f, .after = access_unit.subspan(at + 1)});
+        visit(Header{
+            .ref_idc = (byte >> 5) & 0x03, .type = byte & 0x1f, .after = access_unit.subspan(at + 1, length - 1)});
         return true;
     };
     bool any = false;
@@ -40,7 +43,7 @@ bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit
             std::size_t length = 0;
             for (int i = 0; i < length_size_; ++i)
                 length = length << 8 | access_unit[at++];
-            if (length == 0 || length > access_unit.size() - at || !header(at))
+            if (length == 0 || length > access_unit.size() - at || !header(at, length))
                 return false;
             at += length;
             any = true;
@@ -50,7 +53,7 @@ bool ZelH264Units::each_header(std::span<const uint8_t> access_unit, Visit visit
     // Start codes are 00 00 01, after any number of zero bytes; a unit never holds that sequence itself.
     for (std::size_t at = 2; at + 1 < access_unit.size(); ++at) {
         if (access_unit[at] == 1 && access_unit[at - 1] == 0 && access_unit[at - 2] == 0) {
-            if (!header(at + 1))
+            if (!header(at + 1, access_unit.size() - (at + 1)))
                 return false;
             any = true;
             at += 1;
@@ -98,7 +101,9 @@ std::optional<bool> ZelH264Units::bidirectional(std::span<const uint8_t> access_
         if (seen || unit.type < first_slice_type || unit.type > last_slice_type)
             return;
         seen = true;
-        if (!unit.after.empty())
+        // Partitions B and C begin with the slice's number, not its header: the first one has been lost.
+        const bool has_header = unit.type <= first_partition_type || unit.type == idr_slice_type;
+        if (has_header && !unit.after.empty())
             first_byte = unit.after.front();
     });
     if (!read || !first_byte || !(*first_byte & 0x80))
@@ -107,6 +112,9 @@ std::optional<bool> ZelH264Units::bidirectional(std::span<const uint8_t> access_
     const int zeros = std::countl_zero(code);
     if (zeros > 3)
         return std::nullopt;
+    constexpr int last_slice_kind = 9;
     const int value = (code >> (7 - 2 * zeros)) - 1;
+    if (value > last_slice_kind)
+        return std::nullopt;
     return value % 5 == slice_b;
 }

@@ -32,7 +32,9 @@ private:
     struct Header {
         int ref_idc = 0;
         int type = 0;
-        std::span<const uint8_t> after; ///< the bytes after the header, up to the end of the unit or beyond
+        /// The bytes after the header: up to the end of the unit where lengths frame the units, up to the end of the
+        /// access unit where start codes do.
+        std::span<const uint8_t> after;
     };
     /// Calls `visit` with each unit's header; false when the access unit is malformed.
     template <typename Visit>

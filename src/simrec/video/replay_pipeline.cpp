@@ -1,6 +1,7 @@
 #include "simrec/video/replay_pipeline.h"
 
 #include "platform/file_mark.h"
+#include "simrec/video/avi_movie_cut.h"
 #include "simrec/video/bounded_input.h"
 #include "simrec/video/mpeg4_pictures.h"
 #include "simrec/video/seek_profile.h"
@@ -216,6 +217,11 @@ int ZelReplayPipeline::open(const QString& path, double at)
     if (!context->pb || !(context->pb->seekable & AVIO_SEEKABLE_NORMAL))
         return not_seekable;
     avi_index_ = std::make_unique<ZelAviChunkIndex>(path, *context, *stream_);
+    if (std::string_view(context->iformat->name) == "avi") {
+        // Unbuffered: the few headers read are all it needs, also where a run of fill breaks them.
+        QFile file(path);
+        avi_movie_cut_ = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && avi_movie_cut(file);
+    }
     // The worker alone drives the decoder; the decoder's own threads share each frame's work, so that a seek, which
     // decodes from the key frame on, stays short.
     decoder_ = av::open_decoder(*stream_, decoder_threads());
@@ -676,6 +682,11 @@ std::optional<ZelReplayPipeline::Decoded> ZelReplayPipeline::decode_frame()
             continue;
         }
         if (read < 0) {
+            // An AVI file cut between two chunks of its movie, or inside one of another stream, cuts no picture; the
+            // one after the last whole one, which may be a B picture shown before the anchor picture held, is gone
+            // all the same.
+            if (avi_movie_cut_ && decoding_stamps_ && !picture_cut_)
+                ends_cut_ = true;
             if (std::exchange(restart_pending_, false))
                 restart_decoder(nullptr);
             draining_ = true;
@@ -1553,6 +1564,7 @@ bool ZelReplayPipeline::cut_short(AVPacket& packet)
         if (picture_before_)
             forget_shared_stamps(*picture_before_, packet.pos, packet.pts);
     }
+    picture_cut_ = picture_cut_ || cut;
     // The frames decoded after an anchor picture and shown before it may be gone with the cut.
     if (cut && !holds_anchor(packet) && !cut_after_shown_before(packet))
         ends_cut_ = true;
@@ -1620,7 +1632,10 @@ bool ZelReplayPipeline::holds_anchor(const AVPacket& packet) const
 
 // In a file of decoding stamps alone, the frames that the decoder holds at the end come out without stamps and are
 // placed in turn after the last packet sent. That is right where the picture cut is an anchor picture: the frames shown
-// before those held were all decoded before it. A B picture cut may be one of those frames.
+// before those held were all decoded before it. A B picture cut may be one of those frames. Where MPEG-4 packs each
+// B picture with the anchor before it, the decoder keeps the B picture until the next packet comes, the B picture's
+// own place, which holds a plane that is not coded but may tell the type of an anchor: only a packet that holds an
+// anchor and a B picture after it is known to be one.
 bool ZelReplayPipeline::cut_after_shown_before(const AVPacket& packet) const
 {
     if (!decoding_stamps_ || program_stream_video_ != 0 || packet.size <= 0)
@@ -1633,7 +1648,8 @@ bool ZelReplayPipeline::cut_after_shown_before(const AVPacket& packet) const
     if (stream_->codecpar->codec_id != AV_CODEC_ID_MPEG4)
         return false;
     const std::optional<Mpeg4PictureType> type = mpeg4_picture_type(data);
-    return type == Mpeg4PictureType::intra || type == Mpeg4PictureType::predicted;
+    const bool anchor = type == Mpeg4PictureType::intra || type == Mpeg4PictureType::predicted;
+    return anchor && (!mpeg4_packed_ || mpeg4_packed(data));
 }
 
 std::optional<MpegPictureHeader> ZelReplayPipeline::mpeg_picture(const AVPacket& packet) const
@@ -1936,6 +1952,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
         decoder_->reordered_opaque = ++generation_;
         draining_ = false;
         ends_cut_ = false;
+        picture_cut_ = false;
         restart_pending_ = false;
         held_.clear();
         forget_ranks();
@@ -1963,6 +1980,7 @@ bool ZelReplayPipeline::count_to(int64_t wanted)
             flush_decoder();
         draining_ = false;
         ends_cut_ = false;
+        picture_cut_ = false;
         restart_pending_ = true;
         held_.clear();
         unsent_.clear();
@@ -2152,6 +2170,7 @@ void ZelReplayPipeline::restart_decoding()
         flush_decoder();
     draining_ = false;
     ends_cut_ = false;
+    picture_cut_ = false;
     ends_inside_ = false;
     restart_pending_ = true;
     next_.reset();
@@ -2250,6 +2269,8 @@ int ZelReplayPipeline::read_packet(AVPacket& packet)
         index_stamps_.restamp(*input_, *stream_, packet);
         if (avi_movie_)
             keep_picture_alone(packet);
+        if (!mpeg4_packed_ && stream_->codecpar->codec_id == AV_CODEC_ID_MPEG4 && packet.size > 0)
+            mpeg4_packed_ = mpeg4_packed(std::span(packet.data, std::size_t(packet.size)));
         restamp_first(packet);
         restamp_made_up(packet);
     }

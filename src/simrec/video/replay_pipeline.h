@@ -455,6 +455,7 @@ private:
     bool pass_over_ = true;                ///< a seek passes over the frames before its target
     int64_t passed_over_ = AV_NOPTS_VALUE; ///< the latest stamp of a frame that the seek under way passed over
     std::optional<ZelH264Units> h264_;     ///< for an H.264 stream
+    bool mpeg4_packed_ = false;            ///< an MPEG-4 packet read held two planes: B pictures are packed
     bool restart_pending_ = false;         ///< a seek was made; the decoder still holds the frames of before
     int64_t generation_ = 0;               ///< counts the seeks; each H.264 frame carries its seek's count
     bool complete_index_ = false;          ///< the demuxer's index holds every key frame
@@ -511,8 +512,10 @@ private:
     double fields_total_ = 0.0; ///< the lengths of the frames of such a stream noted, in seconds
     int64_t fields_counted_ = 0;
 
-    bool ends_cut_ = false;    ///< since the last seek, the demuxer came to a packet that the end of the file cuts
-    bool ends_inside_ = false; ///< since the last seek, the demuxer found the file to end inside a packet of its own
+    bool ends_cut_ = false;      ///< since the last seek, the demuxer came to a packet that the end of the file cuts
+    bool picture_cut_ = false;   ///< since the last seek, a packet of the video was found cut by the end of the file
+    bool avi_movie_cut_ = false; ///< the file is an AVI one whose movie runs on past its end
+    bool ends_inside_ = false;   ///< since the last seek, the demuxer found the file to end inside a packet of its own
     /// The place given the packet whose data run on to the last byte of the file as it went into the decoder.
     int64_t end_position_ = -1;
     /// That packet is an MPEG-1 or MPEG-2 picture without the slices of its last rows.

@@ -345,16 +345,19 @@ int ZelVideoEngine::setRate(double rate)
     const std::scoped_lock lock(mutex_);
     if (replay_)
         return replay_->set_rate(rate) ? ok : render_failed;
-    // A live source has the pace of its pictures.
-    return live_ ? render_failed : missing_object;
+    // A live source has the pace of its pictures. After a failed open, as for a position, nothing is there to change.
+    if (live_)
+        return render_failed;
+    return mode_ == none ? missing_object : ok;
 }
 
 int ZelVideoEngine::adjustRate(double delta)
 {
     const std::scoped_lock lock(mutex_);
-    // As for a rate that is set: nothing open is a failure, even when there is nothing to change.
+    // As for a rate that is set: nothing opened is a failure, even when there is nothing to change; a failed open
+    // leaves nothing to change.
     if (!replay_ && !live_)
-        return missing_object;
+        return mode_ == none ? missing_object : ok;
     if (delta == 0.0)
         return ok;
     if (replay_)
@@ -431,9 +434,12 @@ void ZelVideoEngine::show(const QImage& frame, double time)
         output_->publish(frame, time);
 }
 
+// The picture of the file or source that was open goes, and with it the full screen, which would stay black.
 void ZelVideoEngine::clear_picture()
 {
     const std::scoped_lock lock(output_mutex_);
-    if (output_)
-        output_->publish(QImage(), 0.0);
+    if (!output_)
+        return;
+    output_->publish(QImage(), 0.0);
+    output_->request_full_screen_end();
 }

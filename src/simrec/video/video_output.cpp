@@ -41,6 +41,11 @@ void ZelVideoOutput::request_full_screen_toggle()
     call_across_threads(this, [this] { emit full_screen_toggle_requested(); });
 }
 
+void ZelVideoOutput::request_full_screen_end()
+{
+    call_across_threads(this, [this] { emit full_screen_end_requested(); });
+}
+
 void ZelVideoOutput::clear()
 {
     {

@@ -22,12 +22,15 @@ public:
     void publish(QImage frame, double time);
     /// Any thread: asks the output's thread to switch full screen on or off.
     void request_full_screen_toggle();
+    /// Any thread: asks the output's thread to end full screen, where it is on, as when nothing is left to show.
+    void request_full_screen_end();
     /// Forgets the frame and repaints.
     void clear();
 
 signals:
     void frame_changed();
     void full_screen_toggle_requested();
+    void full_screen_end_requested();
 
 private:
     void show_pending();

@@ -16,6 +16,7 @@ extern "C" {
 #include <mutex>
 #include <span>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -109,11 +110,34 @@ std::vector<ZelVideoSource> video_sources()
             }
         }
         avdevice_free_list_devices(&list);
-        std::ranges::sort(sources, {}, &ZelVideoSource::url);
+        std::ranges::sort(sources, device_name_before, &ZelVideoSource::url);
     }
     if (!qEnvironmentVariableIsEmpty(video_test_source_variable))
         sources.push_back({"Test Pattern", "lavfi", "testsrc=size=320x240:rate=25"});
     return sources;
+}
+
+bool device_name_before(const QString& a, const QString& b)
+{
+    // The text and the digits at its end; leading zeros do not count.
+    const auto split = [](const QString& name) {
+        int digits = name.size();
+        while (digits > 0 && name[digits - 1].isDigit())
+            --digits;
+        int significant = digits;
+        while (significant + 1 < name.size() && name[significant] == u'0')
+            ++significant;
+        return std::pair(QStringView(name).left(digits), QStringView(name).mid(significant));
+    };
+    const auto [a_text, a_number] = split(a);
+    const auto [b_text, b_number] = split(b);
+    if (const int text = a_text.compare(b_text); text != 0)
+        return text < 0;
+    if (a_number.size() != b_number.size())
+        return a_number.size() < b_number.size();
+    if (const int number = a_number.compare(b_number); number != 0)
+        return number < 0;
+    return a < b;
 }
 
 bool find_video_source(const QString& name, ZelVideoSource& source)

@@ -27,6 +27,9 @@ void flush_video_library_messages();
 
 /// The capture nodes, in the order of their device names, then the test picture if it is enabled.
 std::vector<ZelVideoSource> video_sources();
+/// Whether the device name `a` comes before `b`: by the text before the number at their ends, then by that number, so
+/// that "/dev/video2" comes before "/dev/video10".
+bool device_name_before(const QString& a, const QString& b);
 /// The source of that name; the first source for an empty name. False when there is none.
 bool find_video_source(const QString& name, ZelVideoSource& source);
 

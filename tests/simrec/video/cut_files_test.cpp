@@ -86,6 +86,72 @@ TEST(CutFiles, ReportTheTimeOfTheFrameShown)
     EXPECT_GE(opened, 17);
 }
 
+/// The AVI file of MPEG-4 video with B-frames as older writers store it: each anchor picture's chunk also holds the
+/// first B-frame after it, and a plane that is not coded, of six bytes, takes that B-frame's place after the others.
+/// The movie is written anew, with an index "idx1" and without the index of large files.
+QByteArray pack_b_frames(const QByteArray& avi)
+{
+    const auto word = [&](int at) { return int(qFromLittleEndian<quint32>(avi.constData() + at)); };
+    const auto end_of = [&](int at) { return at + 8 + word(at + 4) + (word(at + 4) & 1); };
+    QByteArray head;
+    QList<QByteArray> video;
+    for (int at = 12; at + 12 <= avi.size(); at = end_of(at)) {
+        if (avi.mid(at, 4) == "LIST" && avi.mid(at + 8, 4) == "movi") {
+            for (int chunk = at + 12; chunk + 8 <= end_of(at);) {
+                if (avi.mid(chunk, 4) == "LIST") {
+                    chunk += 12;
+                    continue;
+                }
+                if (avi.mid(chunk, 4) == "00dc")
+                    video.push_back(avi.mid(chunk + 8, word(chunk + 4)));
+                chunk = end_of(chunk);
+            }
+        } else if (avi.mid(at, 4) != "idx1") {
+            head += avi.mid(at, end_of(at) - at);
+        }
+    }
+    head.replace("indx", "JUNK");
+    const auto type = [](const QByteArray& plane) {
+        const int at = plane.indexOf(QByteArray::fromHex("000001b6"));
+        return at >= 0 && at + 4 < plane.size() ? uint8_t(plane[at + 4]) >> 6 : -1;
+    };
+    constexpr int intra = 0;
+    constexpr int bidirectional = 2;
+    // DivX's own mark of packed B-frames, which tells the decoder to look for the second plane in a chunk.
+    const QByteArray mark = QByteArray::fromHex("000001b2") + "DivX503b1393p";
+    const QByteArray not_coded = QByteArray::fromHex("000001b6505f");
+    QList<QByteArray> packed;
+    for (int i = 0; i < video.size();) {
+        QByteArray chunk = video[i];
+        if (type(chunk) == intra)
+            chunk.insert(chunk.indexOf(QByteArray::fromHex("000001b6")), mark);
+        if (type(chunk) != bidirectional && i + 1 < video.size() && type(video[i + 1]) == bidirectional) {
+            packed.push_back(chunk + video[i + 1]);
+            for (i += 2; i < video.size() && type(video[i]) == bidirectional; ++i)
+                packed.push_back(video[i]);
+            packed.push_back(not_coded);
+        } else {
+            packed.push_back(chunk);
+            ++i;
+        }
+    }
+    const auto little = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToLittleEndian(value, bytes.data());
+        return bytes;
+    };
+    QByteArray movie = "movi";
+    QByteArray index;
+    for (const QByteArray& chunk : packed) {
+        index += "00dc" + little(type(chunk) == intra ? 0x10 : 0) + little(quint32(movie.size())) +
+                 little(quint32(chunk.size()));
+        movie += "00dc" + little(quint32(chunk.size())) + chunk + QByteArray(chunk.size() & 1, '\0');
+    }
+    const QByteArray body =
+        "AVI " + head + "LIST" + little(quint32(movie.size())) + movie + "idx1" + little(quint32(index.size())) + index;
+    return "RIFF" + little(quint32(body.size())) + body;
+}
+
 /// The frames of a whole file, as ffmpeg decodes them, to tell which of them a picture shown is.
 class FrameBook {
 public:
@@ -1337,7 +1403,9 @@ TEST(CutFiles, ACutH264MxfFileWithAPictureOfFieldsSeeksToTheFramesOfAStraightPla
 // An AVI file holds decoding stamps alone: the frames that the decoder holds at the end of a file cut inside its movie
 // come out without stamps. Where the cut is inside an anchor picture, every frame shown before those held went into
 // the decoder already, and a seek or step past the end shows the last whole frame. Where it is inside a B picture, the
-// anchor held may have lost B-frames shown before it and is left out: a frame before it shows, under its own time.
+// anchor held may have lost B-frames shown before it and is left out: a frame before it shows, under its own time. So
+// it is where the cut falls between two chunks, which leaves no picture to tell the type of the next, and, where
+// MPEG-4 packs its B-frames, within the plane that is not coded after them, which tells the type of an anchor.
 TEST(CutFiles, AnAviCutInsideAPictureShowsAWholeFrameUnderItsOwnTime)
 {
     test_support::TempDir folder;
@@ -1345,15 +1413,21 @@ TEST(CutFiles, AnAviCutInsideAPictureShowsAWholeFrameUnderItsOwnTime)
         const char* name;
         QString codec;
         QStringList options;
+        bool packed = false;
     } kinds[] = {
         {"h264.avi", "libx264", {"-bf", "0"}},
         {"h264-b2.avi", "libx264", {"-bf", "2", "-x264-params", "b-adapt=0"}},
         {"h264-b3.avi", "libx264", {"-bf", "3", "-x264-params", "b-adapt=0:b-pyramid=none"}},
+        {"h264-pyramid.avi", "libx264", {"-bf", "3", "-x264-params", "b-adapt=0:b-pyramid=normal"}},
         {"mpeg4-b2.avi", "mpeg4", {"-bf", "2"}},
         {"mpeg4-b3.avi", "mpeg4", {"-bf", "3"}},
+        {"mpeg4-packed-b1.avi", "mpeg4", {"-bf", "1"}, true},
+        {"mpeg4-packed-b2.avi", "mpeg4", {"-bf", "2"}, true},
     };
     for (const auto& kind : kinds) {
-        const QString whole = test_videos::make_grey_video(folder, kind.name, kind.codec, kind.options, "160x120");
+        QString whole = test_videos::make_grey_video(folder, kind.name, kind.codec, kind.options, "160x120");
+        if (kind.packed)
+            whole = folder.write(QString("packed-") + kind.name, pack_b_frames(test_support::read_file(whole)));
         // Where each frame's data lie, in the order shown.
         const auto probed =
             test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -1372,9 +1446,12 @@ TEST(CutFiles, AnAviCutInsideAPictureShowsAWholeFrameUnderItsOwnTime)
         std::vector<Data> in_file_order = frames;
         std::sort(in_file_order.begin(), in_file_order.end(), [](Data a, Data b) { return a.begin < b.begin; });
         const QByteArray content = test_support::read_file(whole);
-        for (std::size_t cut_frame = 30; cut_frame < 100; cut_frame += 4) {
+        for (std::size_t cut_frame = 30; cut_frame < 100; cut_frame += kind.packed ? 1 : 4) {
             const Data cut_in = in_file_order[cut_frame];
-            const qint64 size = (cut_in.begin + cut_in.end) / 2;
+            // Within the chunk, or at its end, between two chunks. A packed file is cut before its last byte, which
+            // leaves the type of the plane not coded.
+            const bool between = cut_frame % 8 == 2;
+            const qint64 size = between ? cut_in.end : kind.packed ? cut_in.end - 1 : (cut_in.begin + cut_in.end) / 2;
             int last_whole = -1;
             for (std::size_t frame = 0; frame < frames.size(); ++frame) {
                 if (frames[frame].end <= size)
@@ -1385,12 +1462,16 @@ TEST(CutFiles, AnAviCutInsideAPictureShowsAWholeFrameUnderItsOwnTime)
             Replay replay(folder.write(name, content.left(size)));
             ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
             const auto check = [&](const char* what) {
-                if (!cut_in.bidirectional) {
+                // A packed anchor picture is known as one only where its B-frame after it is in the file.
+                if (!cut_in.bidirectional && !between && !kind.packed) {
                     EXPECT_EQ(replay.shows_other_than(last_whole, 25.0), "") << what;
                     return;
                 }
                 EXPECT_EQ(replay.shows_other_than(replay.frame(), 25.0), "") << what;
-                EXPECT_LT(replay.frame(), last_whole) << what;
+                if (cut_in.bidirectional && !between)
+                    EXPECT_LT(replay.frame(), last_whole) << what;
+                else
+                    EXPECT_LE(replay.frame(), last_whole) << what;
                 EXPECT_GE(replay.frame(), last_whole - 5) << what;
             };
             replay.pipeline().seek(10.0);

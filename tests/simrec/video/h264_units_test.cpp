@@ -85,9 +85,18 @@ TEST(H264Units, TellsABPictureByItsFirstSliceHeader)
         {"a slice type beyond the byte", start_codes, {0, 0, 1, 0x41, 0x80, 0}, std::nullopt},
         {"a slice header cut off", start_codes, {0, 0, 0, 1, 0x41}, std::nullopt},
         {"no slice", start_codes, {0, 0, 1, 0x67, 0x64}, std::nullopt},
+        // Partition B begins with the slice's number, here 0, a 1 bit like first_mb_in_slice 0.
+        {"partition B without A", start_codes, {0, 0, 1, 0x03, 0x9e}, std::nullopt},
+        {"partition A", start_codes, {0, 0, 1, 0x02, 0x9e}, true},
+        {"slice type 10, which no slice has", start_codes, {0, 0, 1, 0x41, 0x8b}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ZelH264Units(c.configuration).bidirectional(c.access_unit), c.bidirectional);
     }
+    // Where lengths of one byte frame the units, the length of the unit after a slice of its header alone is no slice
+    // header, though it reads as that of an I slice.
+    std::vector<uint8_t> header_alone{1, 0x41, 0x88, 0x06};
+    header_alone.resize(header_alone.size() + 0x87, 0x80);
+    EXPECT_EQ(ZelH264Units(std::vector<uint8_t>{1, 0x64, 0, 0x28, 0xfc}).bidirectional(header_alone), std::nullopt);
 }

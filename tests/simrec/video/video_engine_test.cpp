@@ -302,16 +302,20 @@ TEST_F(VideoEngine, AnswersTheCodesOfEachStateAndMode)
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_file_name);
     engine.setFileName(folder.filePath("missing.avi"));
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::render_failed);
-    // After a failed open there is nothing to stop or move, which is no failure; only a start is refused.
+    // After a failed open there is nothing to stop, move or re-time, which is no failure; only a start is refused.
     EXPECT_EQ(engine.stop(), ZelVideoEngine::ok);
     EXPECT_EQ(engine.pause(), ZelVideoEngine::ok);
     EXPECT_EQ(engine.setPositionAbs(1.0), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.adjustRate(0.5), ZelVideoEngine::ok);
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);
+    // Closed, nothing is open at all.
+    EXPECT_EQ(engine.close(), ZelVideoEngine::ok);
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::missing_object);
     // A file that can be read lacks its widget first; with one, it may lack pictures.
     engine.setFileName(sound);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
-    // Nothing was opened that a rate could go to.
-    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::missing_object);
+    EXPECT_EQ(engine.setRate(2.0), ZelVideoEngine::ok);
     engine.setFileName(video);
     EXPECT_EQ(engine.openReplay(), ZelVideoEngine::no_video_widget);
     EXPECT_EQ(engine.start(), ZelVideoEngine::missing_object);

@@ -11,6 +11,7 @@ extern "C" {
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -143,3 +144,12 @@ TEST_F(LibraryLines, AReplayOfDamagedFramesWritesAFewLines)
 }
 
 } // namespace
+
+TEST(VideoSources, CaptureNodesComeInTheOrderOfTheirNumbers)
+{
+    QStringList names{"/dev/video10",  "/dev/video2", "/dev/video0", "/dev/video1",
+                      "/dev/video002", "/dev/videoa", "/dev/video",  "/dev/video11"};
+    std::sort(names.begin(), names.end(), device_name_before);
+    EXPECT_EQ(names, (QStringList{"/dev/video", "/dev/video0", "/dev/video1", "/dev/video002", "/dev/video2",
+                                  "/dev/video10", "/dev/video11", "/dev/videoa"}));
+}
