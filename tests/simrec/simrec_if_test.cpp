@@ -607,17 +607,32 @@ protected:
         simrec.video_engine().getTime(nullptr, &count, nullptr);
         return count;
     }
+
+    /// Captures the test pattern with Motion JPEG into `file`, beside the other settings given.
+    void configure_capture(ZelSimRecIf::Settings settings = {})
+    {
+        settings.video_mode = ZelSimRecIf::VideoMode::capture;
+        settings.video_file = file;
+        settings.compressor = "mjpeg";
+        settings.capture_device = "Test Pattern";
+        configure(settings);
+    }
+
+    /// The frames that `file` holds as Motion JPEG; -1 where it holds no such video.
+    int recorded_frames() const
+    {
+        const QStringList probed = test_videos::probe(file).split(',');
+        return probed.size() == 2 && probed[0] == "mjpeg" ? probed[1].toInt() : -1;
+    }
+
+    const QString file = folder.filePath("capture.avi");
+    QObject window;
+    ZelVideoOutput output;
 };
 
 TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
 {
-    QObject window;
-    ZelVideoOutput output;
-    const QString file = folder.filePath("capture.avi");
-    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
-               .video_file = file,
-               .compressor = "mjpeg",
-               .capture_device = "Test Pattern"});
+    configure_capture();
     simrec.register_video_window(&window, &output);
     EXPECT_TRUE(wait_until([&] { return !output.frame().isNull(); }));
 
@@ -626,24 +641,14 @@ TEST_F(SimRecCapture, RecordsOnWhenTheWindowCloses)
     simrec.unregister_video_window(&window);
     ASSERT_TRUE(wait_until([&] { return frames() >= 50; }));
     measurement.stop();
-
-    const QStringList probed = test_videos::probe(file).split(',');
-    ASSERT_EQ(probed.size(), 2);
-    EXPECT_EQ(probed[0], "mjpeg");
-    EXPECT_NEAR(probed[1].toInt(), 50, 3);
+    EXPECT_NEAR(recorded_frames(), 50, 3);
 }
 
 // The script stops the recording and starts it again into a new file, and the window closes in between: the
 // recording is still the measurement's, and only the picture goes.
 TEST_F(SimRecCapture, RecordsAgainFromTheScriptAfterTheWindowClosedWhileStopped)
 {
-    QObject window;
-    ZelVideoOutput output;
-    const QString file = folder.filePath("capture.avi");
-    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
-               .video_file = file,
-               .compressor = "mjpeg",
-               .capture_device = "Test Pattern"});
+    configure_capture();
     simrec.register_video_window(&window, &output);
 
     ASSERT_EQ(measurement.start(), StartResult::started);
@@ -655,11 +660,7 @@ TEST_F(SimRecCapture, RecordsAgainFromTheScriptAfterTheWindowClosedWhileStopped)
     ASSERT_EQ(simrec.video_engine().start(), ZelVideoEngine::ok);
     ASSERT_TRUE(wait_until([&] { return frames() >= 10; }));
     measurement.stop();
-
-    const QStringList probed = test_videos::probe(file).split(',');
-    ASSERT_EQ(probed.size(), 2);
-    EXPECT_EQ(probed[0], "mjpeg");
-    EXPECT_GE(probed[1].toInt(), 10);
+    EXPECT_GE(recorded_frames(), 10);
 }
 
 TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
@@ -680,14 +681,7 @@ TEST_F(SimRecCapture, ReportsARecordingThatCannotBeCompleted)
 TEST_F(SimRecCapture, AStopThatCannotEndTheScriptStillCompletesTheRecording)
 {
     test_support::FakeInterface primary(host);
-    QObject window;
-    ZelVideoOutput output;
-    const QString file = folder.filePath("capture.avi");
-    configure({.video_mode = ZelSimRecIf::VideoMode::capture,
-               .data_file = folder.write("drive.csv", "n\n" + QByteArray("1\n").repeated(3000)),
-               .video_file = file,
-               .compressor = "mjpeg",
-               .capture_device = "Test Pattern"});
+    configure_capture({.data_file = folder.write("drive.csv", "n\n" + QByteArray("1\n").repeated(3000))});
     ASSERT_EQ(compile(simrec, "variables { int n; } on DataRecord { n = this.n; printf(\"%d\\n\", n); }"), 0)
         << host.log().toStdString();
     RecordingConsumer replayed(simrec.signal_list().find("replay.n"));
@@ -706,18 +700,16 @@ TEST_F(SimRecCapture, AStopThatCannotEndTheScriptStillCompletesTheRecording)
     const auto header_frames =
         test_support::run_program("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
                                               "stream=nb_frames", "-of", "csv=p=0", file});
-    const QStringList probed = test_videos::probe(file).split(',');
-    ASSERT_EQ(probed.size(), 2);
-    EXPECT_EQ(probed[0], "mjpeg");
-    EXPECT_GE(probed[1].toInt(), 10);
-    EXPECT_EQ(QString::fromUtf8(header_frames.output).trimmed(), probed[1]);
+    const int recorded = recorded_frames();
+    EXPECT_GE(recorded, 10);
+    EXPECT_EQ(QString::fromUtf8(header_frames.output).trimmed(), QString::number(recorded));
     EXPECT_EQ(simrec.video_engine().state(), ZelVideoEngine::not_set_up);
 
     held.unlock();
     ASSERT_TRUE(wait_until([&] { return !simrec.is_thread_running(); }));
     ASSERT_EQ(simrec.stop(), 0);
     EXPECT_EQ(simrec.video_engine().mode(), ZelVideoEngine::live_preview);
-    EXPECT_EQ(test_videos::probe(file).split(',').value(1), probed[1]);
+    EXPECT_EQ(recorded_frames(), recorded);
     EXPECT_FALSE(host.log(ZelLogLevel::error).contains(file)) << host.log().toStdString();
     measurement.stop();
 }
