@@ -777,3 +777,43 @@ TEST(FrameExactReplay, ATransportStreamWithJitteredStampsShowsTheFramesThatPlayi
         EXPECT_EQ(wrong, std::vector<std::string>());
     }
 }
+
+TEST(FrameExactReplay, AnAviWhoseTimeBaseIsFinerThanItsFramesShowsEachFrameAtItsTime)
+{
+    // The muxer writes an empty chunk for each tick of the time base that no frame takes, so that the demuxer's
+    // average rate is that of the time base. A copy from MP4 keeps the frames' own rate in their headers, an encoding
+    // straight into the AVI under a finer time base does not; the B-frames make the decoder hold frames back.
+    struct Case {
+        const char* name;
+        const char* codec;
+        QStringList options;
+        bool copied; ///< from an MP4 file, or encoded straight into the AVI
+    };
+    const std::vector<Case> cases = {
+        {"h264_b.avi", "libx264", {"-bf", "2"}, true},
+        {"h264.avi", "libx264", {"-bf", "0"}, true},
+        {"mpeg4.avi", "mpeg4", {}, true},
+        {"mpeg4_b.avi", "mpeg4", {"-bf", "2"}, true},
+        {"direct_mpeg4.avi", "mpeg4", {"-bf", "2", "-enc_time_base", "1/50"}, false},
+        {"direct_h264.avi", "libx264", {"-bf", "2", "-enc_time_base", "1/75"}, false},
+    };
+    test_support::TempDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path =
+            test_videos::make_grey_video(folder, QString(c.name) + (c.copied ? ".mp4" : ""), c.codec, c.options);
+        if (c.copied) {
+            const auto copied = test_support::run_program(
+                "ffmpeg", {"-v", "error", "-y", "-i", path, "-c", "copy", folder.filePath(c.name)});
+            ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+            path = folder.filePath(c.name);
+        }
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        EXPECT_DOUBLE_EQ(replay.pipeline().frames_per_second(), 25.0);
+        test_videos::FrameChecks checks(replay, 25);
+        checks.play_then_seek(100, {25, 24, 0, 99, 50, 37});
+        checks.seek_to_each_and_step(100);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
