@@ -62,8 +62,8 @@ std::optional<double> frame_rate(const AVStream& stream)
 
 /// The rate of the frames that an AVI stream's index holds, where it is slower than that of the stream's time base: a
 /// muxer that was given a finer time base than the frames', as in a copy from MP4, writes an empty chunk for each tick
-/// that no frame takes, so that the demuxer's rate is that of the ticks and its index, which lists only the chunks with
-/// data, steps by a whole number of them. Those empty chunks drop no frame; one that does leaves a step of more.
+/// that no frame takes, so that the demuxer's rate is that of the ticks, and the entries of the chunks with data step
+/// by a whole number of them. Those empty chunks drop no frame; where more follow a frame, they do.
 std::optional<double> avi_frame_rate(AVStream& stream)
 {
     const AVRational base = stream.time_base;
