@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -57,6 +58,31 @@ std::optional<double> frame_rate(const AVStream& stream)
     if (header && (!measured || *measured > av_q2d(*header) * 1.1))
         return av_q2d(*header);
     return measured;
+}
+
+/// The rate of the frames that an AVI stream's index holds, where it is slower than that of the stream's time base: a
+/// muxer that was given a finer time base than the frames', as in a copy from MP4, writes an empty chunk for each tick
+/// that no frame takes, so that the demuxer's rate is that of the ticks, and the entries of the chunks with data step
+/// by a whole number of them. Those empty chunks drop no frame; where more follow a frame, they do.
+std::optional<double> avi_frame_rate(AVStream& stream)
+{
+    const AVRational base = stream.time_base;
+    const int entries = avformat_index_get_entries_count(&stream);
+    if (base.num <= 0 || base.den <= 0 || entries < 2)
+        return std::nullopt;
+    int64_t step = 0;
+    std::optional<int64_t> last;
+    for (int entry = 0; entry < entries && step != 1; ++entry) {
+        const AVIndexEntry* indexed = avformat_index_get_entry(&stream, entry);
+        if (indexed->size <= 0)
+            continue;
+        if (last && indexed->timestamp > *last)
+            step = std::gcd(step, indexed->timestamp - *last);
+        last = indexed->timestamp;
+    }
+    if (step <= 1)
+        return std::nullopt;
+    return double(base.den) / (double(base.num) * double(step));
 }
 
 Q_LOGGING_CATEGORY(replay_log, "zel.video.replay", QtWarningMsg)
@@ -267,6 +293,10 @@ int ZelReplayPipeline::open(const QString& path, double at)
     raw_mpeg_ = std::string_view(context->iformat->name) == "mpegvideo";
     start_pts_ = stream_->start_time == AV_NOPTS_VALUE ? first_shown_stamp() : stream_->start_time;
     frames_per_second_ = frame_rate(*stream_).value_or(frames_per_second_);
+    if (std::string_view(context->iformat->name) == "avi") {
+        if (const std::optional<double> held = avi_frame_rate(*stream_); held && *held < frames_per_second_)
+            frames_per_second_ = *held;
+    }
     find_stream_start();
 
     unstamped_ = without_stamps() || stamps_run_backwards();

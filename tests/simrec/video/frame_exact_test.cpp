@@ -777,3 +777,57 @@ TEST(FrameExactReplay, ATransportStreamWithJitteredStampsShowsTheFramesThatPlayi
         EXPECT_EQ(wrong, std::vector<std::string>());
     }
 }
+
+TEST(FrameExactReplay, AnAviWhoseTimeBaseIsFinerThanItsFramesShowsEachFrameAtItsTime)
+{
+    // The muxer writes an empty chunk for each tick of the time base that no frame takes, so that the demuxer's
+    // average rate is that of the time base. A copy from MP4 keeps the frames' own rate in their headers, an encoding
+    // straight into the AVI under a finer time base does not; the B-frames make the decoder hold frames back. A file
+    // cut short lost its index, which is read anew from the chunks, the empty ones among them.
+    struct Case {
+        const char* name;
+        const char* codec;
+        QStringList options;
+        bool copied;       ///< from an MP4 file, or encoded straight into the AVI
+        double kept = 1.0; ///< of the file's bytes
+    };
+    const std::vector<Case> cases = {
+        {"h264_b.avi", "libx264", {"-bf", "2"}, true},
+        {"h264.avi", "libx264", {"-bf", "0"}, true},
+        {"mpeg4.avi", "mpeg4", {}, true},
+        {"mpeg4_b.avi", "mpeg4", {"-bf", "2"}, true},
+        {"direct_mpeg4.avi", "mpeg4", {"-bf", "2", "-enc_time_base", "1/50"}, false},
+        {"direct_h264.avi", "libx264", {"-bf", "2", "-enc_time_base", "1/75"}, false},
+        {"cut_h264_b.avi", "libx264", {"-bf", "2"}, true, 0.6},
+    };
+    test_support::TempDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(c.name);
+        const QString made = test_videos::make_grey_video(folder, c.copied ? QString(c.name) + ".mp4" : QString(c.name),
+                                                          c.codec, c.options);
+        if (c.copied) {
+            const auto copied =
+                test_support::run_program("ffmpeg", {"-v", "error", "-y", "-i", made, "-c", "copy", path});
+            ASSERT_EQ(copied.exit_code, 0) << copied.errors.constData();
+        }
+        if (c.kept < 1.0) {
+            const QByteArray content = test_support::read_file(path);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(content.left(qsizetype(double(content.size()) * c.kept)));
+        }
+        Replay replay(path);
+        ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
+        EXPECT_DOUBLE_EQ(replay.pipeline().frames_per_second(), 25.0);
+        test_videos::FrameChecks checks(replay, 25);
+        int last = 0;
+        for (checks.check("opening", 0); replay.pipeline().step(1);)
+            checks.check("playing", ++last);
+        EXPECT_GE(last, c.kept < 1.0 ? 30 : 99);
+        replay.pipeline().seek(1.0);
+        checks.check("seek to 1 s", 25);
+        checks.seek_to_each_and_step(last);
+        EXPECT_EQ(checks.report(), "");
+    }
+}
