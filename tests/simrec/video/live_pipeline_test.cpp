@@ -130,8 +130,11 @@ TEST(LivePipelinePictures, RecordsEveryPictureOfTheSourceFromItsFirstToItsLast)
         ZelVideoSource source;
     };
     const QString held_back = test_videos::make_grey_video(folder, "held_back.mkv", "mpeg4", {"-bf", "2"});
+    // The filter graph makes the pictures from a file, read as it goes: the filter that paints each grey level itself
+    // shares its work among threads of its own, whose locks the thread checker cannot follow.
+    const QString grey = test_videos::make_grey_video(folder, "grey.mkv", "ffv1");
     const Case cases[] = {
-        {"generated", {"Grey", "lavfi", "color=c=black:s=64x48:r=25:d=4,format=rgb24,geq=r=2*N:g=2*N:b=2*N"}},
+        {"generated", {"Grey", "lavfi", "movie=" + grey}},
         {"B-frames", {"File", "matroska", held_back}},
     };
     for (const Case& each : cases) {
