@@ -34,6 +34,23 @@ QString make_grey(const test_support::TempDir& folder, const Case& made)
     return path;
 }
 
+/// Plays the 48 frames of a stream at 25 frames a second that lost frame `lost`, from the first one shown, and seeks
+/// into each: the lost one's time shows the frame before it.
+void play_and_seek_past_a_lost_frame(Replay& replay, test_videos::FrameChecks& checks, int lost)
+{
+    checks.check("opening", 0);
+    for (int frame = 1; frame < 48; ++frame) {
+        if (frame == lost)
+            continue;
+        replay.pipeline().step(1);
+        checks.check("playing", frame);
+    }
+    for (int frame = 0; frame < 48; ++frame) {
+        replay.pipeline().seek((frame + 0.5) / 25);
+        checks.check("seek to " + std::to_string(frame), frame == lost ? frame - 1 : frame);
+    }
+}
+
 } // namespace
 
 TEST(RawMpeg1Replay, SeeksAndStepsLandOnTheFrameOfTheirTime)
@@ -171,17 +188,7 @@ TEST(RawMpeg1Replay, FramesAfterABPictureMergedWithTheOneBeforeKeepTheirTimes)
         Replay replay(folder.write("merged-" + made.name, damaged));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
-        checks.check("opening", 0);
-        for (int frame = 1; frame < 48; ++frame) {
-            if (frame == made.lost)
-                continue;
-            replay.pipeline().step(1);
-            checks.check("playing", frame);
-        }
-        for (int frame = 0; frame < 48; ++frame) {
-            replay.pipeline().seek((frame + 0.5) / 25);
-            checks.check("seek to " + std::to_string(frame), frame == made.lost ? frame - 1 : frame);
-        }
+        play_and_seek_past_a_lost_frame(replay, checks, made.lost);
         replay.pipeline().seek(40.5 / 25);
         for (int frame = 39; frame > made.lost; --frame) {
             replay.pipeline().step(-1);
@@ -409,17 +416,7 @@ TEST(RawMpeg1Replay, AGroupThatLostItsLastPictureWholeIsToldByTheTimeCodes)
         Replay replay(folder.write("lost-" + made.name, content));
         ASSERT_EQ(replay.opened(), ZelReplayPipeline::opened);
         test_videos::FrameChecks checks(replay, 25.0);
-        checks.check("opening", 0);
-        for (int frame = 1; frame < 48; ++frame) {
-            if (frame == made.lost)
-                continue;
-            replay.pipeline().step(1);
-            checks.check("playing", frame);
-        }
-        for (int frame = 0; frame < 48; ++frame) {
-            replay.pipeline().seek((frame + 0.5) / 25);
-            checks.check("seek to " + std::to_string(frame), frame == made.lost ? frame - 1 : frame);
-        }
+        play_and_seek_past_a_lost_frame(replay, checks, made.lost);
         replay.pipeline().seek(30.5 / 25);
         for (int frame = 29; frame > 15; --frame) {
             if (frame == made.lost)
